@@ -1,0 +1,39 @@
+# Warnings apply to our own targets only; Qt's and libxlsxwriter's headers come in as system headers.
+function(shuheng_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(SHUHENG_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# One static library per source folder: every .cpp/.h directly in the folder belongs to it.
+#   shuheng_library(<name> DEPS <targets...>)
+function(shuheng_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    # A folder whose first sources have not landed yet still gives a target to link against.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${sources} ${headers})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  shuheng_warnings(${name})
+endfunction()
+
+# A Qt Test executable registered with CTest, run offscreen.
+#   shuheng_test(<name> SOURCES <files...> DEPS <targets...>)
+function(shuheng_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE test_support Qt6::Test ${ARG_DEPS})
+  shuheng_warnings(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}.config"
+    TIMEOUT 600)
+endfunction()

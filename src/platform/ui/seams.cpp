@@ -1,0 +1,196 @@
+#include "platform/ui/seams.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QUrl>
+
+namespace ui {
+
+namespace {
+
+// Turns the VB filter "Excel Files|*.xlsx|All|*.*" into Qt's "Excel Files (*.xlsx);;All (*.*)".
+QString QtFilter(const QString& vbFilter)
+{
+    const QStringList parts = vbFilter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+class QtBackend final : public Backend {
+public:
+    int msgBox(const QString& prompt, int style, const QString& title) override
+    {
+        QMessageBox box(QApplication::activeWindow());
+        box.setWindowTitle(title);
+        box.setText(prompt);
+        switch (IconOf(style)) {
+        case vbCritical: box.setIcon(QMessageBox::Critical); break;
+        case vbQuestion: box.setIcon(QMessageBox::Question); break;
+        case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+        case vbInformation: box.setIcon(QMessageBox::Information); break;
+        default: box.setIcon(QMessageBox::NoIcon); break;
+        }
+        struct Choice { const char* text; int result; QMessageBox::ButtonRole role; };
+        QList<Choice> choices;
+        switch (ButtonsOf(style)) {
+        case vbOKCancel: choices = {{"确定", vbOK, QMessageBox::AcceptRole}, {"取消", vbCancel, QMessageBox::RejectRole}}; break;
+        case vbAbortRetryIgnore:
+            choices = {{"中止(&A)", vbAbort, QMessageBox::RejectRole}, {"重试(&R)", vbRetry, QMessageBox::AcceptRole},
+                       {"忽略(&I)", vbIgnore, QMessageBox::AcceptRole}};
+            break;
+        case vbYesNoCancel:
+            choices = {{"是(&Y)", vbYes, QMessageBox::YesRole}, {"否(&N)", vbNo, QMessageBox::NoRole},
+                       {"取消", vbCancel, QMessageBox::RejectRole}};
+            break;
+        case vbYesNo: choices = {{"是(&Y)", vbYes, QMessageBox::YesRole}, {"否(&N)", vbNo, QMessageBox::NoRole}}; break;
+        case vbRetryCancel: choices = {{"重试(&R)", vbRetry, QMessageBox::AcceptRole}, {"取消", vbCancel, QMessageBox::RejectRole}}; break;
+        default: choices = {{"确定", vbOK, QMessageBox::AcceptRole}}; break;
+        }
+        QList<QPushButton*> buttons;
+        for (const Choice& c : choices)
+            buttons << box.addButton(QString::fromUtf8(c.text), c.role);
+        int defaultIndex = (style & vbDefaultButton3) ? 2 : (style & vbDefaultButton2) ? 1 : 0;
+        if (defaultIndex < buttons.size())
+            box.setDefaultButton(buttons[defaultIndex]);
+        // Esc answers like the box's cancel button, or its only button.
+        int escapeIndex = buttons.size() - 1;
+        box.setEscapeButton(buttons[escapeIndex]);
+        box.exec();
+        for (int i = 0; i < buttons.size(); ++i)
+            if (box.clickedButton() == buttons[i])
+                return choices[i].result;
+        return choices[escapeIndex].result;
+    }
+
+    std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText) override
+    {
+        bool ok = false;
+        QString text = QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, defaultText, &ok);
+        if (!ok)
+            return std::nullopt;
+        return text;
+    }
+
+    QString chooseFile(const FileChoice& choice) override
+    {
+        QString start = choice.initialDir;
+        if (!choice.fileName.isEmpty())
+            start = start.isEmpty() ? choice.fileName : start + QLatin1Char('/') + choice.fileName;
+        QFileDialog::Options options;
+        if (choice.save)
+            return QFileDialog::getSaveFileName(QApplication::activeWindow(), choice.title, start, QtFilter(choice.filter),
+                                                nullptr, options);
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(), choice.title, start, QtFilter(choice.filter),
+                                            nullptr, options);
+    }
+
+    std::optional<QFont> chooseFont(const QFont& initial) override
+    {
+        bool ok = false;
+        QFont font = QFontDialog::getFont(&ok, initial, QApplication::activeWindow());
+        if (!ok)
+            return std::nullopt;
+        return font;
+    }
+
+    bool openWithAssociatedProgram(const QString& pathOrUrl) override
+    {
+        QUrl url(pathOrUrl);
+        if (url.scheme().size() <= 1) // no scheme, or a Windows drive letter
+            url = QUrl::fromLocalFile(pathOrUrl);
+        return QDesktopServices::openUrl(url);
+    }
+
+    bool startProgram(const QString& program, const QStringList& arguments) override
+    {
+        return QProcess::startDetached(program, arguments);
+    }
+
+    void runModal(QWidget* form) override
+    {
+        if (auto* dialog = qobject_cast<QDialog*>(form)) {
+            dialog->exec();
+            return;
+        }
+        QPointer<QWidget> guard(form);
+        QEventLoop loop;
+        struct HideWatcher : QObject {
+            QEventLoop* loop;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Hide || e->type() == QEvent::Close)
+                    loop->quit();
+                return false;
+            }
+        } watcher;
+        watcher.loop = &loop;
+        form->installEventFilter(&watcher);
+        QObject::connect(form, &QObject::destroyed, &loop, &QEventLoop::quit);
+        form->setWindowModality(Qt::ApplicationModal);
+        form->show();
+        if (form->isVisible())
+            loop.exec();
+        if (guard)
+            guard->removeEventFilter(&watcher);
+    }
+};
+
+QtBackend& RealBackend()
+{
+    static QtBackend backend;
+    return backend;
+}
+
+Backend* g_backend = nullptr;
+
+QString OrAppTitle(const QString& title) { return title.isEmpty() ? AppTitle() : title; }
+
+} // namespace
+
+QString AppTitle() { return QStringLiteral("枢衡"); }
+
+void SetBackend(Backend* backend) { g_backend = backend; }
+
+Backend& CurrentBackend() { return g_backend ? *g_backend : RealBackend(); }
+
+int MsgBox(const QString& prompt, int style, const QString& title)
+{
+    return CurrentBackend().msgBox(prompt, style, OrAppTitle(title));
+}
+
+QString InputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    return CurrentBackend().inputBox(prompt, OrAppTitle(title), defaultText).value_or(QString());
+}
+
+QString ChooseFile(const FileChoice& choice) { return CurrentBackend().chooseFile(choice); }
+
+std::optional<QFont> ChooseFont(const QFont& initial) { return CurrentBackend().chooseFont(initial); }
+
+bool OpenWithAssociatedProgram(const QString& pathOrUrl) { return CurrentBackend().openWithAssociatedProgram(pathOrUrl); }
+
+bool StartProgram(const QString& program, const QStringList& arguments)
+{
+    return CurrentBackend().startProgram(program, arguments);
+}
+
+void RunModal(QWidget* form) { CurrentBackend().runModal(form); }
+
+WaitCursor::WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+WaitCursor::~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+
+} // namespace ui

@@ -1,0 +1,91 @@
+#pragma once
+// The only way dialogs talk to the user outside their own window: message and input boxes,
+// file and font choice, opening a file or address with its associated program, starting a
+// program, and running a form modally. A backend carries them out; the real one uses Qt's
+// dialogs, tests install a scripted one (tests/support/scripted_ui.h) that records every box
+// and answers it without ever blocking in a nested event loop.
+//
+// MsgBox keeps the VB call shape: one style word made of a button code, an icon code and a
+// default-button code added together, and the VB result codes.
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+namespace ui {
+
+enum MsgBoxStyle : int {
+    vbOKOnly = 0,
+    vbOKCancel = 1,
+    vbAbortRetryIgnore = 2,
+    vbYesNoCancel = 3,
+    vbYesNo = 4,
+    vbRetryCancel = 5,
+    vbCritical = 16,
+    vbQuestion = 32,
+    vbExclamation = 48,
+    vbInformation = 64,
+    vbDefaultButton2 = 256,
+    vbDefaultButton3 = 512,
+};
+
+enum MsgBoxResult : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
+
+inline int ButtonsOf(int style) { return style & 0x0F; }
+inline int IconOf(int style) { return style & 0xF0; }
+
+// The application's title, shown by every box that is given no title of its own.
+QString AppTitle();
+
+// What a file-choice box is asked for. The filter keeps the VB form
+// "description|pattern|description|pattern" (patterns separated by ";").
+struct FileChoice {
+    QString title;
+    QString filter;
+    QString initialDir;
+    QString fileName;
+    bool save = false;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual int msgBox(const QString& prompt, int style, const QString& title) = 0;
+    // Null when the user cancelled.
+    virtual std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText) = 0;
+    // Empty when the user cancelled.
+    virtual QString chooseFile(const FileChoice& choice) = 0;
+    virtual std::optional<QFont> chooseFont(const QFont& initial) = 0;
+    virtual bool openWithAssociatedProgram(const QString& pathOrUrl) = 0;
+    virtual bool startProgram(const QString& program, const QStringList& arguments) = 0;
+    // Shows the form modally; returns once it is closed (or hidden).
+    virtual void runModal(QWidget* form) = 0;
+};
+
+// Installs a backend (nullptr restores the real one). The caller keeps ownership.
+void SetBackend(Backend* backend);
+Backend& CurrentBackend();
+
+// An empty title means the application's title.
+int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = QString());
+// VB's InputBox: the typed text, or an empty text when the user cancels.
+QString InputBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString());
+QString ChooseFile(const FileChoice& choice);
+std::optional<QFont> ChooseFont(const QFont& initial);
+bool OpenWithAssociatedProgram(const QString& pathOrUrl);
+bool StartProgram(const QString& program, const QStringList& arguments = {});
+void RunModal(QWidget* form);
+
+// The hourglass for as long as the guard lives.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace ui

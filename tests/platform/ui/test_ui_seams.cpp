@@ -1,0 +1,40 @@
+#include "scripted_ui.h"
+
+#include <QTest>
+#include <QWidget>
+
+class TestUiSeams : public QObject {
+    Q_OBJECT
+private slots:
+    void msgBoxGetsAppTitleAndScriptedAnswer()
+    {
+        ScriptedUi script;
+        script.expect("确认要退出系统吗？", ui::vbNo, QStringLiteral("枢衡"), ui::vbYesNo + ui::vbInformation);
+        QCOMPARE(ui::MsgBox("确认要退出系统吗？", ui::vbYesNo + ui::vbInformation), int(ui::vbNo));
+        QCOMPARE(script.messages(), QStringList{"确认要退出系统吗？"});
+    }
+
+    void inputBoxCancelGivesEmptyText()
+    {
+        ScriptedUi script;
+        script.answerInput(std::nullopt).answerInput(QStringLiteral("O'Brien"));
+        QCOMPARE(ui::InputBox("名称"), QString());
+        QCOMPARE(ui::InputBox("名称"), QStringLiteral("O'Brien"));
+    }
+
+    void modalFormIsHandedToTheActionAndClosed()
+    {
+        ScriptedUi script;
+        QWidget form;
+        bool seen = false;
+        script.onModal([&](QWidget* w) {
+            seen = (w == &form) && w->isVisible();
+        });
+        ui::RunModal(&form);
+        QVERIFY(seen);
+        QVERIFY(!form.isVisible());
+    }
+};
+
+QTEST_MAIN(TestUiSeams)
+#include "test_ui_seams.moc"
