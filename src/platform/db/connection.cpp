@@ -1,0 +1,363 @@
+#include "platform/db/connection.h"
+
+#include "platform/db/sqlite_semantics.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+
+QString nextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("shuheng-db-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+// Driver texts should never carry a password, but a driver that echoes its connection string
+// must not leak it either. Very short passwords are left alone: replacing them would garble
+// the whole text.
+QString withoutSecret(QString text, const QString& secret)
+{
+    if (secret.size() >= 3)
+        text.replace(secret, QStringLiteral("***"));
+    return text;
+}
+
+Error openFailure(const OpenSpec& spec, const QSqlError& sqlError)
+{
+    Error error = Error::fromSql(sqlError);
+    const QString detail = withoutSecret(error.description, spec.secret);
+    const QString native = sqlError.nativeErrorCode();
+    QString what;
+    if (spec.qtDriver == QLatin1String("QODBC")
+        && (detail.contains(QLatin1String("IM002")) || detail.contains(QLatin1String("Can't open lib"))
+            || detail.contains(QLatin1String("Data source name not found")))) {
+        what = QStringLiteral("找不到所需的 ODBC 驱动程序，无法打开%1").arg(spec.target);
+    } else if (error.number == 18456 || native.contains(QLatin1String("28000"))
+               || detail.contains(QLatin1String("Login failed"), Qt::CaseInsensitive)) {
+        what = QStringLiteral("数据库服务器拒绝了登录，无法打开%1").arg(spec.target);
+    } else {
+        what = QStringLiteral("无法连接%1").arg(spec.target);
+    }
+    error.description = detail.isEmpty() ? what + QStringLiteral("。") : what + QStringLiteral("：") + detail;
+    if (error.number == Error::kDriverFailure)
+        error.number = Error::kConnectionFailed;
+    return error;
+}
+
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.data());
+}
+
+QVariant bindable(const QVariant& value, Backend backend)
+{
+    if (!value.isValid())
+        return value;
+    switch (value.typeId()) {
+    case QMetaType::QString: {
+        // Qt binds a null QString as NULL; text from a control is text, even when empty.
+        if (static_cast<const QString*>(value.constData())->isNull())
+            return QVariant(QStringLiteral(""));
+        return value;
+    }
+    case QMetaType::QDate: {
+        const QDate date = value.toDate();
+        if (!date.isValid())
+            return backend == Backend::Sqlite ? QVariant() : QVariant(QMetaType::fromType<QDateTime>());
+        if (backend == Backend::Sqlite)
+            return date.toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+        return QDateTime(date, QTime(0, 0));
+    }
+    case QMetaType::QDateTime: {
+        QDateTime stamp = value.toDateTime();
+        if (!stamp.isValid())
+            return backend == Backend::Sqlite ? QVariant() : QVariant(QMetaType::fromType<QDateTime>());
+        if (backend == Backend::Sqlite)
+            return stamp.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        stamp.setTime(QTime(stamp.time().hour(), stamp.time().minute(), stamp.time().second()));
+        return stamp;
+    }
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
+    default:
+        return value;
+    }
+}
+
+Status prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params, Backend backend)
+{
+    if (!q.prepare(sql))
+        return Error::fromSql(q.lastError());
+    for (const QVariant& p : params)
+        q.addBindValue(bindable(p, backend));
+    if (!q.exec())
+        return Error::fromSql(q.lastError());
+    return {};
+}
+
+Result<Rows> readRows(QSqlQuery& q)
+{
+    Rows rows;
+    const QSqlRecord record = q.record();
+    QStringList names;
+    names.reserve(record.count());
+    for (int i = 0; i < record.count(); ++i)
+        names.append(record.fieldName(i));
+    const auto columns = QSharedPointer<const QStringList>::create(std::move(names));
+    while (q.next()) {
+        QVariantList values;
+        values.reserve(record.count());
+        for (int i = 0; i < record.count(); ++i)
+            values.append(q.value(i));
+        rows.append(Row(columns, std::move(values)));
+    }
+    if (q.lastError().isValid())
+        return Error::fromSql(q.lastError());
+    return rows;
+}
+
+} // namespace
+
+Connection::Connection() = default;
+
+Connection::~Connection()
+{
+    close();
+}
+
+Status Connection::open(const QString& connectionString, CreateFile create)
+{
+    close();
+    const Result<OpenSpec> spec = MapConnectionString(connectionString);
+    if (!spec)
+        return spec.error();
+    return openSpec(*spec, create);
+}
+
+Status Connection::openOdbc(const QString& odbcConnectionString, Backend backend)
+{
+    close();
+    return openSpec(OdbcSpec(odbcConnectionString, backend), CreateFile::No);
+}
+
+Status Connection::openSpec(const OpenSpec& spec, CreateFile create)
+{
+    if (!QSqlDatabase::isDriverAvailable(spec.qtDriver)) {
+        return Error{Error::kConnectionFailed,
+                     QStringLiteral("没有安装 Qt 的 %1 数据库驱动，无法打开%2。").arg(spec.qtDriver, spec.target)};
+    }
+    if (spec.qtDriver == QLatin1String("QSQLITE") && create == CreateFile::No && !QFileInfo(spec.databaseName).isFile()) {
+        return Error{Error::kConnectionFailed, QStringLiteral("%1不存在。").arg(spec.target)};
+    }
+
+    m_name = nextConnectionName();
+    m_db = QSqlDatabase::addDatabase(spec.qtDriver, m_name);
+    m_db.setDatabaseName(spec.databaseName);
+    m_db.setConnectOptions(spec.connectOptions);
+    m_dialect = Dialect(spec.backend);
+    if (!m_db.open()) {
+        const Error error = openFailure(spec, m_db.lastError());
+        close();
+        return error;
+    }
+    if (spec.qtDriver == QLatin1String("QSQLITE") && !RegisterSqlServerSemantics(sqliteHandle(m_db))) {
+        close();
+        return Error{Error::kConnectionFailed,
+                     QStringLiteral("无法在%1上登记文本比较规则和 len() 函数。").arg(spec.target)};
+    }
+    return {};
+}
+
+void Connection::close()
+{
+    if (m_name.isEmpty())
+        return;
+    if (m_db.isOpen())
+        m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+    m_name.clear();
+    m_transactionDepth = 0;
+    m_transactionFailed = false;
+}
+
+bool Connection::isOpen() const
+{
+    return !m_name.isEmpty() && m_db.isOpen();
+}
+
+bool Connection::isAlive() const
+{
+    if (!isOpen())
+        return false;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    return q.exec(QStringLiteral("SELECT 1")) && q.next();
+}
+
+Error Connection::notOpen() const
+{
+    return Error{Error::kNotConnected, QStringLiteral("数据库连接没有打开。")};
+}
+
+Result<Rows> Connection::query(const QString& sql, const QVariantList& params) const
+{
+    if (!isOpen())
+        return notOpen();
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (Status s = prepareAndRun(q, sql, params, backend()); !s)
+        return s.error();
+    return readRows(q);
+}
+
+Result<QVariant> Connection::scalar(const QString& sql, const QVariantList& params) const
+{
+    const Result<Rows> rows = query(sql, params);
+    if (!rows)
+        return rows.error();
+    if (rows->isEmpty() || rows->first().columnCount() == 0)
+        return QVariant();
+    return rows->first().value(0);
+}
+
+Result<qint64> Connection::exec(const QString& sql, const QVariantList& params)
+{
+    if (!isOpen())
+        return notOpen();
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (Status s = prepareAndRun(q, sql, params, backend()); !s)
+        return s.error();
+    return qint64(q.numRowsAffected());
+}
+
+Result<qint64> Connection::insert(const QString& table, const QStringList& columns, const QVariantList& values)
+{
+    QStringList quoted;
+    QStringList marks;
+    for (const QString& column : columns) {
+        quoted.append(Dialect::quote(column));
+        marks.append(QStringLiteral("?"));
+    }
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(Dialect::quote(table), quoted.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+    return insert(sql, values);
+}
+
+Result<qint64> Connection::insert(const QString& insertSql, const QVariantList& params)
+{
+    if (!isOpen())
+        return notOpen();
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    const QString combined = m_dialect.insertReturningIdentity(insertSql);
+    if (!combined.isEmpty()) {
+        if (Status s = prepareAndRun(q, combined, params, backend()); !s)
+            return s.error();
+        do {
+            if (q.isSelect() && q.next() && !q.value(0).isNull())
+                return q.value(0).toLongLong();
+        } while (q.nextResult());
+    } else {
+        if (Status s = prepareAndRun(q, insertSql, params, backend()); !s)
+            return s.error();
+    }
+    const Result<QVariant> id = scalar(m_dialect.lastIdentityQuery());
+    if (!id)
+        return id.error();
+    return id->isNull() ? qint64(0) : id->toLongLong();
+}
+
+Status Connection::batch(const QList<Statement>& statements)
+{
+    Transaction transaction(*this);
+    if (!transaction)
+        return transaction.status();
+    for (const Statement& statement : statements) {
+        const Result<qint64> done = exec(statement.sql, statement.params);
+        if (!done)
+            return done.error();
+    }
+    return transaction.commit();
+}
+
+Status Connection::beginTransaction()
+{
+    if (!isOpen())
+        return notOpen();
+    if (m_transactionDepth > 0) {
+        ++m_transactionDepth;
+        return {};
+    }
+    if (!m_db.transaction())
+        return Error::fromSql(m_db.lastError());
+    m_transactionDepth = 1;
+    m_transactionFailed = false;
+    return {};
+}
+
+Status Connection::commitTransaction()
+{
+    if (m_transactionDepth <= 0)
+        return Error{Error::kDriverFailure, QStringLiteral("没有正在进行的事务。")};
+    if (--m_transactionDepth > 0)
+        return {};
+    if (m_transactionFailed) {
+        m_db.rollback();
+        m_transactionFailed = false;
+        return Error{Error::kDriverFailure, QStringLiteral("事务中有一步没有完成，全部修改已撤销。")};
+    }
+    if (!m_db.commit()) {
+        const Error error = Error::fromSql(m_db.lastError());
+        m_db.rollback();
+        return error;
+    }
+    return {};
+}
+
+void Connection::rollbackTransaction()
+{
+    if (m_transactionDepth <= 0)
+        return;
+    if (--m_transactionDepth > 0) {
+        m_transactionFailed = true;
+        return;
+    }
+    m_db.rollback();
+    m_transactionFailed = false;
+}
+
+Transaction::Transaction(Connection& connection) : m_connection(&connection)
+{
+    m_status = connection.beginTransaction();
+    m_active = m_status.ok();
+}
+
+Transaction::~Transaction()
+{
+    if (m_active)
+        m_connection->rollbackTransaction();
+}
+
+Status Transaction::commit()
+{
+    if (!m_active)
+        return m_status.ok() ? Status(Error{Error::kDriverFailure, QStringLiteral("事务已经结束。")}) : m_status;
+    m_active = false;
+    return m_connection->commitTransaction();
+}
+
+} // namespace db

@@ -1,0 +1,111 @@
+#pragma once
+// One database connection: a thin object over a QSqlDatabase with a name of its own.
+//
+// Every value reaches the database bound to a '?' placeholder; SQL text comes from code only.
+// Dates are bound as QDate/QDateTime (stored on SQLite as "YYYY-MM-DD HH:MM:SS"), bools as 0/1,
+// QByteArray as a blob, a QString as text (a null QString binds as the empty text; bind
+// db::Null() for NULL). Reading is forward-only; rows come back in memory (rows.h).
+//
+// The connection string is never logged, and no error text carries the password.
+
+#include "platform/db/connection_string.h"
+#include "platform/db/dialect.h"
+#include "platform/db/error.h"
+#include "platform/db/rows.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace db {
+
+// A NULL to bind. NullBytes() is a NULL that SQL Server accepts for a binary column.
+inline QVariant Null() { return QVariant(); }
+inline QVariant NullBytes() { return QVariant(QMetaType::fromType<QByteArray>()); }
+
+struct Statement {
+    QString sql;
+    QVariantList params;
+};
+
+enum class CreateFile { No, IfMissing };
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens the database an ADO-style connection string names (connection_string.h), after
+    // closing whatever this object had open. An SQLite file must exist unless `create` says
+    // otherwise. Connect timeout 30 s; no command timeout.
+    Status open(const QString& connectionString, CreateFile create = CreateFile::No);
+    // Opens a data source through any ODBC driver with a ready ODBC connection string;
+    // `backend` names the SQL dialect it speaks.
+    Status openOdbc(const QString& odbcConnectionString, Backend backend);
+    void close();
+
+    bool isOpen() const;
+    // Open and answering a trivial query: a cheap test for a lost connection.
+    bool isAlive() const;
+
+    Backend backend() const { return m_dialect.backend(); }
+    const Dialect& dialect() const { return m_dialect; }
+
+    // Rows of a query.
+    Result<Rows> query(const QString& sql, const QVariantList& params = {}) const;
+    // The first column of the first row; an invalid QVariant when there is no row.
+    Result<QVariant> scalar(const QString& sql, const QVariantList& params = {}) const;
+    // Runs a statement; the number of rows it changed.
+    Result<qint64> exec(const QString& sql, const QVariantList& params = {});
+    // Inserts one row and returns the identity the database gave it (0 when the back end
+    // reports none).
+    Result<qint64> insert(const QString& table, const QStringList& columns, const QVariantList& values);
+    Result<qint64> insert(const QString& insertSql, const QVariantList& params);
+    // Runs the statements in one transaction: all of them or none.
+    Status batch(const QList<Statement>& statements);
+
+    bool inTransaction() const { return m_transactionDepth > 0; }
+    // For tests and the odd driver-specific need.
+    QSqlDatabase database() const { return m_db; }
+
+private:
+    friend class Transaction;
+    Status openSpec(const OpenSpec& spec, CreateFile create);
+    Status beginTransaction();
+    Status commitTransaction();
+    void rollbackTransaction();
+    Error notOpen() const;
+
+    QString m_name;
+    QSqlDatabase m_db;
+    Dialect m_dialect;
+    int m_transactionDepth = 0;
+    bool m_transactionFailed = false;
+};
+
+// Runs while it lives inside one transaction; rolls back unless committed. Transactions
+// nest: an inner guard that is not committed makes the outer commit fail and roll back.
+class [[nodiscard]] Transaction {
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // Whether the transaction began.
+    bool ok() const { return m_status.ok(); }
+    explicit operator bool() const { return ok(); }
+    const Status& status() const { return m_status; }
+
+    Status commit();
+
+private:
+    Connection* m_connection;
+    Status m_status;
+    bool m_active = false;
+};
+
+} // namespace db

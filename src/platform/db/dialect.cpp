@@ -1,0 +1,37 @@
+#include "platform/db/dialect.h"
+
+namespace db {
+
+QString Dialect::selectFirst(int n, const QString& rest) const
+{
+    if (m_backend == Backend::SqlServer)
+        return QStringLiteral("SELECT TOP %1 %2").arg(n).arg(rest);
+    return QStringLiteral("SELECT %1 LIMIT %2").arg(rest).arg(n);
+}
+
+QString Dialect::insertReturningIdentity(const QString& insertSql) const
+{
+    // SCOPE_IDENTITY() only sees inserts of its own batch; NOCOUNT keeps the INSERT's row
+    // count from arriving as a result of its own ahead of the SELECT.
+    if (m_backend == Backend::SqlServer)
+        return QStringLiteral("SET NOCOUNT ON; %1; SELECT CAST(SCOPE_IDENTITY() AS BIGINT)").arg(insertSql);
+    return QString();
+}
+
+QString Dialect::lastIdentityQuery() const
+{
+    if (m_backend == Backend::SqlServer)
+        return QStringLiteral("SELECT CAST(@@IDENTITY AS BIGINT)");
+    return QStringLiteral("SELECT last_insert_rowid()");
+}
+
+QString Dialect::quote(const QString& identifier)
+{
+    // Both back ends accept double-quoted identifiers (SQL Server with QUOTED_IDENTIFIER on,
+    // which ODBC drivers set); square brackets would also do but cannot be escaped in SQLite.
+    QString quoted = identifier;
+    quoted.replace(u'"', QLatin1String("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+} // namespace db

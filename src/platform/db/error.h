@@ -1,0 +1,79 @@
+#pragma once
+// Failures of the database layer travel as values: every call that can fail returns a
+// Result<T> (or a Status) carrying either its value or an Error. Callers report the error the
+// way their dialog does and stay usable.
+
+#include <QString>
+#include <optional>
+#include <utility>
+#include <variant>
+
+class QSqlError;
+
+namespace db {
+
+struct Error {
+    // The driver's native error code where it gives one (SQLite extended result code, SQL
+    // Server message number); otherwise one of the fixed numbers below.
+    int number = 0;
+    // The driver's own text, or ours for failures that happen before the driver is reached.
+    QString description;
+
+    // The generic failure number that the suite's programs show for a connection that could
+    // not be made or a provider that cannot be used.
+    static constexpr int kConnectionFailed = -2147467259; // 0x80004005
+    // A statement the layer refused before it reached the driver (no open connection ...).
+    static constexpr int kNotConnected = 3709;
+    // The driver failed without giving a number.
+    static constexpr int kDriverFailure = -2147217900; // 0x80040E14
+
+    // True for a duplicate key: SQLite UNIQUE/PRIMARY KEY constraint, SQL Server 2627 or 2601.
+    bool isUniqueViolation() const;
+
+    // Builds an error from what Qt's driver reports.
+    static Error fromSql(const QSqlError& error);
+};
+
+// Either a value or an error.
+template <typename T>
+class [[nodiscard]] Result {
+public:
+    Result(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
+    Result(Error error) : m_state(std::in_place_index<1>, std::move(error)) {}
+
+    bool ok() const { return m_state.index() == 0; }
+    explicit operator bool() const { return ok(); }
+
+    T& value() & { return std::get<0>(m_state); }
+    const T& value() const& { return std::get<0>(m_state); }
+    T&& value() && { return std::get<0>(std::move(m_state)); }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
+    T& operator*() & { return value(); }
+    const T& operator*() const& { return value(); }
+
+    T valueOr(T fallback) const { return ok() ? value() : std::move(fallback); }
+    const Error& error() const { return std::get<1>(m_state); }
+
+private:
+    std::variant<T, Error> m_state;
+};
+
+// Success or an error, for calls without a value.
+template <>
+class [[nodiscard]] Result<void> {
+public:
+    Result() = default;
+    Result(Error error) : m_error(std::move(error)) {}
+
+    bool ok() const { return !m_error.has_value(); }
+    explicit operator bool() const { return ok(); }
+    const Error& error() const { return *m_error; }
+
+private:
+    std::optional<Error> m_error;
+};
+
+using Status = Result<void>;
+
+} // namespace db

@@ -1,0 +1,216 @@
+#include "platform/db/sqlite_semantics.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <QtDebug>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace db {
+
+namespace {
+
+// Every character compares by one 32-bit weight: its class in the top four bits, its place
+// within the class below. Equal weights mean equal characters for the collation.
+enum CharClass : quint32 {
+    kSigns = 0,   // blanks, punctuation, symbols, controls
+    kDigits = 1,
+    kLatin = 2,
+    kLetters = 3, // other scripts
+    kHan = 4,
+};
+
+constexpr quint32 weight(CharClass c, quint32 place) { return (quint32(c) << 28) | place; }
+
+// The two blocks of common Chinese characters; anything else Chinese sorts after them.
+constexpr char32_t kHanTableFirst = 0x3400;
+constexpr char32_t kHanTableLast = 0x9FFF;
+
+bool isHan(char32_t c)
+{
+    return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF)
+        || (c >= 0x20000 && c <= 0x3134F);
+}
+
+// Pinyin ranks of the tabled Chinese characters, built once from the Chinese collator. The
+// collator already orders Chinese by pinyin; it is only its placing of Chinese before Latin
+// that the character classes above override.
+class HanRanks {
+public:
+    HanRanks()
+    {
+        const QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
+        std::vector<char32_t> chars;
+        for (char32_t c = kHanTableFirst; c <= kHanTableLast; ++c) {
+            if (isHan(c))
+                chars.push_back(c);
+        }
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(chars.size());
+        for (char32_t c : chars)
+            keys.push_back(collator.sortKey(QString(QChar(char16_t(c)))));
+        std::vector<int> order(chars.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(),
+                         [&keys](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+
+        m_rank.assign(kHanTableLast - kHanTableFirst + 1, 0);
+        quint32 rank = 0;
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i == 0 || keys[size_t(order[i - 1])].compare(keys[size_t(order[i])]) != 0)
+                ++rank;
+            m_rank[chars[size_t(order[i])] - kHanTableFirst] = rank;
+        }
+        m_count = rank;
+
+        // Without a collator that knows pinyin (a Qt built without ICU), fall back to code
+        // point order rather than an order that changes from machine to machine.
+        if (this->rank(U'阿') > this->rank(U'张')) {
+            qWarning("db: the Chinese collator does not order by pinyin; Chinese text sorts by code point");
+            for (char32_t c = kHanTableFirst; c <= kHanTableLast; ++c)
+                m_rank[c - kHanTableFirst] = c - kHanTableFirst + 1;
+            m_count = kHanTableLast - kHanTableFirst + 1;
+        }
+    }
+
+    quint32 rank(char32_t c) const
+    {
+        if (c >= kHanTableFirst && c <= kHanTableLast)
+            return m_rank[c - kHanTableFirst];
+        return m_count + 1 + c; // beyond the table, by code point
+    }
+
+private:
+    std::vector<quint32> m_rank;
+    quint32 m_count = 0;
+};
+
+const HanRanks& hanRanks()
+{
+    static const HanRanks ranks;
+    return ranks;
+}
+
+char32_t foldWidth(char32_t c)
+{
+    if (c >= 0xFF01 && c <= 0xFF5E) // full-width ASCII
+        return c - 0xFEE0;
+    if (c == 0x3000) // ideographic blank
+        return u' ';
+    return c;
+}
+
+quint32 weightOf(char32_t raw)
+{
+    const char32_t c = foldWidth(raw);
+    if (c < 0x80) {
+        if (c >= u'0' && c <= u'9')
+            return weight(kDigits, c - u'0');
+        if (c >= u'a' && c <= u'z')
+            return weight(kLatin, (c - u'a') << 16);
+        if (c >= u'A' && c <= u'Z')
+            return weight(kLatin, (c - u'A') << 16);
+        return weight(kSigns, c);
+    }
+    if (isHan(c))
+        return weight(kHan, hanRanks().rank(c));
+    const char32_t lower = QChar::toLower(c);
+    if (QChar::isLetter(c)) {
+        if (QChar::script(c) == QChar::Script_Latin) {
+            // An accented letter sorts right after its base letter.
+            const QString decomposed = QChar::decomposition(c);
+            const char32_t base = decomposed.isEmpty() ? lower : QChar::toLower(decomposed.at(0).unicode());
+            if (base >= u'a' && base <= u'z')
+                return weight(kLatin, ((base - u'a') << 16) | (lower & 0xFFFF));
+            return weight(kLatin, (26u << 16) | (lower & 0xFFFF));
+        }
+        return weight(kLetters, lower & 0x0FFFFFFF);
+    }
+    if (QChar::isDigit(c))
+        return weight(kDigits, quint32(QChar::digitValue(c)));
+    return weight(kSigns, c & 0x0FFFFFFF);
+}
+
+// Reads code points from UTF-16 text.
+class CodePoints {
+public:
+    CodePoints(const char16_t* begin, const char16_t* end) : m_p(begin), m_end(end)
+    {
+        // Trailing blanks (half- or full-width) do not count.
+        while (m_end > m_p && (m_end[-1] == u' ' || m_end[-1] == 0x3000))
+            --m_end;
+    }
+    bool atEnd() const { return m_p >= m_end; }
+    char32_t next()
+    {
+        const char16_t c = *m_p++;
+        if (QChar::isHighSurrogate(c) && m_p < m_end && QChar::isLowSurrogate(*m_p))
+            return QChar::surrogateToUcs4(c, *m_p++);
+        return c;
+    }
+
+private:
+    const char16_t* m_p;
+    const char16_t* m_end;
+};
+
+int compareUtf16(const char16_t* a, qsizetype aLength, const char16_t* b, qsizetype bLength)
+{
+    CodePoints x(a, a + aLength);
+    CodePoints y(b, b + bLength);
+    while (!x.atEnd() && !y.atEnd()) {
+        const char32_t cx = x.next();
+        const char32_t cy = y.next();
+        if (cx == cy)
+            continue;
+        const quint32 wx = weightOf(cx);
+        const quint32 wy = weightOf(cy);
+        if (wx != wy)
+            return wx < wy ? -1 : 1;
+    }
+    if (x.atEnd() && y.atEnd())
+        return 0;
+    return x.atEnd() ? -1 : 1;
+}
+
+int collate(void*, int aBytes, const void* a, int bBytes, const void* b)
+{
+    return compareUtf16(static_cast<const char16_t*>(a), aBytes / 2, static_cast<const char16_t*>(b), bBytes / 2);
+}
+
+void sqlLen(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(argv[0]));
+    qsizetype length = sqlite3_value_bytes16(argv[0]) / 2;
+    while (length > 0 && text[length - 1] == u' ')
+        --length;
+    sqlite3_result_int64(context, length);
+}
+
+} // namespace
+
+int CompareText(QStringView a, QStringView b)
+{
+    return compareUtf16(a.utf16(), a.size(), b.utf16(), b.size());
+}
+
+bool RegisterSqlServerSemantics(sqlite3* handle)
+{
+    if (!handle)
+        return false;
+    sqlite3_extended_result_codes(handle, 1);
+    const int collation = sqlite3_create_collation_v2(handle, kTextCollation, SQLITE_UTF16, nullptr, collate, nullptr);
+    const int len = sqlite3_create_function_v2(handle, "len", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, sqlLen,
+                                               nullptr, nullptr, nullptr);
+    return collation == SQLITE_OK && len == SQLITE_OK;
+}
+
+} // namespace db

@@ -1,0 +1,412 @@
+// The database layer on SQLite: connection strings, binding and reading, identities,
+// transactions, errors, and SQL Server's text semantics.
+
+#include "platform/db/connection.h"
+#include "platform/db/connection_string.h"
+#include "platform/db/schema.h"
+#include "platform/db/sqlite_semantics.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace db;
+
+class TestDb : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Connection> m_conn;
+    int m_fileNumber = 0;
+
+    // A fresh database with one table of every column kind.
+    void openFresh()
+    {
+        m_conn = std::make_unique<Connection>();
+        const QString path = m_dir.filePath(QStringLiteral("t%1.sqlite").arg(++m_fileNumber));
+        QVERIFY(m_conn->open(QStringLiteral("Provider=SQLite;Data Source=") + path, CreateFile::IfMissing).ok());
+        const TableDef people{QStringLiteral("人员"),
+                              {Identity(QStringLiteral("ID")), Text(QStringLiteral("工号"), 20).notNull(),
+                               Text(QStringLiteral("姓名"), 50), Bit(QStringLiteral("在职")).withDefault(1),
+                               DateTime(QStringLiteral("入职日期")), Decimal(QStringLiteral("工资")),
+                               Blob(QStringLiteral("照片"))},
+                              {QStringLiteral("工号")}};
+        const TableDef group{QStringLiteral("Group"),
+                             {Text(QStringLiteral("GroupID"), 10).notNull(), Text(QStringLiteral("GroupName"))},
+                             {QStringLiteral("GroupID")}};
+        const Status created = CreateTables(*m_conn, {people, group});
+        QVERIFY2(created.ok(), qPrintable(created ? QString() : created.error().description));
+    }
+
+    QStringList column(const QString& sql)
+    {
+        QStringList out;
+        const Result<Rows> rows = m_conn->query(sql);
+        if (!rows) {
+            QTest::qFail(qPrintable(rows.error().description), __FILE__, __LINE__);
+            return out;
+        }
+        for (const Row& r : *rows)
+            out.append(r.text(0));
+        return out;
+    }
+
+private slots:
+    void init() { openFresh(); }
+    void cleanup() { m_conn.reset(); }
+
+    void parsesAdoConnectionStrings_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("plain") << "Provider=SQLOLEDB.1;User ID=sa" << "User ID" << "sa";
+        QTest::newRow("key case and blanks") << " provider = SQLOLEDB ; user id = sa " << "User ID" << "sa";
+        QTest::newRow("single quotes") << "Initial Catalog='物业';Data Source='srv'" << "Initial Catalog" << "物业";
+        QTest::newRow("semicolon inside quotes") << "Password='a;b';User ID=x" << "Password" << "a;b";
+        QTest::newRow("doubled quote") << "Data Source='O''Brien';X=1" << "Data Source" << "O'Brien";
+        QTest::newRow("lone quote inside quotes") << "Initial Catalog='a'b';Data Source='s'" << "Initial Catalog"
+                                                  << "a'b";
+        QTest::newRow("double quotes") << "Data Source=\"x;y\"" << "Data Source" << "x;y";
+        QTest::newRow("unquoted runs to ;") << "Password=p w'd;User ID=u" << "Password" << "p w'd";
+        QTest::newRow("empty value") << "Password=;User ID=u" << "Password" << "";
+        QTest::newRow("empty quoted") << "Initial Catalog='';Data Source=''" << "Data Source" << "";
+        QTest::newRow("last occurrence wins") << "UID=a;UID=b" << "UID" << "b";
+        QTest::newRow("no final ;") << "A=1;B=2" << "B" << "2";
+    }
+    void parsesAdoConnectionStrings()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        const Result<ConnectionString> cs = ConnectionString::parse(text);
+        QVERIFY(cs.ok());
+        QCOMPARE(cs->value({key.toUtf8().constData()}), value);
+    }
+
+    void mapsProvidersToDrivers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("flavour");
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("database");
+        const int tds = int(OdbcFlavour::FreeTds);
+        const int win = int(OdbcFlavour::WindowsSqlServer);
+        const QString suite =
+            "Provider=SQLOLEDB.1;Password=pw;Persist Security Info=False;User ID=sa;Initial Catalog='wy';Data "
+            "Source='db1'";
+        QTest::newRow("suite form, FreeTDS")
+            << suite << tds << "QODBC"
+            << "DRIVER={FreeTDS};SERVER=db1;DATABASE=wy;UID=sa;PWD=pw;TDS_Version=7.4;ClientCharset=UTF-8";
+        QTest::newRow("suite form, Windows")
+            << suite << win << "QODBC" << "DRIVER={SQL Server};SERVER=db1;DATABASE=wy;UID=sa;PWD=pw";
+        QTest::newRow("port and instance")
+            << "Provider=SQLOLEDB;Data Source='tcp:db1\\WY,1444';User ID=sa;Password=x" << tds << "QODBC"
+            << "DRIVER={FreeTDS};SERVER=db1\\WY;PORT=1444;UID=sa;PWD=x;TDS_Version=7.4;ClientCharset=UTF-8";
+        QTest::newRow("braced values")
+            << "Provider=SQLOLEDB.1;Password='p;w}d';User ID=sa;Initial Catalog='a=b';Data Source='s'" << tds
+            << "QODBC"
+            << "DRIVER={FreeTDS};SERVER=s;DATABASE={a=b};UID=sa;PWD={p;w}}d};TDS_Version=7.4;ClientCharset=UTF-8";
+        QTest::newRow("sqlite") << "Provider=SQLite;Data Source=/tmp/x y.db" << tds << "QSQLITE" << "/tmp/x y.db";
+        QTest::newRow("sqlite quoted") << "Provider=sqlite;Data Source='/tmp/x y;z.db'" << tds << "QSQLITE"
+                                       << "/tmp/x y;z.db";
+    }
+    void mapsProvidersToDrivers()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, flavour);
+        QFETCH(QString, driver);
+        QFETCH(QString, database);
+        const Result<OpenSpec> spec = MapConnectionString(text, OdbcFlavour(flavour));
+        QVERIFY2(spec.ok(), qPrintable(spec ? QString() : spec.error().description));
+        QCOMPARE(spec->qtDriver, driver);
+        QCOMPARE(spec->databaseName, database);
+        QVERIFY(!spec->target.contains(QLatin1String("pw")));
+    }
+
+    void refusesUnusableConnectionStrings_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("empty") << "" << "为空";
+        QTest::newRow("no provider") << "Data Source=x" << "Provider";
+        QTest::newRow("unknown provider") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb"
+                                          << "Microsoft.Jet.OLEDB.4.0";
+        QTest::newRow("no server") << "Provider=SQLOLEDB.1;Password=secret9;User ID=sa;Data Source=''"
+                                   << "Data Source";
+        QTest::newRow("no file") << "Provider=SQLite" << "Data Source";
+        QTest::newRow("piece without =") << "Provider=SQLOLEDB;Password=ab;secret9;User ID=sa" << "缺少";
+    }
+    void refusesUnusableConnectionStrings()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, says);
+        Connection c;
+        const Status opened = c.open(text);
+        QVERIFY(!opened.ok());
+        QVERIFY2(opened.error().description.contains(says), qPrintable(opened.error().description));
+        QVERIFY(!opened.error().description.contains(QLatin1String("secret9")));
+        QVERIFY(!c.isOpen());
+    }
+
+    void refusesMissingSqliteFileInsteadOfCreatingIt()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("missing.sqlite"));
+        Connection c;
+        const Status opened = c.open(QStringLiteral("Provider=SQLite;Data Source=") + path);
+        QVERIFY(!opened.ok());
+        QVERIFY(opened.error().description.contains(path));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void unreachableServerSaysWhatFailedWithoutPassword()
+    {
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+            QSKIP("Qt's ODBC driver is not installed");
+        Connection c;
+        // Nothing listens on port 1 of this machine: the connection is refused at once.
+        const Status opened = c.open(QStringLiteral(
+            "Provider=SQLOLEDB.1;Password=Sekrit-77;User ID=sa;Initial Catalog='wy';Data Source='127.0.0.1,1'"));
+        QVERIFY(!opened.ok());
+        const QString text = opened.error().description;
+        QVERIFY2(text.contains(QLatin1String("127.0.0.1")) && text.contains(QLatin1String("wy")), qPrintable(text));
+        QVERIFY(!text.contains(QLatin1String("Sekrit-77")));
+        QVERIFY(opened.error().number != 0);
+
+        const Status noDriver =
+            c.openOdbc(QStringLiteral("DRIVER={No Such Driver};SERVER=x;PWD=Sekrit-77"), Backend::SqlServer);
+        QVERIFY(!noDriver.ok());
+        QVERIFY2(noDriver.error().description.contains(QStringLiteral("找不到所需的 ODBC 驱动程序")),
+                 qPrintable(noDriver.error().description));
+        QVERIFY(!noDriver.error().description.contains(QLatin1String("Sekrit-77")));
+    }
+
+    void quoteLadenValuesRoundTripThroughEveryWriteHelper()
+    {
+        const QString nasty = QStringLiteral("O'Brien x' or '1'='1 \"; DROP TABLE 人员; --");
+        QVERIFY(m_conn->insert(QStringLiteral("人员"), {QStringLiteral("工号"), QStringLiteral("姓名")},
+                               {QStringLiteral("1"), nasty})
+                    .ok());
+        QVERIFY(m_conn->exec(QStringLiteral("INSERT INTO 人员 (工号, 姓名) VALUES (?, ?)"),
+                             {QStringLiteral("2"), nasty})
+                    .ok());
+        QVERIFY(m_conn->batch({{QStringLiteral("INSERT INTO 人员 (工号, 姓名) VALUES (?, ?)"), {"3", nasty}},
+                               {QStringLiteral("UPDATE 人员 SET 姓名 = ? WHERE 工号 = ?"), {nasty + "!", "3"}}})
+                    .ok());
+        QCOMPARE(column(QStringLiteral("SELECT 姓名 FROM 人员 ORDER BY ID")), QStringList({nasty, nasty, nasty + "!"}));
+        const Result<Rows> found = m_conn->query(QStringLiteral("SELECT 工号 FROM 人员 WHERE 姓名 = ?"), {nasty});
+        QVERIFY(found.ok());
+        QCOMPARE(found->size(), 2);
+    }
+
+    void insertReturnsTheNewIdentity()
+    {
+        const Result<qint64> first =
+            m_conn->insert(QStringLiteral("人员"), {QStringLiteral("工号")}, {QStringLiteral("7")});
+        const Result<qint64> second =
+            m_conn->insert(QStringLiteral("INSERT INTO 人员 (工号) VALUES (?)"), {QStringLiteral("8")});
+        QVERIFY(first.ok() && second.ok());
+        QVERIFY(*first > 0);
+        QCOMPARE(*second, *first + 1);
+        const Result<QVariant> code =
+            m_conn->scalar(QStringLiteral("SELECT 工号 FROM 人员 WHERE ID = ?"), {*second});
+        QVERIFY(code.ok());
+        QCOMPARE(code->toString(), QStringLiteral("8"));
+        // Identity numbers are not reused after a delete (AUTOINCREMENT).
+        QVERIFY(m_conn->exec(QStringLiteral("DELETE FROM 人员")).ok());
+        const Result<qint64> third = m_conn->insert(QStringLiteral("人员"), {QStringLiteral("工号")}, {"9"});
+        QVERIFY(third.ok());
+        QCOMPARE(*third, *second + 1);
+    }
+
+    void failedStatementInBatchLeavesNothingWritten()
+    {
+        QVERIFY(m_conn->exec(QStringLiteral("INSERT INTO 人员 (工号, 姓名) VALUES ('1', '甲')")).ok());
+        const Status done = m_conn->batch({
+            {QStringLiteral("UPDATE 人员 SET 姓名 = ? WHERE 工号 = '1'"), {QStringLiteral("乙")}},
+            {QStringLiteral("INSERT INTO 人员 (工号) VALUES (?)"), {QStringLiteral("2")}},
+            {QStringLiteral("INSERT INTO 人员 (工号) VALUES (?)"), {QStringLiteral("2")}}, // duplicate key
+        });
+        QVERIFY(!done.ok());
+        QVERIFY(done.error().isUniqueViolation());
+        QCOMPARE(column(QStringLiteral("SELECT 姓名 FROM 人员")), QStringList({QStringLiteral("甲")}));
+        QVERIFY(!m_conn->inTransaction());
+    }
+
+    void transactionGuardRollsBackUnlessCommitted()
+    {
+        {
+            Transaction t(*m_conn);
+            QVERIFY(t.ok());
+            QVERIFY(m_conn->exec(QStringLiteral("INSERT INTO 人员 (工号) VALUES ('1')")).ok());
+        }
+        QCOMPARE(column(QStringLiteral("SELECT count(*) FROM 人员")), QStringList({"0"}));
+        {
+            Transaction outer(*m_conn);
+            QVERIFY(m_conn->exec(QStringLiteral("INSERT INTO 人员 (工号) VALUES ('1')")).ok());
+            {
+                Transaction inner(*m_conn); // a step that gives up spoils the whole change
+                QVERIFY(m_conn->exec(QStringLiteral("INSERT INTO 人员 (工号) VALUES ('2')")).ok());
+            }
+            QVERIFY(!outer.commit().ok());
+        }
+        QCOMPARE(column(QStringLiteral("SELECT count(*) FROM 人员")), QStringList({"0"}));
+        {
+            Transaction outer(*m_conn);
+            QVERIFY(m_conn->batch({{QStringLiteral("INSERT INTO 人员 (工号) VALUES ('3')"), {}}}).ok());
+            QVERIFY(outer.commit().ok());
+        }
+        QCOMPARE(column(QStringLiteral("SELECT 工号 FROM 人员")), QStringList({"3"}));
+    }
+
+    void valuesBindAndReadBackByKind()
+    {
+        const QByteArray photo = QByteArray("\x00\x01\xff'\"", 5) + QByteArray(5000, 'x');
+        const QDateTime hired(QDate(2011, 3, 4), QTime(5, 6, 7, 890));
+        QVERIFY(m_conn->insert(QStringLiteral("人员"),
+                               {"工号", "姓名", "在职", "入职日期", "工资", "照片"},
+                               {QStringLiteral("1"), QString(), false, hired, 1234.5, photo})
+                    .ok());
+        QVERIFY(m_conn->insert(QStringLiteral("人员"), {"工号", "姓名", "入职日期"},
+                               {QStringLiteral("2"), Null(), QDate(2020, 1, 31)})
+                    .ok());
+        const Result<Rows> rows = m_conn->query(QStringLiteral("SELECT * FROM 人员 ORDER BY ID"));
+        QVERIFY(rows.ok());
+        QCOMPARE(rows->size(), 2);
+        const Row& a = rows->at(0);
+        const Row& b = rows->at(1);
+        QVERIFY(!a.isNull("姓名")); // a null QString is still text
+        QCOMPARE(a.text("姓名"), QString());
+        QVERIFY(b.isNull("姓名"));
+        QCOMPARE(b.text("姓名"), QString());
+        QCOMPARE(a.toBool("在职"), false);
+        QCOMPARE(b.toBool("在职"), true); // column default
+        QCOMPARE(a.text("入职日期"), QStringLiteral("2011-03-04 05:06:07"));
+        QCOMPARE(a.dateTime("入职日期"), QDateTime(QDate(2011, 3, 4), QTime(5, 6, 7)));
+        QCOMPARE(b.text("入职日期"), QStringLiteral("2020-01-31 00:00:00"));
+        QCOMPARE(b.date("入职日期"), QDate(2020, 1, 31));
+        QCOMPARE(a.toDouble("工资"), 1234.5);
+        QCOMPARE(a.bytes("照片"), photo);
+        QVERIFY(b.bytes("照片").isEmpty());
+        QTest::ignoreMessage(QtWarningMsg, "db::Row: the query has no column GONGHAO_MISSING");
+        QCOMPARE(a.text("GONGHAO_MISSING"), QString()); // unknown column reads empty, with a warning
+        QCOMPARE(a.toInt("id"), a.toInt("ID"));         // names ignore case
+    }
+
+    void uniqueViolationIsRecognised()
+    {
+        QVERIFY(m_conn->exec(QStringLiteral("INSERT INTO [Group] (GroupID, GroupName) VALUES (?, ?)"), {"01", "甲"})
+                    .ok());
+        const Result<qint64> again =
+            m_conn->exec(QStringLiteral("INSERT INTO [Group] (GroupID, GroupName) VALUES (?, ?)"), {"01", "乙"});
+        QVERIFY(!again.ok());
+        QVERIFY(again.error().isUniqueViolation());
+        QVERIFY(!again.error().description.isEmpty());
+        const Result<qint64> bad = m_conn->exec(QStringLiteral("INSERT INTO 没有这个表 VALUES (1)"));
+        QVERIFY(!bad.ok());
+        QVERIFY(!bad.error().isUniqueViolation());
+        QVERIFY(bad.error().description.contains(QStringLiteral("没有这个表")));
+    }
+
+    void closedConnectionReportsInsteadOfFailingSilently()
+    {
+        m_conn->close();
+        QVERIFY(!m_conn->isAlive());
+        const Result<Rows> rows = m_conn->query(QStringLiteral("SELECT 1"));
+        QVERIFY(!rows.ok());
+        QCOMPARE(rows.error().number, Error::kNotConnected);
+    }
+
+    void textComparesLikeSqlServer_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("case") << "abc" << "ABC" << 0;
+        QTest::newRow("trailing blanks") << "abc  " << "abc" << 0;
+        QTest::newRow("leading blank counts") << " abc" << "abc" << -1;
+        QTest::newRow("full-width letters") << "ＡＢＣ１２" << "abc12" << 0;
+        QTest::newRow("ideographic trailing blank") << "张三　" << "张三" << 0;
+        QTest::newRow("digits before letters") << "9" << "a" << -1;
+        QTest::newRow("letters before Chinese") << "z" << "阿" << -1;
+        QTest::newRow("pinyin a < b") << "阿" << "白" << -1;
+        QTest::newRow("pinyin li < zhang") << "李四" << "张三" << -1;
+        QTest::newRow("pinyin wang < zhao") << "王五" << "赵六" << -1;
+        QTest::newRow("prefix first") << "张" << "张三" << -1;
+        QTest::newRow("code order not numeric") << "10" << "9" << -1;
+        QTest::newRow("accent after base") << "e" << "é" << -1;
+        QTest::newRow("accent before next letter") << "é" << "f" << -1;
+    }
+    void textComparesLikeSqlServer()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, expected);
+        const auto sign = [](int v) { return (v > 0) - (v < 0); };
+        QCOMPARE(sign(CompareText(a, b)), expected);
+        QCOMPARE(sign(CompareText(b, a)), -expected);
+    }
+
+    void textColumnsSortAndMatchThroughTheCollation()
+    {
+        const QStringList names{"赵六", "b", "阿姨", "张三", "A", "李四", "1", "白", "王五", "Ｃ"};
+        for (int i = 0; i < names.size(); ++i)
+            QVERIFY(m_conn->insert(QStringLiteral("人员"), {"工号", "姓名"}, {QString::number(i), names[i]}).ok());
+        QCOMPARE(column(QStringLiteral("SELECT 姓名 FROM 人员 ORDER BY 姓名")),
+                 QStringList({"1", "A", "b", "Ｃ", "阿姨", "白", "李四", "王五", "张三", "赵六"}));
+        // Equality through the column's collation: case, width and trailing blanks ignored.
+        const Result<Rows> found = m_conn->query(QStringLiteral("SELECT 工号 FROM 人员 WHERE 姓名 = ?"), {"c  "});
+        QVERIFY(found.ok());
+        QCOMPARE(found->size(), 1);
+        // A unique key treats such spellings as one value, as SQL Server does.
+        QVERIFY(m_conn->exec(QStringLiteral("INSERT INTO [Group] (GroupID) VALUES ('AB')")).ok());
+        const Result<qint64> twin = m_conn->exec(QStringLiteral("INSERT INTO [Group] (GroupID) VALUES ('ａｂ ')"));
+        QVERIFY(!twin.ok());
+        QVERIFY(twin.error().isUniqueViolation());
+    }
+
+    void lenIgnoresTrailingBlanksAndOrdersCodes()
+    {
+        const Result<Rows> lens = m_conn->query(QStringLiteral("SELECT len(?), len(?), len(?), len(NULL), len(?)"),
+                                                {"ab  ", "  ab", "", "张三 "});
+        QVERIFY(lens.ok());
+        const Row& r = lens->first();
+        QCOMPARE(r.toInt(0), 2);
+        QCOMPARE(r.toInt(1), 4);
+        QCOMPARE(r.toInt(2), 0);
+        QVERIFY(r.isNull(3));
+        QCOMPARE(r.toInt(4), 2);
+        for (const char* code : {"10", "9", "0102", "01", "2", "011"})
+            QVERIFY(m_conn->insert(QStringLiteral("人员"), {"工号"}, {QString::fromLatin1(code)}).ok());
+        QCOMPARE(column(QStringLiteral("SELECT 工号 FROM 人员 ORDER BY len(工号), 工号")),
+                 QStringList({"2", "9", "01", "10", "011", "0102"}));
+    }
+
+    void dialectLimitsRows()
+    {
+        for (const char* code : {"3", "1", "2"})
+            QVERIFY(m_conn->insert(QStringLiteral("人员"), {"工号"}, {QString::fromLatin1(code)}).ok());
+        QCOMPARE(column(m_conn->dialect().selectFirst(2, QStringLiteral("工号 FROM 人员 ORDER BY 工号"))),
+                 QStringList({"1", "2"}));
+        QCOMPARE(Dialect(Backend::SqlServer).selectFirst(1, QStringLiteral("a FROM t")),
+                 QStringLiteral("SELECT TOP 1 a FROM t"));
+    }
+
+    void generatedDdlQuotesNamesAndCollatesText()
+    {
+        const QStringList ddl = SqliteDdl(TableDef{QStringLiteral("Group"),
+                                                   {Identity(QStringLiteral("UniqueID")), Text(QStringLiteral("GroupID"), 10)},
+                                                   {QStringLiteral("GroupID")},
+                                                   {},
+                                                   {Index{{QStringLiteral("GroupID")}, false}}});
+        QCOMPARE(ddl.size(), 2);
+        QVERIFY(ddl[0].startsWith(QLatin1String("CREATE TABLE \"Group\"")));
+        QVERIFY(ddl[0].contains(QLatin1String("\"UniqueID\" INTEGER PRIMARY KEY AUTOINCREMENT")));
+        QVERIFY(ddl[0].contains(QLatin1String("\"GroupID\" TEXT COLLATE ZH_CI_WI")));
+        QVERIFY(ddl[0].contains(QLatin1String("UNIQUE (\"GroupID\")")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDb)
+#include "test_db.moc"
