@@ -1,0 +1,34 @@
+#pragma once
+// The per-user settings the suite's programs share: the database settings (group "DBConfig",
+// read only: other programs of the suite write them) and the service account (group
+// "Security"). On Windows they live in the registry where the suite's other programs keep
+// them; elsewhere in the file 澜栖2011.conf in the user's configuration folder, an INI file
+// read as written by hand: values are taken literally, without escapes or quoting.
+
+#include <QString>
+#include <memory>
+
+class QSettings;
+
+// The settings store of application "澜栖2011".
+std::unique_ptr<QSettings> OpenSettingsStore();
+
+// Group "DBConfig". A key that does not exist reads as empty text.
+struct DbSettings {
+    QString svr;      // "Svr": the server, or with Provider=SQLite the database file's path
+    QString uid;      // "UID": the login name
+    QString pwd;      // "PWD": its password
+    QString dbName;   // "DBname": the database
+    QString provider; // "Provider": empty means SQL Server through SQLOLEDB
+};
+DbSettings ReadDbSettings();
+
+// The connection string the settings describe, in the suite's form:
+// "Provider=SQLOLEDB.1;Password=<PWD>;Persist Security Info=False;User ID=<UID>;
+//  Initial Catalog='<DBname>';Data Source='<Svr>'" (pieces joined as they stand), or for
+// Provider=SQLite "Provider=SQLite;Data Source=<Svr>".
+QString BuildConnectionString(const DbSettings& settings);
+
+// Group "Security": the service account that logs in without the employee check.
+QString ServiceUser();
+QString ServicePassword();

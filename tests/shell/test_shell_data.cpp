@@ -1,0 +1,351 @@
+// The shell's shared state and data procedures: settings and the connection string built from
+// them, the host's hand-over, opening and reopening the shared connection, files kept in byte
+// columns, the privilege-group tests and the project-management flag.
+
+#include "scripted_ui.h"
+#include "test_database.h"
+
+#include "platform/db/connection_string.h"
+#include "shell/data_procedures.h"
+#include "shell/session.h"
+#include "shell/settings_store.h"
+#include "shell/shared_connection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestShellData : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_config;
+    QTemporaryDir m_files;
+
+    void writeSettings(const QByteArray& text)
+    {
+        QFile f(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/澜栖2011.conf");
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_files.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QString();
+        f.write(bytes);
+        return path;
+    }
+
+    static QByteArray readFile(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    static QByteArray pattern(int size)
+    {
+        QByteArray bytes(size, '\0');
+        for (int i = 0; i < size; ++i)
+            bytes[i] = char((i * 7 + i / 256) & 0xFF);
+        return bytes;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Keep the settings file of this test away from the user's.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+    }
+
+    void init()
+    {
+        LoginSession.clear();
+        gHasProjectRight = false;
+    }
+
+    void buildsTheConnectionStringFromTheSettings_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("four keys") << QByteArray("[DBConfig]\nSvr=dbhost\\SQLEXPRESS\nUID=sa\nPWD=p,w;d\nDBname=wuye\n")
+                                   << "Provider=SQLOLEDB.1;Password=p,w;d;Persist Security Info=False;User ID=sa;"
+                                      "Initial Catalog='wuye';Data Source='dbhost\\SQLEXPRESS'";
+        QTest::newRow("missing keys read empty") << QByteArray("[Other]\nSvr=x\n")
+                                                 << "Provider=SQLOLEDB.1;Password=;Persist Security Info=False;User "
+                                                    "ID=;Initial Catalog='';Data Source=''";
+        QTest::newRow("quote inserted unchanged") << QByteArray("[DBConfig]\nSvr=srv\nUID=o'brien\nDBname=物业'库\n")
+                                                  << "Provider=SQLOLEDB.1;Password=;Persist Security Info=False;User "
+                                                     "ID=o'brien;Initial Catalog='物业'库';Data Source='srv'";
+        QTest::newRow("key case ignored") << QByteArray("[DBConfig]\nsvr=s\ndbname=d\n")
+                                          << "Provider=SQLOLEDB.1;Password=;Persist Security Info=False;User ID=;"
+                                             "Initial Catalog='d';Data Source='s'";
+        QTest::newRow("sqlite file") << QByteArray("[DBConfig]\nProvider=SQLite\nSvr=/data/wy.sqlite\nUID=ignored\n")
+                                     << "Provider=SQLite;Data Source=/data/wy.sqlite";
+        QTest::newRow("sqlite path with ;") << QByteArray("[DBConfig]\nProvider=SQLite\nSvr=/data/a;b.sqlite\n")
+                                            << "Provider=SQLite;Data Source=\"/data/a;b.sqlite\"";
+    }
+    void buildsTheConnectionStringFromTheSettings()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, expected);
+        writeSettings(settings);
+        QCOMPARE(BuildConnectionString(ReadDbSettings()), expected);
+    }
+
+    void builtStringsOpenWhatTheSettingsName()
+    {
+        writeSettings("[DBConfig]\nSvr=db1,1444\nUID=sa\nPWD=pw\nDBname=物业'库\n");
+        const db::Result<db::OpenSpec> server = db::MapConnectionString(BuildConnectionString(ReadDbSettings()),
+                                                                        db::OdbcFlavour::FreeTds);
+        QVERIFY(server.ok());
+        QCOMPARE(server->databaseName, QStringLiteral("DRIVER={FreeTDS};SERVER=db1;PORT=1444;DATABASE=物业'库;UID=sa;"
+                                                      "PWD=pw;TDS_Version=7.4;ClientCharset=UTF-8"));
+
+        writeSettings("[DBConfig]\nProvider=SQLite\nSvr=/data/a;b.sqlite\n");
+        const db::Result<db::OpenSpec> file = db::MapConnectionString(BuildConnectionString(ReadDbSettings()));
+        QVERIFY(file.ok());
+        QCOMPARE(file->databaseName, QStringLiteral("/data/a;b.sqlite"));
+    }
+
+    void serviceAccountComesFromTheStoreWithDefaults()
+    {
+        writeSettings("[DBConfig]\nSvr=x\n");
+        QCOMPARE(ServiceUser(), QStringLiteral("kw"));
+        QCOMPARE(ServicePassword(), QStringLiteral("plumcaravesh8351"));
+        writeSettings("[Security]\nServiceUser=admin\nServicePassword=s;e,c\\ret\n");
+        QCOMPARE(ServiceUser(), QStringLiteral("admin"));
+        QCOMPARE(ServicePassword(), QStringLiteral("s;e,c\\ret"));
+    }
+
+    void splitsTheHandOver_data()
+    {
+        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("connection");
+        const QString conn = "Provider=SQLOLEDB.1;Password=p;User ID=u;Initial Catalog='d';Data Source='s'";
+        const QStringList aj{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+        QTest::newRow("ten values") << aj.join("{}") + "【】" + conn << aj << conn;
+        QTest::newRow("extra fields and pieces ignored")
+            << aj.join("{}") + "{}k【】" + conn + "【】more" << aj << conn;
+        QTest::newRow("values as they stand")
+            << " a {}{}全权主管{}d{}e{}f{}g{}h{}i{}j 【】" + conn
+            << QStringList{" a ", "", "全权主管", "d", "e", "f", "g", "h", "i", "j "} << conn;
+        QTest::newRow("nine fields") << QStringList(aj.mid(0, 9)).join("{}") + "【】" + conn << QStringList() << "";
+        QTest::newRow("no piece 1") << aj.join("{}") << QStringList() << "";
+        QTest::newRow("empty piece 1") << aj.join("{}") + "【】" << QStringList() << "";
+        QTest::newRow("empty") << "" << QStringList() << "";
+        QTest::newRow("separators compared exactly") << aj.join("{ }") + "【 】" + conn << QStringList() << "";
+    }
+    void splitsTheHandOver()
+    {
+        QFETCH(QString, commandLine);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, connection);
+        const std::optional<HandOver> handOver = ParseHandOver(commandLine);
+        QCOMPARE(handOver.has_value(), !fields.isEmpty());
+        if (!handOver)
+            return;
+        QCOMPARE(handOver->sessionFields, fields);
+        QCOMPARE(handOver->connectionString, connection);
+        LoginSession.setFields(handOver->sessionFields);
+        QCOMPARE(LoginSession.gUserCode, fields[0]);
+        QCOMPARE(LoginSession.gPositionCategoryName, fields[9]);
+        QCOMPARE(LoginSession.fields(), fields);
+    }
+
+    void openConnectionReplacesTheSharedConnection()
+    {
+        TestDatabase db;
+        QVERIFY(db.ok());
+        QVERIFY(db.insert("Group", {"GroupID", "GroupName"}, {"01", "甲"}));
+        ScriptedUi ui;
+        QVERIFY(OpenConnection());
+        QVERIFY(ui.boxes().isEmpty());
+        QCOMPARE(db.rows("SELECT GroupName FROM [Group]"), QStringList{"甲"});
+
+        const QString missing = QDir(db.path()).filePath("../missing.sqlite");
+        gConnString = "Provider=SQLite;Data Source=" + missing;
+        ui.expect(QStringLiteral("错误信息：数据库文件“%1”不存在。").arg(missing), ui::vbOK, QStringLiteral("信息文本"),
+                  ui::vbOKOnly | ui::vbInformation);
+        QVERIFY(!OpenConnection());
+        QVERIFY(!gConn.isOpen());
+    }
+
+    void reopenLeavesAHealthyConnectionAlone()
+    {
+        TestDatabase db;
+        QVERIFY(db.ok());
+        // A temporary table lives only as long as its connection.
+        QVERIFY(db.exec("CREATE TEMP TABLE marker (x INTEGER)"));
+        QVERIFY(ReopenConnection().ok());
+        QVERIFY(gConn.query("SELECT * FROM marker").ok());
+    }
+
+    void reopenOpensAClosedConnectionAgain()
+    {
+        TestDatabase db;
+        QVERIFY(db.ok());
+        QVERIFY(db.insert("Group", {"GroupID", "GroupName"}, {"01", "甲"}));
+        gConn.close();
+        QVERIFY(ReopenConnection().ok());
+        QCOMPARE(db.rows("SELECT GroupID FROM [Group]"), QStringList{"01"});
+
+        gConn.close();
+        gConnString = "Provider=SQLite;Data Source=" + db.path() + ".missing";
+        const db::Status again = ReopenConnection();
+        QVERIFY(!again.ok());
+        QVERIFY(again.error().description.contains(".missing"));
+    }
+
+    void bytesRoundTripThroughByteColumns_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("7 bytes: too short to be a file") << 7 << false;
+        QTest::newRow("8 bytes") << 8 << true;
+        QTest::newRow("2048 bytes") << 2048 << true;
+        QTest::newRow("2049 bytes") << 2049 << true;
+        QTest::newRow("4100 bytes") << 4100 << true;
+    }
+    void bytesRoundTripThroughByteColumns()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, written);
+        TestDatabase db;
+        QVERIFY(db.ok());
+        ScriptedUi ui;
+        const QByteArray bytes = pattern(size);
+        const QString source = writeFile(QStringLiteral("in-%1.bin").arg(size), bytes);
+        QVariant field;
+        QVERIFY(SaveFileToField(field, source));
+        QVERIFY(db.insert("员工照片", {"工号", "照片"}, {"1001", field}));
+
+        const db::Result<db::Rows> rows = gConn.query("SELECT 照片 FROM 员工照片 WHERE 工号 = ?", {"1001"});
+        QVERIFY(rows.ok());
+        QCOMPARE(rows->first().bytes(0), bytes);
+
+        // Over an existing, longer file of the same name.
+        const QString target = writeFile(QStringLiteral("out-%1.bin").arg(size), QByteArray(9000, 'z'));
+        QCOMPARE(SaveFieldToFile(rows->first().value(0), target), written);
+        QCOMPARE(readFile(target), written ? bytes : QByteArray(9000, 'z'));
+
+        const QString fresh = m_files.filePath(QStringLiteral("fresh-%1.bin").arg(size));
+        QCOMPARE(SaveFieldToFile(rows->first().value(0), fresh), written);
+        QCOMPARE(QFile::exists(fresh), written);
+        QVERIFY(ui.boxes().isEmpty());
+    }
+
+    void nullFieldWritesNoFile()
+    {
+        TestDatabase db;
+        QVERIFY(db.ok());
+        QVERIFY(db.insert("员工照片", {"工号", "照片"}, {"1001", db::NullBytes()}));
+        const db::Result<db::Rows> rows = gConn.query("SELECT 照片 FROM 员工照片");
+        QVERIFY(rows.ok());
+        const QString target = m_files.filePath("null.bin");
+        QVERIFY(!SaveFieldToFile(rows->first().value(0), target));
+        QVERIFY(!QFile::exists(target));
+    }
+
+    void unreadableOrEmptyFileIsNotStored()
+    {
+        ScriptedUi ui;
+        QVariant field = QByteArray("earlier content");
+        const QString missing = m_files.filePath("no-such-file.bin");
+        ui.expect(QStringLiteral("No such file or directory"), ui::vbOK, QStringLiteral("写图像数据出错!"),
+                  ui::vbOKOnly | ui::vbInformation);
+        QVERIFY(!SaveFileToField(field, missing));
+        QCOMPARE(field.toByteArray(), QByteArray("earlier content"));
+
+        const QString empty = writeFile("empty.bin", QByteArray());
+        ui.expect(QStringLiteral("文件“%1”是空文件，没有内容可以保存。").arg(empty), ui::vbOK,
+                  QStringLiteral("写图像数据出错!"), ui::vbOKOnly | ui::vbInformation);
+        QVERIFY(!SaveFileToField(field, empty));
+        QCOMPARE(field.toByteArray(), QByteArray("earlier content"));
+    }
+
+    void failedWriteLeavesNoFileBehind()
+    {
+        ScriptedUi ui;
+        const QString target = m_files.filePath("no-such-folder/out.bin");
+        ui.expect(QStringLiteral("No such file or directory"), ui::vbOK, QStringLiteral("下载文件出错!"),
+                  ui::vbOKOnly | ui::vbCritical);
+        QVERIFY(!SaveFieldToFile(QByteArray(100, 'x'), target));
+        QVERIFY(!QFile::exists(target));
+        QCOMPARE(QDir(m_files.path()).entryList({"*.tmp*", ".*out*"}, QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void groupExistenceTests_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("nameTaken");
+        QTest::addColumn<bool>("codeTaken");
+        QTest::newRow("own current name") << "01" << "系统管理" << false << true;
+        QTest::newRow("another group's name") << "03" << "O'Brien组" << true << false;
+        QTest::newRow("name differing in case and blanks") << "01" << "o'brien组  " << true << true;
+        QTest::newRow("free name") << "01" << "x' or '1'='1" << false << true;
+        QTest::newRow("code with trailing blank") << "02 " << "系统管理" << true << true;
+    }
+    void groupExistenceTests()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(bool, nameTaken);
+        QFETCH(bool, codeTaken);
+        TestDatabase db;
+        QVERIFY(db.ok());
+        QVERIFY(db.insert("Group", {"GroupID", "GroupName"}, {"01", "系统管理"}));
+        QVERIFY(db.insert("Group", {"GroupID", "GroupName"}, {"02", "O'Brien组"}));
+        const db::Result<bool> nameExists = GroupNameExists(code, name);
+        const db::Result<bool> codeExists = GroupIDExists(code);
+        QVERIFY(nameExists.ok() && codeExists.ok());
+        QCOMPARE(*nameExists, nameTaken);
+        QCOMPARE(*codeExists, codeTaken);
+    }
+
+    void projectManagementFlag_data()
+    {
+        QTest::addColumn<QString>("dept");
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("department and position hold it") << "30" << "30001" << true;
+        QTest::newRow("department holds it under another position only") << "30" << "30002" << false;
+        QTest::newRow("position holds another type") << "20" << "20001" << false;
+        QTest::newRow("quote in the session") << "30' or '1'='1" << "30001" << false;
+    }
+    void projectManagementFlag()
+    {
+        QFETCH(QString, dept);
+        QFETCH(QString, position);
+        QFETCH(bool, expected);
+        TestDatabase db;
+        QVERIFY(db.ok());
+        QVERIFY(db.insert("专项审核权限表", {"类型", "部门代号", "岗位代号"}, {"项目管理", "30", "30001"}));
+        QVERIFY(db.insert("专项审核权限表", {"类型", "部门代号", "岗位代号"}, {"财务审核", "20", "20001"}));
+        gHasProjectRight = !expected;
+        LoginSession.gDeptCode = dept;
+        LoginSession.gPositionCode = position;
+        QVERIFY(SetProjectManagementFlag().ok());
+        QCOMPARE(gHasProjectRight, expected);
+    }
+
+    void projectManagementFlagKeepsItsValueOnFailure()
+    {
+        TestDatabase db;
+        QVERIFY(db.ok());
+        gConn.close();
+        gHasProjectRight = true;
+        QVERIFY(!SetProjectManagementFlag().ok());
+        QVERIFY(gHasProjectRight);
+        QVERIFY(!GroupIDExists("01").ok());
+    }
+};
+
+QTEST_MAIN(TestShellData)
+#include "test_shell_data.moc"
