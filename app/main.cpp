@@ -1,9 +1,14 @@
+#include "app/command_line.h"
+
 #include <QApplication>
-#include <QTextStream>
+#include <QCoreApplication>
 
 int main(int argc, char* argv[])
 {
+    if (IsConsoleCommand(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        return RunConsoleCommand(app.arguments());
+    }
     QApplication app(argc, argv);
-    QTextStream(stdout) << "shuheng\n";
-    return 0;
+    return RunProgram(app.arguments());
 }

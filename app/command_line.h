@@ -1,0 +1,13 @@
+#pragma once
+// The program's own command-line options (everything else is the host's hand-over):
+//   --create-demo PATH   create the demo database at PATH (never over an existing file)
+//   --database PATH      run on the SQLite database at PATH
+
+#include <QStringList>
+
+// Whether the arguments ask for work that needs no window.
+bool IsConsoleCommand(int argc, char* argv[]);
+// Runs --create-demo; the process's exit code.
+int RunConsoleCommand(const QStringList& arguments);
+// Runs the program; the process's exit code.
+int RunProgram(const QStringList& arguments);
