@@ -166,6 +166,8 @@ Status Connection::openSpec(const OpenSpec& spec, CreateFile create)
     m_db = QSqlDatabase::addDatabase(spec.qtDriver, m_name);
     m_db.setDatabaseName(spec.databaseName);
     m_db.setConnectOptions(spec.connectOptions);
+    // Decimals as numbers on both back ends, so that 12.50 reads as "12.5" everywhere.
+    m_db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     m_dialect = Dialect(spec.backend);
     if (!m_db.open()) {
         const Error error = openFailure(spec, m_db.lastError());
