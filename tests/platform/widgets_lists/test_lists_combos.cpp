@@ -78,7 +78,7 @@ void DoubleClick(ListBox& list, QPoint at)
     QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, at);
 }
 
-// Chinese text arrives from the input method, committed in one piece.
+// Chinese text arrives from the input method, committed as a whole word.
 void Type(QWidget* widget, const QString& text)
 {
     QInputMethodEvent commit;
