@@ -195,7 +195,7 @@ db::Result<QList<DemoLogin>> CreateDemoDatabase(const QString& path)
     {
         db::Connection c;
         status = c.open(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(QString(path).replace(u'"', "\"\"")),
-                        db::CreateFile::IfMissing);
+                        db::FileMode::CreateIfMissing);
         if (status)
             status = db::CreateTables(c, AllTables());
         if (status) {

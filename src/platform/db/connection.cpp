@@ -137,28 +137,28 @@ Connection::~Connection()
     close();
 }
 
-Status Connection::open(const QString& connectionString, CreateFile create)
+Status Connection::open(const QString& connectionString, FileMode mode)
 {
     close();
     const Result<OpenSpec> spec = MapConnectionString(connectionString);
     if (!spec)
         return spec.error();
-    return openSpec(*spec, create);
+    return openSpec(*spec, mode);
 }
 
 Status Connection::openOdbc(const QString& odbcConnectionString, Backend backend)
 {
     close();
-    return openSpec(OdbcSpec(odbcConnectionString, backend), CreateFile::No);
+    return openSpec(OdbcSpec(odbcConnectionString, backend), FileMode::MustExist);
 }
 
-Status Connection::openSpec(const OpenSpec& spec, CreateFile create)
+Status Connection::openSpec(const OpenSpec& spec, FileMode mode)
 {
     if (!QSqlDatabase::isDriverAvailable(spec.qtDriver)) {
         return Error{Error::kConnectionFailed,
                      QStringLiteral("没有安装 Qt 的 %1 数据库驱动，无法打开%2。").arg(spec.qtDriver, spec.target)};
     }
-    if (spec.qtDriver == QLatin1String("QSQLITE") && create == CreateFile::No && !QFileInfo(spec.databaseName).isFile()) {
+    if (spec.qtDriver == QLatin1String("QSQLITE") && mode == FileMode::MustExist && !QFileInfo(spec.databaseName).isFile()) {
         return Error{Error::kConnectionFailed, QStringLiteral("%1不存在。").arg(spec.target)};
     }
 

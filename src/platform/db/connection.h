@@ -29,7 +29,8 @@ struct Statement {
     QVariantList params;
 };
 
-enum class CreateFile { No, IfMissing };
+// Whether opening an SQLite file may create it.
+enum class FileMode { MustExist, CreateIfMissing };
 
 class Connection {
 public:
@@ -39,9 +40,9 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     // Opens the database an ADO-style connection string names (connection_string.h), after
-    // closing whatever this object had open. An SQLite file must exist unless `create` says
+    // closing whatever this object had open. An SQLite file must exist unless `mode` says
     // otherwise. Connect timeout 30 s; no command timeout.
-    Status open(const QString& connectionString, CreateFile create = CreateFile::No);
+    Status open(const QString& connectionString, FileMode mode = FileMode::MustExist);
     // Opens a data source through any ODBC driver with a ready ODBC connection string;
     // `backend` names the SQL dialect it speaks.
     Status openOdbc(const QString& odbcConnectionString, Backend backend);
@@ -73,7 +74,7 @@ public:
 
 private:
     friend class Transaction;
-    Status openSpec(const OpenSpec& spec, CreateFile create);
+    Status openSpec(const OpenSpec& spec, FileMode mode);
     Status beginTransaction();
     Status commitTransaction();
     void rollbackTransaction();

@@ -25,7 +25,7 @@ private:
     {
         m_conn = std::make_unique<Connection>();
         const QString path = m_dir.filePath(QStringLiteral("t%1.sqlite").arg(++m_fileNumber));
-        QVERIFY(m_conn->open(QStringLiteral("Provider=SQLite;Data Source=") + path, CreateFile::IfMissing).ok());
+        QVERIFY(m_conn->open(QStringLiteral("Provider=SQLite;Data Source=") + path, FileMode::CreateIfMissing).ok());
         const TableDef people{QStringLiteral("人员"),
                               {Identity(QStringLiteral("ID")), Text(QStringLiteral("工号"), 20).notNull(),
                                Text(QStringLiteral("姓名"), 50), Bit(QStringLiteral("在职")).withDefault(1),

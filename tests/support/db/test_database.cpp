@@ -24,7 +24,7 @@ TestDatabase::TestDatabase(const QList<db::TableDef>& tables)
 {
     m_path = m_dir.filePath(QStringLiteral("test.sqlite"));
     gConnString = connectionString();
-    m_ok = check(gConn.open(gConnString, db::CreateFile::IfMissing), "opening the test database")
+    m_ok = check(gConn.open(gConnString, db::FileMode::CreateIfMissing), "opening the test database")
         && check(db::CreateTables(gConn, tables), "creating the test schema");
 }
 
