@@ -1,0 +1,593 @@
+#include "platform/vb/twips.h"
+#include "platform/widgets/flex_grid.h"
+#include "platform/widgets/grid_procedures.h"
+
+#include <QAccessible>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <cmath>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString Cell(int r, int c) { return u"%1,%2"_s.arg(r).arg(c); }
+
+// What a real double click delivers: press, release, double-click press, release.
+// (QTest::mouseDClick on a widget sends the double-click press alone.)
+void DoubleClick(QWidget* widget, QPoint pos)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, pos);
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, pos);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, pos);
+}
+
+void Fill(FlexGrid& grid)
+{
+    for (int r = 0; r < grid.Rows(); ++r)
+        for (int c = 0; c < grid.Cols(); ++c)
+            grid.SetTextMatrix(r, c, Cell(r, c));
+}
+
+// A shown grid inside a dialog-like parent, so geometry and clicks are real.
+struct Shown {
+    std::unique_ptr<QWidget> dialog = std::make_unique<QWidget>();
+    FlexGrid* grid = new FlexGrid(dialog.get());
+
+    explicit Shown(int rows = 40, int cols = 4)
+    {
+        dialog->resize(500, 300);
+        grid->setGeometry(37, 21, 400, 200);
+        grid->SetCols(cols);
+        grid->SetRows(rows);
+        Fill(*grid);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    }
+    QPoint centreOf(int row, int col) const { return grid->visualRect(grid->model()->index(row, col)).center(); }
+};
+
+} // namespace
+
+class TestFlexGrid : public QObject {
+    Q_OBJECT
+
+private slots:
+    void newGridIsVbsDefault();
+    void formatString_data();
+    void formatString();
+    void formatStringWidthsComeFromTheCaptionWithItsBlanks();
+    void formatStringRowPartAndGrowOnly();
+    void resizingKeepsOrDropsContent_data();
+    void resizingKeepsOrDropsContent();
+    void shrinkingMovesTheCurrentCellBackInside();
+    void removeAndAddItemCarryRowDataAndFormats();
+    void outOfRangeIsIgnored();
+    void colWidthZeroHidesTheColumn();
+    void cellGeometryMatchesTheVisibleCell();
+    void cellGeometryOfCaptionCells();
+    void topRowScrollsAndRaisesScroll();
+    void codeMovesTheCurrentCellWithoutClick();
+    void userClickAndDoubleClick();
+    void captionClickSelectsTheColumn();
+    void keyboardMovesAndTypes();
+    void paintsCellAndCaptionColours();
+    void accessibleNameAndCaptions();
+    void autoFitGridColumns_data();
+    void autoFitGridColumns();
+    void resetGridLeavesCaptionsAndOneEmptyRow();
+};
+
+void TestFlexGrid::newGridIsVbsDefault()
+{
+    FlexGrid grid;
+    QCOMPARE(grid.Rows(), 2);
+    QCOMPARE(grid.Cols(), 2);
+    QCOMPARE(grid.FixedRows(), 1);
+    QCOMPARE(grid.FixedCols(), 1);
+    QCOMPARE(grid.Row(), 1);
+    QCOMPARE(grid.Col(), 1);
+    QCOMPARE(grid.ColAlignment(1), int(FlexGrid::flexAlignGeneral));
+    QCOMPARE(grid.FixedAlignment(1), int(FlexGrid::flexAlignGeneral)); // follows ColAlignment until set
+    grid.SetColAlignment(1, FlexGrid::flexAlignRightCenter);
+    QCOMPARE(grid.FixedAlignment(1), int(FlexGrid::flexAlignRightCenter));
+    grid.SetFixedAlignment(1, FlexGrid::flexAlignCenterCenter);
+    QCOMPARE(grid.FixedAlignment(1), int(FlexGrid::flexAlignCenterCenter));
+    QCOMPARE(grid.ColAlignment(1), int(FlexGrid::flexAlignRightCenter));
+}
+
+void TestFlexGrid::formatString_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("colsBefore");
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QList<int>>("alignments");
+
+    QTest::newRow("alignment marks and untitled columns")
+        << u"^序  |<部门    |岗位  |||"_s << 2 << QStringList{u"序  "_s, u"部门    "_s, u"岗位  "_s, {}, {}, {}}
+        << QList<int>{4, 1, 9, 9, 9, 9};
+    QTest::newRow("left centre right") << u"<a|^b|>c"_s << 2 << QStringList{u"a"_s, u"b"_s, u"c"_s}
+                                       << QList<int>{1, 4, 7};
+    QTest::newRow("trailing bar adds an untitled column")
+        << u"^序 |<工号 |<姓名 |<部门 |"_s << 2 << QStringList{u"序 "_s, u"工号 "_s, u"姓名 "_s, u"部门 "_s, {}}
+        << QList<int>{4, 1, 1, 1, 9};
+    QTest::newRow("only the first character aligns") << u"<>x|^^"_s << 2 << QStringList{u">x"_s, u"^"_s}
+                                                     << QList<int>{1, 4};
+    QTest::newRow("columns beyond the format keep theirs") << u"a|b"_s << 5
+                                                           << QStringList{u"a"_s, u"b"_s, {}, {}, {}}
+                                                           << QList<int>{9, 9, 9, 9, 9};
+}
+
+void TestFlexGrid::formatString()
+{
+    QFETCH(QString, format);
+    QFETCH(int, colsBefore);
+    QFETCH(QStringList, captions);
+    QFETCH(QList<int>, alignments);
+
+    FlexGrid grid;
+    grid.SetCols(colsBefore);
+    grid.SetFormatString(format);
+    QCOMPARE(grid.FormatString(), format);
+    QCOMPARE(grid.Cols(), int(captions.size()));
+    QCOMPARE(grid.FixedRows(), 1);
+    for (int c = 0; c < grid.Cols(); ++c) {
+        QCOMPARE(grid.TextMatrix(0, c), captions[c]);
+        QCOMPARE(grid.ColAlignment(c), alignments[c]);
+    }
+}
+
+void TestFlexGrid::formatStringWidthsComeFromTheCaptionWithItsBlanks()
+{
+    FlexGrid grid;
+    grid.SetCols(5);
+    grid.SetColWidth(3, 555);
+    grid.SetFormatString(u"<部门|<部门          |>部门|||"_s);
+
+    // The blanks widen a column; the alignment mark does not.
+    QCOMPARE(grid.ColWidth(2), grid.ColWidth(0));
+    QVERIFY(grid.ColWidth(1) > grid.ColWidth(0));
+    QVERIFY(grid.ColWidth(0) >= FlexGrid::TextWidth(grid, u"部门"_s));
+    QVERIFY(grid.ColWidth(1) - grid.ColWidth(0) >= FlexGrid::TextWidth(grid, u"          "_s) - 15);
+    // An untitled column keeps the width it had; the sixth is new and has the default.
+    QCOMPARE(grid.ColWidth(3), 555);
+    QCOMPARE(grid.ColWidth(5), 960);
+}
+
+void TestFlexGrid::formatStringRowPartAndGrowOnly()
+{
+    FlexGrid grid;
+    grid.SetFixedRows(0);
+    grid.SetFixedCols(0);
+    grid.SetRows(6);
+    grid.SetFormatString(u"|甲|乙;|第一行|第二行长一些"_s);
+    QCOMPARE(grid.Cols(), 3);
+    QCOMPARE(grid.Rows(), 6); // never shrinks
+    QCOMPARE(grid.FixedRows(), 1);
+    QCOMPARE(grid.FixedCols(), 1);
+    QCOMPARE(grid.TextMatrix(0, 1), u"甲"_s);
+    QCOMPARE(grid.TextMatrix(1, 0), u"第一行"_s);
+    QCOMPARE(grid.TextMatrix(2, 0), u"第二行长一些"_s);
+    QVERIFY(grid.ColWidth(0) >= FlexGrid::TextWidth(grid, u"第二行长一些"_s));
+}
+
+void TestFlexGrid::resizingKeepsOrDropsContent_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("cols");
+    QTest::newRow("grow both") << 7 << 5;
+    QTest::newRow("shrink rows") << 2 << 3;
+    QTest::newRow("shrink cols") << 4 << 1;
+    QTest::newRow("caption row only") << 1 << 3;
+    QTest::newRow("nothing left") << 0 << 0;
+}
+
+// Resize a filled 4 x 3 grid, then back: a cell keeps its text only when it stayed inside.
+void TestFlexGrid::resizingKeepsOrDropsContent()
+{
+    QFETCH(int, rows);
+    QFETCH(int, cols);
+    FlexGrid grid;
+    grid.SetRows(4);
+    grid.SetCols(3);
+    Fill(grid);
+    grid.SetRowData(2, 42);
+
+    grid.SetRows(rows);
+    grid.SetCols(cols);
+    QCOMPARE(grid.Rows(), rows);
+    QCOMPARE(grid.Cols(), cols);
+    QVERIFY(grid.FixedRows() <= rows);
+    QVERIFY(grid.FixedCols() <= cols);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            QCOMPARE(grid.TextMatrix(r, c), r < 4 && c < 3 ? Cell(r, c) : QString());
+
+    grid.SetRows(4);
+    grid.SetCols(3);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(grid.TextMatrix(r, c), r < rows && c < cols ? Cell(r, c) : QString());
+    QCOMPARE(grid.RowData(2), rows > 2 ? 42 : 0);
+}
+
+void TestFlexGrid::shrinkingMovesTheCurrentCellBackInside()
+{
+    FlexGrid grid;
+    grid.SetRows(10);
+    grid.SetRow(8);
+    QSignalSpy changed(&grid, &FlexGrid::RowColChange);
+    grid.SetRows(1); // caption row only: the current row is the caption row
+    QCOMPARE(grid.Row(), 0);
+    QCOMPARE(grid.RowSel(), 0);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(grid.FixedRows(), 1);
+    grid.SetRows(2); // growing does not move it
+    QCOMPARE(grid.Row(), 0);
+}
+
+void TestFlexGrid::removeAndAddItemCarryRowDataAndFormats()
+{
+    FlexGrid grid;
+    grid.SetRows(4);
+    grid.SetCols(3);
+    Fill(grid);
+    for (int r = 1; r < 4; ++r)
+        grid.SetRowData(r, 100 + r);
+    grid.SetCellBackColor(3, 2, Qt::red);
+    grid.SetCellFontBold(3, 1, true);
+
+    grid.RemoveItem(1);
+    QCOMPARE(grid.Rows(), 3);
+    QCOMPARE(grid.TextMatrix(2, 2), Cell(3, 2));
+    QCOMPARE(grid.RowData(2), 103);
+    QCOMPARE(grid.CellBackColor(2, 2), QColor(Qt::red));
+    QVERIFY(grid.CellFontBold(2, 1));
+    QVERIFY(!grid.CellBackColor(1, 2).isValid());
+
+    grid.AddItem(u"x\ty\tz\tignored"_s, 1);
+    QCOMPARE(grid.Rows(), 4);
+    QCOMPARE(grid.TextMatrix(1, 0), u"x"_s);
+    QCOMPARE(grid.TextMatrix(1, 2), u"z"_s);
+    QCOMPARE(grid.RowData(1), 0);
+    QCOMPARE(grid.RowData(3), 103);
+
+    // A caption row and the only data row are never removed.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"RemoveItem"_s));
+    grid.RemoveItem(0);
+    QCOMPARE(grid.Rows(), 4);
+    grid.SetRows(2);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"RemoveItem"_s));
+    grid.RemoveItem(1);
+    QCOMPARE(grid.Rows(), 2);
+
+    // Clear empties texts and formats but keeps the shape and the row data.
+    grid.SetRowData(1, 7);
+    grid.SetCellForeColor(1, 1, Qt::blue);
+    grid.Clear();
+    QCOMPARE(grid.Rows(), 2);
+    QCOMPARE(grid.TextMatrix(0, 0), QString());
+    QVERIFY(!grid.CellForeColor(1, 1).isValid());
+    QCOMPARE(grid.RowData(1), 7);
+}
+
+void TestFlexGrid::outOfRangeIsIgnored()
+{
+    FlexGrid grid;
+    const auto warning = QRegularExpression(u"outside the grid"_s);
+    QTest::ignoreMessage(QtWarningMsg, warning);
+    grid.SetTextMatrix(2, 0, u"lost"_s);
+    QTest::ignoreMessage(QtWarningMsg, warning);
+    QCOMPARE(grid.TextMatrix(0, 2), QString());
+    QTest::ignoreMessage(QtWarningMsg, warning);
+    grid.SetRow(-1);
+    QCOMPARE(grid.Row(), 1);
+    QCOMPARE(grid.Rows(), 2);
+}
+
+void TestFlexGrid::colWidthZeroHidesTheColumn()
+{
+    Shown s(5, 4);
+    FlexGrid& grid = *s.grid;
+    grid.SetColWidth(2, 0);
+    QCOMPARE(grid.ColWidth(2), 0);
+    QVERIFY(grid.isColumnHidden(2));
+    grid.SetCol(2);
+    QCOMPARE(grid.CellWidth(), 0);
+    // The next column starts where the hidden one would have.
+    grid.SetCol(1);
+    const int rightOfOne = grid.CellRectIn(&grid).right();
+    grid.SetCol(3);
+    QVERIFY(std::abs(grid.CellRectIn(&grid).left() - (rightOfOne + 1)) <= 1);
+
+    grid.SetColWidth(2, 1500);
+    QVERIFY(!grid.isColumnHidden(2));
+    QCOMPARE(grid.ColWidth(2), 1500);
+    QCOMPARE(grid.columnWidth(2), vb::TwipsToPixelsX(1500));
+
+    // A fixed column at width 0 takes no room either.
+    grid.SetCol(1);
+    const int before = grid.CellRectIn(&grid).left();
+    grid.SetColWidth(0, 0);
+    QVERIFY(grid.CellRectIn(&grid).left() < before);
+}
+
+void TestFlexGrid::cellGeometryMatchesTheVisibleCell()
+{
+    Shown s(60, 4);
+    FlexGrid& grid = *s.grid;
+    grid.SetRow(45); // below the visible rows: reading the geometry brings it into view
+    grid.SetCol(2);
+    QSignalSpy scrolled(&grid, &FlexGrid::Scroll);
+    const QRect inGrid = grid.CellRectIn(&grid);
+    QVERIFY(scrolled.count() >= 1);
+    const QRect visual = grid.visualRect(grid.model()->index(45, 2)).translated(grid.viewport()->pos());
+    QVERIFY(!visual.isEmpty());
+    QVERIFY(grid.viewport()->geometry().contains(visual));
+    QVERIFY2(inGrid.contains(visual), qPrintable(u"%1 vs %2"_s.arg(QVariant(inGrid).toString(), QVariant(visual).toString())));
+    QVERIFY(inGrid.width() - visual.width() <= 1 && inGrid.height() - visual.height() <= 1);
+
+    // Twips, and the dialog's coordinates: grid left + CellLeft.
+    QCOMPARE(grid.CellLeft(), int(std::lround(vb::PixelsToTwipsX(inGrid.left()))));
+    QCOMPARE(grid.CellTop(), int(std::lround(vb::PixelsToTwipsY(inGrid.top()))));
+    QCOMPARE(grid.CellWidth(), int(std::lround(vb::PixelsToTwipsX(inGrid.width()))));
+    QCOMPARE(grid.CellHeight(), int(std::lround(vb::PixelsToTwipsY(inGrid.height()))));
+    QCOMPARE(grid.CellRectIn(s.dialog.get()), inGrid.translated(grid.pos()));
+
+    // A control floated there covers the cell: a click at its centre lands on the same cell.
+    QLabel editor(s.dialog.get());
+    editor.setGeometry(grid.CellRectIn(s.dialog.get()));
+    const QPoint centre = grid.viewport()->mapFrom(s.dialog.get(), editor.geometry().center());
+    QCOMPARE(grid.rowAt(centre.y()), 45);
+    QCOMPARE(grid.columnAt(centre.x()), 2);
+}
+
+void TestFlexGrid::cellGeometryOfCaptionCells()
+{
+    Shown s(30, 4);
+    FlexGrid& grid = *s.grid;
+    grid.SetTopRow(10);
+    grid.SetRow(0); // a caption cell never scrolls
+    grid.SetCol(2);
+    const QRect caption = grid.CellRectIn(&grid);
+    QCOMPARE(caption.bottom() + 1, grid.viewport()->geometry().top());
+    grid.SetRow(10);
+    const QRect first = grid.CellRectIn(&grid);
+    QCOMPARE(first.left(), caption.left());
+    QCOMPARE(first.top(), caption.bottom() + 1);
+    QCOMPARE(grid.TopRow(), 10);
+    grid.SetCol(0); // the fixed column
+    QCOMPARE(grid.CellRectIn(&grid).right() + 1, grid.viewport()->geometry().left());
+}
+
+void TestFlexGrid::topRowScrollsAndRaisesScroll()
+{
+    Shown s(100, 3);
+    FlexGrid& grid = *s.grid;
+    QCOMPARE(grid.TopRow(), 1);
+    QSignalSpy scrolled(&grid, &FlexGrid::Scroll);
+    grid.SetTopRow(20);
+    QCOMPARE(grid.TopRow(), 20);
+    QCOMPARE(scrolled.count(), 1);
+    QCOMPARE(grid.rowViewportPosition(20), 0);
+    grid.SetTopRow(20);
+    QCOMPARE(scrolled.count(), 1);
+    grid.SetTopRow(1000); // as far as it goes: the last row shows at the bottom
+    QVERIFY(grid.TopRow() > 20 && grid.TopRow() < 99);
+    QVERIFY(grid.rowViewportPosition(99) + grid.rowHeight(99) <= grid.viewport()->height());
+    QCOMPARE(scrolled.count(), 2);
+    // A hidden data row is skipped by the scroll count.
+    grid.SetRowHeight(5, 0);
+    grid.SetTopRow(30);
+    QCOMPARE(grid.TopRow(), 30);
+}
+
+void TestFlexGrid::codeMovesTheCurrentCellWithoutClick()
+{
+    FlexGrid grid;
+    grid.SetRows(5);
+    grid.SetCols(4);
+    QStringList events;
+    connect(&grid, &FlexGrid::LeaveCell, &grid, [&] { events << u"Leave %1,%2"_s.arg(grid.Row()).arg(grid.Col()); });
+    connect(&grid, &FlexGrid::EnterCell, &grid, [&] { events << u"Enter %1,%2"_s.arg(grid.Row()).arg(grid.Col()); });
+    connect(&grid, &FlexGrid::RowColChange, &grid, [&] { events << u"RowColChange"_s; });
+    connect(&grid, &FlexGrid::SelChange, &grid, [&] { events << u"SelChange"_s; });
+    connect(&grid, &FlexGrid::Click, &grid, [&] { events << u"Click"_s; });
+
+    grid.SetRow(3);
+    QCOMPARE(events, (QStringList{u"Leave 1,1"_s, u"Enter 3,1"_s, u"RowColChange"_s, u"SelChange"_s}));
+    events.clear();
+    grid.SetRow(3);
+    QVERIFY(events.isEmpty());
+    grid.SetCol(0);
+    grid.SetColSel(3);
+    QCOMPARE(events, (QStringList{u"Leave 3,1"_s, u"Enter 3,0"_s, u"RowColChange"_s, u"SelChange"_s, u"SelChange"_s}));
+    QCOMPARE(grid.ColSel(), 3);
+    // Setting Row collapses the selection to the new current cell.
+    grid.SetRow(2);
+    QCOMPARE(grid.RowSel(), 2);
+    QCOMPARE(grid.ColSel(), 0);
+}
+
+void TestFlexGrid::userClickAndDoubleClick()
+{
+    Shown s(10, 4);
+    FlexGrid& grid = *s.grid;
+    QStringList events;
+    connect(&grid, &FlexGrid::Click, &grid, [&] { events << u"Click %1,%2"_s.arg(grid.Row()).arg(grid.Col()); });
+    connect(&grid, &FlexGrid::DblClick, &grid, [&] { events << u"DblClick %1,%2"_s.arg(grid.Row()).arg(grid.Col()); });
+
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, s.centreOf(4, 2));
+    QCOMPARE(events, QStringList{u"Click 4,2"_s});
+    QCOMPARE(grid.MouseRow(), 4);
+    QCOMPARE(grid.MouseCol(), 2);
+    events.clear();
+    DoubleClick(grid.viewport(), s.centreOf(6, 3));
+    QCOMPARE(events, (QStringList{u"Click 6,3"_s, u"DblClick 6,3"_s}));
+    events.clear();
+    QTest::mouseClick(grid.viewport(), Qt::RightButton, {}, s.centreOf(2, 1));
+    QVERIFY(events.isEmpty());
+    QCOMPARE(grid.Row(), 6);
+
+    // Shift extends the selection from the current cell.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ShiftModifier, s.centreOf(8, 1));
+    QCOMPARE(grid.Row(), 6);
+    QCOMPARE(grid.RowSel(), 8);
+    QCOMPARE(grid.ColSel(), 1);
+}
+
+void TestFlexGrid::captionClickSelectsTheColumn()
+{
+    Shown s(2, 5); // the export's column picker: one caption row, one row of marks
+    FlexGrid& grid = *s.grid;
+    grid.SetFixedCols(0);
+    QSignalSpy clicks(&grid, &FlexGrid::Click);
+    QHeaderView* band = grid.horizontalHeader();
+    const QPoint onCaption(band->sectionViewportPosition(3) + band->sectionSize(3) / 2, band->height() / 2);
+    QTest::mouseClick(band->viewport(), Qt::LeftButton, {}, onCaption);
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(grid.Col(), 3);
+    QCOMPARE(grid.Row(), 1);
+    QCOMPARE(grid.MouseRow(), 0);
+    QCOMPARE(grid.MouseCol(), 3);
+
+    QSignalSpy doubles(&grid, &FlexGrid::DblClick);
+    DoubleClick(band->viewport(), onCaption);
+    QCOMPARE(doubles.count(), 1);
+    QCOMPARE(clicks.count(), 2);
+}
+
+void TestFlexGrid::keyboardMovesAndTypes()
+{
+    Shown s(10, 4);
+    FlexGrid& grid = *s.grid;
+    grid.setFocus();
+    QSignalSpy clicks(&grid, &FlexGrid::Click);
+    QSignalSpy changes(&grid, &FlexGrid::RowColChange);
+    QTest::keyClick(&grid, Qt::Key_Down);
+    QTest::keyClick(&grid, Qt::Key_Right);
+    QCOMPARE(grid.Row(), 2);
+    QCOMPARE(grid.Col(), 2);
+    QCOMPARE(changes.count(), 2);
+    QTest::keyClick(&grid, Qt::Key_Up);
+    QTest::keyClick(&grid, Qt::Key_Up); // stops at the first data row
+    QCOMPARE(grid.Row(), 1);
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(grid.Row(), 9);
+    QCOMPARE(grid.Col(), 3);
+    QCOMPARE(clicks.count(), 0);
+
+    QList<int> typed;
+    connect(&grid, &FlexGrid::KeyPress, &grid, [&](int& key) { typed << key; });
+    QTest::keyClicks(&grid, u"a1"_s);
+    QTest::keyClick(&grid, Qt::Key_Return);
+    QCOMPARE(typed, (QList<int>{'a', '1', 13}));
+    QCOMPARE(grid.Row(), 9);
+}
+
+void TestFlexGrid::paintsCellAndCaptionColours()
+{
+    Shown s(5, 4);
+    FlexGrid& grid = *s.grid;
+    grid.SetCellBackColor(2, 2, QColor(200, 10, 10));
+    grid.SetCellBackColor(0, 3, QColor(10, 10, 200));  // caption band
+    grid.SetCellBackColor(0, 0, QColor(10, 200, 10));  // corner
+    grid.SetCellBackColor(3, 0, QColor(200, 200, 10)); // fixed column
+    const QImage image = s.dialog->grab().toImage();
+    const auto colourAt = [&](int row, int col) {
+        grid.SetRow(row);
+        grid.SetCol(col);
+        return image.pixelColor(grid.CellRectIn(s.dialog.get()).center() + QPoint(0, 0));
+    };
+    QCOMPARE(colourAt(2, 2), QColor(200, 10, 10));
+    QCOMPARE(colourAt(0, 3), QColor(10, 10, 200));
+    QCOMPARE(colourAt(0, 0), QColor(10, 200, 10));
+    QCOMPARE(colourAt(3, 0), QColor(200, 200, 10));
+}
+
+void TestFlexGrid::accessibleNameAndCaptions()
+{
+    Shown s(3, 3);
+    FlexGrid& grid = *s.grid;
+    grid.SetFormatString(u"序|姓名|部门"_s);
+    grid.setAccessibleName(u"员工列表"_s);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&grid);
+    QVERIFY(iface);
+    QCOMPARE(iface->text(QAccessible::Name), u"员工列表"_s);
+    QVERIFY(iface->tableInterface());
+    QCOMPARE(iface->tableInterface()->columnDescription(1), u"姓名"_s);
+}
+
+void TestFlexGrid::autoFitGridColumns_data()
+{
+    QTest::addColumn<QStringList>("column");     // texts of column 1, row 0 first
+    QTest::addColumn<int>("fixedAlignment");
+    QTest::addColumn<QString>("widest");         // expected measured text; "-" keeps the width
+
+    QTest::newRow("widest text, caption included") << QStringList{u"姓名全称很长"_s, u"张三"_s, u"x"_s} << 4
+                                                   << u"姓名全称很长"_s;
+    QTest::newRow("widest data text") << QStringList{u"号"_s, u"0012"_s, u"1234567890"_s} << 1
+                                      << u"1234567890"_s;
+    QTest::newRow("all empty gets 90 twips") << QStringList{{}, {}, {}} << 1 << QString();
+    QTest::newRow("general alignment keeps its width") << QStringList{u"很长很长很长的标题"_s, u"1"_s, u"2"_s} << 9
+                                                       << u"-"_s;
+    QTest::newRow("no rows changes nothing") << QStringList{} << 4 << u"-"_s;
+}
+
+void TestFlexGrid::autoFitGridColumns()
+{
+    QFETCH(QStringList, column);
+    QFETCH(int, fixedAlignment);
+    QFETCH(QString, widest);
+
+    FlexGrid grid;
+    grid.SetCols(3);
+    grid.SetRows(3);
+    for (int c = 0; c < 3; ++c) {
+        grid.SetFixedAlignment(c, c == 1 ? fixedAlignment : FlexGrid::flexAlignGeneral);
+        grid.SetColWidth(c, 1234);
+    }
+    grid.SetRows(int(column.size()));
+    for (int r = 0; r < column.size(); ++r)
+        grid.SetTextMatrix(r, 1, column[r]);
+
+    // The dialog's font, not the grid's, measures.
+    QWidget dialog;
+    QFont big = dialog.font();
+    big.setPointSize(big.pointSize() * 2);
+    dialog.setFont(big);
+
+    AutoFitGridColumns(grid, dialog);
+    const int expected = widest == u"-"_s ? 1234 : int(std::nearbyint(FlexGrid::TextWidth(dialog, widest) + 90));
+    QCOMPARE(grid.ColWidth(1), expected);
+    if (!widest.isEmpty() && widest != u"-"_s)
+        QVERIFY(grid.ColWidth(1) > int(FlexGrid::TextWidth(grid, widest) + 90));
+    QCOMPARE(grid.ColWidth(0), 1234); // general alignment
+    QCOMPARE(grid.ColWidth(2), 1234);
+}
+
+void TestFlexGrid::resetGridLeavesCaptionsAndOneEmptyRow()
+{
+    FlexGrid grid;
+    grid.SetFormatString(u"序|名称|代号"_s);
+    grid.SetRows(8);
+    for (int r = 1; r < 8; ++r) {
+        grid.SetTextMatrix(r, 1, u"项目"_s);
+        grid.SetRowData(r, r);
+        grid.SetCellBackColor(r, 2, Qt::yellow);
+    }
+    ResetGrid(grid);
+    QCOMPARE(grid.Rows(), 2);
+    QCOMPARE(grid.FixedRows(), 1);
+    QCOMPARE(grid.TextMatrix(0, 1), u"名称"_s);
+    QCOMPARE(grid.TextMatrix(1, 1), QString());
+    QCOMPARE(grid.RowData(1), 0);
+    QVERIFY(!grid.CellBackColor(1, 2).isValid());
+}
+
+QTEST_MAIN(TestFlexGrid)
+#include "test_flex_grid.moc"

@@ -1,0 +1,134 @@
+#include "platform/widgets/flex_grid.h"
+#include "platform/widgets/grid_procedures.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <algorithm>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+// Filling a grid must stay linear in its cells: twice the rows may take about twice the time,
+// never four times. Each size is timed a few times and the best run counts, so a busy machine
+// does not fail the test; the bound is generous (3x) and small times get a floor.
+class TestFlexGridSpeed : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fillIsLinear_data();
+    void fillIsLinear();
+};
+
+namespace {
+
+constexpr int kCols = 10;
+
+// The dialogs' two ways of filling: set Rows once, or add a row per record and make it current.
+void FillPresized(FlexGrid& grid, int rows)
+{
+    grid.SetRedraw(false);
+    grid.SetRows(rows + 1);
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 0; c < kCols; ++c)
+            grid.SetTextMatrix(r, c, QString::number(r * 31 + c));
+    grid.SetRedraw(true);
+}
+
+void FillRowByRow(FlexGrid& grid, int rows)
+{
+    grid.SetRedraw(false);
+    grid.SetRows(1);
+    for (int r = 1; r <= rows; ++r) {
+        grid.SetRows(grid.Rows() + 1);
+        grid.SetRow(grid.Rows() - 1);
+        for (int c = 0; c < kCols; ++c)
+            grid.SetTextMatrix(r, c, QString::number(r * 31 + c));
+        grid.SetRowData(r, r);
+    }
+    grid.SetRedraw(true);
+}
+
+// Row by row with painting on, as most dialogs fill their grids.
+void FillRowByRowPainting(FlexGrid& grid, int rows)
+{
+    grid.SetRows(1);
+    for (int r = 1; r <= rows; ++r) {
+        grid.SetRows(grid.Rows() + 1);
+        grid.SetRow(grid.Rows() - 1);
+        for (int c = 0; c < kCols; ++c)
+            grid.SetTextMatrix(r, c, QString::number(r * 31 + c));
+    }
+}
+
+// Filling, then fitting every column to its texts.
+void FillAndFit(FlexGrid& grid, int rows)
+{
+    FillPresized(grid, rows);
+    for (int c = 0; c < kCols; ++c)
+        grid.SetFixedAlignment(c, FlexGrid::flexAlignLeftCenter);
+    AutoFitGridColumns(grid, grid);
+}
+
+// Row by row with painting on but the grid squeezed to height 0, as one dialog does.
+void FillRowByRowZeroHeight(FlexGrid& grid, int rows)
+{
+    const int height = grid.height();
+    grid.resize(grid.width(), 0);
+    grid.SetRows(1);
+    for (int r = 1; r <= rows; ++r) {
+        grid.SetRows(grid.Rows() + 1);
+        grid.SetRow(grid.Rows() - 1);
+        for (int c = 0; c < kCols; ++c)
+            grid.SetTextMatrix(r, c, QString::number(r * 31 + c));
+    }
+    grid.resize(grid.width(), height);
+}
+
+qint64 BestOf(int runs, int rows, const std::function<void(FlexGrid&, int)>& fill)
+{
+    qint64 best = -1;
+    for (int i = 0; i < runs; ++i) {
+        QWidget dialog;
+        auto* grid = new FlexGrid(&dialog);
+        grid->setGeometry(0, 0, 600, 400);
+        grid->SetCols(kCols);
+        dialog.show();
+        QElapsedTimer timer;
+        timer.start();
+        fill(*grid, rows);
+        QCoreApplication::processEvents(); // the layout and paint the fill left pending
+        const qint64 elapsed = timer.elapsed();
+        best = best < 0 ? elapsed : std::min(best, elapsed);
+        if (grid->Rows() != rows + 1 || grid->TextMatrix(rows, kCols - 1) != QString::number(rows * 31 + kCols - 1))
+            return -1;
+    }
+    return best;
+}
+
+} // namespace
+
+void TestFlexGridSpeed::fillIsLinear_data()
+{
+    QTest::addColumn<std::function<void(FlexGrid&, int)>>("fill");
+    QTest::newRow("Rows set once") << std::function<void(FlexGrid&, int)>(FillPresized);
+    QTest::newRow("a row per record") << std::function<void(FlexGrid&, int)>(FillRowByRow);
+    QTest::newRow("a row per record, painting on") << std::function<void(FlexGrid&, int)>(FillRowByRowPainting);
+    QTest::newRow("filled, then columns fitted") << std::function<void(FlexGrid&, int)>(FillAndFit);
+    QTest::newRow("a row per record, height 0") << std::function<void(FlexGrid&, int)>(FillRowByRowZeroHeight);
+}
+
+void TestFlexGridSpeed::fillIsLinear()
+{
+    QFETCH(std::function<void(FlexGrid&, int)>, fill);
+    const qint64 small = BestOf(3, 10000, fill);
+    const qint64 large = BestOf(3, 20000, fill);
+    QVERIFY(small >= 0 && large >= 0);
+    qInfo("%s: 10,000 x %d cells in %lld ms, 20,000 x %d in %lld ms", QTest::currentDataTag(), kCols, small, kCols,
+          large);
+    QVERIFY2(large <= 3 * std::max<qint64>(small, 30),
+             qPrintable(u"20,000 rows took %1 ms against %2 ms for 10,000"_s.arg(large).arg(small)));
+    QVERIFY2(large < 20000, "far too slow to fill 20,000 rows");
+}
+
+QTEST_MAIN(TestFlexGridSpeed)
+#include "test_flex_grid_speed.moc"
