@@ -2,6 +2,7 @@
 
 #include "app/all_tables.h"
 #include "platform/db/connection.h"
+#include "shell/main_menu.h"
 
 #include <QDate>
 #include <QFile>
@@ -13,49 +14,6 @@ namespace {
 const QString kModule = QStringLiteral("shuheng");
 const QString kStamp = QStringLiteral("2024/01/02 09:00:00");
 const QString kOperator = QStringLiteral("1002");
-
-// The main window's menu: control name and the menu it stands in (empty: top level).
-// Separators are left out: rights never name them.
-const QList<std::pair<const char*, const char*>> kMenu = {
-    {"基础信息设置", ""},
-    {"票据类型设置", "基础信息设置"},
-    {"合同类型设置", "基础信息设置"},
-    {"合同事务处理人设置", "基础信息设置"},
-    {"文件类型及名称设置", "基础信息设置"},
-    {"印章设置", "基础信息设置"},
-    {"会计科目类别设置", "基础信息设置"},
-    {"会计科目设置", "基础信息设置"},
-    {"收费项目设置", "基础信息设置"},
-    {"收费方式设置", "基础信息设置"},
-    {"收费年月性质对应科目设置", "基础信息设置"},
-    {"增票开票项目设置", "基础信息设置"},
-    {"管理项目设置", "基础信息设置"},
-    {"房屋性质设置", "基础信息设置"},
-    {"文件紧急程度及处理时限设置", "基础信息设置"},
-    {"扫码支付接口设置", "基础信息设置"},
-    {"电子发票接口设置", "基础信息设置"},
-    {"开票服务器及纳税人设置", "基础信息设置"},
-    {"开票部门对应税控钥匙设置", "基础信息设置"},
-    {"供应商设置", "基础信息设置"},
-    {"押金项目设置", "基础信息设置"},
-    {"合同类型对应标的模板设置", "基础信息设置"},
-    {"员工授权管理处设置", "基础信息设置"},
-    {"流程设置", ""},
-    {"报销审批路径设置", "流程设置"},
-    {"签报流程设置", "流程设置"},
-    {"奖金类审批流程设置", "流程设置"},
-    {"系统权限设置", ""},
-    {"组策略", "系统权限设置"},
-    {"专项权限设置", "系统权限设置"},
-    {"非本部门制单人设置", "系统权限设置"},
-    {"其它模块", ""},
-    {"退出系统", ""},
-    {"退出", "退出系统"},
-    {"注销", "退出系统"},
-    {"关于", ""},
-    {"关于软件", "关于"},
-    {"联系我们", "关于"},
-};
 
 class Writer {
 public:
@@ -155,9 +113,13 @@ void writePermissions(Writer& w)
     // The rights tree: the program as a module, its menus and items beneath.
     w.row("ApplicationModule", {"ApplicationModuleID", "Name", "Memo", "SuperiorModuleID"},
           {kModule, kModule, kModule, db::Null()});
-    for (const auto& [name, parent] : kMenu) {
-        const QString under = *parent ? QString::fromUtf8(parent) : kModule;
-        w.row("ApplicationModule", {"ApplicationModuleID", "Name", "Memo", "SuperiorModuleID"}, {name, name, kModule, under});
+    // Separators are left out: rights never name them.
+    for (const MenuEntry& entry : MainMenu()) {
+        if (entry.isSeparator())
+            continue;
+        const QString under = entry.parent.isEmpty() ? kModule : entry.parent;
+        w.row("ApplicationModule", {"ApplicationModuleID", "Name", "Memo", "SuperiorModuleID"},
+              {entry.name, entry.name, kModule, under});
     }
 
     const QStringList groupColumns{"GroupID", "GroupName", "Memo", "FileLevel", "CzyDH", "Updatedate"};
@@ -165,7 +127,7 @@ void writePermissions(Writer& w)
     w.row("Group", groupColumns, {"02", "财务设置", "会计科目与票据", 2, kOperator, kStamp});
 
     const QStringList rightColumns{"GroupID", "FormName", "Memo", "Popedom", "czydh", "updatedate"};
-    for (const auto& [name, parent] : kMenu)
+    for (const QString& name : MenuItemNames())
         w.row("GroupPrivilege", rightColumns, {"01", name, kModule, true, kOperator, kStamp});
     for (const char* name : {"基础信息设置", "票据类型设置", "会计科目类别设置", "会计科目设置"})
         w.row("GroupPrivilege", rightColumns, {"02", name, kModule, true, kOperator, kStamp});

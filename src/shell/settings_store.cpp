@@ -4,6 +4,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <optional>
 
 namespace {
 
@@ -92,8 +93,28 @@ std::unique_ptr<QSettings> OpenSettingsStore()
 #endif
 }
 
+namespace {
+std::optional<DbSettings>& dbSettingsOverride()
+{
+    static std::optional<DbSettings> settings;
+    return settings;
+}
+} // namespace
+
+void OverrideDbSettings(const DbSettings& settings)
+{
+    dbSettingsOverride() = settings;
+}
+
+void ClearDbSettingsOverride()
+{
+    dbSettingsOverride().reset();
+}
+
 DbSettings ReadDbSettings()
 {
+    if (dbSettingsOverride())
+        return *dbSettingsOverride();
     const std::unique_ptr<QSettings> store = OpenSettingsStore();
     store->beginGroup(QStringLiteral("DBConfig"));
     DbSettings settings;
@@ -127,4 +148,11 @@ QString ServicePassword()
     const std::unique_ptr<QSettings> store = OpenSettingsStore();
     store->beginGroup(QStringLiteral("Security"));
     return readText(*store, QStringLiteral("ServicePassword"), QStringLiteral("plumcaravesh8351"));
+}
+
+QString ContactAddress()
+{
+    const std::unique_ptr<QSettings> store = OpenSettingsStore();
+    store->beginGroup(QStringLiteral("Contact"));
+    return readText(*store, QStringLiteral("Address"));
 }

@@ -23,6 +23,12 @@ struct DbSettings {
 };
 DbSettings ReadDbSettings();
 
+// Makes ReadDbSettings return `settings` instead of what the store holds, for the rest of the
+// run (the program's --database option runs it on a file of the user's choice this way).
+void OverrideDbSettings(const DbSettings& settings);
+// Back to the store's settings.
+void ClearDbSettingsOverride();
+
 // The connection string the settings describe, in the suite's form:
 // "Provider=SQLOLEDB.1;Password=<PWD>;Persist Security Info=False;User ID=<UID>;
 //  Initial Catalog='<DBname>';Data Source='<Svr>'" (pieces joined as they stand), or for
@@ -32,3 +38,7 @@ QString BuildConnectionString(const DbSettings& settings);
 // Group "Security": the service account that logs in without the employee check.
 QString ServiceUser();
 QString ServicePassword();
+
+// Group "Contact", key "Address": the vendor's contact page that the menu item 联系我们
+// opens; empty (the default) when there is none.
+QString ContactAddress();
