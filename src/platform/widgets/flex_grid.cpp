@@ -292,7 +292,8 @@ private:
             return false;
         const int start = sectionViewportPosition(section);
         const int end = start + sectionSize(section);
-        return end - at <= kHandleReach || (at - start <= kHandleReach && visualIndex(section) > 0);
+        // The line before a section belongs to the shown section left of (above) it, if any.
+        return end - at <= kHandleReach || (at - start <= kHandleReach && logicalIndexAt(start - 1) >= 0);
     }
 
     std::pair<int, int> cellAt(QPoint pos) const
@@ -1164,7 +1165,8 @@ int FlexGrid::MouseCol() const { return m->mouseCol; }
 
 void FlexGrid::mousePressAt(int row, int col, const QMouseEvent* event)
 {
-    setFocus(Qt::MouseFocusReason);
+    if (focusPolicy() & Qt::ClickFocus)
+        setFocus(Qt::MouseFocusReason);
     m->mouseRow = row;
     m->mouseCol = col;
     if (event->button() != Qt::LeftButton)

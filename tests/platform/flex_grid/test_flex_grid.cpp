@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <cmath>
 #include <memory>
 
@@ -75,8 +76,10 @@ private slots:
     void userClickAndDoubleClick();
     void captionClickSelectsTheColumn();
     void keyboardMovesAndTypes();
+    void userResizesColumnsOnlyWhenAllowed();
     void paintsCellAndCaptionColours();
     void accessibleNameAndCaptions();
+    void toolTipShowsOverCellsAndCaptions();
     void autoFitGridColumns_data();
     void autoFitGridColumns();
     void resetGridLeavesCaptionsAndOneEmptyRow();
@@ -489,6 +492,30 @@ void TestFlexGrid::keyboardMovesAndTypes()
     QCOMPARE(grid.Row(), 9);
 }
 
+void TestFlexGrid::userResizesColumnsOnlyWhenAllowed()
+{
+    Shown s(5, 4);
+    FlexGrid& grid = *s.grid;
+    QHeaderView* band = grid.horizontalHeader();
+    const int line = band->sectionViewportPosition(1) + band->sectionSize(1) - 1;
+    const int before = grid.ColWidth(1);
+    QSignalSpy clicks(&grid, &FlexGrid::Click);
+    const auto drag = [&] {
+        QTest::mousePress(band->viewport(), Qt::LeftButton, {}, QPoint(line, 5));
+        QTest::mouseMove(band->viewport(), QPoint(line + 30, 5));
+        QTest::mouseRelease(band->viewport(), Qt::LeftButton, {}, QPoint(line + 30, 5));
+    };
+    drag(); // not allowed: just a click on the caption
+    QCOMPARE(grid.ColWidth(1), before);
+    QCOMPARE(clicks.count(), 1);
+
+    grid.SetAllowUserResizing(FlexGrid::flexResizeColumns);
+    drag();
+    QVERIFY(grid.ColWidth(1) > before);
+    QCOMPARE(grid.ColWidth(1), int(std::lround(vb::PixelsToTwipsX(band->sectionSize(1)))));
+    QCOMPARE(clicks.count(), 1); // a drag is no click
+}
+
 void TestFlexGrid::paintsCellAndCaptionColours()
 {
     Shown s(5, 4);
@@ -520,6 +547,23 @@ void TestFlexGrid::accessibleNameAndCaptions()
     QCOMPARE(iface->text(QAccessible::Name), u"员工列表"_s);
     QVERIFY(iface->tableInterface());
     QCOMPARE(iface->tableInterface()->columnDescription(1), u"姓名"_s);
+}
+
+void TestFlexGrid::toolTipShowsOverCellsAndCaptions()
+{
+    Shown s(5, 3);
+    FlexGrid& grid = *s.grid;
+    grid.setToolTip(u"双击选中"_s);
+    const auto tipAt = [](QWidget* viewport, QPoint pos) {
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, pos, viewport->mapToGlobal(pos));
+        QCoreApplication::sendEvent(viewport, &help);
+        return QToolTip::text();
+    };
+    QCOMPARE(tipAt(grid.viewport(), s.centreOf(2, 1)), u"双击选中"_s);
+    QCOMPARE(tipAt(grid.horizontalHeader()->viewport(), QPoint(grid.horizontalHeader()->sectionViewportPosition(2) + 5, 5)),
+             u"双击选中"_s);
+    QToolTip::hideText();
 }
 
 void TestFlexGrid::autoFitGridColumns_data()
