@@ -1,0 +1,287 @@
+#pragma once
+// VB's TreeView over QTreeWidget: nodes found by unique string keys, each with a text, a tag,
+// a picture number, a tick, a background colour and an expanded state, raising NodeClick,
+// NodeCheck, Expand, Collapse, DblClick, MouseUp and the label-edit events as VB does.
+//
+// Nodes
+//   - Keys are exact (case-sensitive) texts, unique within a tree, found in O(1). An empty key
+//     means a node without a key: it can be reached by index or by walking, not by Node().
+//   - Index is VB's Node.Index: nodes are numbered 1, 2, ... in the order they were added.
+//     Moving a node keeps its number. Removing nodes renumbers the later ones (as VB's Nodes
+//     collection does), so `for i = 1 .. Count()` over NodeAt(i) always visits every node.
+//   - A TreeNode pointer stays valid until its node is removed (Remove, Clear, or removal of an
+//     ancestor), like a VB Node reference.
+//   - Tick, tag, picture and background are kept when a node is moved.
+//
+// Events (Qt signals)
+//   - NodeClick(node): the user chose a node with the mouse (also a click on the node that is
+//     already selected) or moved the selection with the keyboard. Selecting from code
+//     (SetSelectedItem, TreeNode::SetSelected) raises nothing, as in VB; a dialog that wants
+//     its handler to run calls it itself.
+//   - NodeCheck(node): ONLY the user's click on a node's check box, the Space key on the
+//     current node, or an assistive tool's toggle. The tick has already changed when it comes.
+//     TreeNode::SetChecked never raises it. A click on a check box does not select the node.
+//   - Expand(node) / Collapse(node): the user opened or closed a node (the +/- indicator, a
+//     double click, the keyboard). Expanding from code (SetExpanded, EnsureVisible, Move)
+//     raises nothing. A handler may add children to the node it gets; they show at once.
+//   - DblClick(): a left double click in the tree, after the click it contains has been
+//     handled; the handler works on SelectedItem(), as in VB.
+//   - MouseUp(button, modifiers, position): every mouse-button release over the nodes' area;
+//     the position is in pixels of the viewport. Right and middle presses neither select nor
+//     raise NodeClick (VB's right-click acts on the selected node, not the one under the pointer).
+//   - BeforeLabelEdit(Cancel): the user (slow click on the selected node, or F2) or
+//     StartLabelEdit is about to open the label editor on the selected node; Cancel = true
+//     keeps it closed.
+//   - AfterLabelEdit(Cancel, NewString): the user ended the edit with Enter or by leaving the
+//     editor. It runs after the editor has closed, with the node still showing its old text;
+//     when no handler sets Cancel, the node's text becomes NewString. Escape abandons the edit
+//     without raising it.
+//   Handlers may show message boxes: nothing of the tree is in the middle of a change then.
+//
+// Not carried: VB's automatic label editing by default (here LabelEdit is off until a dialog
+// turns it on; StartLabelEdit works either way), sorting, full paths, drag and drop, the
+// refusal of keys that look like numbers.
+//
+// Bulk loads: with SetRedraw(false) nodes added at the top level or as children are gathered
+// and handed to the view in batches when the redraw comes back on (or when code asks about the
+// tree's structure), so tens of thousands of nodes load in linear time. Keep the redraw off
+// while loading large trees.
+//
+// Accessibility: give the tree an accessible name (setAccessibleName, or LabelFor of
+// events.h); node texts are read as the items' names.
+
+#include "platform/widgets/image_list.h"
+
+#include <QHash>
+#include <QPersistentModelIndex>
+#include <QTreeWidget>
+#include <optional>
+#include <vector>
+
+class KeyedTree;
+class KeyedTreeDelegate;
+class TreeNode;
+
+// Why a tree operation failed, with the error numbers VB's tree raised, so an error box can
+// show number and text as the dialog's other errors.
+struct TreeError {
+    int number = 0;
+    QString description;
+
+    static constexpr int kElementNotFound = 35601; // no node with that key
+    static constexpr int kKeyNotUnique = 35602;    // a node with that key exists already
+    static constexpr int kWouldMakeCycle = 35614;  // a node cannot go under itself
+};
+
+// Success or the error.
+class [[nodiscard]] TreeStatus {
+public:
+    TreeStatus() = default;
+    TreeStatus(TreeError error) : m_error(std::move(error)) {}
+    bool ok() const { return !m_error.has_value(); }
+    explicit operator bool() const { return ok(); }
+    const TreeError& error() const { return *m_error; }
+
+private:
+    std::optional<TreeError> m_error;
+};
+
+// The node that was added, or why not.
+class [[nodiscard]] NodeResult {
+public:
+    NodeResult(TreeNode* node) : m_node(node) {}
+    NodeResult(TreeError error) : m_error(std::move(error)) {}
+    bool ok() const { return m_node != nullptr; }
+    explicit operator bool() const { return ok(); }
+    TreeNode* node() const { return m_node; }
+    TreeNode* operator->() const { return m_node; }
+    const TreeError& error() const { return m_error; }
+
+private:
+    TreeNode* m_node = nullptr;
+    TreeError m_error;
+};
+
+// One node. Made only by KeyedTree; use its Set... members rather than QTreeWidgetItem's
+// (a tick set through setCheckState would pass for the user's).
+class TreeNode : public QTreeWidgetItem {
+public:
+    static constexpr int Type = QTreeWidgetItem::UserType + 1;
+    ~TreeNode() override;
+
+    KeyedTree* Tree() const { return m_tree; }
+    const QString& Key() const { return m_key; }
+    int Index() const;
+
+    QString Text() const { return text(0); }
+    void SetText(const QString& text) { setText(0, text); }
+    const QString& Tag() const { return m_tag; }
+    void SetTag(const QString& tag) { m_tag = tag; }
+    // Picture number in the tree's image list; 0 for none. A number the list does not hold
+    // shows no picture but is kept (dialogs read it back as a state).
+    int Image() const { return m_image; }
+    void SetImage(int image);
+    // The tick, kept also while the tree shows no check boxes.
+    bool Checked() const { return m_checked; }
+    void SetChecked(bool checked);
+    // Invalid colour: the tree's normal background.
+    QColor BackColor() const;
+    void SetBackColor(const QColor& color);
+
+    bool Expanded() const;
+    void SetExpanded(bool expanded);
+    // Expands every ancestor and scrolls the node into view.
+    void EnsureVisible();
+    bool Selected() const;
+    // true selects this node (the only selected one); false leaves the tree without selection
+    // when this node was selected.
+    void SetSelected(bool selected);
+
+    // Navigation; nullptr where VB gives Nothing.
+    TreeNode* Parent() const;
+    int Children() const;            // number of direct children
+    TreeNode* Child() const;         // first child
+    TreeNode* Next() const;          // next sibling
+    TreeNode* FirstSibling() const;  // first node under the same parent (maybe this node)
+    TreeNode* Root() const;          // the top-level ancestor (this node at the top level)
+
+private:
+    friend class KeyedTree;
+    TreeNode(KeyedTree* tree, const QString& key, const QString& text, int image);
+
+    KeyedTree* m_tree;
+    QString m_key;
+    QString m_tag;
+    int m_image = 0;
+    int m_index = 0;
+    int m_row = 0; // last known row under its parent; a hint, checked before use
+    bool m_checked = false;
+    bool m_batched = false; // waits, outside the view, for its batch to be inserted
+};
+
+class KeyedTree : public QTreeWidget {
+    Q_OBJECT
+public:
+    // Where Add places a node relative to another: First = first sibling of it, Last = last
+    // sibling of it, Child = last child of it.
+    enum class Relation { First, Last, Child };
+
+    explicit KeyedTree(QWidget* parent = nullptr);
+    ~KeyedTree() override;
+
+    // Adds a node at the end of the top level.
+    NodeResult AddRoot(const QString& key, const QString& text, int image = 0);
+    // Adds a node relative to the node with key `relative`. Fails with kElementNotFound when
+    // there is no such node and with kKeyNotUnique when `key` is taken; the tree is unchanged.
+    NodeResult Add(const QString& relative, Relation relation, const QString& key, const QString& text,
+                   int image = 0);
+
+    // nullptr when no node has that key (an empty key finds nothing).
+    TreeNode* Node(const QString& key) const;
+    // VB's Nodes(i), 1-based in the order of adding; nullptr outside 1..Count().
+    TreeNode* NodeAt(int index) const;
+    int Count() const { return m_count; }
+
+    // Remove a node with everything under it.
+    TreeStatus Remove(const QString& key);
+    void Remove(TreeNode* node);
+    void Clear();
+
+    // Makes `node`, with everything under it, the last child of `newParent` (VB's
+    // Set node.Parent = newParent). Keys, indexes, tags, pictures, ticks, expanded states and
+    // the order under the node are kept. Fails with kElementNotFound for a null node or parent
+    // and with kWouldMakeCycle when newParent is the node or lies under it.
+    TreeStatus Move(TreeNode* node, TreeNode* newParent);
+
+    TreeNode* SelectedItem() const;
+    // Selects from code (raises no NodeClick); nullptr leaves no node selected.
+    void SetSelectedItem(TreeNode* node);
+
+    void SetImageList(const ImageList& images);
+    const ImageList& Images() const { return m_images; }
+
+    bool Checkboxes() const { return m_checkboxes; }
+    void SetCheckboxes(bool on);
+
+    // On: the user can edit a label (click on the selected node, or F2). Off: only
+    // StartLabelEdit opens the editor.
+    bool LabelEdit() const { return m_labelEdit; }
+    void SetLabelEdit(bool on);
+    // Opens the label editor on the selected node (after BeforeLabelEdit); nothing without one.
+    void StartLabelEdit();
+
+    // Redraw off: no painting, nodes gathered into batches (see the top of this file).
+    bool Redraw() const { return !m_suspended; }
+    void SetRedraw(bool on);
+
+    static TreeNode* AsNode(QTreeWidgetItem* item);
+
+signals:
+    void NodeClick(TreeNode* node);
+    void NodeCheck(TreeNode* node);
+    void Expand(TreeNode* node);
+    void Collapse(TreeNode* node);
+    void DblClick();
+    void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
+    void BeforeLabelEdit(bool& Cancel);
+    void AfterLabelEdit(bool& Cancel, const QString& NewString);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    friend class TreeNode;
+    friend class KeyedTreeDelegate;
+
+    // Changes made by code: expansions during them are not the user's.
+    struct CodeChange {
+        explicit CodeChange(KeyedTree* tree) : tree(tree) { ++tree->m_codeDepth; }
+        ~CodeChange() { --tree->m_codeDepth; }
+        KeyedTree* tree;
+    };
+
+    NodeResult addNode(TreeNode* relative, Relation relation, const QString& key, const QString& text, int image);
+    void attach(TreeNode* parent, TreeNode* node);
+    // Hands every gathered batch to the view.
+    void flushBatches();
+    void forget(TreeNode* node);
+    void compactOrder() const;
+    int rowOf(TreeNode* node) const;
+    bool onCheckBox(const QModelIndex& index, QPoint position) const;
+    TreeNode* nodeAt(const QModelIndex& index) const;
+    void itemMaybeChecked(QTreeWidgetItem* item);
+    void labelEditorOpening(const QModelIndex& index, bool& cancel);
+
+    QHash<QString, TreeNode*> m_byKey;
+    // Nodes in the order of adding; removed nodes leave nullptr holes until the next read,
+    // which closes them from the first hole on.
+    mutable std::vector<TreeNode*> m_order;
+    static constexpr size_t kNoHole = size_t(-1);
+    mutable size_t m_firstHole = kNoHole;
+    int m_count = 0;
+
+    // Batches waiting for the view while the redraw is off.
+    QList<QTreeWidgetItem*> m_batchedRoots;
+    QHash<TreeNode*, QList<QTreeWidgetItem*>> m_batchedChildren;
+    bool m_hasBatches = false;
+
+    ImageList m_images;
+    KeyedTreeDelegate* m_delegate = nullptr;
+    bool m_checkboxes = false;
+    bool m_labelEdit = false;
+    bool m_suspended = false;
+    int m_codeDepth = 0;
+
+    QPersistentModelIndex m_checkPressed; // a left press on this node's check box
+    QPersistentModelIndex m_editing;      // the node whose label editor is open
+    struct PendingEdit {
+        QPersistentModelIndex index;
+        QString text;
+    };
+    std::optional<PendingEdit> m_pendingEdit;
+};

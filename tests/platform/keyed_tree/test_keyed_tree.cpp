@@ -1,0 +1,640 @@
+#include "platform/widgets/keyed_tree.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStyleOptionViewItem>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The tree as text, walked with the navigation a dialog uses: "A(A1 A2) B". Also checks that
+// every child names its parent.
+QString Shape(const TreeNode* first)
+{
+    QStringList parts;
+    for (const TreeNode* n = first; n; n = n->Next()) {
+        QString part = n->Key();
+        if (const TreeNode* child = n->Child()) {
+            for (const TreeNode* c = child; c; c = c->Next())
+                if (c->Parent() != n)
+                    return u"wrong parent of "_s + c->Key();
+            part += u'(' + Shape(child) + u')';
+        }
+        parts << part;
+    }
+    return parts.join(u' ');
+}
+
+// From the first node added to the first top-level node, as VB code walks to it.
+QString Shape(KeyedTree& tree) { return tree.NodeAt(1) ? Shape(tree.NodeAt(1)->Root()->FirstSibling()) : QString(); }
+
+// Each step adds one node: "A" at the top level, "A>B" B as child of A, "A+B" B as last
+// sibling of A, "A-B" B as first sibling of A.
+NodeResult AddStep(KeyedTree& tree, const QString& step)
+{
+    for (const auto& [mark, relation] : {std::pair{u'>', KeyedTree::Relation::Child},
+                                         std::pair{u'+', KeyedTree::Relation::Last},
+                                         std::pair{u'-', KeyedTree::Relation::First}}) {
+        const qsizetype at = step.indexOf(mark);
+        if (at >= 0) {
+            const QString key = step.mid(at + 1);
+            return tree.Add(step.left(at), relation, key, key + u" text"_s);
+        }
+    }
+    return tree.AddRoot(step, step + u" text"_s);
+}
+
+void Build(KeyedTree& tree, const QStringList& steps)
+{
+    for (const QString& step : steps)
+        QVERIFY2(AddStep(tree, step).ok(), qPrintable(step));
+}
+
+QPoint CheckBoxCenter(KeyedTree& tree, TreeNode* node)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(tree.viewport());
+    option.widget = &tree;
+    option.rect = tree.visualItemRect(node);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.text = node->Text();
+    return tree.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &tree).center();
+}
+
+// A point on the node's text, clear of its check box.
+QPoint LabelPoint(KeyedTree& tree, TreeNode* node)
+{
+    const QRect r = tree.visualItemRect(node);
+    return QPoint(r.left() + r.width() * 3 / 4, r.center().y());
+}
+
+// The +/- indicator left of the node.
+QPoint IndicatorPoint(KeyedTree& tree, TreeNode* node)
+{
+    const QRect r = tree.visualItemRect(node);
+    return QPoint(r.left() - tree.indentation() / 2, r.center().y());
+}
+
+void Show(KeyedTree& tree)
+{
+    tree.resize(400, 600);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+}
+
+const QStringList kMoveFixture = {"A", "A>A1", "A1>A11", "A1>A12", "A>A2", "B", "B>B1"};
+
+} // namespace
+
+class TestKeyedTree : public QObject {
+    Q_OBJECT
+
+private slots:
+    void addRelative_data();
+    void addRelative();
+    void refused_data();
+    void refused();
+    void moveKeepsSubtree_data();
+    void moveKeepsSubtree();
+    void removeUpdatesLookup_data();
+    void removeUpdatesLookup();
+    void nodeCheckOnlyFromUser();
+    void nodeClickOnlyFromUser();
+    void expandOnlyFromUser_data();
+    void expandOnlyFromUser();
+    void labelEdit_data();
+    void labelEdit();
+    void bulkLoadIsLinear_data();
+    void bulkLoadIsLinear();
+};
+
+void TestKeyedTree::addRelative_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("shape");
+
+    const struct {
+        const char* name;
+        QStringList steps;
+        QString shape;
+    } cases[] = {
+        {"children follow the order of adding", {"A", "A>A1", "A>A2", "A>A3"}, "A(A1 A2 A3)"},
+        {"last sibling of a child", {"A", "A>A1", "A>A2", "A1+A3"}, "A(A1 A2 A3)"},
+        {"last sibling of a root", {"A", "B", "A+C"}, "A B C"},
+        {"first sibling of a child", {"A", "A>A1", "A>A2", "A2-A0"}, "A(A0 A1 A2)"},
+        {"first sibling of a root", {"A", "B", "B-Z"}, "Z A B"},
+        {"siblings of a node just added", {"A", "A>A1", "A1-A0", "A1+A2", "A0>X"}, "A(A0(X) A1 A2)"},
+        {"children of children before their parent's siblings", {"A", "A>B", "B>C", "A>D", "C>E"}, "A(B(C(E)) D)"},
+    };
+    for (const auto& c : cases) {
+        QTest::addRow("%s", c.name) << c.steps << c.shape;
+        QTest::addRow("%s, redraw off", c.name) << c.steps << c.shape;
+    }
+}
+
+void TestKeyedTree::addRelative()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, shape);
+    const bool redrawOff = QByteArray(QTest::currentDataTag()).endsWith("redraw off");
+
+    KeyedTree tree;
+    tree.SetRedraw(!redrawOff);
+    Build(tree, steps);
+    QCOMPARE(Shape(tree), shape);
+    tree.SetRedraw(true);
+    QCOMPARE(Shape(tree), shape);
+
+    // Index and lookup follow the order of adding, wherever the node went.
+    QCOMPARE(tree.Count(), steps.size());
+    for (int i = 1; i <= steps.size(); ++i) {
+        const QString key = steps[i - 1].section(QRegularExpression(u"[>+-]"_s), -1);
+        TreeNode* node = tree.NodeAt(i);
+        QVERIFY(node);
+        QCOMPARE(node->Key(), key);
+        QCOMPARE(node->Index(), i);
+        QCOMPARE(tree.Node(key), node);
+        QCOMPARE(node->Text(), key + u" text"_s);
+    }
+}
+
+void TestKeyedTree::refused_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("error");
+
+    QTest::newRow("duplicate key at the top level") << u"A1"_s << TreeError::kKeyNotUnique;
+    QTest::newRow("duplicate key as child") << u"A>A1"_s << TreeError::kKeyNotUnique;
+    QTest::newRow("duplicate key as first sibling") << u"A1-A"_s << TreeError::kKeyNotUnique;
+    QTest::newRow("missing relative") << u"X>B"_s << TreeError::kElementNotFound;
+    QTest::newRow("empty relative") << u"+B"_s << TreeError::kElementNotFound;
+}
+
+void TestKeyedTree::refused()
+{
+    QFETCH(QString, step);
+    QFETCH(int, error);
+
+    KeyedTree tree;
+    Build(tree, {"A", "A>A1"});
+    TreeNode* a1 = tree.Node(u"A1"_s);
+
+    // An empty relative is refused, not taken for the top level.
+    const NodeResult result = AddStep(tree, step);
+    QVERIFY(!result.ok());
+    QVERIFY(!result.node());
+    QCOMPARE(result.error().number, error);
+    QVERIFY(!result.error().description.isEmpty());
+
+    QCOMPARE(tree.Count(), 2);
+    QCOMPARE(tree.Node(u"A1"_s), a1);
+    QCOMPARE(a1->Text(), u"A1 text"_s);
+    QVERIFY(!tree.Node(u"B"_s));
+    QCOMPARE(Shape(tree), u"A(A1)"_s);
+
+    const TreeStatus removed = tree.Remove(u"X"_s);
+    QVERIFY(!removed.ok());
+    QCOMPARE(removed.error().number, TreeError::kElementNotFound);
+    QCOMPARE(tree.Count(), 2);
+}
+
+void TestKeyedTree::moveKeepsSubtree_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<QString>("newParent");
+    QTest::addColumn<QString>("shape"); // empty: refused
+    QTest::addColumn<int>("error");
+
+    QTest::newRow("leaf to another parent") << "A2" << "B" << "A(A1(A11 A12)) B(B1 A2)" << 0;
+    QTest::newRow("subtree to another parent") << "A1" << "B" << "A(A2) B(B1 A1(A11 A12))" << 0;
+    QTest::newRow("root under another root") << "B" << "A" << "A(A1(A11 A12) A2 B(B1))" << 0;
+    QTest::newRow("to its own parent goes last") << "A1" << "A" << "A(A2 A1(A11 A12)) B(B1)" << 0;
+    QTest::newRow("deep leaf to the top of another branch") << "A12" << "B1" << "A(A1(A11) A2) B(B1(A12))" << 0;
+    QTest::newRow("under itself") << "A1" << "A1" << "" << TreeError::kWouldMakeCycle;
+    QTest::newRow("under its own descendant") << "A" << "A11" << "" << TreeError::kWouldMakeCycle;
+    QTest::newRow("to a missing parent") << "A1" << "X" << "" << TreeError::kElementNotFound;
+}
+
+void TestKeyedTree::moveKeepsSubtree()
+{
+    QFETCH(QString, node);
+    QFETCH(QString, newParent);
+    QFETCH(QString, shape);
+    QFETCH(int, error);
+
+    KeyedTree tree;
+    tree.SetCheckboxes(true);
+    Show(tree);
+    Build(tree, kMoveFixture);
+    QHash<QString, TreeNode*> before;
+    for (int i = 1; i <= tree.Count(); ++i) {
+        TreeNode* n = tree.NodeAt(i);
+        before.insert(n->Key(), n);
+        n->SetTag(u"tag "_s + n->Key());
+        n->SetImage(i);
+        n->SetChecked(i % 2 == 0);
+    }
+    tree.Node(u"A1"_s)->SetBackColor(QColor(253, 216, 128));
+    tree.Node(u"A"_s)->SetExpanded(true);
+    tree.Node(u"A1"_s)->SetExpanded(true);
+    tree.Node(u"A11"_s)->SetSelected(true);
+    QSignalSpy checks(&tree, &KeyedTree::NodeCheck);
+    QSignalSpy expands(&tree, &KeyedTree::Expand);
+    QSignalSpy collapses(&tree, &KeyedTree::Collapse);
+
+    const TreeStatus status = tree.Move(tree.Node(node), tree.Node(newParent));
+    if (error) {
+        QVERIFY(!status.ok());
+        QCOMPARE(status.error().number, error);
+        QCOMPARE(Shape(tree), u"A(A1(A11 A12) A2) B(B1)"_s);
+        return;
+    }
+    QVERIFY(status.ok());
+    QCOMPARE(Shape(tree), shape);
+    QCOMPARE(tree.Node(node)->Parent(), tree.Node(newParent));
+
+    // Every node keeps its identity, number, tag, picture and tick.
+    QCOMPARE(tree.Count(), kMoveFixture.size());
+    for (int i = 1; i <= tree.Count(); ++i) {
+        TreeNode* n = tree.NodeAt(i);
+        QCOMPARE(n, before.value(n->Key()));
+        QCOMPARE(tree.Node(n->Key()), n);
+        QCOMPARE(n->Index(), i);
+        QCOMPARE(n->Tag(), u"tag "_s + n->Key());
+        QCOMPARE(n->Image(), i);
+        QCOMPARE(n->Checked(), i % 2 == 0);
+        QCOMPARE(n->checkState(0), i % 2 == 0 ? Qt::Checked : Qt::Unchecked);
+    }
+    QCOMPARE(tree.Node(u"A1"_s)->BackColor(), QColor(253, 216, 128));
+    QVERIFY(tree.Node(u"A1"_s)->Expanded());
+    QCOMPARE(tree.SelectedItem(), tree.Node(u"A11"_s));
+    QCOMPARE(checks.count(), 0);
+    QCOMPARE(expands.count(), 0);
+    QCOMPARE(collapses.count(), 0);
+}
+
+void TestKeyedTree::removeUpdatesLookup_data()
+{
+    QTest::addColumn<bool>("redrawOff");
+    QTest::newRow("redraw on") << false;
+    QTest::newRow("redraw off, removed before the view got them") << true;
+}
+
+void TestKeyedTree::removeUpdatesLookup()
+{
+    QFETCH(bool, redrawOff);
+
+    KeyedTree tree;
+    Build(tree, {"A", "A>A1"});
+    tree.SetRedraw(!redrawOff);
+    Build(tree, {"A1>A11", "A>A2", "B", "B>B1"});
+
+    QVERIFY(tree.Remove(u"A1"_s).ok());
+    QVERIFY(!tree.Node(u"A1"_s));
+    QVERIFY(!tree.Node(u"A11"_s));
+    QCOMPARE(tree.Count(), 4);
+    // Later nodes move up, so NodeAt(1..Count) still visits every node.
+    const QStringList order = {"A", "A2", "B", "B1"};
+    for (int i = 1; i <= order.size(); ++i) {
+        QCOMPARE(tree.NodeAt(i)->Key(), order[i - 1]);
+        QCOMPARE(tree.NodeAt(i)->Index(), i);
+    }
+    QVERIFY(!tree.NodeAt(5));
+
+    tree.Remove(tree.Node(u"B"_s));
+    QVERIFY(!tree.Node(u"B1"_s));
+    QCOMPARE(tree.Count(), 2);
+
+    // A removed key can be used again, and gets the next number.
+    const NodeResult again = tree.Add(u"A"_s, KeyedTree::Relation::Child, u"A1"_s, u"again"_s);
+    QVERIFY(again.ok());
+    QCOMPARE(again->Index(), 3);
+    tree.SetRedraw(true);
+    QCOMPARE(Shape(tree), u"A(A2 A1)"_s);
+
+    tree.SetRedraw(false);
+    Build(tree, {"C", "C>C1", "A>A3"});
+    tree.Clear();
+    QCOMPARE(tree.Count(), 0);
+    QVERIFY(!tree.Node(u"C1"_s));
+    QVERIFY(!tree.NodeAt(1));
+    tree.SetRedraw(true);
+    QCOMPARE(tree.topLevelItemCount(), 0);
+}
+
+void TestKeyedTree::nodeCheckOnlyFromUser()
+{
+    KeyedTree tree;
+    tree.SetCheckboxes(true);
+    Build(tree, {"A", "A>A1", "A>A2"});
+    Show(tree);
+    tree.Node(u"A"_s)->SetExpanded(true);
+    TreeNode* a1 = tree.Node(u"A1"_s);
+    TreeNode* a2 = tree.Node(u"A2"_s);
+    QSignalSpy checks(&tree, &KeyedTree::NodeCheck);
+    QSignalSpy clicks(&tree, &KeyedTree::NodeClick);
+
+    // Ticks set by code, and switching the boxes off and on, raise nothing.
+    a1->SetChecked(true);
+    a1->SetChecked(false);
+    tree.SetCheckboxes(false);
+    a2->SetChecked(true);
+    tree.SetCheckboxes(true);
+    QCOMPARE(a2->checkState(0), Qt::Checked);
+    QCOMPARE(checks.count(), 0);
+
+    // The user's click on the box ticks and raises NodeCheck, without choosing the node.
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, CheckBoxCenter(tree, a1));
+    QCOMPARE(checks.count(), 1);
+    QCOMPARE(checks.at(0).at(0).value<TreeNode*>(), a1);
+    QVERIFY(a1->Checked());
+    QVERIFY(!tree.SelectedItem());
+    QCOMPARE(clicks.count(), 0);
+
+    // A click on the label chooses the node and leaves its tick alone.
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, LabelPoint(tree, a2));
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(checks.count(), 1);
+    QVERIFY(a2->Checked());
+
+    // Space on the current node is the user's toggle too.
+    QTest::keyClick(tree.viewport(), Qt::Key_Space);
+    QCOMPARE(checks.count(), 2);
+    QCOMPARE(checks.at(1).at(0).value<TreeNode*>(), a2);
+    QVERIFY(!a2->Checked());
+}
+
+void TestKeyedTree::nodeClickOnlyFromUser()
+{
+    KeyedTree tree;
+    Build(tree, {"A", "B", "C"});
+    Show(tree);
+    TreeNode* a = tree.Node(u"A"_s);
+    TreeNode* b = tree.Node(u"B"_s);
+    QSignalSpy clicks(&tree, &KeyedTree::NodeClick);
+    QSignalSpy ups(&tree, &KeyedTree::MouseUp);
+
+    tree.SetSelectedItem(b);
+    a->SetSelected(true);
+    QCOMPARE(tree.SelectedItem(), a);
+    QCOMPARE(clicks.count(), 0);
+
+    // A click on the selected node raises NodeClick again (first-use loaders rely on it).
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, LabelPoint(tree, a));
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, LabelPoint(tree, a));
+    QCOMPARE(clicks.count(), 2);
+    QCOMPARE(clicks.at(1).at(0).value<TreeNode*>(), a);
+
+    // A right click reaches MouseUp but leaves the selection where it was.
+    QTest::mouseClick(tree.viewport(), Qt::RightButton, {}, LabelPoint(tree, b));
+    QCOMPARE(tree.SelectedItem(), a);
+    QCOMPARE(clicks.count(), 2);
+    QCOMPARE(ups.last().at(0).value<Qt::MouseButton>(), Qt::RightButton);
+
+    // Moving with the keyboard chooses the next node.
+    QTest::keyClick(tree.viewport(), Qt::Key_Down);
+    QCOMPARE(tree.SelectedItem(), b);
+    QCOMPARE(clicks.count(), 3);
+    QCOMPARE(clicks.at(2).at(0).value<TreeNode*>(), b);
+}
+
+void TestKeyedTree::expandOnlyFromUser_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("click on the indicator") << "indicator";
+    QTest::newRow("double click on the node") << "double click";
+    QTest::newRow("plus key") << "plus";
+}
+
+void TestKeyedTree::expandOnlyFromUser()
+{
+    QFETCH(QString, action);
+
+    KeyedTree tree;
+    Build(tree, {"A", "A>A1", "A1>A11", "B", "B>B1"});
+    Show(tree);
+    QSignalSpy expands(&tree, &KeyedTree::Expand);
+    QSignalSpy collapses(&tree, &KeyedTree::Collapse);
+    QSignalSpy doubles(&tree, &KeyedTree::DblClick);
+
+    // Code opens and closes without raising anything.
+    tree.Node(u"A11"_s)->EnsureVisible();
+    QVERIFY(tree.Node(u"A"_s)->Expanded());
+    QVERIFY(tree.Node(u"A1"_s)->Expanded());
+    tree.Node(u"A"_s)->SetExpanded(false);
+    QCOMPARE(expands.count(), 0);
+    QCOMPARE(collapses.count(), 0);
+
+    TreeNode* b = tree.Node(u"B"_s);
+    if (action == u"indicator") {
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, IndicatorPoint(tree, b));
+    } else if (action == u"double click") {
+        // What a user's double click delivers: press, release, double click, release.
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, LabelPoint(tree, b));
+        QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, LabelPoint(tree, b));
+        QTest::mouseRelease(tree.viewport(), Qt::LeftButton, {}, LabelPoint(tree, b));
+        QCOMPARE(doubles.count(), 1);
+    } else {
+        b->SetSelected(true);
+        QTest::keyClick(tree.viewport(), Qt::Key_Plus);
+    }
+    QVERIFY(b->Expanded());
+    QCOMPARE(expands.count(), 1);
+    QCOMPARE(expands.at(0).at(0).value<TreeNode*>(), b);
+
+    // A handler may add children to the node it gets.
+    connect(&tree, &KeyedTree::Expand, &tree, [&tree](TreeNode* node) {
+        if (node->Tag().isEmpty()) {
+            node->SetTag(u"OK"_s);
+            QVERIFY(tree.Add(node->Key(), KeyedTree::Relation::Child, u"G1"_s, u"position"_s).ok());
+        }
+    });
+    TreeNode* a = tree.Node(u"A"_s);
+    a->SetSelected(true);
+    QTest::keyClick(tree.viewport(), Qt::Key_Plus);
+    QCOMPARE(collapses.count(), 0);
+    QCOMPARE(Shape(tree), u"A(A1(A11) G1) B(B1)"_s);
+    QTest::keyClick(tree.viewport(), Qt::Key_Minus);
+    QCOMPARE(collapses.count(), 1);
+}
+
+void TestKeyedTree::labelEdit_data()
+{
+    QTest::addColumn<QString>("start");       // "code": StartLabelEdit; "F2": the user's key
+    QTest::addColumn<bool>("cancelBefore");
+    QTest::addColumn<int>("finishKey");
+    QTest::addColumn<bool>("cancelAfter");
+    QTest::addColumn<bool>("nestedLoop");     // the After handler runs a message-box-like loop
+    QTest::addColumn<int>("afterCount");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("accepted") << "code" << false << int(Qt::Key_Return) << false << false << 1 << "新名称";
+    QTest::newRow("accepted by F2") << "F2" << false << int(Qt::Key_Return) << false << false << 1 << "新名称";
+    QTest::newRow("cancelled after") << "code" << false << int(Qt::Key_Return) << true << false << 1 << "old";
+    QTest::newRow("cancelled before") << "code" << true << int(Qt::Key_Return) << false << false << 0 << "old";
+    QTest::newRow("abandoned with Escape") << "code" << false << int(Qt::Key_Escape) << false << false << 0 << "old";
+    QTest::newRow("handler runs an event loop and takes the focus")
+        << "code" << false << int(Qt::Key_Return) << false << true << 1 << "新名称";
+    QTest::newRow("handler cancels from an event loop")
+        << "code" << false << int(Qt::Key_Return) << true << true << 1 << "old";
+}
+
+void TestKeyedTree::labelEdit()
+{
+    QFETCH(QString, start);
+    QFETCH(bool, cancelBefore);
+    QFETCH(int, finishKey);
+    QFETCH(bool, cancelAfter);
+    QFETCH(bool, nestedLoop);
+    QFETCH(int, afterCount);
+    QFETCH(QString, text);
+
+    QWidget window;
+    auto* tree = new KeyedTree(&window);
+    auto* other = new QLineEdit(&window);
+    other->move(0, 300);
+    tree->resize(300, 280);
+    Build(*tree, {"A", "B"});
+    TreeNode* a = tree->Node(u"A"_s);
+    a->SetText(u"old"_s);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    int befores = 0;
+    QStringList afters;
+    connect(tree, &KeyedTree::BeforeLabelEdit, tree, [&](bool& cancel) {
+        ++befores;
+        QCOMPARE(tree->SelectedItem(), a);
+        cancel = cancelBefore;
+    });
+    connect(tree, &KeyedTree::AfterLabelEdit, tree, [&](bool& cancel, const QString& newText) {
+        afters << newText;
+        QCOMPARE(a->Text(), u"old"_s); // the new text is not shown before the handler agrees
+        if (nestedLoop) {
+            other->setFocus();
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        cancel = cancelAfter;
+    });
+
+    a->SetSelected(true);
+    tree->setFocus();
+    if (start == u"F2") {
+        QTest::keyClick(tree->viewport(), Qt::Key_F2);
+        QCOMPARE(befores, 0); // label editing is off until the dialog turns it on
+        tree->SetLabelEdit(true);
+        QTest::keyClick(tree->viewport(), Qt::Key_F2);
+    } else {
+        tree->StartLabelEdit();
+    }
+    QCOMPARE(befores, 1);
+    QPointer<QLineEdit> editor = tree->viewport()->findChild<QLineEdit*>();
+    if (cancelBefore) {
+        QVERIFY(!editor);
+    } else {
+        QVERIFY(editor);
+        editor->selectAll();
+        editor->insert(u"新名称"_s);
+        QTest::keyClick(editor, Qt::Key(finishKey));
+        QTRY_VERIFY(!editor || !editor->isVisible());
+    }
+    QTRY_COMPARE(afters.size(), afterCount);
+    if (afterCount)
+        QCOMPARE(afters.first(), u"新名称"_s);
+    QCOMPARE(a->Text(), text);
+    QCOMPARE(tree->Node(u"B"_s)->Text(), u"B text"_s);
+    QCOMPARE(befores, 1);
+}
+
+void TestKeyedTree::bulkLoadIsLinear_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::newRow("children added under their parents") << "children";
+    QTest::newRow("nodes added flat, then moved under their parents") << "moved";
+    QTest::newRow("a long sibling list walked with Child and Next") << "walked";
+    QTest::newRow("every node removed, the last added first") << "removed";
+}
+
+void TestKeyedTree::bulkLoadIsLinear()
+{
+    QFETCH(QString, work);
+    constexpr int kChildren = 25;
+
+    // Parents x 25 children, the way the loaders build: redraw off, each child added by the
+    // key of its parent; or (subject and module trees) every node at the top level first, then
+    // each moved under its parent from the last added to the first. The walk and the removal
+    // run on the flat tree, where all nodes are siblings.
+    const auto run = [&](int parents) -> double {
+        KeyedTree tree;
+        tree.resize(400, 600);
+        tree.show();
+        QElapsedTimer timer;
+        timer.start();
+        tree.SetRedraw(false);
+        for (int p = 0; p < parents; ++p) {
+            const QString parentKey = u"$"_s + QString::number(p);
+            (void)tree.AddRoot(parentKey, parentKey, 1);
+            for (int c = 0; c < kChildren; ++c) {
+                const QString key = u"G%1_%2"_s.arg(p).arg(c);
+                if (work == u"children") {
+                    (void)tree.Add(parentKey, KeyedTree::Relation::Child, key, key, 2);
+                } else {
+                    const NodeResult added = tree.AddRoot(key, key, 2);
+                    added->SetTag(parentKey);
+                }
+            }
+        }
+        if (work == u"moved") {
+            for (int i = tree.Count(); i >= 1; --i) {
+                TreeNode* node = tree.NodeAt(i);
+                if (!node->Tag().isEmpty())
+                    (void)tree.Move(node, tree.Node(node->Tag()));
+            }
+        }
+        tree.SetRedraw(true);
+        QCoreApplication::processEvents();
+        const int total = parents * (kChildren + 1);
+        if (work == u"walked") {
+            timer.start();
+            int visited = 0;
+            for (TreeNode* n = tree.NodeAt(1); n; n = n->Next())
+                ++visited;
+            [&] { QCOMPARE(visited, total); }();
+        } else if (work == u"removed") {
+            timer.start();
+            while (tree.Count() > 0)
+                tree.Remove(tree.NodeAt(tree.Count()));
+            [&] { QCOMPARE(tree.topLevelItemCount(), 0); }();
+        } else {
+            [&] {
+                QCOMPARE(tree.Count(), total);
+                QCOMPARE(tree.topLevelItemCount(), parents);
+                TreeNode* last = tree.Node(u"$"_s + QString::number(parents - 1));
+                QCOMPARE(last->Children(), kChildren);
+                // Moving from the last node to the first attaches the children in reverse.
+                QCOMPARE(last->Child()->Key(), u"G%1_%2"_s.arg(parents - 1).arg(work == u"moved" ? kChildren - 1 : 0));
+            }();
+        }
+        return timer.nsecsElapsed() / 1e6;
+    };
+
+    // Best of two runs each, to keep a busy machine from deciding the outcome.
+    const double small = std::min(run(400), run(400));
+    const double large = std::min(run(2000), run(2000));
+    qInfo("%s: %d nodes in %.1f ms, %d nodes in %.1f ms", QTest::currentDataTag(), 400 * (kChildren + 1),
+          small, 2000 * (kChildren + 1), large);
+    // Five times the nodes: linear work takes about five times as long, quadratic 25 times.
+    QVERIFY2(large <= 12 * std::max(small, 1.0), qPrintable(u"%1 ms vs %2 ms"_s.arg(large).arg(small)));
+}
+
+QTEST_MAIN(TestKeyedTree)
+#include "test_keyed_tree.moc"
