@@ -1,0 +1,291 @@
+#include "platform/forms/form.h"
+
+#include "platform/forms/mdi_host.h"
+#include "platform/forms/twips_geometry.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QWindow>
+
+#include <utility>
+#include <vector>
+
+// Decides when a form's Form_Activate runs. It remembers the program's active form and runs
+// the handler only when another form takes that place, so anything that takes the focus away
+// and gives it back to the same form (a message box, a file dialog, another application)
+// runs nothing.
+//
+// Sources of a change:
+//   - explicit: a top-level form being shown, Show() bringing a form to the front, and the
+//     end of a modal form, which hands the activation back to the form that had it before;
+//   - the window system: the main window's active sub-window changing, and the focus moving
+//     between this program's windows. While a modal form runs, these can only activate that
+//     modal form, so a stray activation of a window under it cannot run a handler early.
+class FormActivation : public QObject {
+public:
+    static FormActivation& instance()
+    {
+        static QPointer<FormActivation> self;
+        if (!self)
+            self = new FormActivation(qApp);
+        return *self;
+    }
+
+    void explicitly(Form* form) { activate(form); }
+
+    void fromWindowSystem(Form* form)
+    {
+        if (!m_modals.empty() && m_modals.back() != form)
+            return;
+        activate(form);
+    }
+
+    Form* last() const { return m_last; }
+
+    void enterModal(Form* form) { m_modals.emplace_back(form); }
+
+    void leaveModal(Form* previous)
+    {
+        if (!m_modals.empty())
+            m_modals.pop_back();
+        if (previous == m_last)
+            return;
+        m_last = previous;
+        if (previous && previous->IsLoaded() && previous->isVisible())
+            previous->Form_Activate();
+    }
+
+private:
+    explicit FormActivation(QObject* parent) : QObject(parent)
+    {
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, &FormActivation::focusMoved);
+    }
+
+    void activate(Form* form)
+    {
+        if (!form || !form->IsLoaded() || form == m_last)
+            return;
+        m_last = form;
+        form->Form_Activate();
+    }
+
+    // The window that got the focus stands for a form when it is a top-level form, or the
+    // main window with an active child. Any other window (boxes, file dialogs) changes nothing;
+    // no window at all means another application has the focus.
+    void focusMoved(QWindow* window)
+    {
+        if (!window)
+            return;
+        const QWidgetList tops = QApplication::topLevelWidgets();
+        for (QWidget* top : tops) {
+            if (top->windowHandle() != window)
+                continue;
+            if (auto* form = qobject_cast<Form*>(top)) {
+                if (form->isVisible())
+                    fromWindowSystem(form);
+            } else if (auto* host = qobject_cast<MdiHost*>(top)) {
+                if (Form* child = host->ActiveChild(); child && child->isVisible())
+                    fromWindowSystem(child);
+            }
+            return;
+        }
+    }
+
+    QPointer<Form> m_last;
+    std::vector<QPointer<Form>> m_modals;
+};
+
+namespace forms_detail {
+
+namespace {
+std::vector<std::pair<std::type_index, QPointer<Form>>>& Registry()
+{
+    static std::vector<std::pair<std::type_index, QPointer<Form>>> registry;
+    return registry;
+}
+
+void Forget(const Form* form)
+{
+    auto& registry = Registry();
+    std::erase_if(registry, [form](const auto& entry) { return entry.second.isNull() || entry.second == form; });
+}
+} // namespace
+
+Form* FindLoaded(std::type_index type)
+{
+    for (const auto& [key, form] : Registry())
+        if (key == type && form && form->IsLoaded())
+            return form;
+    return nullptr;
+}
+
+void Register(std::type_index type, Form* form)
+{
+    auto& registry = Registry();
+    std::erase_if(registry, [type](const auto& entry) { return entry.first == type || entry.second.isNull(); });
+    registry.emplace_back(type, form);
+}
+
+} // namespace forms_detail
+
+namespace {
+QWidget* OwnerFor(Form::Kind kind)
+{
+    // Top-level dialogs belong to the main window (they stay over it and go with it); an MDI
+    // child gets its parent when it is placed in the client area.
+    return kind == Form::TopLevel ? MdiHost::Instance() : nullptr;
+}
+} // namespace
+
+Form::Form(const QString& name, Kind kind) : QWidget(OwnerFor(kind), Qt::Window), m_kind(kind)
+{
+    setObjectName(name);
+}
+
+Form::~Form() { forms_detail::Forget(this); }
+
+QMdiSubWindow* Form::SubWindow() const { return m_subWindow; }
+
+void Form::Load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    if (m_kind == MdiChild)
+        if (MdiHost* host = MdiHost::Instance())
+            m_subWindow = host->adopt(this);
+    Form_Load();
+}
+
+void Form::Show()
+{
+    if (!m_loaded)
+        Load();
+    if (m_disposing)
+        return;
+    if (m_subWindow) {
+        QWidget::setVisible(true);
+        m_subWindow->show();
+        m_subWindow->raise();
+        if (QMdiArea* area = m_subWindow->mdiArea())
+            area->setActiveSubWindow(m_subWindow);
+    } else {
+        show();
+        raise();
+        activateWindow();
+    }
+    FormActivation::instance().explicitly(this);
+}
+
+void Form::ShowModal()
+{
+    if (!m_loaded)
+        Load();
+    if (m_disposing)
+        return;
+    if (m_subWindow || isVisible()) {
+        // An MDI child cannot be modal, nor can a dialog that is open modeless already.
+        Show();
+        return;
+    }
+    FormActivation& activation = FormActivation::instance();
+    QPointer<Form> previous = activation.last();
+    QPointer<Form> self(this);
+    ++m_modalDepth;
+    activation.enterModal(this);
+    ui::RunModal(this);
+    activation.leaveModal(previous);
+    if (!self)
+        return;
+    --m_modalDepth;
+    if (m_disposing && m_modalDepth == 0)
+        deleteLater();
+}
+
+bool Form::Unload()
+{
+    if (m_disposing)
+        return true;
+    if (m_loaded && !askUnload())
+        return false;
+    dispose();
+    return true;
+}
+
+bool Form::askUnload()
+{
+    int cancel = 0;
+    Form_QueryUnload(cancel);
+    if (cancel != 0 || m_disposing)
+        return cancel == 0;
+    Form_Unload(cancel);
+    return cancel == 0;
+}
+
+void Form::dispose()
+{
+    if (m_disposing)
+        return;
+    m_disposing = true;
+    forms_detail::Forget(this);
+    if (m_subWindow) {
+        // Closing the frame (not just hiding it) makes the client area activate the next
+        // child. When the frame's own close brought us here, Qt ignores the nested close.
+        m_subWindow->close();
+        m_subWindow->deleteLater();
+        return;
+    }
+    hide();
+    if (m_modalDepth == 0)
+        deleteLater();
+}
+
+void Form::closeEvent(QCloseEvent* event)
+{
+    if (m_disposing || !m_loaded || askUnload()) {
+        event->accept();
+        dispose();
+    } else {
+        event->ignore();
+    }
+}
+
+void Form::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (IsLoaded())
+        Form_Resize();
+}
+
+void Form::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    // A top-level dialog becomes the active form when it appears; an MDI child becomes active
+    // through its frame (Show, and the client area's activation).
+    if (visible && isWindow() && isVisible() && IsLoaded())
+        FormActivation::instance().explicitly(this);
+}
+
+double Form::Left() const { return TwipsLeft(*this); }
+double Form::Top() const { return TwipsTop(*this); }
+double Form::Width() const { return TwipsWidth(*this); }
+double Form::Height() const { return TwipsHeight(*this); }
+
+void Form::Move(double left, std::optional<double> top, std::optional<double> width, std::optional<double> height)
+{
+    TwipsMove(*this, left, top, width, height);
+}
+
+double Form::ScaleWidth() const { return TwipsScaleWidth(*this); }
+double Form::ScaleHeight() const { return TwipsScaleHeight(*this); }
+
+// The main window's part of the activation rule lives here, next to the rule itself.
+void MdiHostActivated(QMdiSubWindow* window)
+{
+    if (!window)
+        return;
+    if (auto* form = qobject_cast<Form*>(window->widget()))
+        FormActivation::instance().fromWindowSystem(form);
+}

@@ -1,0 +1,174 @@
+#pragma once
+// Form: the base of every dialog, carrying the life of a VB form.
+//
+//   Load       Form_Load runs once, when the dialog is created and before anybody writes
+//              context into it. Openers get a dialog through LoadForm<T>() (one shared
+//              instance per class, created and loaded on first use), so "the opener's first
+//              touch loads it" holds. Do the design (controls, sizes) in the constructor and
+//              the work in Form_Load.
+//   Show       Show() shows the dialog modeless and brings it to the front: inside the main
+//              window when the class is an MDI child (chosen in the constructor, like VB's
+//              MDIChild property), else as a window of its own. ShowModal() shows a top-level
+//              dialog modally through ui::RunModal and returns once it is closed.
+//   Activate   Form_Activate runs when this form becomes the program's active form: on first
+//              show, when it becomes the active MDI child after another child, when a modal
+//              form opened over it closes, when the user comes back to it from another window
+//              of this program, and when Show() brings it to the front while another form is
+//              active. It does NOT run after a message box, input box or file/font dialog
+//              closes (those are no forms), nor when another application hands the focus back
+//              (the active form did not change). While a modal form runs, only it can become
+//              active.
+//   Unload     Unload() (or closing the window) runs Form_QueryUnload, then Form_Unload; either
+//              can cancel by setting Cancel to non-zero, and the dialog stays as it was. An
+//              unloaded dialog is gone: its window closes, the object is deleted once control
+//              is back in the event loop (never before its own ShowModal() has returned), and
+//              the next LoadForm<T>() creates and loads a new one.
+//   Resize     Form_Resize runs whenever the client area changes size, the first showing
+//              included (after Form_Load, before the first Form_Activate).
+//
+// Not carried: VB's implicit loading on any property access (use LoadForm<T>()), Hide/Show
+// of a loaded form without unloading, showing an MDI child modally (it is shown as a child),
+// Deactivate, and UnloadMode.
+//
+// Geometry is in twips like the designs: Left/Top/Width/Height are the outer edges (the MDI
+// sub-window's frame, or the top-level window's frame once the window manager has drawn it),
+// ScaleWidth/ScaleHeight the client area. See also twips_geometry.h for controls.
+//
+// A dialog class with a Chinese name has no Q_OBJECT; it passes its own name to the
+// constructor, which becomes the object name (scripted tests and accessibility read it).
+
+#include "platform/ui/seams.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <type_traits>
+#include <typeindex>
+#include <typeinfo>
+
+class QMdiSubWindow;
+class MdiHost;
+
+class Form : public QWidget {
+    Q_OBJECT
+public:
+    enum Kind { TopLevel, MdiChild };
+
+    explicit Form(const QString& name, Kind kind = TopLevel);
+    ~Form() override;
+
+    // Runs Form_Load once. LoadForm<T>() calls it; call it yourself only for a dialog you
+    // create without the registry.
+    void Load();
+    bool IsLoaded() const { return m_loaded && !m_disposing; }
+    bool IsMdiChild() const { return m_kind == MdiChild; }
+
+    void Show();
+    void ShowModal();
+    // True when the dialog is gone; false when Form_QueryUnload or Form_Unload cancelled.
+    bool Unload();
+
+    QString Caption() const { return windowTitle(); }
+    void SetCaption(const QString& caption) { setWindowTitle(caption); }
+    QString Tag() const { return m_tag; }
+    void SetTag(const QString& tag) { m_tag = tag; }
+
+    // Twips.
+    double Left() const;
+    double Top() const;
+    double Width() const;
+    double Height() const;
+    void Move(double left, std::optional<double> top = std::nullopt, std::optional<double> width = std::nullopt,
+              std::optional<double> height = std::nullopt);
+    double ScaleWidth() const;
+    double ScaleHeight() const;
+
+    // The frame that holds an MDI child inside the main window (null before Load, for a
+    // top-level dialog, and when there is no main window).
+    QMdiSubWindow* SubWindow() const;
+
+    void setVisible(bool visible) override;
+
+protected:
+    virtual void Form_Load() {}
+    virtual void Form_Activate() {}
+    virtual void Form_QueryUnload(int& Cancel) { Q_UNUSED(Cancel); }
+    virtual void Form_Unload(int& Cancel) { Q_UNUSED(Cancel); }
+    virtual void Form_Resize() {}
+
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    friend class FormActivation;
+    friend class MdiHost;
+
+    bool askUnload();
+    void dispose();
+
+    QString m_tag;
+    Kind m_kind;
+    bool m_loaded = false;
+    bool m_disposing = false;
+    int m_modalDepth = 0;
+    QPointer<QMdiSubWindow> m_subWindow;
+};
+
+// The registry of shared dialog instances: one per class.
+namespace forms_detail {
+Form* FindLoaded(std::type_index type);
+void Register(std::type_index type, Form* form);
+} // namespace forms_detail
+
+// The loaded instance of T, or null. Never loads.
+template <class T>
+T* LoadedForm()
+{
+    static_assert(std::is_base_of_v<Form, T>, "dialogs derive from Form");
+    return static_cast<T*>(forms_detail::FindLoaded(typeid(T)));
+}
+
+// The shared instance of T, created and loaded (Form_Load) when it is not loaded yet.
+template <class T>
+T* LoadForm()
+{
+    if (T* loaded = LoadedForm<T>())
+        return loaded;
+    T* form = new T();
+    forms_detail::Register(typeid(T), form);
+    form->Load();
+    return form;
+}
+
+enum class Pointer { Default, Hourglass };
+
+// What a menu item does for a modeless dialog: load it when it is not loaded (with the
+// hourglass while it loads and shows, when asked), show it, bring it to the front. A dialog
+// that is open already is only brought to the front; its Form_Load does not run again.
+template <class T>
+T* ShowForm(Pointer pointer = Pointer::Default)
+{
+    std::optional<ui::WaitCursor> wait;
+    if (pointer == Pointer::Hourglass)
+        wait.emplace();
+    T* form = LoadForm<T>();
+    form->Show();
+    return form;
+}
+
+// The same for a modal dialog: the hourglass (when asked) covers loading only, and the
+// pointer is the default while the dialog runs. Returns once the dialog is closed.
+template <class T>
+void ShowFormModal(Pointer pointer = Pointer::Default)
+{
+    T* form = nullptr;
+    {
+        std::optional<ui::WaitCursor> wait;
+        if (pointer == Pointer::Hourglass)
+            wait.emplace();
+        form = LoadForm<T>();
+    }
+    form->ShowModal();
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Form procedures that dialogs of every subsystem call.
+//
+// None of them traps anything: what fails goes to the calling handler.
+
+#include <QString>
+
+class Form;
+class QComboBox;
+class QWidget;
+
+// Puts the dialog in the middle of the main window's client area: left = (client width −
+// dialog width) / 2, top = (client height − dialog height) / 2, in twips, as real numbers
+// (rounded to pixels only when applied). A dialog larger than the client area gets negative
+// values. For an MDI child these are positions inside the client area; for a top-level dialog
+// the same numbers are used as screen positions. Call it first in Form_Load. Without a main
+// window (a dialog tested on its own) the primary screen's available area stands in for the
+// client area.
+void CenterForm(Form& form);
+
+// For a KeyPress handler: returns KeyAscii for "0"–"9", backspace (8), enter (13) and "-"
+// (45, at any position and any number of times); for any other key shows "只能输入数字" (OK, no
+// icon, the application's title) and returns 0, so the caller drops the key:
+//     KeyAscii = DigitsOnlyKey(KeyAscii, Text1);
+// The box is not used.
+int DigitsOnlyKey(int KeyAscii, const QWidget* box = nullptr);
+
+// Leaves the box without a choice (list index −1), then, when `text` is not empty (tested
+// before trimming), chooses the first item whose text equals `text`, both without leading and
+// trailing blanks (case-sensitive). No match: the box stays without a choice. On a ComboBox
+// both steps go through SetListIndex, so its Click runs on each change as in VB.
+void SelectComboItem(QComboBox& combo, const QString& text);
+
+// The error report of some handlers: the number, one blank and the handler's name (OK, no
+// icon, the application's title). The caption is accepted and not shown.
+void ShowErrorNumber(qint32 number, const QString& handlerName, const QString& caption = QString());

@@ -1,0 +1,200 @@
+// Twips geometry of forms and controls, and the form procedures.
+
+#include "platform/forms/form.h"
+#include "platform/forms/form_procedures.h"
+#include "platform/forms/mdi_host.h"
+#include "platform/forms/twips_geometry.h"
+#include "platform/vb/twips.h"
+#include "platform/widgets/combos.h"
+#include "scripted_ui.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class frm子窗体 : public Form {
+public:
+    frm子窗体() : Form(u"frm子窗体"_s, MdiChild) {}
+};
+class frm独立窗体 : public Form {
+public:
+    frm独立窗体() : Form(u"frm独立窗体"_s, TopLevel) {}
+};
+
+// One pixel, in twips: what rounding to whole pixels may cost.
+double Pixel() { return vb::TwipsPerPixelX(); }
+
+} // namespace
+
+class TestFormProcedures : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        host = std::make_unique<MdiHost>();
+        host->resize(800, 600);
+        host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+    }
+    void cleanup()
+    {
+        host.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void controlsMoveInTwips()
+    {
+        QWidget parent;
+        QWidget control(&parent);
+        TwipsMove(control, 150, 300, 1500, 450);
+        QCOMPARE(control.geometry(), QRect(vb::TwipsToPixelsX(150), vb::TwipsToPixelsY(300), vb::TwipsToPixelsX(1500),
+                                           vb::TwipsToPixelsY(450)));
+        SetTwipsWidth(control, 3000);
+        QCOMPARE(control.width(), vb::TwipsToPixelsX(3000));
+        QCOMPARE(control.x(), vb::TwipsToPixelsX(150));
+        // A Resize handler of a minimised dialog computes negative sizes; they shrink to 0.
+        SetTwipsHeight(control, -200);
+        QCOMPARE(control.height(), 0);
+        QCOMPARE(TwipsScaleWidth(control), vb::PixelsToTwipsX(control.width()));
+    }
+
+    void mdiChildGeometryIsItsFrame()
+    {
+        frm子窗体* form = LoadForm<frm子窗体>();
+        QVERIFY(form->SubWindow());
+        form->Move(300, 450, 6000, 4500);
+        QCOMPARE(form->SubWindow()->pos(), QPoint(vb::TwipsToPixelsX(300), vb::TwipsToPixelsY(450)));
+        QCOMPARE(form->SubWindow()->size(), QSize(vb::TwipsToPixelsX(6000), vb::TwipsToPixelsY(4500)));
+        QCOMPARE(form->Width(), vb::PixelsToTwipsX(vb::TwipsToPixelsX(6000)));
+        // The client area is the frame less its title bar and borders.
+        QVERIFY(form->ScaleWidth() < form->Width());
+        QVERIFY(form->ScaleHeight() < form->Height());
+    }
+
+    void centerForm_data()
+    {
+        QTest::addColumn<bool>("child");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("child") << true << 300 << 200;
+        QTest::newRow("child larger than the client area") << true << 1200 << 900;
+        QTest::newRow("top-level") << false << 300 << 200;
+        QTest::newRow("top-level larger than the client area") << false << 1200 << 900;
+    }
+    void centerForm()
+    {
+        QFETCH(bool, child);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        Form* form = child ? static_cast<Form*>(LoadForm<frm子窗体>()) : LoadForm<frm独立窗体>();
+        form->Move(0, 0, vb::PixelsToTwipsX(width), vb::PixelsToTwipsY(height));
+        CenterForm(*form);
+        const double left = (host->ScaleWidth() - form->Width()) / 2;
+        const double top = (host->ScaleHeight() - form->Height()) / 2;
+        QVERIFY2(qAbs(form->Left() - left) <= Pixel() && qAbs(form->Top() - top) <= Pixel(),
+                 qPrintable(u"at %1,%2, expected %3,%4"_s.arg(form->Left()).arg(form->Top()).arg(left).arg(top)));
+        QCOMPARE(form->Left() < 0, width > host->MdiArea()->viewport()->width());
+        QCOMPARE(form->Top() < 0, height > host->MdiArea()->viewport()->height());
+        // A child is placed inside the client area, a top-level dialog on the screen.
+        if (child)
+            QCOMPARE(form->SubWindow()->parentWidget(), host->MdiArea()->viewport());
+        else
+            QVERIFY(form->isWindow());
+        form->Unload();
+    }
+
+    void digitsOnlyKey_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("0") << int('0') << true;
+        QTest::newRow("9") << int('9') << true;
+        QTest::newRow("minus") << int('-') << true;
+        QTest::newRow("backspace") << 8 << true;
+        QTest::newRow("enter") << 13 << true;
+        QTest::newRow("slash, below 0") << int('/') << false;
+        QTest::newRow("colon, above 9") << int(':') << false;
+        QTest::newRow("decimal point") << int('.') << false;
+        QTest::newRow("letter") << int('a') << false;
+        QTest::newRow("plus") << int('+') << false;
+        QTest::newRow("escape") << 27 << false;
+        QTest::newRow("full-width digit") << int(0xFF11) << false;
+    }
+    void digitsOnlyKey()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, accepted);
+        ScriptedUi ui;
+        if (!accepted)
+            ui.expect(u"只能输入数字"_s, ui::vbOK, u"枢衡"_s, ui::vbOKOnly);
+        QCOMPARE(DigitsOnlyKey(key), accepted ? key : 0);
+        QCOMPARE(ui.boxes().size(), accepted ? 0 : 1);
+    }
+
+    void selectComboItem_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("index");
+        // Items: "01", " 02 ", "Ab", "  ", "01" again.
+        QTest::newRow("empty text selects nothing") << QString() << -1;
+        QTest::newRow("blanks around the text") << u" 01 "_s << 0;
+        QTest::newRow("blanks around the item") << u"02"_s << 1;
+        QTest::newRow("no match") << u"03"_s << -1;
+        QTest::newRow("letter case counts") << u"ab"_s << -1;
+        QTest::newRow("blanks only: tested before trimming") << u"   "_s << 3;
+    }
+    void selectComboItem()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, index);
+        const QStringList items{u"01"_s, u" 02 "_s, u"Ab"_s, u"  "_s, u"01"_s};
+
+        QComboBox plain;
+        plain.addItems(items);
+        plain.setCurrentIndex(2);
+        SelectComboItem(plain, text);
+        QCOMPARE(plain.currentIndex(), index);
+
+        ComboBox combo;
+        for (const QString& item : items)
+            combo.AddItem(item);
+        combo.SetListIndex(2);
+        QSignalSpy clicks(&combo, &ComboBox::Click);
+        SelectComboItem(combo, text);
+        QCOMPARE(combo.ListIndex(), index);
+        QCOMPARE(combo.currentIndex(), index);
+        // Leaving the choice is one change, choosing an item another.
+        QCOMPARE(clicks.count(), index == -1 ? 1 : 2);
+    }
+
+    void showErrorNumber_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("object variable not set") << 91 << u"Command3d20_Click"_s << u"91 Command3d20_Click"_s;
+        QTest::newRow("driver error") << -2147217900 << u"Command1_Click"_s << u"-2147217900 Command1_Click"_s;
+    }
+    void showErrorNumber()
+    {
+        QFETCH(int, number);
+        QFETCH(QString, handler);
+        QFETCH(QString, text);
+        ScriptedUi ui;
+        ui.expect(text, ui::vbOK, u"枢衡"_s, ui::vbOKOnly);
+        ShowErrorNumber(number, handler, u"收费项目设置"_s);
+    }
+
+private:
+    std::unique_ptr<MdiHost> host;
+};
+
+QTEST_MAIN(TestFormProcedures)
+#include "test_form_procedures.moc"
