@@ -39,17 +39,23 @@
 //   RowColChange         after the current cell changed; SelChange after the selection changed;
 //   Scroll               after the grid scrolled (user, TopRow, or a change that scrolled it);
 //   KeyPress(KeyAscii)   a typed character (8 Backspace, 13 Enter, 27 Escape) while the grid
-//                        has the focus; arrow and paging keys move the current cell instead.
+//                        has the focus; arrow and paging keys move the current cell instead
+//                        (Shift extends the selection). The grid types nothing itself, so
+//                        changing KeyAscii has no effect; Enter and Escape go on to the
+//                        dialog's default and cancel buttons.
 //
 // Cell geometry (CellLeft, CellTop, CellWidth, CellHeight) is the current cell's rectangle in
 // twips relative to the grid's own top-left corner, so "grid left + CellLeft" is the cell's left
 // edge in the grid's container, as in VB. Reading it first scrolls the current cell into view
-// (as VB's grid does), so a control placed there covers the cell. CellRectIn(container) gives
-// the same rectangle in pixels in any ancestor's coordinates.
+// (raising Scroll if that scrolls), so a control placed there always covers a shown cell.
+// CellRectIn(container) gives the same rectangle in pixels in the container's coordinates.
 //
 // Redraw(false) suspends painting; filling the grid (Rows, TextMatrix, formats) stays linear in
 // the number of cells, with or without it. The grid's accessible name is the dialog's to set
 // (setAccessibleName); screen readers also get the row-0 captions as column headers.
+//
+// The grid is a QTableView for layout, focus and accessibility; its model, headers, delegate
+// and selection belong to it: drive it through the members below only.
 //
 // Not carried: merged cells, sorting, FillStyle (cell formats apply to the current cell or to
 // the cell named), Clip, ColData, LeftCol, in-grid editing, moving columns, word wrap.
