@@ -426,7 +426,7 @@ void KeyedTree::Clear()
     qDeleteAll(roots);
     for (const QList<QTreeWidgetItem*>& list : children)
         qDeleteAll(list);
-    clear();
+    QTreeWidget::clear();
 }
 
 TreeStatus KeyedTree::Move(TreeNode* node, TreeNode* newParent)

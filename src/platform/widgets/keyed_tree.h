@@ -45,7 +45,9 @@
 // Bulk loads: with SetRedraw(false) nodes added at the top level or as children are gathered
 // and handed to the view in batches when the redraw comes back on (or when code asks about the
 // tree's structure), so tens of thousands of nodes load in linear time. Keep the redraw off
-// while loading large trees.
+// while loading large trees, and meanwhile ask about the tree through KeyedTree and TreeNode
+// members only (QTreeWidget's topLevelItem and the like do not see a batch yet).
+// Walking siblings with Next, NodeAt loops and removing nodes one by one stay linear too.
 //
 // Accessibility: give the tree an accessible name (setAccessibleName, or LabelFor of
 // events.h); node texts are read as the items' names.
@@ -186,6 +188,8 @@ public:
     TreeStatus Remove(const QString& key);
     void Remove(TreeNode* node);
     void Clear();
+    // QTreeWidget's clear() would miss nodes waiting in a batch; use Clear().
+    void clear() = delete;
 
     // Makes `node`, with everything under it, the last child of `newParent` (VB's
     // Set node.Parent = newParent). Keys, indexes, tags, pictures, ticks, expanded states and

@@ -423,6 +423,7 @@ void TestKeyedTree::expandOnlyFromUser()
     QSignalSpy expands(&tree, &KeyedTree::Expand);
     QSignalSpy collapses(&tree, &KeyedTree::Collapse);
     QSignalSpy doubles(&tree, &KeyedTree::DblClick);
+    QSignalSpy clicks(&tree, &KeyedTree::NodeClick);
 
     // Code opens and closes without raising anything.
     tree.Node(u"A11"_s)->EnsureVisible();
@@ -435,6 +436,8 @@ void TestKeyedTree::expandOnlyFromUser()
     TreeNode* b = tree.Node(u"B"_s);
     if (action == u"indicator") {
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, IndicatorPoint(tree, b));
+        QCOMPARE(clicks.count(), 0); // opening a node does not choose it
+        QVERIFY(!tree.SelectedItem());
     } else if (action == u"double click") {
         // What a user's double click delivers: press, release, double click, release.
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, LabelPoint(tree, b));
