@@ -26,9 +26,9 @@
 //   Resize     Form_Resize runs whenever the client area changes size, the first showing
 //              included (after Form_Load, before the first Form_Activate).
 //
-// Not carried: VB's implicit loading on any property access (use LoadForm<T>()), Hide/Show
-// of a loaded form without unloading, showing an MDI child modally (it is shown as a child),
-// Deactivate, and UnloadMode.
+// Not carried: VB's implicit loading on any property access (use LoadForm<T>()), Hide (use
+// Unload), showing an MDI child or an open modeless dialog modally (ShowModal then only brings
+// it to the front), Deactivate, and UnloadMode. Do not delete a loaded form; unload it.
 //
 // Geometry is in twips like the designs: Left/Top/Width/Height are the outer edges (the MDI
 // sub-window's frame, or the top-level window's frame once the window manager has drawn it),

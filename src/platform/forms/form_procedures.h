@@ -1,7 +1,8 @@
 #pragma once
 // Form procedures that dialogs of every subsystem call.
 //
-// None of them traps anything: what fails goes to the calling handler.
+// None of them traps anything: what fails goes to the calling handler. (SelectComboItem's own
+// error report is not carried: nothing in it can fail.)
 
 #include <QString>
 
