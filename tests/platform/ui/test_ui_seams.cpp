@@ -22,6 +22,22 @@ private slots:
         QCOMPARE(ui::InputBox("名称"), QStringLiteral("O'Brien"));
     }
 
+    void unexpectedBoxFailsTheTest()
+    {
+        ScriptedUi script;
+        QEXPECT_FAIL("", "a box no expectation waits for must fail the test", Continue);
+        ui::MsgBox("对不起，您不属于多模块系统。");
+        QCOMPARE(script.messages(), QStringList{"对不起，您不属于多模块系统。"});
+    }
+
+    void wrongTextFailsTheTest()
+    {
+        ScriptedUi script;
+        script.expect("用户名不能为空!");
+        QEXPECT_FAIL("", "a box with another text than expected must fail the test", Continue);
+        ui::MsgBox("密码不能为空!");
+    }
+
     void modalFormIsHandedToTheActionAndClosed()
     {
         ScriptedUi script;
