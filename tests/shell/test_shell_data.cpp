@@ -100,14 +100,14 @@ private slots:
     void builtStringsOpenWhatTheSettingsName()
     {
         writeSettings("[DBConfig]\nSvr=db1,1444\nUID=sa\nPWD=pw\nDBname=物业'库\n");
-        const db::Result<db::OpenSpec> server = db::MapConnectionString(BuildConnectionString(ReadDbSettings()),
+        const db::Result<db::OpenPlan> server = db::MapConnectionString(BuildConnectionString(ReadDbSettings()),
                                                                         db::OdbcFlavour::FreeTds);
         QVERIFY(server.ok());
         QCOMPARE(server->databaseName, QStringLiteral("DRIVER={FreeTDS};SERVER=db1;PORT=1444;DATABASE=物业'库;UID=sa;"
                                                       "PWD=pw;TDS_Version=7.4;ClientCharset=UTF-8"));
 
         writeSettings("[DBConfig]\nProvider=SQLite\nSvr=/data/a;b.sqlite\n");
-        const db::Result<db::OpenSpec> file = db::MapConnectionString(BuildConnectionString(ReadDbSettings()));
+        const db::Result<db::OpenPlan> file = db::MapConnectionString(BuildConnectionString(ReadDbSettings()));
         QVERIFY(file.ok());
         QCOMPARE(file->databaseName, QStringLiteral("/data/a;b.sqlite"));
     }

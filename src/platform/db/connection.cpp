@@ -31,21 +31,21 @@ QString withoutSecret(QString text, const QString& secret)
     return text;
 }
 
-Error openFailure(const OpenSpec& spec, const QSqlError& sqlError)
+Error openFailure(const OpenPlan& plan, const QSqlError& sqlError)
 {
     Error error = Error::fromSql(sqlError);
-    const QString detail = withoutSecret(error.description, spec.secret);
+    const QString detail = withoutSecret(error.description, plan.secret);
     const QString native = sqlError.nativeErrorCode();
     QString what;
-    if (spec.qtDriver == QLatin1String("QODBC")
+    if (plan.qtDriver == QLatin1String("QODBC")
         && (detail.contains(QLatin1String("IM002")) || detail.contains(QLatin1String("Can't open lib"))
             || detail.contains(QLatin1String("Data source name not found")))) {
-        what = QStringLiteral("找不到所需的 ODBC 驱动程序，无法打开%1").arg(spec.target);
+        what = QStringLiteral("找不到所需的 ODBC 驱动程序，无法打开%1").arg(plan.target);
     } else if (error.number == 18456 || native.contains(QLatin1String("28000"))
                || detail.contains(QLatin1String("Login failed"), Qt::CaseInsensitive)) {
-        what = QStringLiteral("数据库服务器拒绝了登录，无法打开%1").arg(spec.target);
+        what = QStringLiteral("数据库服务器拒绝了登录，无法打开%1").arg(plan.target);
     } else {
-        what = QStringLiteral("无法连接%1").arg(spec.target);
+        what = QStringLiteral("无法连接%1").arg(plan.target);
     }
     error.description = detail.isEmpty() ? what + QStringLiteral("。") : what + QStringLiteral("：") + detail;
     if (error.number == Error::kDriverFailure)
@@ -140,44 +140,44 @@ Connection::~Connection()
 Status Connection::open(const QString& connectionString, FileMode mode)
 {
     close();
-    const Result<OpenSpec> spec = MapConnectionString(connectionString);
-    if (!spec)
-        return spec.error();
-    return openSpec(*spec, mode);
+    const Result<OpenPlan> plan = MapConnectionString(connectionString);
+    if (!plan)
+        return plan.error();
+    return openPlan(*plan, mode);
 }
 
 Status Connection::openOdbc(const QString& odbcConnectionString, Backend backend)
 {
     close();
-    return openSpec(OdbcSpec(odbcConnectionString, backend), FileMode::MustExist);
+    return openPlan(OdbcSpec(odbcConnectionString, backend), FileMode::MustExist);
 }
 
-Status Connection::openSpec(const OpenSpec& spec, FileMode mode)
+Status Connection::openPlan(const OpenPlan& plan, FileMode mode)
 {
-    if (!QSqlDatabase::isDriverAvailable(spec.qtDriver)) {
+    if (!QSqlDatabase::isDriverAvailable(plan.qtDriver)) {
         return Error{Error::kConnectionFailed,
-                     QStringLiteral("没有安装 Qt 的 %1 数据库驱动，无法打开%2。").arg(spec.qtDriver, spec.target)};
+                     QStringLiteral("没有安装 Qt 的 %1 数据库驱动，无法打开%2。").arg(plan.qtDriver, plan.target)};
     }
-    if (spec.qtDriver == QLatin1String("QSQLITE") && mode == FileMode::MustExist && !QFileInfo(spec.databaseName).isFile()) {
-        return Error{Error::kConnectionFailed, QStringLiteral("%1不存在。").arg(spec.target)};
+    if (plan.qtDriver == QLatin1String("QSQLITE") && mode == FileMode::MustExist && !QFileInfo(plan.databaseName).isFile()) {
+        return Error{Error::kConnectionFailed, QStringLiteral("%1不存在。").arg(plan.target)};
     }
 
     m_name = nextConnectionName();
-    m_db = QSqlDatabase::addDatabase(spec.qtDriver, m_name);
-    m_db.setDatabaseName(spec.databaseName);
-    m_db.setConnectOptions(spec.connectOptions);
+    m_db = QSqlDatabase::addDatabase(plan.qtDriver, m_name);
+    m_db.setDatabaseName(plan.databaseName);
+    m_db.setConnectOptions(plan.connectOptions);
     // Decimals as numbers on both back ends, so that 12.50 reads as "12.5" everywhere.
     m_db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    m_dialect = Dialect(spec.backend);
+    m_dialect = Dialect(plan.backend);
     if (!m_db.open()) {
-        const Error error = openFailure(spec, m_db.lastError());
+        const Error error = openFailure(plan, m_db.lastError());
         close();
         return error;
     }
-    if (spec.qtDriver == QLatin1String("QSQLITE") && !RegisterSqlServerSemantics(sqliteHandle(m_db))) {
+    if (plan.qtDriver == QLatin1String("QSQLITE") && !RegisterSqlServerSemantics(sqliteHandle(m_db))) {
         close();
         return Error{Error::kConnectionFailed,
-                     QStringLiteral("无法在%1上登记文本比较规则和 len() 函数。").arg(spec.target)};
+                     QStringLiteral("无法在%1上登记文本比较规则和 len() 函数。").arg(plan.target)};
     }
     return {};
 }

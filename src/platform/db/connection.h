@@ -74,7 +74,7 @@ public:
 
 private:
     friend class Transaction;
-    Status openSpec(const OpenSpec& spec, FileMode mode);
+    Status openPlan(const OpenPlan& plan, FileMode mode);
     Status beginTransaction();
     Status commitTransaction();
     void rollbackTransaction();

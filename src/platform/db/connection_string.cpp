@@ -122,7 +122,7 @@ OdbcFlavour NativeOdbcFlavour()
 #endif
 }
 
-Result<OpenSpec> MapConnectionString(const QString& text, OdbcFlavour flavour)
+Result<OpenPlan> MapConnectionString(const QString& text, OdbcFlavour flavour)
 {
     if (text.trimmed().isEmpty())
         return connectionError(QStringLiteral("连接字符串为空。"));
@@ -139,13 +139,13 @@ Result<OpenSpec> MapConnectionString(const QString& text, OdbcFlavour flavour)
         const QString path = cs.value({"Data Source"});
         if (path.isEmpty())
             return connectionError(QStringLiteral("连接字符串没有指定数据库文件（Data Source）。"));
-        OpenSpec spec;
-        spec.qtDriver = QStringLiteral("QSQLITE");
-        spec.databaseName = path;
-        spec.connectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000");
-        spec.backend = Backend::Sqlite;
-        spec.target = QStringLiteral("数据库文件“%1”").arg(path);
-        return spec;
+        OpenPlan plan;
+        plan.qtDriver = QStringLiteral("QSQLITE");
+        plan.databaseName = path;
+        plan.connectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000");
+        plan.backend = Backend::Sqlite;
+        plan.target = QStringLiteral("数据库文件“%1”").arg(path);
+        return plan;
     }
 
     if (!provider.startsWith(QLatin1String("SQLOLEDB"), Qt::CaseInsensitive))
@@ -182,29 +182,29 @@ Result<OpenSpec> MapConnectionString(const QString& text, OdbcFlavour flavour)
     if (flavour == OdbcFlavour::FreeTds)
         odbc += QStringLiteral(";TDS_Version=7.4;ClientCharset=UTF-8");
 
-    OpenSpec spec;
-    spec.qtDriver = QStringLiteral("QODBC");
-    spec.databaseName = odbc;
-    spec.connectOptions = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=30");
-    spec.backend = Backend::SqlServer;
-    spec.target = QStringLiteral("服务器“%1”上的数据库“%2”（登录名“%3”）")
+    OpenPlan plan;
+    plan.qtDriver = QStringLiteral("QODBC");
+    plan.databaseName = odbc;
+    plan.connectOptions = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=30");
+    plan.backend = Backend::SqlServer;
+    plan.target = QStringLiteral("服务器“%1”上的数据库“%2”（登录名“%3”）")
                       .arg(cs.value({"Data Source", "Server", "Address", "Addr", "Network Address"}), database, user);
-    spec.secret = password;
-    return spec;
+    plan.secret = password;
+    return plan;
 }
 
-OpenSpec OdbcSpec(const QString& odbcConnectionString, Backend backend)
+OpenPlan OdbcSpec(const QString& odbcConnectionString, Backend backend)
 {
-    OpenSpec spec;
-    spec.qtDriver = QStringLiteral("QODBC");
-    spec.databaseName = odbcConnectionString;
-    spec.connectOptions = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=30");
-    spec.backend = backend;
-    spec.target = QStringLiteral("ODBC 数据源");
+    OpenPlan plan;
+    plan.qtDriver = QStringLiteral("QODBC");
+    plan.databaseName = odbcConnectionString;
+    plan.connectOptions = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=30");
+    plan.backend = backend;
+    plan.target = QStringLiteral("ODBC 数据源");
     const Result<ConnectionString> parsed = ConnectionString::parse(odbcConnectionString);
     if (parsed)
-        spec.secret = parsed->value({"PWD", "Password"});
-    return spec;
+        plan.secret = parsed->value({"PWD", "Password"});
+    return plan;
 }
 
 } // namespace db

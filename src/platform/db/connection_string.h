@@ -41,7 +41,7 @@ enum class OdbcFlavour {
 OdbcFlavour NativeOdbcFlavour();
 
 // What a connection string opens.
-struct OpenSpec {
+struct OpenPlan {
     QString qtDriver;       // "QSQLITE" or "QODBC"
     QString databaseName;   // the file path, or the ODBC connection string
     QString connectOptions; // Qt driver options (timeouts)
@@ -52,10 +52,10 @@ struct OpenSpec {
 
 // Maps an ADO connection string to what opens it. Unknown providers, missing server or file
 // and malformed strings give an error saying which.
-Result<OpenSpec> MapConnectionString(const QString& text, OdbcFlavour flavour = NativeOdbcFlavour());
+Result<OpenPlan> MapConnectionString(const QString& text, OdbcFlavour flavour = NativeOdbcFlavour());
 
 // An already-formed ODBC connection string (any ODBC driver), with the SQL dialect the
 // data source speaks.
-OpenSpec OdbcSpec(const QString& odbcConnectionString, Backend backend);
+OpenPlan OdbcSpec(const QString& odbcConnectionString, Backend backend);
 
 } // namespace db

@@ -118,11 +118,11 @@ private slots:
         QFETCH(int, flavour);
         QFETCH(QString, driver);
         QFETCH(QString, database);
-        const Result<OpenSpec> spec = MapConnectionString(text, OdbcFlavour(flavour));
-        QVERIFY2(spec.ok(), qPrintable(spec ? QString() : spec.error().description));
-        QCOMPARE(spec->qtDriver, driver);
-        QCOMPARE(spec->databaseName, database);
-        QVERIFY(!spec->target.contains(QLatin1String("pw")));
+        const Result<OpenPlan> plan = MapConnectionString(text, OdbcFlavour(flavour));
+        QVERIFY2(plan.ok(), qPrintable(plan ? QString() : plan.error().description));
+        QCOMPARE(plan->qtDriver, driver);
+        QCOMPARE(plan->databaseName, database);
+        QVERIFY(!plan->target.contains(QLatin1String("pw")));
     }
 
     void refusesUnusableConnectionStrings_data()
