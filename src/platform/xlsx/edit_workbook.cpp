@@ -1,0 +1,553 @@
+#include "platform/xlsx/package.h"
+#include "platform/xlsx/sheet_xml.h"
+#include "platform/xlsx/writers.h"
+#include "platform/xlsx/xml_edit.h"
+
+#include <QSet>
+#include <QXmlStreamReader>
+#include <algorithm>
+
+namespace xlsx::detail {
+
+namespace {
+
+const QString kTransitionalRelationships = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+const QString kTransitionalMain = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+const QString kWorksheetType = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
+const QString kStylesType = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml");
+
+struct SheetEntry {
+    QString name;
+    QString relationshipId;
+    int sheetId = 0;
+    bool hidden = false;
+};
+
+struct WorkbookInfo {
+    QString mainNamespace;
+    QString relationshipsNamespace;
+    std::vector<SheetEntry> sheets;
+    bool windowHidden = false;
+};
+
+std::optional<WorkbookInfo> parseWorkbook(const QByteArray& xml)
+{
+    WorkbookInfo info;
+    QXmlStreamReader in(xml);
+    bool viewSeen = false;
+    while (!in.atEnd()) {
+        if (in.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (info.mainNamespace.isEmpty())
+            info.mainNamespace = in.namespaceUri().toString();
+        const QXmlStreamAttributes a = in.attributes();
+        if (in.name() == u"workbookView" && !viewSeen) {
+            viewSeen = true;
+            const QStringView visibility = a.value(QLatin1String("visibility"));
+            info.windowHidden = visibility == u"hidden" || visibility == u"veryHidden";
+        } else if (in.name() == u"sheet") {
+            SheetEntry sheet;
+            sheet.name = a.value(QLatin1String("name")).toString();
+            sheet.sheetId = a.value(QLatin1String("sheetId")).toInt();
+            for (const QXmlStreamAttribute& attribute : a) {
+                if (attribute.name() == u"id" && !attribute.namespaceUri().isEmpty()) {
+                    sheet.relationshipId = attribute.value().toString();
+                    info.relationshipsNamespace = attribute.namespaceUri().toString();
+                }
+            }
+            const QStringView state = a.value(QLatin1String("state"));
+            sheet.hidden = !state.isEmpty() && state != u"visible";
+            info.sheets.push_back(sheet);
+        }
+    }
+    if (in.hasError())
+        return std::nullopt;
+    if (info.relationshipsNamespace.isEmpty())
+        info.relationshipsNamespace = kTransitionalRelationships;
+    if (info.mainNamespace.isEmpty())
+        info.mainNamespace = kTransitionalMain;
+    return info;
+}
+
+// What changes in the relationships and content types, gathered and written once at the end.
+struct PackageChanges {
+    std::vector<Relationship> addedRelationships;
+    QSet<QString> droppedRelationships;              // ids
+    std::vector<std::pair<QString, QString>> addedTypes; // part, content type
+    QSet<QString> droppedTypes;                      // parts, lower case
+};
+
+std::optional<QByteArray> rewriteRelationships(const QByteArray& xml, const PackageChanges& changes)
+{
+    XmlEdit edit;
+    QString prefix;
+    edit.start = [&](QXmlStreamReader& in, QXmlStreamWriter&, int depth) {
+        if (depth == 1)
+            prefix = prefixOf(in.qualifiedName());
+        if (depth == 2 && localName(in.qualifiedName()) == u"Relationship"
+            && changes.droppedRelationships.contains(in.attributes().value(QLatin1String("Id")).toString())) {
+            in.skipCurrentElement();
+            return true;
+        }
+        return false;
+    };
+    edit.beforeEnd = [&](QXmlStreamReader&, QXmlStreamWriter& out, int depth) {
+        if (depth != 1)
+            return;
+        for (const Relationship& r : changes.addedRelationships) {
+            out.writeEmptyElement(prefix + QStringLiteral("Relationship"));
+            out.writeAttribute(QStringLiteral("Id"), r.id);
+            out.writeAttribute(QStringLiteral("Type"), r.type);
+            out.writeAttribute(QStringLiteral("Target"), r.target);
+        }
+    };
+    return rewriteXml(xml, edit);
+}
+
+std::optional<QByteArray> rewriteContentTypes(const QByteArray& xml, const PackageChanges& changes)
+{
+    XmlEdit edit;
+    QString prefix;
+    edit.start = [&](QXmlStreamReader& in, QXmlStreamWriter&, int depth) {
+        if (depth == 1)
+            prefix = prefixOf(in.qualifiedName());
+        if (depth == 2 && localName(in.qualifiedName()) == u"Override") {
+            QString part = in.attributes().value(QLatin1String("PartName")).toString().toLower();
+            if (part.startsWith(u'/'))
+                part.remove(0, 1);
+            if (changes.droppedTypes.contains(part)) {
+                in.skipCurrentElement();
+                return true;
+            }
+        }
+        return false;
+    };
+    edit.beforeEnd = [&](QXmlStreamReader&, QXmlStreamWriter& out, int depth) {
+        if (depth != 1)
+            return;
+        for (const auto& [part, type] : changes.addedTypes) {
+            out.writeEmptyElement(prefix + QStringLiteral("Override"));
+            out.writeAttribute(QStringLiteral("PartName"), u'/' + part);
+            out.writeAttribute(QStringLiteral("ContentType"), type);
+        }
+    };
+    return rewriteXml(xml, edit);
+}
+
+// The workbook part with the sheet added after the last one and the written sheet and the
+// first window made visible.
+std::optional<QByteArray> rewriteWorkbook(const QByteArray& xml, const QString& target,
+                                          const std::optional<Relationship>& added, int addedSheetId,
+                                          const QString& relationshipsNamespace)
+{
+    XmlEdit edit;
+    QString relationshipsPrefix;
+    bool viewSeen = false;
+    edit.start = [&](QXmlStreamReader& in, QXmlStreamWriter& out, int depth) {
+        const QStringView name = localName(in.qualifiedName());
+        if (depth == 1) {
+            for (const QXmlStreamAttribute& a : in.attributes()) {
+                if (a.value() == relationshipsNamespace && a.qualifiedName().startsWith(u"xmlns:"))
+                    relationshipsPrefix = a.qualifiedName().mid(6).toString();
+            }
+        } else if (name == u"workbookView" && !viewSeen) {
+            viewSeen = true;
+            writeStartTag(in, out, {}, {}, u"visibility");
+            return true;
+        } else if (name == u"sheet" && in.attributes().value(QLatin1String("name")) == target) {
+            writeStartTag(in, out, {}, {}, u"state");
+            return true;
+        }
+        return false;
+    };
+    edit.beforeEnd = [&](QXmlStreamReader& in, QXmlStreamWriter& out, int) {
+        if (!added || localName(in.qualifiedName()) != u"sheets")
+            return;
+        const QString prefix = prefixOf(in.qualifiedName());
+        out.writeEmptyElement(prefix + QStringLiteral("sheet"));
+        out.writeAttribute(QStringLiteral("name"), target);
+        out.writeAttribute(QStringLiteral("sheetId"), QString::number(addedSheetId));
+        if (relationshipsPrefix.isEmpty()) {
+            out.writeAttribute(QStringLiteral("xmlns:r"), relationshipsNamespace);
+            out.writeAttribute(QStringLiteral("r:id"), added->id);
+        } else {
+            out.writeAttribute(relationshipsPrefix + QStringLiteral(":id"), added->id);
+        }
+    };
+    return rewriteXml(xml, edit);
+}
+
+// The calculation chain lists cells with formulas; entries for the cleared sheet would point at
+// cells that no longer hold formulas, which Excel reports as damage. Returns nullopt when the
+// chain has no entries for the sheet, an empty array when nothing would be left.
+std::optional<QByteArray> calcChainWithout(const QByteArray& xml, int sheetId, bool* malformed)
+{
+    *malformed = false;
+    int current = 0;
+    int dropped = 0;
+    int kept = 0;
+    XmlEdit edit;
+    edit.start = [&](QXmlStreamReader& in, QXmlStreamWriter& out, int depth) {
+        if (depth != 2 || localName(in.qualifiedName()) != u"c")
+            return false;
+        const QStringView i = in.attributes().value(QLatin1String("i"));
+        if (!i.isEmpty())
+            current = i.toInt();
+        if (current == sheetId) {
+            ++dropped;
+            in.skipCurrentElement();
+            return true;
+        }
+        ++kept;
+        if (i.isEmpty()) { // it followed the entry before it, which may be gone now
+            writeStartTag(in, out, u"i", QString::number(current));
+            return true;
+        }
+        return false;
+    };
+    auto result = rewriteXml(xml, edit);
+    if (!result) {
+        *malformed = true;
+        return std::nullopt;
+    }
+    if (dropped == 0)
+        return std::nullopt;
+    if (kept == 0)
+        return QByteArray();
+    return result;
+}
+
+// Counts of the document's parts in docProps/app.xml: the sheet is added to the worksheets'
+// count and to the titles after the last worksheet. Nothing changes when the part does not
+// have the expected shape.
+std::optional<QByteArray> appPropertiesWith(const QByteArray& xml, const QString& sheetName)
+{
+    // First pass: the heading pairs and the number of titles.
+    std::vector<std::pair<QString, int>> pairs;
+    int titles = -1;
+    {
+        QXmlStreamReader in(xml);
+        QString section;
+        QString pendingName;
+        bool named = false;
+        while (!in.atEnd()) {
+            const auto token = in.readNext();
+            if (token == QXmlStreamReader::EndElement && (in.name() == u"HeadingPairs" || in.name() == u"TitlesOfParts"))
+                section.clear();
+            if (token != QXmlStreamReader::StartElement)
+                continue;
+            const QStringView name = in.name();
+            if (name == u"HeadingPairs" || name == u"TitlesOfParts") {
+                section = name.toString();
+            } else if (section == u"HeadingPairs" && name == u"lpstr") {
+                pendingName = in.readElementText();
+                named = true;
+            } else if (section == u"HeadingPairs" && name == u"i4" && named) {
+                pairs.emplace_back(pendingName, in.readElementText().toInt());
+                named = false;
+            } else if (section == u"TitlesOfParts" && name == u"vector") {
+                titles = in.attributes().value(QLatin1String("size")).toInt();
+            }
+        }
+        if (in.hasError())
+            return std::nullopt;
+    }
+    int insertAt = 0;
+    int worksheets = -1;
+    int total = 0;
+    for (size_t k = 0; k < pairs.size(); ++k) {
+        total += pairs[k].second;
+        if (worksheets < 0 && (pairs[k].first == u"Worksheets" || pairs[k].first == u"工作表")) {
+            worksheets = static_cast<int>(k);
+            insertAt = total;
+        }
+    }
+    if (worksheets < 0 || total != titles)
+        return std::nullopt;
+
+    XmlEdit edit;
+    QString section;
+    int variant = -1; // index of the heading pair's half being copied
+    int title = 0;
+    edit.start = [&](QXmlStreamReader& in, QXmlStreamWriter& out, int) {
+        const QStringView name = localName(in.qualifiedName());
+        if (name == u"HeadingPairs" || name == u"TitlesOfParts") {
+            section = name.toString();
+            return false;
+        }
+        if (section == u"HeadingPairs" && name == u"variant") {
+            ++variant;
+        } else if (section == u"HeadingPairs" && name == u"i4" && variant == 2 * worksheets + 1) {
+            const QString qualified = in.qualifiedName().toString();
+            in.skipCurrentElement();
+            out.writeTextElement(qualified, QString::number(pairs[static_cast<size_t>(worksheets)].second + 1));
+            return true;
+        } else if (section == u"TitlesOfParts" && name == u"vector") {
+            writeStartTag(in, out, u"size", QString::number(titles + 1));
+            return true;
+        } else if (section == u"TitlesOfParts" && name == u"lpstr") {
+            if (title++ == insertAt)
+                out.writeTextElement(in.qualifiedName().toString(), sheetName);
+        }
+        return false;
+    };
+    edit.beforeEnd = [&](QXmlStreamReader& in, QXmlStreamWriter& out, int) {
+        const QStringView name = localName(in.qualifiedName());
+        if (section == u"TitlesOfParts" && name == u"vector" && insertAt == titles)
+            out.writeTextElement(prefixOf(in.qualifiedName()) + QStringLiteral("lpstr"), sheetName);
+        if (name == u"HeadingPairs" || name == u"TitlesOfParts")
+            section.clear();
+    };
+    return rewriteXml(xml, edit);
+}
+
+QString folderOf(const QString& part)
+{
+    const auto slash = part.lastIndexOf(u'/');
+    return slash < 0 ? QString() : part.left(slash + 1);
+}
+
+QString lastSegmentReplaced(const QString& type, const QString& last)
+{
+    const auto slash = type.lastIndexOf(u'/');
+    return slash < 0 ? type : type.left(slash + 1) + last;
+}
+
+} // namespace
+
+QString editWorkbook(const QString& file, const QString& shown, const Sheet& sheet)
+{
+    const QString notWorkbook = QStringLiteral("文件“%1”不是 xlsx 格式的 Excel 工作簿。").arg(shown);
+    const auto damaged = [&](const QString& part) {
+        return QStringLiteral("工作簿“%1”已损坏：“%2”的格式不正确。").arg(shown, part);
+    };
+
+    Package package;
+    if (QString e = package.open(file, shown); !e.isEmpty())
+        return e;
+    QString error;
+
+    // The package's main part must be a workbook in XML form.
+    const QString typesPart = QStringLiteral("[Content_Types].xml");
+    const auto typesXml = package.read(typesPart, &error);
+    const auto rootXml = package.read(QStringLiteral("_rels/.rels"), &error);
+    if (!typesXml || !rootXml)
+        return notWorkbook;
+    const auto types = parseContentTypes(*typesXml);
+    const auto rootRelationships = parseRelationships(*rootXml);
+    if (!types || !rootRelationships)
+        return notWorkbook;
+    QString workbookPart;
+    QString appPart;
+    for (const Relationship& r : *rootRelationships) {
+        if (r.external)
+            continue;
+        if (isRelationshipType(r.type, u"officeDocument") && workbookPart.isEmpty())
+            workbookPart = resolveTarget(QString(), r.target);
+        else if (isRelationshipType(r.type, u"extended-properties"))
+            appPart = resolveTarget(QString(), r.target);
+    }
+    const QString workbookType = types->typeOf(workbookPart);
+    if (workbookPart.isEmpty() || !workbookType.endsWith(QLatin1String(".main+xml"))
+        || !(workbookType.contains(QLatin1String("spreadsheetml")) || workbookType.contains(QLatin1String("ms-excel"))))
+        return notWorkbook;
+
+    const auto workbookXml = package.read(workbookPart, &error);
+    if (!workbookXml)
+        return error;
+    const auto workbook = parseWorkbook(*workbookXml);
+    if (!workbook)
+        return damaged(workbookPart);
+    const QString relationshipsPart = relationshipsPartOf(workbookPart);
+    const auto relationshipsXml = package.read(relationshipsPart, &error);
+    if (!relationshipsXml)
+        return error;
+    const auto relationships = parseRelationships(*relationshipsXml);
+    if (!relationships)
+        return damaged(relationshipsPart);
+    const auto relationshipById = [&](const QString& id) -> const Relationship* {
+        const auto it = std::find_if(relationships->begin(), relationships->end(),
+                                     [&](const Relationship& r) { return r.id == id; });
+        return it == relationships->end() ? nullptr : &*it;
+    };
+    const auto relationshipOfType = [&](QStringView last) -> const Relationship* {
+        const auto it = std::find_if(relationships->begin(), relationships->end(),
+                                     [&](const Relationship& r) { return !r.external && isRelationshipType(r.type, last); });
+        return it == relationships->end() ? nullptr : &*it;
+    };
+
+    // The sheet of that exact name, or none; a name that differs only in letter case, or a
+    // chart sheet of that name, is taken and Excel refuses to add another.
+    const QString& name = sheet.name();
+    const SheetEntry* target = nullptr;
+    for (const SheetEntry& s : workbook->sheets) {
+        if (s.name == name) {
+            target = &s;
+            break;
+        }
+    }
+    QString targetPart;
+    if (target) {
+        const Relationship* r = relationshipById(target->relationshipId);
+        if (!r)
+            return damaged(workbookPart);
+        if (!isRelationshipType(r->type, u"worksheet"))
+            return QStringLiteral("工作簿“%1”中名为“%2”的不是工作表（是图表等其他种类的表），不能写入，"
+                                  "Excel 也不允许再添加同名的工作表。")
+                .arg(shown, name);
+        targetPart = resolveTarget(workbookPart, r->target);
+    } else {
+        for (const SheetEntry& s : workbook->sheets) {
+            if (s.name.compare(name, Qt::CaseInsensitive) == 0)
+                return QStringLiteral("工作簿“%1”中已有工作表“%2”，与“%3”只是字母大小写不同；"
+                                      "Excel 不允许同名的工作表，无法添加。")
+                    .arg(shown, s.name, name);
+        }
+    }
+
+    const Relationship* anyWorksheet = relationshipOfType(u"worksheet");
+    const QString worksheetRelationshipType = anyWorksheet
+        ? anyWorksheet->type
+        : kTransitionalRelationships + QStringLiteral("/worksheet");
+    PackageChanges changes;
+    int nextRelationship = 1;
+    const auto newRelationshipId = [&]() {
+        for (;; ++nextRelationship) {
+            const QString id = QStringLiteral("rId%1").arg(nextRelationship);
+            const bool used = relationshipById(id)
+                || std::any_of(changes.addedRelationships.begin(), changes.addedRelationships.end(),
+                               [&](const Relationship& r) { return r.id == id; });
+            if (!used)
+                return id;
+        }
+    };
+    const QString folder = folderOf(workbookPart);
+
+    // Cell formats: appended to the workbook's styles (created when it has none).
+    StylesEdit styles;
+    QString stylesPart;
+    if (const Relationship* r = relationshipOfType(u"styles")) {
+        stylesPart = resolveTarget(workbookPart, r->target);
+        const auto stylesXml = package.read(stylesPart, &error);
+        if (!stylesXml)
+            return error;
+        if (QString e = styles.load(*stylesXml); !e.isEmpty())
+            return damaged(stylesPart);
+    } else {
+        stylesPart = folder + QStringLiteral("styles.xml");
+        for (int n = 2; package.has(stylesPart); ++n)
+            stylesPart = folder + QStringLiteral("styles%1.xml").arg(n);
+        styles.load(StylesEdit::emptyPart(workbook->mainNamespace));
+        changes.addedRelationships.push_back({newRelationshipId(),
+                                              lastSegmentReplaced(worksheetRelationshipType, QStringLiteral("styles")),
+                                              stylesPart.mid(folder.size()), false});
+        changes.addedTypes.emplace_back(stylesPart, kStylesType);
+    }
+    std::vector<bool> used(sheet.styles().size(), false);
+    for (int r = 1; r <= sheet.rowCount(); ++r) {
+        used[sheet.rowStyleId(r)] = true;
+        const int count = sheet.columnCount(r);
+        for (int c = 1; c <= count; ++c) {
+            if (sheet.hasCell(r, c))
+                used[sheet.styleId(r, c)] = true;
+        }
+    }
+    std::vector<int> xfOfStyle(sheet.styles().size(), 0);
+    for (size_t id = 1; id < used.size(); ++id) {
+        if (used[id])
+            xfOfStyle[id] = styles.xfFor(sheet.styles()[id]);
+    }
+    const auto stylesXml = styles.result();
+    if (!stylesXml)
+        return damaged(stylesPart);
+
+    // The worksheet: rewritten where it was, or a new part after the last sheet.
+    std::optional<Relationship> added;
+    int addedSheetId = 0;
+    SheetHead head;
+    if (target) {
+        head = readSheetHead(package, targetPart);
+        // What the old sheet linked to (comments, drawings, tables ...) went with its content.
+        const QString oldLinks = relationshipsPartOf(targetPart);
+        if (package.has(oldLinks)) {
+            if (QString e = package.remove(oldLinks); !e.isEmpty())
+                return e;
+        }
+        if (const Relationship* r = relationshipOfType(u"calcChain")) {
+            const QString chainPart = resolveTarget(workbookPart, r->target);
+            if (const auto chainXml = package.read(chainPart, &error)) {
+                bool malformed = false;
+                const auto chain = calcChainWithout(*chainXml, target->sheetId, &malformed);
+                if (malformed)
+                    return damaged(chainPart);
+                if (chain && chain->isEmpty()) {
+                    if (QString e = package.remove(chainPart); !e.isEmpty())
+                        return e;
+                    changes.droppedRelationships.insert(r->id);
+                    changes.droppedTypes.insert(chainPart.toLower());
+                } else if (chain) {
+                    if (QString e = package.write(chainPart, *chain); !e.isEmpty())
+                        return e;
+                }
+            }
+        }
+    } else {
+        for (const SheetEntry& s : workbook->sheets) {
+            const Relationship* r = relationshipById(s.relationshipId);
+            if (r && isRelationshipType(r->type, u"worksheet")) {
+                head = readSheetHead(package, resolveTarget(workbookPart, r->target));
+                head.tabSelected = false;
+                break;
+            }
+        }
+        for (int n = 1;; ++n) {
+            targetPart = folder + QStringLiteral("worksheets/sheet%1.xml").arg(n);
+            if (!package.has(targetPart))
+                break;
+        }
+        for (const SheetEntry& s : workbook->sheets)
+            addedSheetId = std::max(addedSheetId, s.sheetId);
+        ++addedSheetId;
+        added = Relationship{newRelationshipId(), worksheetRelationshipType, targetPart.mid(folder.size()), false};
+        changes.addedRelationships.push_back(*added);
+        changes.addedTypes.emplace_back(targetPart, kWorksheetType);
+    }
+    if (QString e = package.write(targetPart, worksheetXml(sheet, xfOfStyle, head, workbook->mainNamespace));
+        !e.isEmpty())
+        return e;
+    if (QString e = package.write(stylesPart, *stylesXml); !e.isEmpty())
+        return e;
+
+    if (added || (target && target->hidden) || workbook->windowHidden) {
+        const auto edited = rewriteWorkbook(*workbookXml, name, added, addedSheetId, workbook->relationshipsNamespace);
+        if (!edited)
+            return damaged(workbookPart);
+        if (QString e = package.write(workbookPart, *edited); !e.isEmpty())
+            return e;
+    }
+    if (!changes.addedRelationships.empty() || !changes.droppedRelationships.isEmpty()) {
+        const auto edited = rewriteRelationships(*relationshipsXml, changes);
+        if (!edited)
+            return damaged(relationshipsPart);
+        if (QString e = package.write(relationshipsPart, *edited); !e.isEmpty())
+            return e;
+    }
+    if (!changes.addedTypes.empty() || !changes.droppedTypes.isEmpty()) {
+        const auto edited = rewriteContentTypes(*typesXml, changes);
+        if (!edited)
+            return damaged(typesPart);
+        if (QString e = package.write(typesPart, *edited); !e.isEmpty())
+            return e;
+    }
+    if (added && !appPart.isEmpty() && package.has(appPart)) {
+        if (const auto appXml = package.read(appPart, &error)) {
+            if (const auto edited = appPropertiesWith(*appXml, name)) {
+                if (QString e = package.write(appPart, *edited); !e.isEmpty())
+                    return e;
+            }
+        }
+    }
+    return package.commit();
+}
+
+} // namespace xlsx::detail

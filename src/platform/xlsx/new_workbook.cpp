@@ -1,0 +1,149 @@
+#include "platform/xlsx/writers.h"
+
+#include "platform/xlsx/xml_edit.h"
+
+#include <QDir>
+#include <QFile>
+#include <vector>
+#include <xlsxwriter.h>
+
+namespace xlsx::detail {
+
+namespace {
+
+uint8_t horizontalCode(HAlign a)
+{
+    switch (a) {
+    case HAlign::General: return LXW_ALIGN_NONE;
+    case HAlign::Left: return LXW_ALIGN_LEFT;
+    case HAlign::Center: return LXW_ALIGN_CENTER;
+    case HAlign::Right: return LXW_ALIGN_RIGHT;
+    case HAlign::Fill: return LXW_ALIGN_FILL;
+    case HAlign::Justify: return LXW_ALIGN_JUSTIFY;
+    case HAlign::CenterAcrossSelection: return LXW_ALIGN_CENTER_ACROSS;
+    case HAlign::Distributed: return LXW_ALIGN_DISTRIBUTED;
+    }
+    return LXW_ALIGN_NONE;
+}
+
+uint8_t verticalCode(VAlign a)
+{
+    switch (a) {
+    case VAlign::Top: return LXW_ALIGN_VERTICAL_TOP;
+    case VAlign::Center: return LXW_ALIGN_VERTICAL_CENTER;
+    case VAlign::Bottom: return LXW_ALIGN_VERTICAL_BOTTOM;
+    case VAlign::Justify: return LXW_ALIGN_VERTICAL_JUSTIFY;
+    case VAlign::Distributed: return LXW_ALIGN_VERTICAL_DISTRIBUTED;
+    }
+    return LXW_ALIGN_VERTICAL_BOTTOM;
+}
+
+lxw_format* makeFormat(lxw_workbook* workbook, const Style& style)
+{
+    lxw_format* format = workbook_add_format(workbook);
+    if (!format)
+        return nullptr;
+    const QString code = style.numberFormat.value_or(QString());
+    if (code == u"@")
+        format_set_num_format_index(format, 49); // Excel's own text format
+    else if (!code.isEmpty() && code.compare(QLatin1String("General"), Qt::CaseInsensitive) != 0)
+        format_set_num_format(format, code.toUtf8().constData());
+    if (style.horizontal)
+        format_set_align(format, horizontalCode(*style.horizontal));
+    if (style.vertical)
+        format_set_align(format, verticalCode(*style.vertical));
+    if (style.fontSize)
+        format_set_font_size(format, *style.fontSize);
+    if (style.border.value_or(false))
+        format_set_border(format, LXW_BORDER_THIN);
+    return format;
+}
+
+QString failure(const QString& shown, lxw_error error)
+{
+    return QStringLiteral("无法写入工作簿“%1”：%2。").arg(shown, QString::fromUtf8(lxw_strerror(error)));
+}
+
+} // namespace
+
+QString writeNewWorkbook(const QString& file, const QString& shown, const Sheet& sheet)
+{
+    // Rows go to the file as they are written, so memory stays flat however long the sheet.
+    QByteArray tmpdir = QFile::encodeName(QDir::tempPath());
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = tmpdir.data();
+    lxw_workbook* workbook = workbook_new_opt(QFile::encodeName(file).constData(), &options);
+    if (!workbook)
+        return QStringLiteral("无法创建工作簿“%1”。").arg(shown);
+
+    QString error;
+    const auto check = [&](lxw_error e) {
+        if (e != LXW_NO_ERROR && error.isEmpty())
+            error = failure(shown, e);
+        return e == LXW_NO_ERROR;
+    };
+
+    lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheet.name().toUtf8().constData());
+    if (!worksheet) {
+        workbook_close(workbook);
+        return QStringLiteral("无法在工作簿“%1”中添加工作表“%2”。").arg(shown, sheet.name());
+    }
+
+    std::vector<lxw_format*> formats(sheet.styles().size(), nullptr);
+    const auto formatOf = [&](std::uint32_t id) -> lxw_format* {
+        if (id == 0)
+            return nullptr;
+        if (!formats[id])
+            formats[id] = makeFormat(workbook, sheet.styles()[id]);
+        return formats[id];
+    };
+
+    for (const auto& [column, width] : sheet.columnWidths()) {
+        lxw_row_col_options hidden{};
+        hidden.hidden = width == 0 ? LXW_TRUE : LXW_FALSE;
+        const auto c = static_cast<lxw_col_t>(column - 1);
+        check(worksheet_set_column_opt(worksheet, c, c, width, nullptr, &hidden));
+    }
+    // An empty text without a format stores only the merge; the cells are written with the rows.
+    for (const Range& m : sheet.merges()) {
+        check(worksheet_merge_range(worksheet, static_cast<lxw_row_t>(m.firstRow - 1),
+                                    static_cast<lxw_col_t>(m.firstColumn - 1), static_cast<lxw_row_t>(m.lastRow - 1),
+                                    static_cast<lxw_col_t>(m.lastColumn - 1), "", nullptr));
+    }
+
+    for (int r = 1; r <= sheet.rowCount() && error.isEmpty(); ++r) {
+        const auto row = static_cast<lxw_row_t>(r - 1);
+        if (const std::uint32_t id = sheet.rowStyleId(r))
+            check(worksheet_set_row(worksheet, row, LXW_DEF_ROW_HEIGHT, formatOf(id)));
+        const int count = sheet.columnCount(r);
+        for (int c = 1; c <= count; ++c) {
+            if (!sheet.hasCell(r, c))
+                continue;
+            const auto column = static_cast<lxw_col_t>(c - 1);
+            lxw_format* format = formatOf(sheet.styleId(r, c));
+            switch (sheet.kind(r, c)) {
+            case CellValue::Kind::Empty:
+                if (format)
+                    check(worksheet_write_blank(worksheet, row, column, format));
+                break;
+            case CellValue::Kind::Number:
+                check(worksheet_write_number(worksheet, row, column, sheet.number(r, c), format));
+                break;
+            case CellValue::Kind::Text:
+                check(worksheet_write_string(worksheet, row, column,
+                                             escapeCellText(sheet.text(r, c), false).toUtf8().constData(), format));
+                break;
+            }
+        }
+    }
+
+    const lxw_error closed = workbook_close(workbook);
+    if (!error.isEmpty())
+        return error;
+    if (closed != LXW_NO_ERROR)
+        return failure(shown, closed);
+    return {};
+}
+
+} // namespace xlsx::detail

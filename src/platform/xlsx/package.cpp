@@ -1,0 +1,212 @@
+#include "platform/xlsx/package.h"
+
+#include <QFile>
+#include <QUrl>
+#include <QXmlStreamReader>
+#include <zip.h>
+
+namespace xlsx::detail {
+
+namespace {
+
+QString zipError(zip_t* archive) { return QString::fromLocal8Bit(zip_strerror(archive)); }
+
+QString localName(QStringView qualified)
+{
+    const auto colon = qualified.indexOf(u':');
+    return (colon < 0 ? qualified : qualified.mid(colon + 1)).toString();
+}
+
+} // namespace
+
+Package::~Package()
+{
+    if (m_zip)
+        zip_discard(m_zip);
+}
+
+QString Package::open(const QString& file, const QString& shown)
+{
+    int code = 0;
+    m_zip = zip_open(QFile::encodeName(file).constData(), 0, &code);
+    if (m_zip)
+        return {};
+    if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS)
+        return QStringLiteral("文件“%1”不是 xlsx 格式的 Excel 工作簿。").arg(shown);
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return QStringLiteral("无法打开工作簿“%1”：%2。").arg(shown, text);
+}
+
+long long Package::indexOf(const QString& part) const
+{
+    return zip_name_locate(m_zip, part.toUtf8().constData(), ZIP_FL_NOCASE | ZIP_FL_ENC_GUESS);
+}
+
+bool Package::has(const QString& part) const { return indexOf(part) >= 0; }
+
+bool Package::readChunksImpl(const QString& part, bool (*consume)(void*, const char*, long long),
+                             void* context) const
+{
+    const long long index = indexOf(part);
+    if (index < 0)
+        return false;
+    zip_file_t* file = zip_fopen_index(m_zip, static_cast<zip_uint64_t>(index), 0);
+    if (!file)
+        return false;
+    QByteArray chunk(1 << 16, Qt::Uninitialized);
+    bool ok = true;
+    for (;;) {
+        const zip_int64_t n = zip_fread(file, chunk.data(), static_cast<zip_uint64_t>(chunk.size()));
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0 || !consume(context, chunk.constData(), n))
+            break;
+    }
+    zip_fclose(file);
+    return ok;
+}
+
+std::optional<QByteArray> Package::read(const QString& part, QString* error) const
+{
+    QByteArray content;
+    const bool ok = readChunks(part, [&content](const char* data, long long size) {
+        content.append(data, static_cast<qsizetype>(size));
+        return true;
+    });
+    if (!ok) {
+        if (error)
+            *error = has(part) ? QStringLiteral("工作簿中的“%1”无法读出：%2。").arg(part, zipError(m_zip))
+                               : QStringLiteral("工作簿中缺少“%1”。").arg(part);
+        return std::nullopt;
+    }
+    return content;
+}
+
+QString Package::write(const QString& part, QByteArray content)
+{
+    m_buffers.push_back(std::move(content));
+    const QByteArray& kept = m_buffers.back();
+    zip_source_t* source = zip_source_buffer(m_zip, kept.constData(), static_cast<zip_uint64_t>(kept.size()), 0);
+    if (!source)
+        return QStringLiteral("无法写入“%1”：%2。").arg(part, zipError(m_zip));
+    const long long index = indexOf(part);
+    const bool ok = index >= 0
+        ? zip_file_replace(m_zip, static_cast<zip_uint64_t>(index), source, 0) == 0
+        : zip_file_add(m_zip, part.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) >= 0;
+    if (!ok) {
+        zip_source_free(source);
+        return QStringLiteral("无法写入“%1”：%2。").arg(part, zipError(m_zip));
+    }
+    return {};
+}
+
+QString Package::remove(const QString& part)
+{
+    const long long index = indexOf(part);
+    if (index >= 0 && zip_delete(m_zip, static_cast<zip_uint64_t>(index)) != 0)
+        return QStringLiteral("无法删除“%1”：%2。").arg(part, zipError(m_zip));
+    return {};
+}
+
+QString Package::commit()
+{
+    if (zip_close(m_zip) != 0) {
+        const QString text = zipError(m_zip);
+        return QStringLiteral("保存工作簿时出错：%1。").arg(text);
+    }
+    m_zip = nullptr;
+    m_buffers.clear();
+    return {};
+}
+
+// --- Package conventions --------------------------------------------------------------------
+
+QString relationshipsPartOf(const QString& part)
+{
+    const auto slash = part.lastIndexOf(u'/');
+    const QString folder = slash < 0 ? QString() : part.left(slash + 1);
+    return folder + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
+}
+
+QString resolveTarget(const QString& source, const QString& target)
+{
+    const QString decoded = QUrl::fromPercentEncoding(target.toUtf8());
+    QStringList parts;
+    if (!decoded.startsWith(u'/')) {
+        parts = source.split(u'/');
+        parts.removeLast(); // the source's own file name
+    }
+    for (const QString& piece : decoded.split(u'/', Qt::SkipEmptyParts)) {
+        if (piece == QLatin1String("."))
+            continue;
+        if (piece == QLatin1String("..")) {
+            if (!parts.isEmpty())
+                parts.removeLast();
+            continue;
+        }
+        parts.append(piece);
+    }
+    return parts.join(u'/');
+}
+
+std::optional<std::vector<Relationship>> parseRelationships(const QByteArray& xml)
+{
+    std::vector<Relationship> relationships;
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != QLatin1String("Relationship"))
+            continue;
+        const QXmlStreamAttributes a = reader.attributes();
+        relationships.push_back({a.value(QLatin1String("Id")).toString(), a.value(QLatin1String("Type")).toString(),
+                                 a.value(QLatin1String("Target")).toString(),
+                                 a.value(QLatin1String("TargetMode")) == QLatin1String("External")});
+    }
+    if (reader.hasError())
+        return std::nullopt;
+    return relationships;
+}
+
+bool isRelationshipType(const QString& type, QStringView last)
+{
+    return type.endsWith(last) && type.size() > last.size() && type.at(type.size() - last.size() - 1) == u'/';
+}
+
+QString ContentTypes::typeOf(const QString& part) const
+{
+    const auto it = overrides.constFind(part.toLower());
+    if (it != overrides.cend())
+        return *it;
+    const auto dot = part.lastIndexOf(u'.');
+    return dot < 0 ? QString() : defaults.value(part.mid(dot + 1).toLower());
+}
+
+std::optional<ContentTypes> parseContentTypes(const QByteArray& xml)
+{
+    ContentTypes types;
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QString name = localName(reader.qualifiedName());
+        const QXmlStreamAttributes a = reader.attributes();
+        if (name == QLatin1String("Default")) {
+            types.defaults.insert(a.value(QLatin1String("Extension")).toString().toLower(),
+                                  a.value(QLatin1String("ContentType")).toString());
+        } else if (name == QLatin1String("Override")) {
+            QString part = a.value(QLatin1String("PartName")).toString();
+            if (part.startsWith(u'/'))
+                part.remove(0, 1);
+            types.overrides.insert(part.toLower(), a.value(QLatin1String("ContentType")).toString());
+        }
+    }
+    if (reader.hasError())
+        return std::nullopt;
+    return types;
+}
+
+} // namespace xlsx::detail

@@ -1,0 +1,83 @@
+#pragma once
+// The zip package of an existing workbook, opened for editing where it stands, and what the
+// package conventions of Office files need: relationships, content types, part names.
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <optional>
+#include <vector>
+
+struct zip;
+
+namespace xlsx::detail {
+
+// Part names are written without the leading "/" ("xl/workbook.xml") and compared without
+// regard to letter case, as the package conventions require.
+class Package {
+public:
+    Package() = default;
+    ~Package();
+    Package(const Package&) = delete;
+    Package& operator=(const Package&) = delete;
+
+    // Opens the zip file; an empty text on success, else what is wrong with it (`shown` names
+    // the file in the message).
+    QString open(const QString& file, const QString& shown);
+    bool has(const QString& part) const;
+    // The whole part, or nullopt (with `error` set) when it is missing or unreadable.
+    std::optional<QByteArray> read(const QString& part, QString* error) const;
+    // Reads the part piece by piece; `consume` returns false to stop early. False when the part
+    // could not be read.
+    template <typename F>
+    bool readChunks(const QString& part, F consume) const;
+    // Replaces the part's content, or adds the part when it is missing.
+    QString write(const QString& part, QByteArray content);
+    QString remove(const QString& part);
+    // Writes the edited package back to its file. An empty text on success.
+    QString commit();
+
+private:
+    long long indexOf(const QString& part) const;
+    bool readChunksImpl(const QString& part, bool (*consume)(void*, const char*, long long), void* context) const;
+
+    zip* m_zip = nullptr;
+    std::deque<QByteArray> m_buffers; // content handed to libzip stays alive until commit
+};
+
+template <typename F>
+bool Package::readChunks(const QString& part, F consume) const
+{
+    return readChunksImpl(
+        part,
+        [](void* context, const char* data, long long size) { return (*static_cast<F*>(context))(data, size); },
+        &consume);
+}
+
+struct Relationship {
+    QString id;
+    QString type;
+    QString target; // as written
+    bool external = false;
+};
+
+// "_rels/.rels" for the package, "xl/_rels/workbook.xml.rels" for "xl/workbook.xml".
+QString relationshipsPartOf(const QString& part);
+// The part a relationship of `source` names ("worksheets/sheet1.xml" from "xl/workbook.xml"
+// is "xl/worksheets/sheet1.xml").
+QString resolveTarget(const QString& source, const QString& target);
+// Reads a relationships part; nullopt when it is not well-formed.
+std::optional<std::vector<Relationship>> parseRelationships(const QByteArray& xml);
+// Whether a relationship type is the one named by its last segment ("worksheet", "styles").
+bool isRelationshipType(const QString& type, QStringView last);
+
+struct ContentTypes {
+    QHash<QString, QString> defaults;  // extension (lower case) -> type
+    QHash<QString, QString> overrides; // part name (lower case, no leading "/") -> type
+    QString typeOf(const QString& part) const;
+};
+std::optional<ContentTypes> parseContentTypes(const QByteArray& xml);
+
+} // namespace xlsx::detail

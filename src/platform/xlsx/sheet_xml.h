@@ -1,0 +1,99 @@
+#pragma once
+// The parts written when an existing workbook is edited: the worksheet itself, and the cell
+// formats it needs appended to the workbook's styles.
+
+#include "platform/xlsx/sheet.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QXmlStreamAttributes>
+#include <QXmlStreamWriter>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace xlsx::detail {
+
+class Package;
+
+// Appends cell formats to a styles part. Entries already there keep their places and numbers;
+// new number formats, fonts (the workbook's normal font at another size), a thin border and the
+// cell formats combining them are added at the end of their lists.
+class StylesEdit {
+public:
+    // A styles part for a workbook that has none: the lists the formats need are then created.
+    static QByteArray emptyPart(const QString& mainNamespace);
+
+    // Reads the existing part. An empty text on success.
+    QString load(const QByteArray& xml);
+    // The cell-format number to give a cell with this format, added on first use.
+    int xfFor(const Style& style);
+    // The part with the additions; nullopt when it cannot be rewritten.
+    std::optional<QByteArray> result() const;
+
+private:
+    struct Child {
+        QString name;
+        QXmlStreamAttributes attributes;
+    };
+    void writeAdditions(QXmlStreamWriter& out, const QString& section) const;
+    void writeMissingSection(QXmlStreamWriter& out, QStringView section) const;
+    // Entries a list holds after the additions; -1 for a list that gets none.
+    int countAfter(const QString& section) const;
+
+    QByteArray m_source;
+
+    QString m_prefix; // of the styles' elements
+    std::vector<QString> m_present;
+    QHash<QString, int> m_numberFormats; // format code -> number, existing and added
+    int m_lastNumberFormat = 163;
+    int m_numberFormatCount = 0;
+    std::vector<Child> m_baseFont;
+    int m_fontCount = 0;
+    int m_borderCount = 0;
+    int m_xfCount = 0;
+    int m_baseFontId = 0;
+    int m_baseBorderId = 0;
+
+    struct NewXf {
+        int numberFormat = 0;
+        int font = 0;
+        int border = 0;
+        std::optional<HAlign> horizontal;
+        std::optional<VAlign> vertical;
+    };
+    void writeFont(QXmlStreamWriter& out, double size) const;
+    void writeThinBorder(QXmlStreamWriter& out) const;
+    void writeXf(QXmlStreamWriter& out, const NewXf& xf) const;
+
+    std::vector<std::pair<int, QString>> m_newNumberFormats;
+    // Every entry of the three lists by its content, so that an entry already there (from an
+    // earlier export, say) is used again instead of added once more.
+    QHash<QString, int> m_fontKeys;
+    QHash<QString, int> m_borderKeys;
+    QHash<QString, int> m_xfKeys;
+    std::vector<double> m_newFonts;
+    bool m_newBorder = false;
+    int m_thinBorder = -1;
+    std::vector<NewXf> m_newXfs;
+};
+
+// What a rewritten sheet keeps from the sheet it replaces, or an added sheet takes from the
+// workbook's first sheet: whether its tab is selected and its default row format.
+struct SheetHead {
+    bool tabSelected = false;
+    std::vector<std::pair<QString, QString>> formatAttributes; // of sheetFormatPr
+};
+SheetHead readSheetHead(const Package& package, const QString& part);
+
+// The worksheet part for the sheet; `xfOfStyle` maps the sheet's format numbers to cell-format
+// numbers of the workbook.
+QByteArray worksheetXml(const Sheet& sheet, const std::vector<int>& xfOfStyle, const SheetHead& head,
+                        const QString& mainNamespace);
+
+// The width stored in the file for a width in character units, as Excel stores it for the
+// normal font's digit width of 7 pixels (15 is stored as 15.7109375).
+double fileColumnWidth(double width);
+
+} // namespace xlsx::detail

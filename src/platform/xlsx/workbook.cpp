@@ -1,0 +1,146 @@
+#include "platform/xlsx/workbook.h"
+
+#include "platform/xlsx/writers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <filesystem>
+#include <system_error>
+
+namespace xlsx {
+
+namespace {
+
+std::filesystem::path fsPath(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+WriteResult failed(QString description) { return {false, std::move(description)}; }
+
+// A new, empty file next to the target, created with the permissions a new file gets.
+QString createTemporary(const QString& folder, const QString& fileName, QString* error)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString candidate = QStringLiteral("%1/.%2.%3.tmp")
+                                      .arg(folder, fileName)
+                                      .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
+        QFile file(candidate);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return candidate;
+        if (file.exists())
+            continue;
+        *error = file.errorString();
+        return {};
+    }
+    *error = QStringLiteral("找不到可用的临时文件名");
+    return {};
+}
+
+bool copyContent(const QString& from, const QString& to, QString* error)
+{
+    QFile source(from);
+    QFile copy(to);
+    if (!source.open(QIODevice::ReadOnly)) {
+        *error = source.errorString();
+        return false;
+    }
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *error = copy.errorString();
+        return false;
+    }
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = source.read(buffer.data(), buffer.size());
+        if (n < 0) {
+            *error = source.errorString();
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (copy.write(buffer.constData(), n) != n) {
+            *error = copy.errorString();
+            return false;
+        }
+    }
+    if (!copy.flush()) {
+        *error = copy.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+WriteResult writeSheet(const QString& path, const Sheet& sheet)
+{
+    if (!sheet.error().isEmpty())
+        return failed(sheet.error());
+    if (const QString problem = sheetNameProblem(sheet.name()); !problem.isEmpty())
+        return failed(problem);
+    if (path.trimmed().isEmpty())
+        return failed(QStringLiteral("没有给出工作簿文件的路径和名称。"));
+
+    QFileInfo info(path);
+    // Writing through a link writes the file it points at and keeps the link.
+    QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    info = QFileInfo(target);
+    const QString folder = info.absolutePath();
+    const QFileInfo folderInfo(folder);
+    if (!folderInfo.exists())
+        return failed(QStringLiteral("文件夹“%1”不存在。").arg(QDir::toNativeSeparators(folder)));
+    if (!folderInfo.isDir())
+        return failed(QStringLiteral("“%1”不是文件夹。").arg(QDir::toNativeSeparators(folder)));
+
+    const QString shown = QDir::toNativeSeparators(path);
+    const bool exists = info.exists();
+    if (exists) {
+        if (info.isDir())
+            return failed(QStringLiteral("“%1”是一个文件夹，不是工作簿文件。").arg(shown));
+        if (!info.isFile())
+            return failed(QStringLiteral("“%1”不是普通文件，不能作为工作簿写入。").arg(shown));
+        // A file without any write permission is read-only even for a user who could override it.
+        const auto permissions = QFile::permissions(target);
+        const bool writable = permissions & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther);
+        if (!writable || !info.isWritable())
+            return failed(QStringLiteral("文件“%1”是只读的，无法写入。").arg(shown));
+        QFile probe(target);
+        if (!probe.open(QIODevice::ReadWrite))
+            return failed(QStringLiteral("文件“%1”无法写入（可能正被其他程序使用）：%2。").arg(shown, probe.errorString()));
+    }
+
+    QString error;
+    const QString temporary = createTemporary(folder, info.fileName(), &error);
+    if (temporary.isEmpty())
+        return failed(QStringLiteral("无法在文件夹“%1”中写入文件：%2。").arg(QDir::toNativeSeparators(folder), error));
+    const auto discard = [&temporary](QString description) {
+        QFile::remove(temporary);
+        return failed(std::move(description));
+    };
+
+    if (exists) {
+        if (!copyContent(target, temporary, &error))
+            return discard(QStringLiteral("无法复制工作簿“%1”：%2。").arg(shown, error));
+        error = detail::editWorkbook(temporary, shown, sheet);
+    } else {
+        error = detail::writeNewWorkbook(temporary, shown, sheet);
+    }
+    if (!error.isEmpty())
+        return discard(error);
+    if (exists)
+        QFile::setPermissions(temporary, QFile::permissions(target));
+
+    std::error_code code;
+    std::filesystem::rename(fsPath(temporary), fsPath(target), code);
+    if (code)
+        return discard(QStringLiteral("无法保存工作簿“%1”：%2。").arg(shown, QString::fromLocal8Bit(code.message())));
+    return {true, {}};
+}
+
+} // namespace xlsx

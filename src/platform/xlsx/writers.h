@@ -1,0 +1,19 @@
+#pragma once
+// The two ways a sheet reaches a file; writeSheet (workbook.h) picks one and owns the file
+// handling around them.
+
+#include "platform/xlsx/sheet.h"
+
+#include <QString>
+
+namespace xlsx::detail {
+
+// Writes a new workbook holding just `sheet` to `file`. `shown` names the file in messages.
+// An empty text on success, else what went wrong.
+QString writeNewWorkbook(const QString& file, const QString& shown, const Sheet& sheet);
+
+// Edits the xlsx workbook at `file` where it stands: the sheet of the same name is rewritten,
+// or the sheet is added after the last one. An empty text on success.
+QString editWorkbook(const QString& file, const QString& shown, const Sheet& sheet);
+
+} // namespace xlsx::detail

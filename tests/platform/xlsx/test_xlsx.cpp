@@ -1,0 +1,573 @@
+// The xlsx engine: cell typing, the sheet description, and workbooks written new or edited in
+// place, read back from the file.
+
+#include "platform/xlsx/sheet.h"
+#include "platform/xlsx/workbook.h"
+#include "workbook_reader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <unistd.h>
+#include <xlsxwriter.h>
+#include <zip.h>
+
+using namespace xlsx;
+using xlsx_test::ReadSheet;
+using xlsx_test::WorkbookReader;
+
+Q_DECLARE_METATYPE(xlsx::CellValue::Kind)
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A workbook of three sheets as another program would leave it: shared strings, formats, a
+// comment on the second sheet (its own relationships), the third sheet hidden.
+void makeThreeSheetWorkbook(const QString& path)
+{
+    lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
+    lxw_format* bold = workbook_add_format(wb);
+    format_set_bold(bold);
+    lxw_worksheet* first = workbook_add_worksheet(wb, "Sheet1");
+    worksheet_write_string(first, 0, 0, "name", bold);
+    worksheet_write_number(first, 1, 0, 42, nullptr);
+    lxw_worksheet* second = workbook_add_worksheet(wb, "Sheet2");
+    for (int r = 0; r < 30; ++r)
+        worksheet_write_string(second, static_cast<lxw_row_t>(r), 3, "old", nullptr);
+    worksheet_write_comment(second, 0, 3, "a note");
+    lxw_worksheet* third = workbook_add_worksheet(wb, "数据");
+    worksheet_write_string(third, 0, 0, "hidden", nullptr);
+    worksheet_hide(third);
+    QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+}
+
+// The layout an exported grid gets: three title rows, a caption row and data from row 4, text
+// columns under "@", amount columns under "0.00_ ", borders and fonts on the block.
+Sheet exportLayout(const QString& name, const QString& title)
+{
+    Sheet s(name);
+    const QStringList formats = {QStringLiteral("@"), QStringLiteral("@"), QStringLiteral("0.00_ "), QStringLiteral("0.00_ ")};
+    const QList<QStringList> grid = {
+        {QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("金额"), QStringLiteral("备注")},
+        {QStringLiteral("0012"), QStringLiteral("O'Brien & <Co>"), QStringLiteral("1,234.5"), QStringLiteral("abc")},
+        {QStringLiteral("0013"), QStringLiteral(" 前后空格 "), QStringLiteral("-0.25"), QStringLiteral("7")},
+    };
+    s.setText(1, 1, title);
+    s.setText(3, 1, QStringLiteral("打印日期：2024年03月05日"));
+    s.setColumnWidth(1, 15);
+    s.setColumnWidth(2, 0);
+    s.setColumnWidth(3, 12.5);
+    for (int i = 0; i < grid.size(); ++i) {
+        for (int k = 0; k < 4; ++k) {
+            s.setStyle(i + 4, k + 1, Style{.numberFormat = formats[k]});
+            s.setText(i + 4, k + 1, grid[i][k]);
+        }
+    }
+    for (int row = 1; row <= 3; ++row)
+        s.merge({row, 1, row, 4});
+    s.setRowStyle(1, {.horizontal = HAlign::Center});
+    s.setRowStyle(2, {.horizontal = HAlign::Center});
+    s.setRowStyle(3, {.horizontal = HAlign::Right});
+    s.setRowStyle(4, {.horizontal = HAlign::Center});
+    for (int row = 1; row <= 4; ++row)
+        s.setRowStyle(row, {.vertical = VAlign::Center});
+    s.setStyle({4, 1, 3 + static_cast<int>(grid.size()), 4}, {.border = true});
+    s.setRowStyle(1, {.fontSize = 18});
+    s.setRowStyle(2, {.fontSize = 12});
+    s.setRowStyle(3, {.fontSize = 10});
+    s.setStyle({4, 1, 3 + static_cast<int>(grid.size()), 4}, {.fontSize = 10.5});
+    return s;
+}
+
+void checkExportLayout(const WorkbookReader& book, const QString& name, const QString& title)
+{
+    const auto sheet = book.sheet(name);
+    QVERIFY(sheet);
+    const auto text = [&](const QString& cell) {
+        const auto c = sheet->cells.value(cell);
+        return c.type == u"inlineStr" || c.type == u"s" ? c.value : QStringLiteral("<not text: %1>").arg(c.value);
+    };
+    const auto number = [&](const QString& cell) {
+        const auto c = sheet->cells.value(cell);
+        return c.type.isEmpty() && !c.value.isEmpty() ? c.value.toDouble() : qQNaN();
+    };
+    QCOMPARE(text(QStringLiteral("A1")), title);
+    QCOMPARE(text(QStringLiteral("A3")), QStringLiteral("打印日期：2024年03月05日"));
+    QCOMPARE(text(QStringLiteral("C4")), QStringLiteral("金额")); // a caption under the number format stays text
+    QCOMPARE(text(QStringLiteral("A5")), QStringLiteral("0012"));  // leading zeros kept under "@"
+    QCOMPARE(text(QStringLiteral("B5")), QStringLiteral("O'Brien & <Co>"));
+    QCOMPARE(text(QStringLiteral("B6")), QStringLiteral(" 前后空格 "));
+    QCOMPARE(number(QStringLiteral("C5")), 1234.5);
+    QCOMPARE(number(QStringLiteral("C6")), -0.25);
+    QCOMPARE(text(QStringLiteral("D5")), QStringLiteral("abc"));
+    QCOMPARE(number(QStringLiteral("D6")), 7.0);
+
+    QCOMPARE(sheet->merges, (QStringList{QStringLiteral("A1:D1"), QStringLiteral("A2:D2"), QStringLiteral("A3:D3")}));
+    QCOMPARE(sheet->widths.value(1), 15.7109375);
+    QCOMPARE(sheet->widths.value(2), 0.0);
+    QVERIFY(sheet->hiddenColumns.value(2));
+    QCOMPARE(sheet->widths.value(3), 13.28515625); // 12.5 characters: 93 pixels
+
+    // Whole-row formats of the title rows and the caption row.
+    const auto rowFormat = [&](int row) { return book.format(sheet->rowFormats.value(row, -1)); };
+    QVERIFY(sheet->rowFormats.contains(1) && sheet->rowFormats.contains(4));
+    QCOMPARE(rowFormat(1).fontSize, 18.0);
+    QCOMPARE(rowFormat(1).horizontal, QStringLiteral("center"));
+    QCOMPARE(rowFormat(1).vertical, QStringLiteral("center"));
+    QCOMPARE(rowFormat(2).fontSize, 12.0);
+    QCOMPARE(rowFormat(3).horizontal, QStringLiteral("right"));
+    QCOMPARE(rowFormat(3).fontSize, 10.0);
+    QCOMPARE(rowFormat(4).horizontal, QStringLiteral("center"));
+
+    const auto cellFormat = [&](const QString& cell) { return book.format(sheet->cells.value(cell).xf); };
+    QCOMPARE(cellFormat(QStringLiteral("A1")).fontSize, 18.0);
+    QCOMPARE(cellFormat(QStringLiteral("A3")).horizontal, QStringLiteral("right"));
+    const auto caption = cellFormat(QStringLiteral("A4"));
+    QCOMPARE(caption.numberFormat, QStringLiteral("@"));
+    QCOMPARE(caption.horizontal, QStringLiteral("center"));
+    QCOMPARE(caption.vertical, QStringLiteral("center"));
+    QCOMPARE(caption.fontSize, 10.5);
+    QVERIFY(caption.border);
+    const auto amount = cellFormat(QStringLiteral("C6"));
+    QCOMPARE(amount.numberFormat, QStringLiteral("0.00_ "));
+    QCOMPARE(amount.fontSize, 10.5);
+    QVERIFY(amount.border);
+    QVERIFY(amount.horizontal.isEmpty()); // data rows keep their alignment
+    QVERIFY(!cellFormat(QStringLiteral("A1")).border);
+}
+
+// Parts that writing a sheet into `sheetPart` may change; every other part keeps its bytes.
+bool mayChange(const QString& part, const QString& sheetPart)
+{
+    static const QStringList workbookParts = {QStringLiteral("xl/workbook.xml"), QStringLiteral("xl/_rels/workbook.xml.rels"),
+                                              QStringLiteral("[Content_Types].xml"), QStringLiteral("docProps/app.xml"),
+                                              QStringLiteral("xl/styles.xml")};
+    const QString rels = sheetPart.section(u'/', 0, -2) + QStringLiteral("/_rels/") + sheetPart.section(u'/', -1) + QStringLiteral(".rels");
+    return workbookParts.contains(part) || part == sheetPart || part == rels;
+}
+
+void checkOthersKept(const WorkbookReader& before, const WorkbookReader& after, const QString& sheetPart)
+{
+    for (auto it = before.parts().cbegin(); it != before.parts().cend(); ++it) {
+        if (mayChange(it.key(), sheetPart))
+            continue;
+        QVERIFY2(after.parts().contains(it.key()), qPrintable(it.key()));
+        QVERIFY2(after.parts().value(it.key()) == it.value(), qPrintable(it.key() + QStringLiteral(" changed")));
+    }
+    // The formats already there keep their numbers: the old lists are the start of the new.
+    for (const char* list : {"numFmts", "fonts", "borders", "cellXfs"}) {
+        const QRegularExpression section(QStringLiteral("<%1[^>]*>(.*)</%1>").arg(QLatin1String(list)));
+        const QString old = section.match(QString::fromUtf8(before.parts().value(QStringLiteral("xl/styles.xml")))).captured(1);
+        const QString now = section.match(QString::fromUtf8(after.parts().value(QStringLiteral("xl/styles.xml")))).captured(1);
+        QVERIFY2(now.startsWith(old), list);
+    }
+    QString which;
+    QVERIFY2(after.allXmlWellFormed(&which), qPrintable(which));
+}
+
+QStringList leftovers(const QString& folder, const QString& keep)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    names.removeAll(keep);
+    return names;
+}
+
+} // namespace
+
+class TestXlsx : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rangeNom_data();
+    void rangeNom();
+    void typedValue_data();
+    void typedValue();
+    void sheetFormatsAndMerges();
+    void sheetRefusesWhatExcelRefuses_data();
+    void sheetRefusesWhatExcelRefuses();
+    void writesTheLayout_data();
+    void writesTheLayout();
+    void secondWriteReplacesTheFirst();
+    void clearedSheetLeavesTheCalculationChain();
+    void failuresLeaveTheFileUntouched_data();
+    void failuresLeaveTheFileUntouched();
+    void missingOrUnwritableFolder();
+};
+
+void TestXlsx::rangeNom_data()
+{
+    QTest::addColumn<int>("C");
+    QTest::addColumn<int>("J");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("first") << 0 << 4 << "A4";
+    QTest::newRow("Z") << 25 << 1 << "Z1";
+    QTest::newRow("AA") << 26 << 1 << "AA1";
+    QTest::newRow("AB10") << 27 << 10 << "AB10";
+    QTest::newRow("AZ") << 51 << 12345 << "AZ12345";
+    QTest::newRow("BA") << 52 << 3 << "BA3";
+    QTest::newRow("CA") << 78 << 1 << "CA1";
+    QTest::newRow("DZ") << 129 << 2 << "DZ2";
+    QTest::newRow("EA") << 130 << 1 << "EA1";
+    QTest::newRow("EZ") << 155 << 7 << "EZ7";
+    QTest::newRow("past EZ") << 156 << 1 << "";
+    QTest::newRow("far past") << 700 << 1 << "";
+    QTest::newRow("negative") << -1 << 1 << "";
+}
+
+void TestXlsx::rangeNom()
+{
+    QFETCH(int, C);
+    QFETCH(int, J);
+    QFETCH(QString, name);
+    QCOMPARE(RangeNom(C, J), name);
+}
+
+void TestXlsx::typedValue_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<CellValue::Kind>("kind");
+    QTest::addColumn<double>("number");
+    const QString amount = QStringLiteral("0.00_ ");
+    const auto text = CellValue::Kind::Text;
+    const auto num = CellValue::Kind::Number;
+    QTest::newRow("code under @") << "0012" << "@" << text << 0.0;
+    QTest::newRow("code under amount") << "0012" << amount << num << 12.0;
+    QTest::newRow("blanks and decimals") << "  12.50 " << amount << num << 12.5;
+    QTest::newRow("minus") << "-3" << amount << num << -3.0;
+    QTest::newRow("plus") << "+4" << amount << num << 4.0;
+    QTest::newRow("point first") << ".5" << amount << num << 0.5;
+    QTest::newRow("point last") << "5." << amount << num << 5.0;
+    QTest::newRow("thousands") << "1,234,567.25" << amount << num << 1234567.25;
+    QTest::newRow("thousands short group") << "12,34" << amount << text << 0.0;
+    QTest::newRow("thousands long group") << "1,2345" << amount << text << 0.0;
+    QTest::newRow("thousands first group too long") << "1234,567" << amount << text << 0.0;
+    QTest::newRow("thousands leading") << ",123" << amount << text << 0.0;
+    QTest::newRow("thousands after point") << "1.234,5" << amount << text << 0.0;
+    QTest::newRow("exponent") << "1.5e3" << amount << num << 1500.0;
+    QTest::newRow("exponent signed") << "2E-2" << amount << num << 0.02;
+    QTest::newRow("exponent without digits") << "1e" << amount << text << 0.0;
+    QTest::newRow("exponent alone") << "e3" << amount << text << 0.0;
+    QTest::newRow("thousands with exponent") << "1,000e2" << amount << text << 0.0;
+    QTest::newRow("point alone") << "." << amount << text << 0.0;
+    QTest::newRow("two points") << "1.2.3" << amount << text << 0.0;
+    QTest::newRow("sign alone") << "-" << amount << text << 0.0;
+    QTest::newRow("blank inside") << "1 000" << amount << text << 0.0;
+    QTest::newRow("trailing letters") << "12abc" << amount << text << 0.0;
+    QTest::newRow("full-width digits") << "１２" << amount << text << 0.0;
+    QTest::newRow("percent") << "5%" << amount << text << 0.0;
+    QTest::newRow("formula") << "=1+2" << amount << text << 0.0;
+    QTest::newRow("too large") << "1e400" << amount << text << 0.0;
+    QTest::newRow("too large without exponent") << QString(400, u'9') << amount << text << 0.0;
+    QTest::newRow("too small") << "1e-400" << amount << num << 0.0;
+    QTest::newRow("negative zero") << "-0" << amount << num << 0.0;
+    QTest::newRow("empty") << "" << amount << CellValue::Kind::Empty << 0.0;
+    QTest::newRow("general") << "12" << "General" << text << 0.0;
+    QTest::newRow("no format") << "12" << "" << text << 0.0;
+    QTest::newRow("other number format") << "12" << "#,##0" << num << 12.0;
+    QTest::newRow("text section") << "12" << "\"No.\"@" << text << 0.0;
+    QTest::newRow("quoted zero only") << "12" << "\"0\"" << text << 0.0;
+}
+
+void TestXlsx::typedValue()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, format);
+    QFETCH(CellValue::Kind, kind);
+    QFETCH(double, number);
+    const CellValue v = xlsx::typedValue(text, format);
+    QCOMPARE(v.kind, kind);
+    if (kind == CellValue::Kind::Number) {
+        QCOMPARE(v.number, number);
+        QVERIFY(!std::signbit(v.number) || v.number != 0);
+    }
+    if (kind == CellValue::Kind::Text)
+        QCOMPARE(v.text, text);
+}
+
+void TestXlsx::sheetFormatsAndMerges()
+{
+    Sheet s(QStringLiteral("s"));
+    // A row format reaches the cells already there and the cells created later; setting one
+    // field keeps the others.
+    s.setStyle(2, 1, {.numberFormat = QStringLiteral("@"), .horizontal = HAlign::Left});
+    s.setRowStyle(2, {.horizontal = HAlign::Center, .fontSize = 12});
+    s.setText(2, 3, QStringLiteral("later"));
+    QCOMPARE(s.style(2, 1), (Style{.numberFormat = QStringLiteral("@"), .horizontal = HAlign::Center, .fontSize = 12}));
+    QCOMPARE(s.style(2, 3), (Style{.horizontal = HAlign::Center, .fontSize = 12}));
+    QCOMPARE(s.style(2, 9), s.rowStyle(2)); // no entry: the row's format
+    QVERIFY(!s.hasCell(2, 9));
+
+    // The format set before the value decides it; the same text under the other format.
+    s.setStyle(3, 1, {.numberFormat = QStringLiteral("0.00_ ")});
+    s.setText(3, 1, QStringLiteral("0012"));
+    s.setStyle(3, 2, {.numberFormat = QStringLiteral("@")});
+    s.setText(3, 2, QStringLiteral("0012"));
+    QCOMPARE(s.value(3, 1), CellValue::fromNumber(12));
+    QCOMPARE(s.value(3, 2), CellValue::fromText(QStringLiteral("0012")));
+
+    // Merging keeps the top-left value and drops the others; an overlapping merge takes in the
+    // earlier block.
+    s.setText(5, 1, QStringLiteral("group"));
+    s.setText(5, 2, QStringLiteral("dropped"));
+    s.setText(6, 1, QStringLiteral("below"));
+    s.merge({5, 1, 5, 3});
+    QCOMPARE(s.value(5, 2), CellValue{});
+    QCOMPARE(s.value(6, 1), CellValue::fromText(QStringLiteral("below")));
+    s.merge({5, 1, 6, 1});
+    QCOMPARE(s.merges(), (std::vector<Range>{{5, 1, 6, 3}}));
+    QCOMPARE(s.value(6, 1), CellValue{});
+    QCOMPARE(s.value(5, 1), CellValue::fromText(QStringLiteral("group")));
+    s.merge({8, 2, 8, 2}); // one cell: nothing to merge
+    QCOMPARE(s.merges().size(), size_t(1));
+    QVERIFY(s.error().isEmpty());
+}
+
+void TestXlsx::sheetRefusesWhatExcelRefuses_data()
+{
+    QTest::addColumn<int>("what");
+    QTest::addColumn<QString>("mentions");
+    QTest::newRow("merge up to column 0") << 0 << "合并";
+    QTest::newRow("column past XFD") << 1 << "第 16385 列";
+    QTest::newRow("row past the last") << 2 << "第 1048577 行";
+    QTest::newRow("width over 255") << 3 << "255";
+    QTest::newRow("text too long") << 4 << "32767";
+}
+
+void TestXlsx::sheetRefusesWhatExcelRefuses()
+{
+    QFETCH(int, what);
+    QFETCH(QString, mentions);
+    Sheet s(QStringLiteral("s"));
+    switch (what) {
+    case 0: s.merge({1, 1, 1, 0}); break;
+    case 1: s.setText(1, kMaxColumns + 1, QStringLiteral("x")); break;
+    case 2: s.setText(kMaxRows + 1, 1, QStringLiteral("x")); break;
+    case 3: s.setColumnWidth(1, 300); break;
+    case 4: s.setText(1, 1, QString(kMaxTextLength + 1, u'x')); break;
+    }
+    QVERIFY2(s.error().contains(mentions), qPrintable(s.error()));
+    s.setText(1, 1, QStringLiteral("later")); // the first refusal is the one reported
+    QVERIFY(s.error().contains(mentions));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.xlsx"));
+    const WriteResult result = writeSheet(path, s);
+    QVERIFY(!result.ok);
+    QCOMPARE(result.error, s.error());
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestXlsx::writesTheLayout_data()
+{
+    QTest::addColumn<QString>("into");
+    QTest::addColumn<QString>("sheetName");
+    QTest::newRow("new workbook") << "new" << "管理处信息列表";
+    QTest::newRow("sheet added to a workbook") << "existing" << "管理处信息列表";
+    QTest::newRow("sheet of a workbook rewritten") << "existing" << "Sheet2";
+    QTest::newRow("hidden sheet rewritten") << "existing" << "数据";
+}
+
+void TestXlsx::writesTheLayout()
+{
+    QFETCH(QString, into);
+    QFETCH(QString, sheetName);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("导出.xlsx"));
+    WorkbookReader before;
+    if (into == u"existing") {
+        makeThreeSheetWorkbook(path);
+        QVERIFY(before.open(path));
+    }
+    const QString title = QStringLiteral("管理处信息列表");
+    const WriteResult result = writeSheet(path, exportLayout(sheetName, title));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(leftovers(dir.path(), QStringLiteral("导出.xlsx")), QStringList());
+
+    WorkbookReader after;
+    QVERIFY2(after.open(path), qPrintable(after.error()));
+    checkExportLayout(after, sheetName, title);
+    if (into == u"new") {
+        QCOMPARE(after.sheetNames(), QStringList{sheetName});
+        return;
+    }
+    QStringList expected = before.sheetNames();
+    if (!expected.contains(sheetName))
+        expected.append(sheetName);
+    QCOMPARE(after.sheetNames(), expected);
+    QVERIFY(after.sheetStates().value(sheetName).isEmpty()); // the written sheet is visible
+    QCOMPARE(after.sheetStates().value(QStringLiteral("数据")).isEmpty(), sheetName == u"数据");
+    const QString part = after.sheetPart(sheetName);
+    checkOthersKept(before, after, part);
+    // Nothing of the old sheet is left, its note included.
+    QVERIFY(!after.sheet(sheetName)->cells.contains(QStringLiteral("D30")));
+    const QString rels = part.section(u'/', 0, -2) + QStringLiteral("/_rels/") + part.section(u'/', -1) + QStringLiteral(".rels");
+    QVERIFY(!after.parts().contains(rels));
+    // The document's list of parts names the added sheet after the others.
+    const QByteArray app = after.parts().value(QStringLiteral("docProps/app.xml"));
+    QVERIFY(app.contains("<vt:i4>" + QByteArray::number(expected.size()) + "</vt:i4>"));
+    QVERIFY(app.contains("<vt:lpstr>" + expected.last().toUtf8() + "</vt:lpstr></vt:vector>"));
+}
+
+void TestXlsx::secondWriteReplacesTheFirst()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(writeSheet(path, exportLayout(QStringLiteral("列表"), QStringLiteral("第一次"))).ok);
+    WorkbookReader first;
+    QVERIFY(first.open(path));
+
+    Sheet smaller(QStringLiteral("列表"));
+    smaller.setText(1, 1, QStringLiteral("第二次"));
+    smaller.merge({1, 1, 1, 2});
+    smaller.setColumnWidth(1, 8);
+    const WriteResult result = writeSheet(path, smaller);
+    QVERIFY2(result.ok, qPrintable(result.error));
+
+    WorkbookReader second;
+    QVERIFY(second.open(path));
+    QCOMPARE(second.sheetNames(), QStringList{QStringLiteral("列表")});
+    const auto sheet = second.sheet(QStringLiteral("列表"));
+    QCOMPARE(sheet->cells.keys(), QStringList{QStringLiteral("A1")});
+    QCOMPARE(sheet->cells.value(QStringLiteral("A1")).value, QStringLiteral("第二次"));
+    QCOMPARE(sheet->merges, QStringList{QStringLiteral("A1:B1")});
+    QCOMPARE(sheet->widths.keys(), QList<int>{1});
+    QVERIFY(sheet->rowFormats.isEmpty());
+    QVERIFY(sheet->tabSelected); // the sheet stays the selected one
+    checkOthersKept(first, second, second.sheetPart(QStringLiteral("列表")));
+
+    // Exporting again reuses the formats the last export added instead of adding them again.
+    QVERIFY(writeSheet(path, exportLayout(QStringLiteral("列表"), QStringLiteral("第三次"))).ok);
+    WorkbookReader third;
+    QVERIFY(third.open(path));
+    QVERIFY(writeSheet(path, exportLayout(QStringLiteral("列表"), QStringLiteral("第四次"))).ok);
+    WorkbookReader fourth;
+    QVERIFY(fourth.open(path));
+    QCOMPARE(fourth.parts().value(QStringLiteral("xl/styles.xml")), third.parts().value(QStringLiteral("xl/styles.xml")));
+}
+
+void TestXlsx::clearedSheetLeavesTheCalculationChain()
+{
+    // A workbook whose calculation chain lists formula cells of two sheets.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("chain.xlsx"));
+    lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
+    worksheet_write_formula(workbook_add_worksheet(wb, "一"), 0, 0, "=1+1", nullptr);
+    worksheet_write_formula(workbook_add_worksheet(wb, "二"), 0, 0, "=2+2", nullptr);
+    QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+    {
+        zip_t* z = zip_open(QFile::encodeName(path).constData(), 0, nullptr);
+        QVERIFY(z);
+        const auto put = [z](const char* name, const QByteArray& data) {
+            static std::vector<QByteArray> kept;
+            kept.push_back(data);
+            zip_source_t* src = zip_source_buffer(z, kept.back().constData(), static_cast<zip_uint64_t>(kept.back().size()), 0);
+            return zip_file_add(z, name, src, ZIP_FL_OVERWRITE) >= 0;
+        };
+        QVERIFY(put("xl/calcChain.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<calcChain xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><c r=\"A1\" i=\"1\"/><c r=\"B1\"/><c r=\"A1\" i=\"2\"/></calcChain>"));
+        QVERIFY(zip_close(z) == 0);
+    }
+    // The relationship and content type for the chain, next to what the workbook has.
+    {
+        WorkbookReader book;
+        QVERIFY(book.open(path));
+        QByteArray rels = book.parts().value(QStringLiteral("xl/_rels/workbook.xml.rels"));
+        rels.replace("</Relationships>", "<Relationship Id=\"rId99\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain\" Target=\"calcChain.xml\"/></Relationships>");
+        QByteArray types = book.parts().value(QStringLiteral("[Content_Types].xml"));
+        types.replace("</Types>", "<Override PartName=\"/xl/calcChain.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml\"/></Types>");
+        zip_t* z = zip_open(QFile::encodeName(path).constData(), 0, nullptr);
+        zip_file_add(z, "xl/_rels/workbook.xml.rels", zip_source_buffer(z, rels.constData(), static_cast<zip_uint64_t>(rels.size()), 0), ZIP_FL_OVERWRITE);
+        zip_file_add(z, "[Content_Types].xml", zip_source_buffer(z, types.constData(), static_cast<zip_uint64_t>(types.size()), 0), ZIP_FL_OVERWRITE);
+        QVERIFY(zip_close(z) == 0);
+    }
+
+    Sheet first(QStringLiteral("一"));
+    first.setText(1, 1, QStringLiteral("no formula"));
+    QVERIFY(writeSheet(path, first).ok);
+    WorkbookReader afterFirst;
+    QVERIFY(afterFirst.open(path));
+    const QByteArray chain = afterFirst.parts().value(QStringLiteral("xl/calcChain.xml"));
+    QVERIFY2(!chain.contains("i=\"1\"") && chain.contains("<c r=\"A1\" i=\"2\"/>") && !chain.contains("B1"), chain.constData());
+
+    Sheet second(QStringLiteral("二"));
+    QVERIFY(writeSheet(path, second).ok);
+    WorkbookReader afterSecond;
+    QVERIFY(afterSecond.open(path));
+    QVERIFY(!afterSecond.parts().contains(QStringLiteral("xl/calcChain.xml")));
+    QVERIFY(!afterSecond.parts().value(QStringLiteral("xl/_rels/workbook.xml.rels")).contains("calcChain"));
+    QVERIFY(!afterSecond.parts().value(QStringLiteral("[Content_Types].xml")).contains("calcChain"));
+}
+
+void TestXlsx::failuresLeaveTheFileUntouched_data()
+{
+    QTest::addColumn<QString>("file");     // what is at the path before
+    QTest::addColumn<QString>("sheetName");
+    QTest::addColumn<QString>("mentions"); // a part of the description
+    QTest::newRow("text file") << "text" << "列表" << "不是 xlsx";
+    QTest::newRow("zip of something else") << "zip" << "列表" << "不是 xlsx";
+    QTest::newRow("read-only workbook") << "read-only" << "列表" << "只读";
+    QTest::newRow("name in another letter case") << "workbook" << "SHEET1" << "大小写";
+    QTest::newRow("name too long") << "workbook" << QString(32, u'x') << "31";
+    QTest::newRow("name with a colon") << "workbook" << "a:b" << "“:”";
+    QTest::newRow("empty name") << "workbook" << "" << "为空";
+}
+
+void TestXlsx::failuresLeaveTheFileUntouched()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, sheetName);
+    QFETCH(QString, mentions);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    if (file == u"text") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("name,amount\n");
+    } else if (file == u"zip") {
+        zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE, nullptr);
+        static const char kText[] = "hello";
+        zip_file_add(z, "readme.txt", zip_source_buffer(z, kText, 5, 0), 0);
+        QVERIFY(zip_close(z) == 0);
+    } else {
+        makeThreeSheetWorkbook(path);
+        if (file == u"read-only")
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
+    const QByteArray original = fileBytes(path);
+
+    const WriteResult result = writeSheet(path, exportLayout(sheetName, QStringLiteral("标题")));
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains(mentions), qPrintable(result.error));
+    QCOMPARE(fileBytes(path), original);
+    QCOMPARE(leftovers(dir.path(), QStringLiteral("book.xlsx")), QStringList());
+}
+
+void TestXlsx::missingOrUnwritableFolder()
+{
+    QTemporaryDir dir;
+    const WriteResult missing = writeSheet(dir.filePath(QStringLiteral("no such folder/book.xlsx")), exportLayout(QStringLiteral("s"), QStringLiteral("t")));
+    QVERIFY(!missing.ok);
+    QVERIFY2(missing.error.contains(QStringLiteral("不存在")), qPrintable(missing.error));
+
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkdir(locked));
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+    QString folder = locked;
+    if (geteuid() == 0) // permissions do not hold the superuser back; /proc takes no new files
+        folder = QStringLiteral("/proc");
+    const WriteResult unwritable = writeSheet(folder + QStringLiteral("/book.xlsx"), exportLayout(QStringLiteral("s"), QStringLiteral("t")));
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(!unwritable.ok);
+    QVERIFY2(unwritable.error.contains(QStringLiteral("无法在文件夹")), qPrintable(unwritable.error));
+    QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestXlsx)
+#include "test_xlsx.moc"

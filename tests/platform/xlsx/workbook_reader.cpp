@@ -1,0 +1,192 @@
+#include "workbook_reader.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+#include <zip.h>
+
+namespace xlsx_test {
+
+namespace {
+
+
+QString resolve(const QString& folder, const QString& target)
+{
+    if (target.startsWith(u'/'))
+        return target.mid(1);
+    QStringList parts = folder.split(u'/', Qt::SkipEmptyParts);
+    for (const QString& piece : target.split(u'/', Qt::SkipEmptyParts)) {
+        if (piece == QLatin1String(".."))
+            parts.removeLast();
+        else if (piece != QLatin1String("."))
+            parts.append(piece);
+    }
+    return parts.join(u'/');
+}
+
+} // namespace
+
+bool WorkbookReader::open(const QString& path)
+{
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!archive) {
+        m_error = QStringLiteral("not a zip (%1)").arg(code);
+        return false;
+    }
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st);
+        QByteArray data(static_cast<qsizetype>(st.size), Qt::Uninitialized);
+        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+        const zip_int64_t n = file ? zip_fread(file, data.data(), st.size) : -1;
+        if (file)
+            zip_fclose(file);
+        if (n != static_cast<zip_int64_t>(st.size)) {
+            m_error = QStringLiteral("cannot read %1").arg(QString::fromUtf8(st.name));
+            zip_close(archive);
+            return false;
+        }
+        m_parts.insert(QString::fromUtf8(st.name), data);
+    }
+    zip_close(archive);
+
+    // Sheets in workbook order, with their parts.
+    QMap<QString, QString> targets;
+    QXmlStreamReader rels(m_parts.value(QStringLiteral("xl/_rels/workbook.xml.rels")));
+    while (!rels.atEnd()) {
+        if (rels.readNext() == QXmlStreamReader::StartElement && rels.name() == u"Relationship")
+            targets.insert(rels.attributes().value(QLatin1String("Id")).toString(),
+                           resolve(QStringLiteral("xl"), rels.attributes().value(QLatin1String("Target")).toString()));
+    }
+    QXmlStreamReader book(m_parts.value(QStringLiteral("xl/workbook.xml")));
+    while (!book.atEnd()) {
+        if (book.readNext() != QXmlStreamReader::StartElement || book.name() != u"sheet")
+            continue;
+        const QString name = book.attributes().value(QLatin1String("name")).toString();
+        m_sheetNames.append(name);
+        m_states.insert(name, book.attributes().value(QLatin1String("state")).toString());
+        for (const QXmlStreamAttribute& a : book.attributes()) {
+            if (a.name() == u"id" && !a.namespaceUri().isEmpty())
+                m_sheetParts.insert(name, targets.value(a.value().toString()));
+        }
+    }
+    if (rels.hasError() || book.hasError()) {
+        m_error = QStringLiteral("workbook part not well-formed");
+        return false;
+    }
+    QXmlStreamReader strings(m_parts.value(QStringLiteral("xl/sharedStrings.xml")));
+    while (!strings.atEnd()) {
+        if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == u"si")
+            m_sharedStrings.append(QString());
+        else if (strings.isStartElement() && strings.name() == u"t" && !m_sharedStrings.isEmpty())
+            m_sharedStrings.last() += strings.readElementText();
+    }
+    return true;
+}
+
+std::optional<ReadSheet> WorkbookReader::sheet(const QString& name) const
+{
+    if (!m_sheetParts.contains(name))
+        return std::nullopt;
+    ReadSheet sheet;
+    QXmlStreamReader in(m_parts.value(m_sheetParts.value(name)));
+    QString cell;
+    int row = 0;
+    while (!in.atEnd()) {
+        if (in.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = in.attributes();
+        if (in.name() == u"sheetView") {
+            sheet.tabSelected = a.value(QLatin1String("tabSelected")) == u"1";
+        } else if (in.name() == u"col") {
+            const int min = a.value(QLatin1String("min")).toInt();
+            const int max = a.value(QLatin1String("max")).toInt();
+            for (int c = min; c <= max; ++c) {
+                sheet.widths.insert(c, a.value(QLatin1String("width")).toDouble());
+                sheet.hiddenColumns.insert(c, a.value(QLatin1String("hidden")) == u"1");
+            }
+        } else if (in.name() == u"row") {
+            row = a.value(QLatin1String("r")).toInt();
+            if (a.value(QLatin1String("customFormat")) == u"1")
+                sheet.rowFormats.insert(row, a.value(QLatin1String("s")).toInt());
+        } else if (in.name() == u"c") {
+            cell = a.value(QLatin1String("r")).toString();
+            sheet.cells.insert(cell, {a.value(QLatin1String("t")).toString(), QString(), a.value(QLatin1String("s")).toInt()});
+        } else if (in.name() == u"v") {
+            ReadCell& c = sheet.cells[cell];
+            const QString v = in.readElementText();
+            c.value = c.type == u"s" ? m_sharedStrings.value(v.toInt()) : v;
+        } else if (in.name() == u"t") {
+            sheet.cells[cell].value += in.readElementText();
+        } else if (in.name() == u"mergeCell") {
+            sheet.merges.append(a.value(QLatin1String("ref")).toString());
+        }
+    }
+    if (in.hasError())
+        return std::nullopt;
+    return sheet;
+}
+
+ReadFormat WorkbookReader::format(int xf) const
+{
+    QMap<int, QString> codes{{0, QStringLiteral("General")}, {49, QStringLiteral("@")}};
+    QList<double> fonts;
+    QList<bool> borders;
+    ReadFormat format;
+    QXmlStreamReader in(m_parts.value(QStringLiteral("xl/styles.xml")));
+    QString section;
+    int xfIndex = -1;
+    int edges = 0;
+    while (!in.atEnd()) {
+        const auto token = in.readNext();
+        if (token == QXmlStreamReader::EndElement && in.name() == u"border")
+            borders.append(edges == 4);
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = in.attributes();
+        const QStringView n = in.name();
+        if (n == u"numFmts" || n == u"fonts" || n == u"borders" || n == u"cellXfs" || n == u"cellStyleXfs"
+            || n == u"fills" || n == u"dxfs" || n == u"cellStyles") {
+            section = n.toString();
+        } else if (section == u"numFmts" && n == u"numFmt") {
+            codes.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
+        } else if (section == u"fonts" && n == u"font") {
+            fonts.append(0);
+        } else if (section == u"fonts" && n == u"sz") {
+            fonts.last() = a.value(QLatin1String("val")).toDouble();
+        } else if (section == u"borders" && n == u"border") {
+            edges = 0;
+        } else if (section == u"borders" && (n == u"left" || n == u"right" || n == u"top" || n == u"bottom")) {
+            edges += a.value(QLatin1String("style")) == u"thin" ? 1 : 0;
+        } else if (section == u"cellXfs" && n == u"xf") {
+            if (++xfIndex == xf) {
+                format.numberFormat = codes.value(a.value(QLatin1String("numFmtId")).toInt(), QStringLiteral("?"));
+                format.fontSize = fonts.value(a.value(QLatin1String("fontId")).toInt());
+                format.border = borders.value(a.value(QLatin1String("borderId")).toInt());
+            }
+        } else if (section == u"cellXfs" && n == u"alignment" && xfIndex == xf) {
+            format.horizontal = a.value(QLatin1String("horizontal")).toString();
+            format.vertical = a.value(QLatin1String("vertical")).toString();
+        }
+    }
+    return format;
+}
+
+bool WorkbookReader::allXmlWellFormed(QString* which) const
+{
+    for (auto it = m_parts.cbegin(); it != m_parts.cend(); ++it) {
+        if (!it.key().endsWith(QLatin1String(".xml")) && !it.key().endsWith(QLatin1String(".rels")))
+            continue;
+        QXmlStreamReader in(it.value());
+        while (!in.atEnd())
+            in.readNext();
+        if (in.hasError()) {
+            *which = it.key() + QStringLiteral(": ") + in.errorString();
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace xlsx_test

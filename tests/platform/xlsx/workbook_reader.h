@@ -1,0 +1,62 @@
+#pragma once
+// Reads a written workbook back for the tests: the zip's parts as bytes, and a worksheet's
+// cells, merges, widths and formats as the file states them.
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace xlsx_test {
+
+struct ReadCell {
+    QString type;  // the cell's t attribute: "" (number), "inlineStr", "s", "str" ...
+    QString value; // the text, or the number as written
+    int xf = 0;
+};
+
+struct ReadFormat {
+    QString numberFormat; // format code; "General" for 0, "@" for 49
+    double fontSize = 0;
+    bool border = false;  // thin lines on all four edges
+    QString horizontal;
+    QString vertical;
+};
+
+struct ReadSheet {
+    QMap<QString, ReadCell> cells;  // by cell name
+    QStringList merges;
+    QMap<int, double> widths;       // by column, as stored
+    QMap<int, bool> hiddenColumns;
+    QMap<int, int> rowFormats;      // row -> cell-format number of the whole row
+    bool tabSelected = false;
+};
+
+class WorkbookReader {
+public:
+    // False (with a message in error()) when the file is not a readable zip or a part that is
+    // read here is not well-formed.
+    bool open(const QString& path);
+    const QString& error() const { return m_error; }
+
+    const QMap<QString, QByteArray>& parts() const { return m_parts; }
+    QStringList sheetNames() const { return m_sheetNames; }
+    // Attributes of the <sheet> elements of the workbook part, in order (name -> state).
+    QMap<QString, QString> sheetStates() const { return m_states; }
+    QString sheetPart(const QString& name) const { return m_sheetParts.value(name); }
+    std::optional<ReadSheet> sheet(const QString& name) const;
+    ReadFormat format(int xf) const;
+    // Every XML part parses.
+    bool allXmlWellFormed(QString* which) const;
+
+private:
+    QString m_error;
+    QMap<QString, QByteArray> m_parts;
+    QStringList m_sheetNames;
+    QMap<QString, QString> m_states;
+    QMap<QString, QString> m_sheetParts;
+    QStringList m_sharedStrings;
+};
+
+} // namespace xlsx_test
