@@ -3,7 +3,9 @@
 #include "platform/xlsx/writers.h"
 #include "platform/xlsx/xml_edit.h"
 
+#include <QDir>
 #include <QSet>
+#include <QTemporaryFile>
 #include <QXmlStreamReader>
 #include <algorithm>
 
@@ -512,8 +514,12 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
         changes.addedRelationships.push_back(*added);
         changes.addedTypes.emplace_back(targetPart, kWorksheetType);
     }
-    if (QString e = package.write(targetPart, worksheetXml(sheet, xfOfStyle, head, workbook->mainNamespace));
-        !e.isEmpty())
+    auto sheetXml = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/shuheng-sheet-XXXXXX.xml"));
+    if (!sheetXml->open())
+        return QStringLiteral("无法创建临时文件：%1。").arg(sheetXml->errorString());
+    if (!writeWorksheetXml(*sheetXml, sheet, xfOfStyle, head, workbook->mainNamespace) || !sheetXml->flush())
+        return QStringLiteral("无法写入临时文件：%1。").arg(sheetXml->errorString());
+    if (QString e = package.write(targetPart, std::move(sheetXml)); !e.isEmpty())
         return e;
     if (QString e = package.write(stylesPart, *stylesXml); !e.isEmpty())
         return e;

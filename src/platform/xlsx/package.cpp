@@ -91,17 +91,37 @@ QString Package::write(const QString& part, QByteArray content)
 {
     m_buffers.push_back(std::move(content));
     const QByteArray& kept = m_buffers.back();
-    zip_source_t* source = zip_source_buffer(m_zip, kept.constData(), static_cast<zip_uint64_t>(kept.size()), 0);
+    return put(part, zip_source_buffer(m_zip, kept.constData(), static_cast<zip_uint64_t>(kept.size()), 0));
+}
+
+QString Package::write(const QString& part, std::unique_ptr<QTemporaryFile> content)
+{
+    const QByteArray file = QFile::encodeName(content->fileName());
+    m_files.push_back(std::move(content));
+    return put(part, zip_source_file(m_zip, file.constData(), 0, -1));
+}
+
+QString Package::put(const QString& part, zip_source_t* source)
+{
     if (!source)
         return QStringLiteral("无法写入“%1”：%2。").arg(part, zipError(m_zip));
-    const long long index = indexOf(part);
-    const bool ok = index >= 0
-        ? zip_file_replace(m_zip, static_cast<zip_uint64_t>(index), source, 0) == 0
-        : zip_file_add(m_zip, part.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) >= 0;
-    if (!ok) {
+    // A replaced entry keeps the compression level of the entry it replaces, libzip's slow
+    // level 9 whatever is asked; a new entry under the same name takes the level set below.
+    QString name = part;
+    if (const long long old = indexOf(part); old >= 0) {
+        name = QString::fromUtf8(zip_get_name(m_zip, static_cast<zip_uint64_t>(old), ZIP_FL_ENC_RAW));
+        if (zip_delete(m_zip, static_cast<zip_uint64_t>(old)) != 0) {
+            zip_source_free(source);
+            return QStringLiteral("无法写入“%1”：%2。").arg(part, zipError(m_zip));
+        }
+    }
+    const zip_int64_t index = zip_file_add(m_zip, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
         zip_source_free(source);
         return QStringLiteral("无法写入“%1”：%2。").arg(part, zipError(m_zip));
     }
+    // zlib's usual level: several times faster than libzip's default for a few percent of size.
+    zip_set_file_compression(m_zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
     return {};
 }
 
@@ -121,6 +141,7 @@ QString Package::commit()
     }
     m_zip = nullptr;
     m_buffers.clear();
+    m_files.clear();
     return {};
 }
 

@@ -6,11 +6,14 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <vector>
 
 struct zip;
+struct zip_source;
 
 namespace xlsx::detail {
 
@@ -35,6 +38,8 @@ public:
     bool readChunks(const QString& part, F consume) const;
     // Replaces the part's content, or adds the part when it is missing.
     QString write(const QString& part, QByteArray content);
+    // The same with the content in a file, which must stay until commit.
+    QString write(const QString& part, std::unique_ptr<QTemporaryFile> content);
     QString remove(const QString& part);
     // Writes the edited package back to its file. An empty text on success.
     QString commit();
@@ -44,7 +49,10 @@ private:
     bool readChunksImpl(const QString& part, bool (*consume)(void*, const char*, long long), void* context) const;
 
     zip* m_zip = nullptr;
+    QString put(const QString& part, zip_source* source);
+
     std::deque<QByteArray> m_buffers; // content handed to libzip stays alive until commit
+    std::deque<std::unique_ptr<QTemporaryFile>> m_files;
 };
 
 template <typename F>

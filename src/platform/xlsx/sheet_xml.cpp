@@ -3,6 +3,8 @@
 #include "platform/xlsx/package.h"
 #include "platform/xlsx/xml_edit.h"
 
+#include <QIODevice>
+
 #include <array>
 #include <charconv>
 #include <climits>
@@ -508,14 +510,21 @@ double fileColumnWidth(double width)
     return std::floor(pixels / kDigit * 256) / 256;
 }
 
-QByteArray worksheetXml(const Sheet& sheet, const std::vector<int>& xfOfStyle, const SheetHead& head,
-                        const QString& mainNamespace)
+bool writeWorksheetXml(QIODevice& device, const Sheet& sheet, const std::vector<int>& xfOfStyle, const SheetHead& head,
+                       const QString& mainNamespace)
 {
     const int rows = sheet.rowCount();
     const int columns = sheet.lastColumn();
 
+    // Written out a piece at a time: the part of a large sheet never sits in memory whole.
+    constexpr qsizetype kPiece = 1 << 20;
     QByteArray out;
-    out.reserve(1024 + static_cast<qsizetype>(rows) * 64);
+    out.reserve(kPiece + 4096);
+    const auto flush = [&]() {
+        const bool ok = device.write(out) == out.size();
+        out.clear();
+        return ok;
+    };
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"";
     out += mainNamespace.toUtf8();
     out += "\"><dimension ref=\"";
@@ -593,6 +602,8 @@ QByteArray worksheetXml(const Sheet& sheet, const std::vector<int>& xfOfStyle, c
             }
         }
         out += "</row>";
+        if (out.size() >= kPiece && !flush())
+            return false;
     }
     out += "</sheetData>";
 
@@ -604,7 +615,7 @@ QByteArray worksheetXml(const Sheet& sheet, const std::vector<int>& xfOfStyle, c
     }
     out += "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
            "</worksheet>";
-    return out;
+    return flush();
 }
 
 } // namespace xlsx::detail

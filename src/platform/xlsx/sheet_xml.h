@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QIODevice>
 #include <QString>
 #include <QXmlStreamAttributes>
 #include <QXmlStreamWriter>
@@ -87,10 +88,10 @@ struct SheetHead {
 };
 SheetHead readSheetHead(const Package& package, const QString& part);
 
-// The worksheet part for the sheet; `xfOfStyle` maps the sheet's format numbers to cell-format
-// numbers of the workbook.
-QByteArray worksheetXml(const Sheet& sheet, const std::vector<int>& xfOfStyle, const SheetHead& head,
-                        const QString& mainNamespace);
+// Writes the worksheet part for the sheet; `xfOfStyle` maps the sheet's format numbers to
+// cell-format numbers of the workbook. False when the device refused the data.
+bool writeWorksheetXml(QIODevice& device, const Sheet& sheet, const std::vector<int>& xfOfStyle, const SheetHead& head,
+                       const QString& mainNamespace);
 
 // The width stored in the file for a width in character units, as Excel stores it for the
 // normal font's digit width of 7 pixels (15 is stored as 15.7109375).

@@ -1,0 +1,158 @@
+// Time and peak memory of exporting a large grid into a workbook: a new workbook, a sheet added
+// to an existing workbook of five sheets, and a sheet of that workbook rewritten, each at 5,000
+// and 50,000 rows of 20 columns. Every case runs in a process of its own so that its peak
+// memory is its own. "grid MB" is the peak once the grid's texts exist, before the export:
+// what the export itself adds is the difference to "peak MB".
+//
+//   shuheng-xlsx-bench                 all cases, as a table
+//   shuheng-xlsx-bench CASE ROWS       one case: new | add | replace
+
+#include "platform/xlsx/workbook.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sys/resource.h>
+#include <vector>
+#include <xlsxwriter.h>
+
+namespace {
+
+constexpr int kColumns = 20;
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
+}
+
+// The grid as a dialog holds it: one caption row, then rows of texts. Even columns are codes
+// and names (exported as text), odd columns amounts (exported as numbers).
+std::vector<QString> makeGrid(int rows)
+{
+    std::vector<QString> grid;
+    grid.reserve(static_cast<size_t>(rows) * kColumns);
+    for (int c = 0; c < kColumns; ++c)
+        grid.push_back(c % 2 ? QStringLiteral("金额%1").arg(c) : QStringLiteral("项目%1").arg(c));
+    for (int r = 1; r < rows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            if (c % 2)
+                grid.push_back(QString::number((r * 37 + c) % 100000 + 0.25 * (c % 4), 'f', 2));
+            else if (c == 0)
+                grid.push_back(QStringLiteral("%1").arg(r, 6, 10, QChar(u'0')));
+            else
+                grid.push_back(QStringLiteral("管理处%1-%2").arg(r).arg(c));
+        }
+    }
+    return grid;
+}
+
+// The export's layout: three title rows, the grid from row 4 with its formats set before the
+// values, widths, merges, alignments, borders and fonts.
+xlsx::Sheet exportSheet(const QString& name, const std::vector<QString>& grid, int rows)
+{
+    using namespace xlsx;
+    Sheet s(name);
+    s.setText(1, 1, QStringLiteral("管理处信息列表"));
+    s.setText(3, 1, QStringLiteral("打印日期：2024年03月05日"));
+    for (int c = 1; c <= kColumns; ++c)
+        s.setColumnWidth(c, 15);
+    const Style text{.numberFormat = QStringLiteral("@")};
+    const Style amount{.numberFormat = QStringLiteral("0.00_ ")};
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            s.setStyle(r + 4, c + 1, c % 2 ? amount : text);
+            s.setText(r + 4, c + 1, grid[static_cast<size_t>(r) * kColumns + static_cast<size_t>(c)]);
+        }
+    }
+    for (int row = 1; row <= 3; ++row)
+        s.merge({row, 1, row, kColumns});
+    s.setRowStyle(1, {.horizontal = HAlign::Center});
+    s.setRowStyle(2, {.horizontal = HAlign::Center});
+    s.setRowStyle(3, {.horizontal = HAlign::Right});
+    s.setRowStyle(4, {.horizontal = HAlign::Center});
+    for (int row = 1; row <= 4; ++row)
+        s.setRowStyle(row, {.vertical = VAlign::Center});
+    s.setStyle({4, 1, rows + 3, kColumns}, {.border = true});
+    s.setRowStyle(1, {.fontSize = 18});
+    s.setRowStyle(2, {.fontSize = 12});
+    s.setRowStyle(3, {.fontSize = 10});
+    s.setStyle({4, 1, rows + 3, kColumns}, {.fontSize = 10.5});
+    return s;
+}
+
+// An existing workbook of five sheets of 2,000 rows each, with shared strings and formats.
+void makeFiveSheetWorkbook(const QString& path)
+{
+    lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
+    lxw_format* money = workbook_add_format(wb);
+    format_set_num_format(money, "#,##0.00");
+    for (int n = 1; n <= 5; ++n) {
+        lxw_worksheet* ws = workbook_add_worksheet(wb, QStringLiteral("Sheet%1").arg(n).toUtf8().constData());
+        for (lxw_row_t r = 0; r < 2000; ++r) {
+            for (lxw_col_t c = 0; c < 10; ++c) {
+                if (c % 2)
+                    worksheet_write_number(ws, r, c, r * 1.5 + c, money);
+                else
+                    worksheet_write_string(ws, r, c, QStringLiteral("旧数据%1").arg(r % 300).toUtf8().constData(), nullptr);
+            }
+        }
+    }
+    workbook_close(wb);
+}
+
+int runCase(const QString& kind, int rows)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.xlsx"));
+    if (kind != u"new")
+        makeFiveSheetWorkbook(path);
+    const std::vector<QString> grid = makeGrid(rows);
+    const double gridPeak = peakMegabytes();
+
+    QElapsedTimer timer;
+    timer.start();
+    const xlsx::Sheet sheet = exportSheet(kind == u"replace" ? QStringLiteral("Sheet3") : QStringLiteral("导出"), grid, rows);
+    const double build = timer.nsecsElapsed() / 1e9;
+    timer.restart();
+    const xlsx::WriteResult result = xlsx::writeSheet(path, sheet);
+    const double write = timer.nsecsElapsed() / 1e9;
+    if (!result.ok) {
+        std::fprintf(stderr, "%s\n", qPrintable(result.error));
+        return 1;
+    }
+    std::printf("%-8s %7d %9.3f %9.3f %9.3f %9.1f %9.1f %9.1f\n", qPrintable(kind), rows, build, write, build + write,
+                gridPeak, peakMegabytes(), QFileInfo(path).size() / 1048576.0);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3)
+        return runCase(args.at(1), args.at(2).toInt());
+
+    std::printf("%-8s %7s %9s %9s %9s %9s %9s %9s\n", "case", "rows", "build s", "write s", "total s", "grid MB",
+                "peak MB", "file MB");
+    std::fflush(stdout);
+    int failures = 0;
+    for (const char* kind : {"new", "add", "replace"}) {
+        for (const int rows : {5000, 50000}) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(app.applicationFilePath(), {QString::fromLatin1(kind), QString::number(rows)});
+            child.waitForFinished(-1);
+            failures += child.exitCode() != 0 ? 1 : 0;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
