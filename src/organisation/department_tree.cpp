@@ -1,0 +1,259 @@
+#include "organisation/department_tree.h"
+
+#include "platform/widgets/combos.h"
+#include "platform/widgets/keyed_tree.h"
+#include "platform/widgets/lists.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+const QString kLoaded = QStringLiteral("OK");
+
+db::Error treeError(const TreeError& error)
+{
+    return db::Error{error.number, error.description};
+}
+
+QString departmentText(const DepartmentEntry& entry)
+{
+    return CodeNameLine(entry.code, entry.name);
+}
+
+// Keeps the view from repainting while nodes go in, and restores what the tree had.
+class QuietLoad {
+public:
+    explicit QuietLoad(KeyedTree& tree) : m_tree(tree), m_was(tree.Redraw()) { m_tree.SetRedraw(false); }
+    ~QuietLoad() { m_tree.SetRedraw(m_was); }
+    QuietLoad(const QuietLoad&) = delete;
+    QuietLoad& operator=(const QuietLoad&) = delete;
+
+private:
+    KeyedTree& m_tree;
+    bool m_was;
+};
+
+QPixmap canvas()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
+// A small building: a department.
+QIcon departmentIcon()
+{
+    QPixmap pixmap = canvas();
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QColor(40, 70, 130));
+    p.setBrush(QColor(110, 150, 210));
+    p.drawRect(2, 2, 11, 13);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(240, 245, 255));
+    for (int y = 4; y <= 10; y += 3) {
+        p.drawRect(4, y, 2, 2);
+        p.drawRect(9, y, 2, 2);
+    }
+    p.setBrush(QColor(40, 70, 130));
+    p.drawRect(6, 12, 3, 3);
+    return QIcon(pixmap);
+}
+
+// A head and shoulders: a position.
+QIcon positionIcon()
+{
+    QPixmap pixmap = canvas();
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QColor(150, 90, 20));
+    p.setBrush(QColor(240, 180, 80));
+    p.drawEllipse(QRectF(5, 1.5, 6, 6));
+    p.drawRoundedRect(QRectF(2.5, 8.5, 11, 6.5), 3, 3);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+ImageList DepartmentTreeImages()
+{
+    ImageList images;
+    images.Add(departmentIcon(), QStringLiteral("部门"));
+    images.Add(positionIcon(), QStringLiteral("岗位"));
+    return images;
+}
+
+db::Result<QList<DepartmentEntry>> LoadDepartmentTree(KeyedTree& tree, const DepartmentTreeOptions& options)
+{
+    db::Result<QList<DepartmentEntry>> read = ReadDepartments(options.order, options.links, options.onlyDepartment);
+    if (!read)
+        return read.error();
+    QList<DepartmentEntry> entries = std::move(*read);
+    const bool allOpen = options.links == DepartmentLinks::AllOpen;
+    if (allOpen) {
+        for (DepartmentEntry& entry : entries)
+            entry.name.remove(QStringLiteral("\r\n"));
+    }
+
+    std::optional<db::Error> failed;
+    {
+        QuietLoad quiet(tree);
+        if (options.clearFirst)
+            tree.Clear();
+
+        if (options.onlyDepartment) {
+            for (const DepartmentEntry& entry : entries) {
+                const NodeResult added = tree.AddRoot(QStringLiteral("$") + entry.code, departmentText(entry), options.topImage);
+                if (!added && !allOpen) {
+                    failed = treeError(added.error());
+                    break;
+                }
+            }
+        } else {
+            // Children of each code in list order, so each level keeps the query's order and
+            // the whole build is linear.
+            QHash<QString, QList<qsizetype>> children;
+            for (qsizetype i = 0; i < entries.size(); ++i) {
+                if (!entries.at(i).parentCode.isEmpty())
+                    children[entries.at(i).parentCode].append(i);
+            }
+            // Depth first, each node followed at once by its own children, as the tree's node
+            // numbers expect. A department is reached only from a top-level one, so a loop of
+            // parent links is never entered.
+            QList<qsizetype> pending;
+            for (qsizetype top = 0; top < entries.size() && !failed; ++top) {
+                const DepartmentEntry& root = entries.at(top);
+                if (!root.parentCode.isEmpty())
+                    continue;
+                const NodeResult added = tree.AddRoot(QStringLiteral("$") + root.code, departmentText(root), options.topImage);
+                if (!added) {
+                    if (!allOpen)
+                        failed = treeError(added.error());
+                    continue;
+                }
+                pending.clear();
+                const QList<qsizetype> below = children.value(root.code);
+                for (auto it = below.crbegin(); it != below.crend(); ++it)
+                    pending.append(*it);
+                while (!pending.isEmpty()) {
+                    const DepartmentEntry& entry = entries.at(pending.takeLast());
+                    const NodeResult child = tree.Add(QStringLiteral("$") + entry.parentCode, KeyedTree::Relation::Child,
+                                                      QStringLiteral("$") + entry.code, departmentText(entry),
+                                                      options.childImage);
+                    if (!child) {
+                        if (!allOpen)
+                            failed = treeError(child.error());
+                        break; // the rest of this branch is abandoned
+                    }
+                    const QList<qsizetype> next = children.value(entry.code);
+                    for (auto it = next.crbegin(); it != next.crend(); ++it)
+                        pending.append(*it);
+                }
+            }
+        }
+    }
+    if (failed)
+        return *failed;
+
+    if (options.clearFirst && tree.Count() > 0)
+        tree.SetSelectedItem(tree.NodeAt(1));
+    if (allOpen && tree.Count() >= 2)
+        tree.NodeAt(1)->SetExpanded(true);
+    return entries;
+}
+
+db::Status 添加岗位信息(KeyedTree& tree, const QString& departmentKey, PositionNodes nodes)
+{
+    TreeNode* department = tree.Node(departmentKey);
+    if (!department)
+        return db::Error{TreeError::kElementNotFound, QStringLiteral("找不到部门节点“%1”").arg(departmentKey)};
+
+    const PositionRead read = nodes == PositionNodes::NameAndHolder ? PositionRead::WithCategoriesAndHolder
+                              : nodes == PositionNodes::Name        ? PositionRead::WithCategories
+                                                                    : PositionRead::PositionsOnly;
+    const db::Result<QList<PositionEntry>> positions = ReadDepartmentPositions(departmentKey.mid(1), read);
+    if (!positions)
+        return positions.error();
+
+    // Checked before anything is added, so a failure leaves the node as it was.
+    for (const PositionEntry& position : *positions) {
+        if (tree.Node(QStringLiteral("G") + position.code))
+            return treeError(TreeError{TreeError::kKeyNotUnique, QStringLiteral("岗位“%1”已在树中").arg(position.code)});
+    }
+    for (const PositionEntry& position : *positions) {
+        QString text;
+        switch (nodes) {
+        case PositionNodes::NameAndHolder:
+            text = position.name + QLatin1Char(' ') + position.holderName;
+            break;
+        case PositionNodes::Name:
+            text = position.name;
+            break;
+        case PositionNodes::CodeAndName:
+            text = CodeNameLine(position.code, position.name);
+            break;
+        }
+        const NodeResult added =
+            tree.Add(departmentKey, KeyedTree::Relation::Child, QStringLiteral("G") + position.code, text, kPositionImage);
+        if (!added)
+            return treeError(added.error());
+    }
+    department->SetTag(kLoaded);
+    return {};
+}
+
+bool IsUnloadedDepartment(const TreeNode& node)
+{
+    return node.Tag().isEmpty() && node.Image() == kDepartmentImage;
+}
+
+db::Status AddAllPositionNodes(KeyedTree& tree)
+{
+    const db::Result<QList<PositionEntry>> positions = ReadActivePositions();
+    if (!positions)
+        return positions.error();
+    QuietLoad quiet(tree);
+    for (const PositionEntry& position : *positions) {
+        const QString departmentKey = QStringLiteral("$") + position.deptCode;
+        if (!tree.Node(departmentKey))
+            continue;
+        const NodeResult added = tree.Add(departmentKey, KeyedTree::Relation::Child, QStringLiteral("G") + position.code,
+                                          CodeNameLine(position.code, position.name), kPositionImage);
+        if (!added)
+            return treeError(added.error());
+    }
+    return {};
+}
+
+QString CodeNameLine(const QString& code, const QString& name)
+{
+    return code + QLatin1Char(' ') + name;
+}
+
+QString CodeOfItem(const QString& line)
+{
+    const qsizetype blank = line.indexOf(QLatin1Char(' '));
+    return blank < 0 ? line : line.left(blank);
+}
+
+QString NameOfItem(const QString& line)
+{
+    const qsizetype blank = line.indexOf(QLatin1Char(' '));
+    return blank < 0 ? QString() : line.mid(blank + 1);
+}
+
+void FillCodeNameList(ListBox& list, const QList<CodeName>& records)
+{
+    list.Clear();
+    for (const CodeName& record : records)
+        list.AddItem(CodeNameLine(record.code, record.name), record.data);
+}
+
+void FillCodeNameList(ComboBox& box, const QList<CodeName>& records)
+{
+    box.Clear();
+    for (const CodeName& record : records)
+        box.AddItem(CodeNameLine(record.code, record.name), record.data);
+}

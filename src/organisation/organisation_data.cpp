@@ -1,0 +1,134 @@
+#include "organisation/organisation_data.h"
+
+#include "platform/db/connection.h"
+#include "shell/shared_connection.h"
+
+#include <QHash>
+
+namespace {
+
+QString orderClause(DepartmentOrder order)
+{
+    // The code breaks ties, so equal (or empty) order numbers list alike on every back end.
+    switch (order) {
+    case DepartmentOrder::LengthThenCode:
+        return QStringLiteral(" ORDER BY len(职能部门new.职能部门编号), 职能部门new.职能部门编号");
+    case DepartmentOrder::Code:
+        return QStringLiteral(" ORDER BY 职能部门new.职能部门编号");
+    case DepartmentOrder::SequenceNumber:
+        return QStringLiteral(" ORDER BY 职能部门new.序号, 职能部门new.职能部门编号");
+    case DepartmentOrder::DisplayPosition:
+        return QStringLiteral(" ORDER BY 职能部门new.显示协调位置, 职能部门new.职能部门编号");
+    }
+    return QString();
+}
+
+QString departmentQuery(DepartmentLinks links)
+{
+    if (links == DepartmentLinks::AllOpen) {
+        return QStringLiteral(
+            "SELECT 职能部门new.职能部门编号, 职能部门new.职能部门名称, 上级部门new.上级部门编号"
+            " FROM 职能部门new LEFT JOIN 上级部门new ON 职能部门new.职能部门编号 = 上级部门new.职能部门编号"
+            " WHERE 职能部门new.终止日期 IS NULL AND 上级部门new.终止日期 IS NULL");
+    }
+    return QStringLiteral(
+        "SELECT 职能部门new.职能部门编号, 职能部门new.职能部门名称, table2.上级部门编号"
+        " FROM 职能部门new LEFT JOIN"
+        " (SELECT 上级部门new.职能部门编号, 上级部门new.上级部门编号 FROM 上级部门new,"
+        " (SELECT 职能部门编号, MAX(起始日期) AS 设置日期 FROM 上级部门new GROUP BY 职能部门编号) table1"
+        " WHERE 上级部门new.职能部门编号 = table1.职能部门编号 AND 上级部门new.起始日期 = table1.设置日期) table2"
+        " ON 职能部门new.职能部门编号 = table2.职能部门编号"
+        " WHERE 职能部门new.终止日期 IS NULL");
+}
+
+QList<PositionEntry> positions(const db::Rows& rows, bool withHolder)
+{
+    QList<PositionEntry> list;
+    list.reserve(rows.size());
+    for (const db::Row& row : rows) {
+        list.append(PositionEntry{row.text(QStringLiteral("岗位代号")), row.text(QStringLiteral("岗位名称")),
+                                  row.text(QStringLiteral("职能部门代号")),
+                                  withHolder ? row.text(QStringLiteral("姓名")) : QString()});
+    }
+    return list;
+}
+
+} // namespace
+
+db::Result<QList<DepartmentEntry>> ReadDepartments(DepartmentOrder order, DepartmentLinks links,
+                                                   const std::optional<QString>& onlyDepartment)
+{
+    QString sql = departmentQuery(links);
+    QVariantList params;
+    if (onlyDepartment) {
+        sql += QStringLiteral(" AND 职能部门new.职能部门编号 = ?");
+        params.append(*onlyDepartment);
+    }
+    sql += orderClause(order);
+    const db::Result<db::Rows> rows = gConn.query(sql, params);
+    if (!rows)
+        return rows.error();
+
+    QList<DepartmentEntry> entries;
+    entries.reserve(rows->size());
+    QHash<QString, qsizetype> at; // code → its entry
+    for (const db::Row& row : *rows) {
+        const QString code = row.text(0);
+        const QString parent = row.text(2);
+        const auto seen = at.constFind(code);
+        if (seen != at.cend()) {
+            DepartmentEntry& entry = entries[*seen];
+            if (parent > entry.parentCode)
+                entry.parentCode = parent;
+            continue;
+        }
+        at.insert(code, entries.size());
+        entries.append(DepartmentEntry{code, row.text(1), parent});
+    }
+    return entries;
+}
+
+db::Result<QList<PositionEntry>> ReadDepartmentPositions(const QString& deptCode, PositionRead read)
+{
+    QString sql;
+    switch (read) {
+    case PositionRead::WithCategoriesAndHolder:
+    case PositionRead::WithCategories: {
+        const bool holder = read == PositionRead::WithCategoriesAndHolder;
+        sql = QStringLiteral("SELECT 岗位信息new.岗位代号, 岗位信息new.岗位名称, 岗位信息new.职能部门代号");
+        if (holder)
+            sql += QStringLiteral(", 员工档案.姓名");
+        sql += QStringLiteral(
+            " FROM 职能部门new INNER JOIN 岗位信息new ON 职能部门new.职能部门编号 = 岗位信息new.职能部门代号"
+            " INNER JOIN 职能部门类别 ON 职能部门new.职能部门类别代号 = 职能部门类别.部门类别代号"
+            " INNER JOIN 岗位类别 ON 岗位信息new.岗位类别代号 = 岗位类别.岗位类别编号");
+        if (holder)
+            sql += QStringLiteral(" LEFT JOIN 员工档案 ON 员工档案.工号 = 岗位信息new.工号");
+        sql += QStringLiteral(" WHERE 职能部门new.职能部门编号 = ? AND 职能部门new.终止日期 IS NULL"
+                              " AND 岗位信息new.终止日期 IS NULL ORDER BY 岗位信息new.岗位代号");
+        const db::Result<db::Rows> rows = gConn.query(sql, {deptCode});
+        if (!rows)
+            return rows.error();
+        return positions(*rows, holder);
+    }
+    case PositionRead::PositionsOnly: {
+        const db::Result<db::Rows> rows = gConn.query(
+            QStringLiteral("SELECT 岗位代号, 岗位名称, 职能部门代号 FROM 岗位信息new"
+                           " WHERE 职能部门代号 = ? AND 终止日期 IS NULL ORDER BY 岗位代号"),
+            {deptCode});
+        if (!rows)
+            return rows.error();
+        return positions(*rows, false);
+    }
+    }
+    return QList<PositionEntry>();
+}
+
+db::Result<QList<PositionEntry>> ReadActivePositions()
+{
+    const db::Result<db::Rows> rows = gConn.query(QStringLiteral(
+        "SELECT 岗位代号, 岗位名称, 职能部门代号 FROM 岗位信息new WHERE 终止日期 IS NULL ORDER BY 岗位代号"));
+    if (!rows)
+        return rows.error();
+    return positions(*rows, false);
+}
