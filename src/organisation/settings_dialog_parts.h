@@ -1,0 +1,33 @@
+#pragma once
+// Small pieces shared by the position-category, special-permission, office-grant and preparer
+// dialogs: controls placed in twips, and the usual error report.
+
+#include "platform/db/error.h"
+#include "platform/forms/twips_geometry.h"
+
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// A control of `parent` at (left, top) with that size, all in twips.
+QLabel* PlaceLabel(QWidget* parent, const QString& text, double left, double top, double width, double height);
+QPushButton* PlaceButton(QWidget* parent, const QString& name, const QString& caption, double left, double top,
+                         double width, double height);
+// "错误号：" number, a line break, "错误描述：" text; information icon, OK, the title given
+// (empty: the application's title).
+void ReportDbError(const db::Error& error, const QString& title);
+
+// The small button with a downward triangle that opens a picker.
+QPushButton* PlaceDropButton(QWidget* parent, const QString& name, const QString& accessibleName, double left,
+                             double top, double width, double height);
+
+// Names a control and puts it at (left, top) with that size, in twips.
+template <class W>
+W* Place(W* widget, const QString& name, double left, double top, double width, double height)
+{
+    widget->setObjectName(name);
+    TwipsMove(*widget, left, top, width, height);
+    return widget;
+}
