@@ -1,8 +1,11 @@
 #include "app/command_line.h"
 
 #include "app/demo_database.h"
-#include "platform/db/connection.h"
+#include "app/dialog_registry.h"
+#include "shell/login_dialog.h"
+#include "shell/settings_store.h"
 
+#include <QApplication>
 #include <QTextStream>
 
 namespace {
@@ -13,12 +16,6 @@ QString optionValue(const QStringList& arguments, const QString& option)
     if (at < 0 || at + 1 >= arguments.size())
         return QString();
     return arguments.at(at + 1);
-}
-
-QString sqliteConnectionString(QString path)
-{
-    path.replace(u'"', QLatin1String("\"\""));
-    return QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(path);
 }
 
 } // namespace
@@ -55,19 +52,22 @@ int RunConsoleCommand(const QStringList& arguments)
 
 int RunProgram(const QStringList& arguments)
 {
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    const QString path = optionValue(arguments, QStringLiteral("--database"));
-    if (path.isEmpty()) {
-        err << "用法：shuheng --database 数据库文件 | shuheng --create-demo 数据库文件\n";
-        return 2;
+    QStringList rest = arguments.mid(1);
+    const qsizetype at = rest.indexOf(QStringLiteral("--database"));
+    if (at >= 0) {
+        if (at + 1 >= rest.size() || rest.at(at + 1).isEmpty()) {
+            QTextStream(stderr) << "用法：shuheng [--database 数据库文件] | shuheng --create-demo 数据库文件\n";
+            return 2;
+        }
+        // The login then connects to this file instead of the database the settings name.
+        DbSettings settings;
+        settings.provider = QStringLiteral("SQLite");
+        settings.svr = rest.at(at + 1);
+        OverrideDbSettings(settings);
+        rest.remove(at, 2);
     }
-    db::Connection connection;
-    const db::Status opened = connection.open(sqliteConnectionString(path));
-    if (!opened) {
-        err << "无法打开数据库：" << opened.error().description << "\n";
-        return 1;
-    }
-    out << "数据库“" << path << "”可以打开。登录窗口还没有完成。\n";
-    return 0;
+    RegisterDialogOpeners();
+    // Whatever else the command line holds is the host program's hand-over.
+    StartProgram(rest.join(u' '));
+    return QApplication::exec();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The program's own command-line options (everything else is the host's hand-over):
 //   --create-demo PATH   create the demo database at PATH (never over an existing file)
-//   --database PATH      run on the SQLite database at PATH
+//   --database PATH      run on the SQLite database at PATH instead of the one the settings
+//                        store names
 
 #include <QStringList>
 
@@ -9,5 +10,5 @@
 bool IsConsoleCommand(int argc, char* argv[]);
 // Runs --create-demo; the process's exit code.
 int RunConsoleCommand(const QStringList& arguments);
-// Runs the program; the process's exit code.
+// Runs the program: the hand-over or the login, then the event loop; the process's exit code.
 int RunProgram(const QStringList& arguments);

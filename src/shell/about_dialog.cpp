@@ -1,0 +1,126 @@
+#include "shell/about_dialog.h"
+
+#include "platform/forms/form_procedures.h"
+#include "platform/forms/twips_geometry.h"
+#include "platform/ui/seams.h"
+#include "platform/vb/twips.h"
+#include "shell/banner.h"
+#include "shell/program_info.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+
+namespace {
+
+QLabel* label(QWidget* parent, const QString& name, double left, double top, double width, double height)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    TwipsMove(*l, left, top, width, height);
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption, double left, double top)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    TwipsMove(*b, left, top, 1500, 420);
+    return b;
+}
+
+void systemInformationUnavailable()
+{
+    ui::MsgBox(QStringLiteral("此时系统信息不可用"), ui::vbOKOnly, QStringLiteral("枢衡"));
+}
+
+} // namespace
+
+bool GetKeyValue(const QString& keyRoot, const QString& keyName, const QString& valueName, QString& result)
+{
+    result.clear();
+#ifdef Q_OS_WIN
+    QSettings key(keyRoot + QLatin1Char('\\') + keyName, QSettings::NativeFormat);
+    const QVariant value = key.value(valueName);
+    if (!value.isValid())
+        return false;
+    if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::UInt) {
+        const quint32 number = value.toUInt();
+        result = QStringLiteral("&h");
+        for (int shift = 24; shift >= 0; shift -= 8)
+            result += QStringLiteral("%1").arg((number >> shift) & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+        return true;
+    }
+    result = value.toString();
+    return true;
+#else
+    Q_UNUSED(keyRoot);
+    Q_UNUSED(keyName);
+    Q_UNUSED(valueName);
+    return false;
+#endif
+}
+
+frmAbout::frmAbout() : Form(QStringLiteral("frmAbout"), MdiChild)
+{
+    SetCaption(QStringLiteral("关于澜栖系统2011版"));
+    setFixedSize(vb::TwipsToPixelsX(6450), vb::TwipsToPixelsY(3600));
+
+    Picture1 = label(this, QStringLiteral("Picture1"), 0, 0, 6450, 810);
+    Picture1->setPixmap(QPixmap::fromImage(BannerImage()));
+    Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    lblTitle = label(this, QStringLiteral("lblTitle"), 600, 1080, 5400, 450);
+    QFont titleFont = lblTitle->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    titleFont.setBold(true);
+    lblTitle->setFont(titleFont);
+    lblVersion = label(this, QStringLiteral("lblVersion"), 600, 1680, 900, 330);
+    lblVersion->setText(QStringLiteral("版本"));
+    Label7 = label(this, QStringLiteral("Label7"), 1500, 1680, 2400, 330);
+    lblVersion->setBuddy(Label7);
+
+    cmdOK = button(this, QStringLiteral("cmdOK"), QStringLiteral("确定"), 4650, 2460);
+    cmdOK->setDefault(true);
+    cmdSysInfo = button(this, QStringLiteral("cmdSysInfo"), QStringLiteral("系统信息"), 4650, 2970);
+
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
+    connect(cmdSysInfo, &QPushButton::clicked, this, [this] { cmdSysInfo_Click(); });
+}
+
+void frmAbout::Form_Load()
+{
+    CenterForm(*this);
+    const ProgramVersion version = CurrentProgramVersion();
+    Label7->setText(QStringLiteral("%1.%2.%3").arg(version.major).arg(version.minor).arg(version.revision));
+    lblTitle->setText(QStringLiteral("澜栖系统2011版的一部分"));
+}
+
+void frmAbout::cmdOk_Click()
+{
+    Unload();
+}
+
+void frmAbout::cmdSysInfo_Click()
+{
+    StartSysInfo();
+}
+
+void frmAbout::StartSysInfo()
+{
+    const QString machine = QStringLiteral("HKEY_LOCAL_MACHINE");
+    QString program;
+    if (GetKeyValue(machine, QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"), QStringLiteral("PATH"), program)) {
+        if (!ui::StartProgram(program))
+            systemInformationUnavailable();
+        return;
+    }
+    QString folder;
+    if (GetKeyValue(machine, QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location"), QStringLiteral("MSINFO"), folder)) {
+        program = folder + QStringLiteral("\\MSINFO32.EXE");
+        if (QFileInfo::exists(program) && ui::StartProgram(program))
+            return;
+    }
+    systemInformationUnavailable();
+}

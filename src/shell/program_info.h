@@ -1,0 +1,15 @@
+#pragma once
+// What the program knows about itself: its version record and its executable's name, under
+// which the rights are stored and which titles the login's error box.
+
+#include <QString>
+
+struct ProgramVersion {
+    int major = 0;
+    int minor = 0;
+    int revision = 0;
+};
+ProgramVersion CurrentProgramVersion();
+
+// The executable's file name without folder and extension ("shuheng").
+QString ExecutableName();
