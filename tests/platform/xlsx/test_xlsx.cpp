@@ -10,7 +10,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 #include <xlsxwriter.h>
 #include <zip.h>
 
@@ -26,6 +29,20 @@ QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Puts parts into a zip file, replacing parts of the same name.
+bool putParts(const QString& path, const QMap<QString, QByteArray>& parts)
+{
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE, nullptr);
+    if (!z)
+        return false;
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+        zip_source_t* src = zip_source_buffer(z, it.value().constData(), static_cast<zip_uint64_t>(it.value().size()), 0);
+        if (zip_file_add(z, it.key().toUtf8().constData(), src, ZIP_FL_OVERWRITE) < 0)
+            return zip_discard(z), false;
+    }
+    return zip_close(z) == 0; // the buffers are read here, while `parts` still holds them
 }
 
 // A workbook of three sheets as another program would leave it: shared strings, formats, a
@@ -196,6 +213,8 @@ private slots:
     void writesTheLayout();
     void secondWriteReplacesTheFirst();
     void clearedSheetLeavesTheCalculationChain();
+    void editsWorkbooksOfOtherWriters_data();
+    void editsWorkbooksOfOtherWriters();
     void failuresLeaveTheFileUntouched_data();
     void failuresLeaveTheFileUntouched();
     void missingOrUnwritableFolder();
@@ -455,7 +474,8 @@ void TestXlsx::secondWriteReplacesTheFirst()
 
 void TestXlsx::clearedSheetLeavesTheCalculationChain()
 {
-    // A workbook whose calculation chain lists formula cells of two sheets.
+    // A workbook whose calculation chain lists formula cells of two sheets (the first through
+    // a following entry without its own sheet number).
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("chain.xlsx"));
     lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
@@ -463,29 +483,16 @@ void TestXlsx::clearedSheetLeavesTheCalculationChain()
     worksheet_write_formula(workbook_add_worksheet(wb, "二"), 0, 0, "=2+2", nullptr);
     QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
     {
-        zip_t* z = zip_open(QFile::encodeName(path).constData(), 0, nullptr);
-        QVERIFY(z);
-        const auto put = [z](const char* name, const QByteArray& data) {
-            static std::vector<QByteArray> kept;
-            kept.push_back(data);
-            zip_source_t* src = zip_source_buffer(z, kept.back().constData(), static_cast<zip_uint64_t>(kept.back().size()), 0);
-            return zip_file_add(z, name, src, ZIP_FL_OVERWRITE) >= 0;
-        };
-        QVERIFY(put("xl/calcChain.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<calcChain xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><c r=\"A1\" i=\"1\"/><c r=\"B1\"/><c r=\"A1\" i=\"2\"/></calcChain>"));
-        QVERIFY(zip_close(z) == 0);
-    }
-    // The relationship and content type for the chain, next to what the workbook has.
-    {
         WorkbookReader book;
         QVERIFY(book.open(path));
         QByteArray rels = book.parts().value(QStringLiteral("xl/_rels/workbook.xml.rels"));
         rels.replace("</Relationships>", "<Relationship Id=\"rId99\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain\" Target=\"calcChain.xml\"/></Relationships>");
         QByteArray types = book.parts().value(QStringLiteral("[Content_Types].xml"));
         types.replace("</Types>", "<Override PartName=\"/xl/calcChain.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml\"/></Types>");
-        zip_t* z = zip_open(QFile::encodeName(path).constData(), 0, nullptr);
-        zip_file_add(z, "xl/_rels/workbook.xml.rels", zip_source_buffer(z, rels.constData(), static_cast<zip_uint64_t>(rels.size()), 0), ZIP_FL_OVERWRITE);
-        zip_file_add(z, "[Content_Types].xml", zip_source_buffer(z, types.constData(), static_cast<zip_uint64_t>(types.size()), 0), ZIP_FL_OVERWRITE);
-        QVERIFY(zip_close(z) == 0);
+        QVERIFY(putParts(path, {{QStringLiteral("xl/calcChain.xml"),
+                                 "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<calcChain xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><c r=\"A1\" i=\"1\"/><c r=\"B1\"/><c r=\"A1\" i=\"2\"/></calcChain>"},
+                                {QStringLiteral("xl/_rels/workbook.xml.rels"), rels},
+                                {QStringLiteral("[Content_Types].xml"), types}}));
     }
 
     Sheet first(QStringLiteral("一"));
@@ -503,6 +510,60 @@ void TestXlsx::clearedSheetLeavesTheCalculationChain()
     QVERIFY(!afterSecond.parts().contains(QStringLiteral("xl/calcChain.xml")));
     QVERIFY(!afterSecond.parts().value(QStringLiteral("xl/_rels/workbook.xml.rels")).contains("calcChain"));
     QVERIFY(!afterSecond.parts().value(QStringLiteral("[Content_Types].xml")).contains("calcChain"));
+}
+
+void TestXlsx::editsWorkbooksOfOtherWriters_data()
+{
+    QTest::addColumn<QByteArray>("workbook");
+    QTest::addColumn<QByteArray>("styles");
+    QTest::addColumn<QByteArray>("kept"); // a piece of the workbook part that must stay as it is
+    QTest::newRow("markup of newer Excel versions")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" mc:Ignorable=\"x15 xr\" xmlns:x15=\"http://schemas.microsoft.com/office/spreadsheetml/2010/11/main\" xmlns:xr=\"http://schemas.microsoft.com/office/spreadsheetml/2014/revision\"><fileVersion appName=\"xl\" lastEdited=\"7\" lowestEdited=\"7\" rupBuild=\"22228\"/><workbookPr defaultThemeVersion=\"166925\"/><mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"><mc:Choice Requires=\"x15\"><x15ac:absPath url=\"C:\\Users\\a&amp;b\\\" xmlns:x15ac=\"http://schemas.microsoft.com/office/spreadsheetml/2010/11/ac\"/></mc:Choice></mc:AlternateContent><bookViews><workbookView xWindow=\"0\" yWindow=\"0\" windowWidth=\"28800\" windowHeight=\"12300\" activeTab=\"1\"/></bookViews><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Sheet2\" sheetId=\"2\" r:id=\"rId2\"/><sheet name=\"数据\" sheetId=\"3\" state=\"hidden\" r:id=\"rId3\"/></sheets><definedNames><definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">Sheet1!$A$1:$B$2</definedName></definedNames><calcPr calcId=\"191029\"/></workbook>")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" mc:Ignorable=\"x14ac\" xmlns:x14ac=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac\"><fonts count=\"2\" x14ac:knownFonts=\"1\"><font><sz val=\"11\"/><color theme=\"1\"/><name val=\"等线\"/><family val=\"2\"/><charset val=\"134\"/><scheme val=\"minor\"/></font><font><b/><sz val=\"11\"/><name val=\"等线\"/></font></fonts><fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill></fills><borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders><cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"><alignment vertical=\"center\"/></xf></cellStyleXfs><cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"><alignment vertical=\"center\"/></xf><xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\"/></cellXfs><cellStyles count=\"1\"><cellStyle name=\"常规\" xfId=\"0\" builtinId=\"0\"/></cellStyles><dxfs count=\"0\"/></styleSheet>")
+        << QByteArray("<x15ac:absPath url=\"C:\\Users\\a&amp;b\\\" xmlns:x15ac=\"http://schemas.microsoft.com/office/spreadsheetml/2010/11/ac\"/>");
+    QTest::newRow("prefixed main namespace")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<x:workbook xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:bookViews><x:workbookView/></x:bookViews><x:sheets><x:sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"/><x:sheet name=\"Sheet2\" sheetId=\"2\" r:id=\"rId2\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"/><x:sheet name=\"数据\" sheetId=\"3\" r:id=\"rId3\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"/></x:sheets></x:workbook>")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<x:styleSheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:fonts count=\"2\"><x:font><x:sz val=\"11\"/><x:color theme=\"1\"/><x:name val=\"等线\"/><x:family val=\"2\"/><x:charset val=\"134\"/><x:scheme val=\"minor\"/></x:font><x:font><x:b/><x:sz val=\"11\"/><x:name val=\"等线\"/></x:font></x:fonts><x:fills count=\"2\"><x:fill><x:patternFill patternType=\"none\"/></x:fill><x:fill><x:patternFill patternType=\"gray125\"/></x:fill></x:fills><x:borders count=\"1\"><x:border><x:left/><x:right/><x:top/><x:bottom/><x:diagonal/></x:border></x:borders><x:cellStyleXfs count=\"1\"><x:xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"><x:alignment vertical=\"center\"/></x:xf></x:cellStyleXfs><x:cellXfs count=\"2\"><x:xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"><x:alignment vertical=\"center\"/></x:xf><x:xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\"/></x:cellXfs><x:cellStyles count=\"1\"><x:cellStyle name=\"常规\" xfId=\"0\" builtinId=\"0\"/></x:cellStyles><x:dxfs count=\"0\"/></x:styleSheet>")
+        << QByteArray("<x:workbookView/>");
+}
+
+void TestXlsx::editsWorkbooksOfOtherWriters()
+{
+    QFETCH(QByteArray, workbook);
+    QFETCH(QByteArray, styles);
+    QFETCH(QByteArray, kept);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    makeThreeSheetWorkbook(path);
+    QVERIFY(putParts(path, {{QStringLiteral("xl/workbook.xml"), workbook}, {QStringLiteral("xl/styles.xml"), styles}}));
+    WorkbookReader before;
+    QVERIFY(before.open(path));
+
+    for (const QString& name : {QStringLiteral("汇总"), QStringLiteral("Sheet2")}) {
+        const WriteResult result = writeSheet(path, exportLayout(name, QStringLiteral("标题")));
+        QVERIFY2(result.ok, qPrintable(result.error));
+    }
+    WorkbookReader after;
+    QVERIFY2(after.open(path), qPrintable(after.error()));
+    QCOMPARE(after.sheetNames(), (QStringList{QStringLiteral("Sheet1"), QStringLiteral("Sheet2"), QStringLiteral("数据"), QStringLiteral("汇总")}));
+    checkExportLayout(after, QStringLiteral("汇总"), QStringLiteral("标题"));
+    checkExportLayout(after, QStringLiteral("Sheet2"), QStringLiteral("标题"));
+    const QByteArray book = after.parts().value(QStringLiteral("xl/workbook.xml"));
+    QVERIFY2(book.contains(kept), book.constData());
+    QCOMPARE(after.parts().value(QStringLiteral("xl/worksheets/sheet1.xml")), before.parts().value(QStringLiteral("xl/worksheets/sheet1.xml")));
+    QString which;
+    QVERIFY2(after.allXmlWellFormed(&which), qPrintable(which));
+
+    // The added entries are in the main namespace, whatever prefix the part gives it.
+    QXmlStreamReader in(after.parts().value(QStringLiteral("xl/styles.xml")));
+    int xfs = 0;
+    while (!in.atEnd()) {
+        if (in.readNext() != QXmlStreamReader::StartElement || in.name() != u"xf")
+            continue;
+        QCOMPARE(in.namespaceUri(), QLatin1String("http://schemas.openxmlformats.org/spreadsheetml/2006/main"));
+        ++xfs;
+    }
+    QVERIFY(!in.hasError() && xfs > 3);
 }
 
 void TestXlsx::failuresLeaveTheFileUntouched_data()
@@ -531,10 +592,7 @@ void TestXlsx::failuresLeaveTheFileUntouched()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("name,amount\n");
     } else if (file == u"zip") {
-        zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE, nullptr);
-        static const char kText[] = "hello";
-        zip_file_add(z, "readme.txt", zip_source_buffer(z, kText, 5, 0), 0);
-        QVERIFY(zip_close(z) == 0);
+        QVERIFY(putParts(path, {{QStringLiteral("readme.txt"), "hello"}}));
     } else {
         makeThreeSheetWorkbook(path);
         if (file == u"read-only")
@@ -560,8 +618,10 @@ void TestXlsx::missingOrUnwritableFolder()
     QVERIFY(QDir().mkdir(locked));
     QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
     QString folder = locked;
+#ifdef Q_OS_LINUX
     if (geteuid() == 0) // permissions do not hold the superuser back; /proc takes no new files
         folder = QStringLiteral("/proc");
+#endif
     const WriteResult unwritable = writeSheet(folder + QStringLiteral("/book.xlsx"), exportLayout(QStringLiteral("s"), QStringLiteral("t")));
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!unwritable.ok);
