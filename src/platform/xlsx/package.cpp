@@ -91,22 +91,29 @@ QString Package::write(const QString& part, QByteArray content)
 {
     m_buffers.push_back(std::move(content));
     const QByteArray& kept = m_buffers.back();
-    return put(part, zip_source_buffer(m_zip, kept.constData(), static_cast<zip_uint64_t>(kept.size()), 0));
+    zip_source_t* source = zip_source_buffer(m_zip, kept.constData(), static_cast<zip_uint64_t>(kept.size()), 0);
+    if (!source)
+        return QStringLiteral("无法写入“%1”：%2。").arg(part, zipError(m_zip));
+    // Replaced where it stands: tools that recognise an Office file by its first entry still do.
+    if (const long long index = indexOf(part); index >= 0) {
+        if (zip_file_replace(m_zip, static_cast<zip_uint64_t>(index), source, 0) != 0) {
+            zip_source_free(source);
+            return QStringLiteral("无法写入“%1”：%2。").arg(part, zipError(m_zip));
+        }
+        return {};
+    }
+    return add(part, part, source);
 }
 
 QString Package::write(const QString& part, std::unique_ptr<QTemporaryFile> content)
 {
     const QByteArray file = QFile::encodeName(content->fileName());
     m_files.push_back(std::move(content));
-    return put(part, zip_source_file(m_zip, file.constData(), 0, -1));
-}
-
-QString Package::put(const QString& part, zip_source_t* source)
-{
+    zip_source_t* source = zip_source_file(m_zip, file.constData(), 0, -1);
     if (!source)
         return QStringLiteral("无法写入“%1”：%2。").arg(part, zipError(m_zip));
-    // A replaced entry keeps the compression level of the entry it replaces, libzip's slow
-    // level 9 whatever is asked; a new entry under the same name takes the level set below.
+    // A replaced entry is compressed at the level of the entry it replaces, for libzip's files
+    // its slow level 9 whatever is asked; a large part goes in as a new entry of the same name.
     QString name = part;
     if (const long long old = indexOf(part); old >= 0) {
         name = QString::fromUtf8(zip_get_name(m_zip, static_cast<zip_uint64_t>(old), ZIP_FL_ENC_RAW));
@@ -115,6 +122,11 @@ QString Package::put(const QString& part, zip_source_t* source)
             return QStringLiteral("无法写入“%1”：%2。").arg(part, zipError(m_zip));
         }
     }
+    return add(part, name, source);
+}
+
+QString Package::add(const QString& part, const QString& name, zip_source_t* source)
+{
     const zip_int64_t index = zip_file_add(m_zip, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         zip_source_free(source);

@@ -49,7 +49,7 @@ private:
     bool readChunksImpl(const QString& part, bool (*consume)(void*, const char*, long long), void* context) const;
 
     zip* m_zip = nullptr;
-    QString put(const QString& part, zip_source* source);
+    QString add(const QString& part, const QString& name, zip_source* source);
 
     std::deque<QByteArray> m_buffers; // content handed to libzip stays alive until commit
     std::deque<std::unique_ptr<QTemporaryFile>> m_files;
