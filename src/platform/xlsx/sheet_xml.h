@@ -20,7 +20,8 @@ class Package;
 
 // Appends cell formats to a styles part. Entries already there keep their places and numbers;
 // new number formats, fonts (the workbook's normal font at another size), a thin border and the
-// cell formats combining them are added at the end of their lists.
+// cell formats combining them are added at the end of their lists, unless an equal entry is
+// there already (from an earlier export, say): that one is used.
 class StylesEdit {
 public:
     // A styles part for a workbook that has none: the lists the formats need are then created.
@@ -40,7 +41,7 @@ private:
     };
     void writeAdditions(QXmlStreamWriter& out, const QString& section) const;
     void writeMissingSection(QXmlStreamWriter& out, QStringView section) const;
-    // Entries a list holds after the additions; -1 for a list that gets none.
+    // Entries a list holds after the additions; -1 for the lists nothing is added to.
     int countAfter(const QString& section) const;
 
     QByteArray m_source;
