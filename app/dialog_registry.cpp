@@ -1,8 +1,9 @@
 #include "app/dialog_registry.h"
 
+#include "organisation/role_dialog.h"
 #include "shell/dialog_openers.h"
 
 void RegisterDialogOpeners()
 {
-    // Nothing beyond the shell's own dialogs yet.
+    RegisterRoleDialog();
 }

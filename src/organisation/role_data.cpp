@@ -1,0 +1,221 @@
+#include "organisation/role_data.h"
+
+#include "platform/db/connection.h"
+#include "shell/shared_connection.h"
+
+namespace {
+
+QList<ModuleRow> moduleRows(const db::Rows& rows)
+{
+    QList<ModuleRow> list;
+    list.reserve(rows.size());
+    for (const db::Row& row : rows) {
+        list.append(ModuleRow{row.toInt64(QStringLiteral("UniqueID")), row.text(QStringLiteral("ApplicationModuleID")),
+                              row.text(QStringLiteral("Name")), row.text(QStringLiteral("Memo")),
+                              row.text(QStringLiteral("SuperiorModuleID"))});
+    }
+    return list;
+}
+
+db::Result<QList<ModuleRow>> readModuleRows(const QString& sql)
+{
+    const db::Result<db::Rows> rows = gConn.query(sql);
+    if (!rows)
+        return rows.error();
+    return moduleRows(*rows);
+}
+
+QVariantList groupParams(const GroupValues& v)
+{
+    return {v.groupId, v.groupName, v.memo, v.fileLevel, v.operatorCode, v.updated};
+}
+
+} // namespace
+
+db::Result<QList<GroupLine>> ReadGroups()
+{
+    const db::Result<db::Rows> rows =
+        gConn.query(QStringLiteral("SELECT UniqueID, GroupID, GroupName FROM [Group] ORDER BY UniqueID"));
+    if (!rows)
+        return rows.error();
+    QList<GroupLine> groups;
+    for (const db::Row& row : *rows)
+        groups.append(GroupLine{row.toInt64(0), row.text(1), row.text(2)});
+    return groups;
+}
+
+db::Result<std::optional<GroupRecord>> ReadGroup(qint64 uniqueId)
+{
+    const db::Result<db::Rows> rows = gConn.query(
+        QStringLiteral("SELECT GroupID, GroupName, Memo, FileLevel FROM [Group] WHERE UniqueID = ?"), {uniqueId});
+    if (!rows)
+        return rows.error();
+    if (rows->isEmpty())
+        return std::optional<GroupRecord>();
+    const db::Row& row = rows->first();
+    return std::optional<GroupRecord>(GroupRecord{row.text(0), row.text(1), row.text(2), row.toDouble(3)});
+}
+
+db::Result<qint64> AddGroup(const GroupValues& values)
+{
+    return gConn.insert(QStringLiteral("Group"),
+                        {QStringLiteral("GroupID"), QStringLiteral("GroupName"), QStringLiteral("Memo"),
+                         QStringLiteral("FileLevel"), QStringLiteral("CzyDH"), QStringLiteral("Updatedate")},
+                        groupParams(values));
+}
+
+db::Result<qint64> UpdateGroup(const QString& groupId, const GroupValues& values)
+{
+    QVariantList params = groupParams(values);
+    params.append(groupId);
+    return gConn.exec(QStringLiteral("UPDATE [Group] SET GroupID = ?, GroupName = ?, Memo = ?, FileLevel = ?, CzyDH = ?,"
+                                     " Updatedate = ? WHERE GroupID = ?"),
+                      params);
+}
+
+db::Status DeleteGroup(const QString& groupId)
+{
+    return gConn.batch({
+        {QStringLiteral("DELETE FROM [Group] WHERE GroupID = ?"), {groupId}},
+        {QStringLiteral("DELETE FROM GroupPrivilege WHERE GroupID = ?"), {groupId}},
+        {QStringLiteral("DELETE FROM 岗位权限设置 WHERE 组代号 = ?"), {groupId}},
+    });
+}
+
+db::Result<QList<ModuleRow>> ReadModules()
+{
+    return readModuleRows(QStringLiteral("SELECT UniqueID, ApplicationModuleID, Name, Memo, SuperiorModuleID"
+                                         " FROM ApplicationModule WHERE SuperiorModuleID IS NULL"
+                                         " ORDER BY ApplicationModuleID, UniqueID"));
+}
+
+db::Result<QList<ModuleRow>> ReadMenuItems()
+{
+    return readModuleRows(QStringLiteral("SELECT UniqueID, ApplicationModuleID, Name, Memo, SuperiorModuleID"
+                                         " FROM ApplicationModule WHERE SuperiorModuleID IS NOT NULL"
+                                         " ORDER BY Name, UniqueID"));
+}
+
+db::Result<qint64> AddModuleRow(const QString& name, const QString& memo, const std::optional<QString>& superior)
+{
+    return gConn.insert(QStringLiteral("ApplicationModule"),
+                        {QStringLiteral("ApplicationModuleID"), QStringLiteral("Name"), QStringLiteral("Memo"),
+                         QStringLiteral("SuperiorModuleID")},
+                        {name, name, memo, superior ? QVariant(*superior) : db::Null()});
+}
+
+db::Status RenameModuleRow(qint64 uniqueId, const QString& name)
+{
+    const db::Result<qint64> changed = gConn.exec(
+        QStringLiteral("UPDATE ApplicationModule SET Name = ?, ApplicationModuleID = ? WHERE UniqueID = ?"),
+        {name, name, uniqueId});
+    if (!changed)
+        return changed.error();
+    return {};
+}
+
+db::Status DeleteModuleRow(qint64 uniqueId)
+{
+    db::Transaction transaction(gConn);
+    if (!transaction)
+        return transaction.status();
+    const db::Result<db::Rows> rows =
+        gConn.query(QStringLiteral("SELECT Name, Memo FROM ApplicationModule WHERE UniqueID = ?"), {uniqueId});
+    if (!rows)
+        return rows.error();
+    if (rows->isEmpty())
+        return transaction.commit();
+    const db::Row& row = rows->first();
+    const bool named = !row.isNull(0);
+    const QString name = row.text(0);
+    const QString memo = row.text(1); // the rights of a row without Memo are stored under ""
+
+    if (const db::Result<qint64> deleted =
+            gConn.exec(QStringLiteral("DELETE FROM ApplicationModule WHERE UniqueID = ?"), {uniqueId});
+        !deleted)
+        return deleted.error();
+    if (named) {
+        const db::Result<QVariant> others = gConn.scalar(
+            QStringLiteral("SELECT COUNT(*) FROM ApplicationModule WHERE Name = ? AND COALESCE(Memo, '') = ?"),
+            {name, memo});
+        if (!others)
+            return others.error();
+        if (others->toLongLong() == 0) {
+            if (const db::Result<qint64> rights = gConn.exec(
+                    QStringLiteral("DELETE FROM GroupPrivilege WHERE FormName = ? AND Memo = ?"), {name, memo});
+                !rights)
+                return rights.error();
+        }
+    }
+    return transaction.commit();
+}
+
+db::Result<QList<GroupRight>> ReadGroupRights(const QString& groupId)
+{
+    const db::Result<db::Rows> rows =
+        gConn.query(QStringLiteral("SELECT FormName, Memo, Popedom FROM GroupPrivilege"
+                                   " WHERE GroupID = ? AND Memo IS NOT NULL ORDER BY Popedom"),
+                    {groupId});
+    if (!rows)
+        return rows.error();
+    QList<GroupRight> rights;
+    for (const db::Row& row : *rows)
+        rights.append(GroupRight{row.text(0), row.text(1), row.toBool(2)});
+    return rights;
+}
+
+db::Status SavePrivilege(const QString& groupId, const QString& formName, const QString& memo, bool granted,
+                         const QString& operatorCode, const QString& updated)
+{
+    db::Transaction transaction(gConn);
+    if (!transaction)
+        return transaction.status();
+    const db::Result<qint64> changed = gConn.exec(
+        QStringLiteral("UPDATE GroupPrivilege SET Popedom = ?, czydh = ?, updatedate = ?"
+                       " WHERE GroupID = ? AND Memo = ? AND FormName = ?"),
+        {granted, operatorCode, updated, groupId, memo, formName});
+    if (!changed)
+        return changed.error();
+    if (*changed == 0) {
+        const db::Result<qint64> added = gConn.insert(
+            QStringLiteral("GroupPrivilege"),
+            {QStringLiteral("GroupID"), QStringLiteral("FormName"), QStringLiteral("Memo"), QStringLiteral("Popedom"),
+             QStringLiteral("czydh"), QStringLiteral("updatedate")},
+            {groupId, formName, memo, granted, operatorCode, updated});
+        if (!added)
+            return added.error();
+    }
+    return transaction.commit();
+}
+
+db::Result<QList<GroupPosition>> ReadGroupPositions(const QString& groupId)
+{
+    const db::Result<db::Rows> rows = gConn.query(
+        QStringLiteral("SELECT 岗位权限设置.岗位代号, 岗位信息new.岗位名称, 职能部门new.职能部门编号, 职能部门new.职能部门名称,"
+                       " 员工档案.姓名"
+                       " FROM 岗位权限设置 INNER JOIN 岗位信息new ON 岗位权限设置.岗位代号 = 岗位信息new.岗位代号"
+                       " INNER JOIN 职能部门new ON 岗位信息new.职能部门代号 = 职能部门new.职能部门编号"
+                       " LEFT JOIN 员工档案 ON 岗位信息new.工号 = 员工档案.工号"
+                       " WHERE 岗位权限设置.组代号 = ? AND 岗位权限设置.授权 = 1"
+                       " ORDER BY 岗位权限设置.ID"),
+        {groupId});
+    if (!rows)
+        return rows.error();
+    QList<GroupPosition> positions;
+    for (const db::Row& row : *rows) {
+        positions.append(GroupPosition{row.text(0), row.text(1), row.text(2), row.text(3),
+                                       row.isNull(4) ? std::nullopt : std::optional<QString>(row.text(4))});
+    }
+    return positions;
+}
+
+db::Status SaveGroupPositions(const QString& groupId, const QStringList& positionCodes)
+{
+    QList<db::Statement> statements;
+    statements.append({QStringLiteral("DELETE FROM 岗位权限设置 WHERE 组代号 = ?"), {groupId}});
+    for (const QString& code : positionCodes) {
+        statements.append({QStringLiteral("INSERT INTO 岗位权限设置 (组代号, 岗位代号, 授权) VALUES (?, ?, 1)"),
+                           {groupId, code}});
+    }
+    return gConn.batch(statements);
+}
