@@ -41,6 +41,7 @@ MDIForm1::MDIForm1()
 
     Picture1 = new BannerStrip(this);
     AlignTop(Picture1);
+    MdiArea()->viewport()->installEventFilter(this);
 
     m_items = BuildMainMenu(menuBar());
     for (int i = 0; i < m_items.size(); ++i) {
@@ -104,6 +105,20 @@ void MDIForm1::closeEvent(QCloseEvent* event)
 }
 
 void MDIForm1::MDIForm_Resize()
+{
+    paintBackground();
+}
+
+bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    // The client area takes its new size only after the window's own resize; the picture
+    // follows it.
+    if (watched == MdiArea()->viewport() && event->type() == QEvent::Resize)
+        paintBackground();
+    return MdiHost::eventFilter(watched, event);
+}
+
+void MDIForm1::paintBackground()
 {
     // The picture is read once; a missing or unreadable file leaves the plain background.
     if (!m_backgroundRead) {

@@ -41,9 +41,11 @@ protected:
     void MDIForm_Unload(int& Cancel) override;
     void MDIForm_Resize() override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void menuItemChosen(const MenuEntry& entry);
+    void paintBackground();
 
     QList<QAction*> m_items;
     QImage m_background;

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -179,6 +180,27 @@ private slots:
         QCOMPARE(window->MenuItems().size(), 45);
         QCOMPARE(window->MenuItem(u"H69"_s)->isVisible(), true);
         QCOMPARE(window->MenuItem(u"H69"_s)->isEnabled(), false);
+    }
+
+    void backgroundIsStretchedOverTheClientArea()
+    {
+        ScriptedUi ui;
+        const QString path = QCoreApplication::applicationDirPath() + u"/MDI.BMP"_s;
+        QImage picture(4, 3, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(path, "BMP"));
+        MDIForm1* window = openMainWindowAs(kSuperUserCode);
+        QFile::remove(path);
+        window->resize(700, 500);
+        QMdiArea* area = window->MdiArea();
+        QTRY_COMPARE(area->background().texture().size(), area->viewport()->size());
+        QCOMPARE(area->background().texture().toImage().pixelColor(10, 10), QColor(Qt::darkCyan));
+        // The client area can change size after the window's own resize (the layout settles
+        // later on some window systems); the picture follows the client area.
+        const QSize before = area->viewport()->size();
+        window->Picture1->hide();
+        QTRY_VERIFY(area->viewport()->size() != before);
+        QTRY_COMPARE(area->background().texture().size(), area->viewport()->size());
     }
 
     void menuOpensDialogsAsTheTableSays_data()
