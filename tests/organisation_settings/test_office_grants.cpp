@@ -1,0 +1,220 @@
+// Offices granted to employees: the offices offered for a department, an employee chosen from
+// the department or by quick find, grants and removals of ticked offices, the refusal of an
+// employee number nobody has, and select-all.
+
+#include "scripted_ui.h"
+#include "test_database.h"
+
+#include "organisation/office_grants_dialog.h"
+#include "platform/widgets/events.h"
+#include "platform/widgets/flex_grid.h"
+#include "platform/widgets/keyed_tree.h"
+#include "platform/widgets/lists.h"
+#include "shell/session.h"
+
+#include <QFrame>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using F = frm授权处理项目设置;
+
+bool writeFixture(TestDatabase& db)
+{
+    const QStringList office{"GYD_DH", "GYD_Name", "对应部门代号", "终止日期"};
+    const QStringList employee{"工号", "姓名", "岗位编号", "离职日期"};
+    const QStringList position{"岗位代号", "岗位名称", "职能部门代号", "工号"};
+    return db.insert("职能部门new", {"职能部门编号", "职能部门名称"}, {"10", "总部"})
+        && db.insert("职能部门new", {"职能部门编号", "职能部门名称"}, {"20", "物业部"})
+        && db.insert("上级部门new", {"职能部门编号", "上级部门编号"}, {"20", "10"})
+        && db.insert("员工档案", employee, {"0001", "张三", "P20", QVariant()})
+        && db.insert("员工档案", employee, {"0002", "李四", "P21", QVariant()})
+        && db.insert("员工档案", employee, {"0003", "王五", "P22", QDate(2020, 1, 1)})
+        && db.insert("岗位信息new", position, {"P20", "会计", "20", "0001"})
+        && db.insert("岗位信息new", position, {"P21", "出纳", "20", "0002"})
+        && db.insert("岗位信息new", position, {"P22", "司机", "20", "0003"})
+        && db.insert("设置管理处", office, {"01", "翠湖", "20", QVariant()})
+        && db.insert("设置管理处", office, {"02", "锦江", "10", QVariant()})
+        && db.insert("设置管理处", office, {"10", "滨江", "", QVariant()})
+        && db.insert("设置管理处", office, {"04", "旧苑", "10", QDate(2020, 1, 1)})
+        && db.insert("授权小区", {"工号", "管理处代号", "CzyDH"}, {"0001", "02", "老"})
+        && db.insert("授权小区", {"工号", "管理处代号", "CzyDH"}, {"0001", "04", "老"});
+}
+
+QStringList lines(const ListBox& list)
+{
+    QStringList out;
+    for (int i = 0; i < list.ListCount(); ++i)
+        out << list.List(i);
+    return out;
+}
+
+void tick(ListBox& list, const QString& line)
+{
+    const int index = lines(list).indexOf(line);
+    QVERIFY2(index >= 0, qPrintable(line));
+    list.SetSelected(index, true);
+}
+
+void clickDepartment(F& f, const QString& code)
+{
+    TreeNode* node = f.TreeView1->Node("$" + code);
+    QVERIFY(node);
+    f.TreeView1->SetSelectedItem(node);
+    f.TreeView1_NodeClick(node);
+}
+
+} // namespace
+
+class TestOfficeGrants : public QObject {
+    Q_OBJECT
+
+private:
+    F* open()
+    {
+        auto* f = LoadForm<F>();
+        f->Show();
+        return f;
+    }
+
+private slots:
+    void init()
+    {
+        LoginSession.clear();
+        LoginSession.gUserCode = "9000";
+    }
+
+    void cleanup()
+    {
+        if (auto* f = LoadedForm<F>())
+            f->Unload();
+    }
+
+    void grantsAndRemovesOfficesOfADepartmentEmployee()
+    {
+        TestDatabase db;
+        QVERIFY(db.ok() && writeFixture(db));
+        ScriptedUi ui;
+        F* f = open();
+        QVERIFY(f->Picture1->isHidden());
+
+        f->Command4->click();
+        QVERIFY(!f->Picture1->isHidden());
+        QVERIFY(!f->Command1->isEnabled());
+        clickDepartment(*f, "20");
+        QCOMPARE(f->MSFlexGrid1->Rows(), 3); // the employee who left is not listed
+        QCOMPARE(f->MSFlexGrid1->TextMatrix(1, 1), QStringLiteral("0001"));
+        QCOMPARE(f->MSFlexGrid1->TextMatrix(2, 3), QStringLiteral("出纳"));
+        QCOMPARE(f->TreeView1->Node("$20")->BackColor(), QColor(0, 192, 192));
+        // Active offices that are not the department's own, shorter codes first.
+        QCOMPARE(lines(*f->List1), (QStringList{"02 锦江", "10 滨江"}));
+
+        f->MSFlexGrid1->SetRow(1);
+        f->Command5->click();
+        QVERIFY(f->Picture1->isHidden());
+        QVERIFY(f->Command1->isEnabled());
+        QCOMPARE(f->Text1->Text(), QStringLiteral("0001 张三"));
+        QCOMPARE(lines(*f->List2), QStringList{"02 锦江"}); // the ended office's grant is not shown
+
+        f->Check1->SetValue(1);
+        QVERIFY(f->List1->Selected(0) && f->List1->Selected(1));
+        f->Command1->click();
+        QCOMPARE(db.rows("SELECT 工号, 管理处代号, CzyDH, Updatedate IS NOT NULL FROM 授权小区 ORDER BY ID"),
+                 (QStringList{"0001|02|老|0", "0001|04|老|0", "0001|10|9000|1"}));
+        QCOMPARE(lines(*f->List2), (QStringList{"02 锦江", "10 滨江"}));
+        QCOMPARE(f->List1->SelCount(), 2); // the ticks stay
+
+        tick(*f->List2, "10 滨江");
+        ui.expect("确认要移除勾选的已授权管理处吗?", ui::vbNo, QStringLiteral("系统提示"), ui::vbYesNo + ui::vbExclamation);
+        f->Command2->click();
+        QCOMPARE(db.rows("SELECT COUNT(*) FROM 授权小区"), QStringList{"3"});
+        ui.expect("确认要移除勾选的已授权管理处吗?", ui::vbYes);
+        f->Command2->click();
+        QCOMPARE(db.rows("SELECT 管理处代号 FROM 授权小区 ORDER BY ID"), (QStringList{"02", "04"}));
+        QCOMPARE(lines(*f->List2), QStringList{"02 锦江"});
+    }
+
+    void refusesWhatCannotBeGranted()
+    {
+        TestDatabase db;
+        QVERIFY(db.ok() && writeFixture(db));
+        ScriptedUi ui;
+        F* f = open();
+        ui.expect("请勾选要添加授权的管理处!", ui::vbOK, QStringLiteral("系统提示"), ui::vbInformation);
+        f->Command1->click();
+
+        clickDepartment(*f, "10");
+        tick(*f->List1, "10 滨江");
+        ui.expect("请选择员工！");
+        f->Command1->click();
+
+        // A number typed by hand that no employee has.
+        f->Text1->SetText("9999 某人");
+        ui.expect("工号为[9999]的员工不存在，不能授权！", ui::vbOK, QStringLiteral("系统提示"));
+        f->Command1->click();
+        f->Text1->SetText("x' or '1'='1 x");
+        ui.expect("工号为[x']的员工不存在，不能授权！");
+        f->Command1->click();
+        QCOMPARE(db.rows("SELECT COUNT(*) FROM 授权小区"), QStringList{"2"});
+
+        // A text without a blank names nobody: the box and the granted list are cleared.
+        f->Text1->SetText("张三");
+        f->List2->AddItem("02 锦江", "02");
+        f->Command1->click();
+        QVERIFY(f->Text1->Text().isEmpty());
+        QCOMPARE(f->List2->ListCount(), 0);
+        QCOMPARE(db.rows("SELECT COUNT(*) FROM 授权小区"), QStringList{"2"});
+    }
+
+    void findsAnEmployeeQuickly()
+    {
+        TestDatabase db;
+        QVERIFY(db.ok() && writeFixture(db));
+        ScriptedUi ui;
+        F* f = open();
+        f->Command7->click(); // an empty box finds nothing and says nothing
+
+        f->Text1->SetText("x' or '1'='1");
+        ui.expect("无此员工姓名或工号!", ui::vbOK, QStringLiteral("系统提示"), ui::vbInformation);
+        f->Command7->click();
+        QVERIFY(f->Text1->Text().isEmpty());
+
+        f->Text1->SetText("李四");
+        f->Command7->click();
+        QVERIFY(!f->MSFlexGrid2->isHidden());
+        QVERIFY(!f->Command1->isEnabled());
+        QCOMPARE(f->MSFlexGrid2->Rows(), 2);
+        QCOMPARE(f->MSFlexGrid2->TextMatrix(1, 3), QStringLiteral("物业部"));
+        QCOMPARE(f->MSFlexGrid2->ColWidth(4), 0);
+        f->MSFlexGrid2->SetRow(1);
+        f->MSFlexGrid2_DblClick();
+        QVERIFY(f->MSFlexGrid2->isHidden());
+        QVERIFY(f->Command1->isEnabled());
+        QCOMPARE(f->Text1->Text(), QStringLiteral("0002 李四"));
+        QCOMPARE(lines(*f->List1), (QStringList{"02 锦江", "10 滨江"}));
+        QCOMPARE(f->List2->ListCount(), 0);
+
+        tick(*f->List1, "02 锦江");
+        f->Command1->click();
+        QCOMPARE(db.rows("SELECT 管理处代号 FROM 授权小区 WHERE 工号 = '0002'"), QStringList{"02"});
+    }
+
+    void selectAllOnAnEmptyListUnticksItself()
+    {
+        TestDatabase db;
+        QVERIFY(db.ok() && writeFixture(db));
+        ScriptedUi ui;
+        F* f = open();
+        f->Check2->SetValue(1);
+        QCOMPARE(f->Check2->Value(), 0);
+        clickDepartment(*f, "20");
+        f->Check1->SetValue(1);
+        QCOMPARE(f->List1->SelCount(), 2);
+        f->Check1->SetValue(0);
+        QCOMPARE(f->List1->SelCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestOfficeGrants)
+#include "test_office_grants.moc"
