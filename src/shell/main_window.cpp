@@ -1,6 +1,8 @@
 #include "shell/main_window.h"
 
 #include "platform/ui/seams.h"
+#include "platform/widgets/events.h"
+#include "platform/widgets/lists.h"
 #include "shell/about_dialog.h"
 #include "shell/banner.h"
 #include "shell/dialog_openers.h"
@@ -12,14 +14,11 @@
 #include "shell/session.h"
 #include "shell/settings_store.h"
 
-#include "platform/widgets/events.h"
-#include "platform/widgets/lists.h"
-
 #include <QAction>
-#include <QLabel>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QScreen>
