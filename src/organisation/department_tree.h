@@ -44,7 +44,8 @@ struct DepartmentTreeOptions {
     DepartmentOrder order = DepartmentOrder::LengthThenCode;
     // Latest: the current parent link. AllOpen (the office-grant dialog's tree): every open
     // link; line breaks are taken out of the names and, when the tree has two nodes or more,
-    // the first node is expanded.
+    // the first node is expanded. That dialog shows no error of its load: it ignores the
+    // returned error.
     DepartmentLinks links = DepartmentLinks::Latest;
     // Reads only this department, as a top-level node (the restricted mode of AllOpen).
     std::optional<QString> onlyDepartment;

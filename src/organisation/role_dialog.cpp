@@ -213,6 +213,8 @@ void frmRole::Form_Resize()
     TwipsMove(*StatusBar2, 0, ScaleHeight() - statusHeight, ScaleWidth(), statusHeight);
 
     SetTwipsHeight(*Frame1, ScaleHeight() - statusHeight - 40);
+    // The list starts below the frame's caption; its height leaves that room as well, so the
+    // panel under it stays inside the frame.
     SetTwipsHeight(*List1, TwipsHeight(*Frame1) - TwipsHeight(*Picture1) - 200 - kListTop);
     SetTwipsTop(*Picture1, TwipsTop(*List1) + TwipsHeight(*List1));
     SetTwipsHeight(*TreeView1, ScaleHeight() - statusHeight - 240);
