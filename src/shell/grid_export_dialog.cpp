@@ -125,6 +125,8 @@ frmToExcel::frmToExcel() : Form(QStringLiteral("frmToExcel"), TopLevel)
     Command1->setIconSize(QSize(13, 5));
     Command1->setAccessibleName(QStringLiteral("选择文件"));
     Command1->raise(); // over the right end of the path box
+    // Typing stops short of the button instead of running under it.
+    Text1[0]->setTextMargins(0, 0, vb::TwipsToPixelsX(150 + 4755 - 4620), 0);
 
     Label1[1] = placeLabel(this, QStringLiteral("Label1_1"), QStringLiteral("文档标题"), 150, 675, 720, 180);
     Text1[1] = place(new TextBox(this), QStringLiteral("Text1_1"), 1110, 630, 3795, 300);
