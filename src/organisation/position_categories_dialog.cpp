@@ -31,7 +31,7 @@ const QString kAutoCode = QStringLiteral("<编号自动生成>");
 constexpr int kMaxText = 50;
 
 // Client area of the dialog, status bar excluded, in twips.
-constexpr double kClientWidth = 8280;
+constexpr double kClientWidth = 9000;
 constexpr double kClientHeight = 6240;
 
 QString codeNameLine(const CodedName& record)
@@ -74,7 +74,7 @@ frm岗位设置::frm岗位设置() : Form(QStringLiteral("frm岗位设置"), Top
     Combo1 = Place(new ComboBox(ComboBox::Style::DropDownList, this), QStringLiteral("Combo1"), 1140, 210, 3060, 330);
     LabelFor(attributeLabel, Combo1);
     Command1 = PlaceButton(this, QStringLiteral("Command1"), QStringLiteral("编辑岗位属性"), 4320, 195, 1500, 360);
-    cmdExit = PlaceButton(this, QStringLiteral("cmdExit"), QStringLiteral("退出"), 6840, 195, 1200, 360);
+    cmdExit = PlaceButton(this, QStringLiteral("cmdExit"), QStringLiteral("退出"), 7560, 195, 1200, 360);
 
     // Category list.
     QLabel* listLabel = PlaceLabel(this, QStringLiteral("岗位类别"), 240, 780, 1000, 255);
@@ -85,7 +85,7 @@ frm岗位设置::frm岗位设置() : Form(QStringLiteral("frm岗位设置"), Top
     // The shown category.
     constexpr double labelLeft = 4020;
     constexpr double boxLeft = 5460;
-    constexpr double boxWidth = 2580;
+    constexpr double boxWidth = 3300;
     QLabel* numberLabel = PlaceLabel(this, QStringLiteral("岗位类别编号"), labelLeft, 1140, 1300, 255);
     redLabel(this, QStringLiteral("*"), labelLeft + 1290, 1140, 150);
     txtNumber = Place(new TextBox(this), QStringLiteral("txtNumber"), boxLeft, 1095, boxWidth, 330);
@@ -116,9 +116,9 @@ frm岗位设置::frm岗位设置() : Form(QStringLiteral("frm岗位设置"), Top
                    3345, 4000, 300);
     Check3 = Place(new CheckBox(QStringLiteral("人事信息修改部门主管审批"), this), QStringLiteral("Check3"), labelLeft,
                    3690, 4000, 300);
-    cmdAdd = PlaceButton(this, QStringLiteral("cmdAdd"), kAdd, labelLeft, 4140, 1200, 360);
-    cmdOk = PlaceButton(this, QStringLiteral("cmdOk"), QStringLiteral("确定"), labelLeft + 1410, 4140, 1200, 360);
-    cmdDel = PlaceButton(this, QStringLiteral("cmdDel"), QStringLiteral("删除"), labelLeft + 2820, 4140, 1200, 360);
+    cmdAdd = PlaceButton(this, QStringLiteral("cmdAdd"), kAdd, labelLeft, 4140, 1300, 360);
+    cmdOk = PlaceButton(this, QStringLiteral("cmdOk"), QStringLiteral("确定"), labelLeft + 1720, 4140, 1300, 360);
+    cmdDel = PlaceButton(this, QStringLiteral("cmdDel"), QStringLiteral("删除"), labelLeft + 3440, 4140, 1300, 360);
 
     // The attribute of the shown category alone.
     QLabel* changeLabel = PlaceLabel(this, QStringLiteral("变更岗位属性"), labelLeft, 4740, 1300, 255);

@@ -4,8 +4,26 @@
 #include "platform/ui/seams.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QPolygonF>
 #include <QPushButton>
-#include <QStyle>
+
+namespace {
+
+// A small downward triangle, as on a drop-down box.
+QIcon dropIcon(const QColor& color)
+{
+    QPixmap pixmap(12, 12);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawPolygon(QPolygonF{QPointF(1.5, 3.5), QPointF(10.5, 3.5), QPointF(6, 9)});
+    return QIcon(pixmap);
+}
+
+} // namespace
 
 QLabel* PlaceLabel(QWidget* parent, const QString& text, double left, double top, double width, double height)
 {
@@ -24,7 +42,10 @@ QPushButton* PlaceDropButton(QWidget* parent, const QString& name, const QString
                              double top, double width, double height)
 {
     QPushButton* button = PlaceButton(parent, name, QString(), left, top, width, height);
-    button->setIcon(button->style()->standardIcon(QStyle::SP_ArrowDown));
+    QIcon icon = dropIcon(button->palette().color(QPalette::Active, QPalette::ButtonText));
+    icon.addPixmap(dropIcon(button->palette().color(QPalette::Disabled, QPalette::ButtonText)).pixmap(12, 12),
+                   QIcon::Disabled);
+    button->setIcon(icon);
     button->setAccessibleName(accessibleName);
     button->setToolTip(accessibleName);
     button->setFocusPolicy(Qt::NoFocus);

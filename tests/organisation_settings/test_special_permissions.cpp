@@ -4,11 +4,13 @@
 #include "scripted_ui.h"
 #include "test_database.h"
 
+#include "organisation/organisation_settings_openers.h"
 #include "organisation/special_permissions_dialog.h"
 #include "platform/widgets/combos.h"
 #include "platform/widgets/flex_grid.h"
 #include "platform/widgets/keyed_tree.h"
 #include "platform/widgets/lists.h"
+#include "shell/dialog_openers.h"
 #include "shell/session.h"
 
 #include <QPushButton>
@@ -92,6 +94,25 @@ private slots:
     {
         if (auto* f = LoadedForm<F>())
             f->Unload();
+    }
+
+    void opensModallyFromTheMenu()
+    {
+        TestDatabase db;
+        QVERIFY(db.ok() && writeFixture(db));
+        RegisterOrganisationSettingDialogs();
+        for (const char* name : {"frm专项权限设置", "frm授权处理项目设置", "Frm非本部门制单人设置"})
+            QVERIFY2(FindDialogOpener(QString::fromUtf8(name)), name);
+        ScriptedUi ui;
+        bool loaded = false;
+        ui.onModal([&](QWidget* form) {
+            auto* f = dynamic_cast<F*>(form);
+            loaded = f && f->Combo1->ListCount() == 2 && f->windowTitle() == QStringLiteral("专项权限设置");
+        });
+        FindDialogOpener("frm专项权限设置")->showModal(Pointer::Default);
+        QVERIFY(loaded);
+        QCOMPARE(ui.boxes().size(), 1);
+        QCOMPARE(ui.boxes().first().kind, QStringLiteral("modal"));
     }
 
     void listsTheGrantsOfAType()
