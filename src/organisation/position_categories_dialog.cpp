@@ -1,5 +1,6 @@
 #include "organisation/position_categories_dialog.h"
 
+#include "organisation/department_tree.h"
 #include "organisation/organisation_settings_data.h"
 #include "organisation/settings_dialog_parts.h"
 #include "platform/forms/form_procedures.h"
@@ -37,18 +38,6 @@ constexpr double kClientHeight = 6240;
 QString codeNameLine(const CodedName& record)
 {
     return record.code + QLatin1Char(' ') + record.name;
-}
-
-QString codeOf(const QString& line)
-{
-    const qsizetype blank = line.indexOf(QLatin1Char(' '));
-    return blank < 0 ? line : line.left(blank);
-}
-
-QString nameOf(const QString& line)
-{
-    const qsizetype blank = line.indexOf(QLatin1Char(' '));
-    return blank < 0 ? QString() : line.mid(blank + 1);
 }
 
 QLabel* redLabel(QWidget* parent, const QString& text, double left, double top, double width)
@@ -349,7 +338,7 @@ void frm岗位设置::cmdOk_Click()
     category.headApprovesHiring = Check2->Value() == CheckBox::vbChecked;
     category.headApprovesChanges = Check3->Value() == CheckBox::vbChecked;
     category.notNoticeReader = Check4->Value() == CheckBox::vbChecked;
-    category.attributeCode = codeOf(Text2->Text());
+    category.attributeCode = CodeOfItem(Text2->Text());
 
     if (addMode()) {
         if (isBlank(txtNumber->Text())) {
@@ -490,7 +479,7 @@ void frm岗位设置::Command7_Click()
         ui::MsgBox(QStringLiteral("请选择一条需要修改的数据！"), ui::vbOKOnly + ui::vbInformation, kSystemTitle);
         return;
     }
-    const db::Result<qint64> changed = SetPositionCategoryAttribute(chosenCategoryCode(), codeOf(Text2->Text()));
+    const db::Result<qint64> changed = SetPositionCategoryAttribute(chosenCategoryCode(), CodeOfItem(Text2->Text()));
     if (!changed) {
         ReportDbError(changed.error(), kErrorTitle);
         return;
@@ -510,8 +499,8 @@ void frm岗位设置::showAttributeAddMode()
 void frm岗位设置::showAttributeEditMode()
 {
     const QString line = Combo1->Text();
-    Text1[0]->SetText(codeOf(line));
-    Text1[1]->SetText(nameOf(line));
+    Text1[0]->SetText(CodeOfItem(line));
+    Text1[1]->SetText(NameOfItem(line));
     Command4->setEnabled(Check1->Value() == CheckBox::vbUnchecked);
     Command2->setText(kAdd);
 }

@@ -200,6 +200,27 @@ private slots:
         QCOMPARE(db.rows("SELECT 管理处代号 FROM 授权小区 WHERE 工号 = '0002'"), QStringList{"02"});
     }
 
+    void reportsADatabaseFailureAndStaysUsable()
+    {
+        TestDatabase db;
+        QVERIFY(db.ok() && writeFixture(db));
+        ScriptedUi ui;
+        F* f = open();
+        clickDepartment(*f, "20");
+        QVERIFY(db.exec("ALTER TABLE 授权小区 RENAME TO 授权小区_away"));
+        f->MSFlexGrid1->SetRow(1);
+        ui.expect("错误号: 1 错误描述: no such table: 授权小区", ui::vbOK, QStringLiteral("系统提示"), ui::vbInformation);
+        f->MSFlexGrid1_DblClick();
+        tick(*f->List1, "10 滨江");
+        ui.expect("错误号: 1 错误描述: no such table: 授权小区");
+        f->Command1->click();
+
+        QVERIFY(db.exec("ALTER TABLE 授权小区_away RENAME TO 授权小区"));
+        f->Command1->click();
+        QCOMPARE(db.rows("SELECT 管理处代号 FROM 授权小区 WHERE 工号 = '0001' ORDER BY ID"), (QStringList{"02", "04", "10"}));
+        QCOMPARE(lines(*f->List2), (QStringList{"02 锦江", "10 滨江"}));
+    }
+
     void selectAllOnAnEmptyListUnticksItself()
     {
         TestDatabase db;
