@@ -238,6 +238,7 @@ void frmToExcel::Command1_Click()
     choice.initialDir = startFolder();
     // A save-style chooser, so that the name of a workbook that does not exist yet is taken.
     choice.save = true;
+    choice.confirmOverwrite = false; // an existing workbook gets a sheet, it is not replaced
     const QString name = ui::ChooseFile(choice);
     if (!name.isEmpty())
         Text1[0]->SetText(name);

@@ -91,6 +91,8 @@ public:
         if (!choice.fileName.isEmpty())
             start = start.isEmpty() ? choice.fileName : start + QLatin1Char('/') + choice.fileName;
         QFileDialog::Options options;
+        if (!choice.confirmOverwrite)
+            options |= QFileDialog::DontConfirmOverwrite;
         if (choice.save)
             return QFileDialog::getSaveFileName(QApplication::activeWindow(), choice.title, start, QtFilter(choice.filter),
                                                 nullptr, options);

@@ -48,6 +48,9 @@ struct FileChoice {
     QString initialDir;
     QString fileName;
     bool save = false;
+    // A save box normally asks before naming an existing file; a caller that edits the file in
+    // place rather than replacing it turns the question off.
+    bool confirmOverwrite = true;
 };
 
 class Backend {
