@@ -352,6 +352,23 @@ void frm授权处理项目设置::Check2_Click()
     tickAll(*Check2, *List2);
 }
 
+std::optional<QString> frm授权处理项目设置::chosenEmployee()
+{
+    const QString chosen = Text1->Text();
+    if (vb::Trim(chosen).isEmpty()) {
+        tell(QStringLiteral("请选择员工！"));
+        Text1->setFocus();
+        return std::nullopt;
+    }
+    // A line typed by hand rather than picked from the search is not an employee.
+    if (!chosen.contains(QLatin1Char(' '))) {
+        Text1->SetText(QString());
+        List2->Clear();
+        return std::nullopt;
+    }
+    return CodeOfItem(chosen);
+}
+
 void frm授权处理项目设置::Command1_Click()
 {
     const QStringList offices = tickedCodes(*List1);
@@ -359,33 +376,24 @@ void frm授权处理项目设置::Command1_Click()
         tell(QStringLiteral("请勾选要添加授权的管理处!"));
         return;
     }
-    const QString chosen = Text1->Text();
-    if (vb::Trim(chosen).isEmpty()) {
-        tell(QStringLiteral("请选择员工！"));
-        Text1->setFocus();
+    const std::optional<QString> employee = chosenEmployee();
+    if (!employee)
         return;
-    }
-    if (!chosen.contains(QLatin1Char(' '))) {
-        Text1->SetText(QString());
-        List2->Clear();
-        return;
-    }
-    const QString employee = CodeOfItem(chosen);
-    const db::Result<bool> exists = EmployeeExists(employee);
+    const db::Result<bool> exists = EmployeeExists(*employee);
     if (!exists) {
         reportError(exists.error());
         return;
     }
     if (!*exists) {
-        tell(QStringLiteral("工号为[%1]的员工不存在，不能授权！").arg(employee));
+        tell(QStringLiteral("工号为[%1]的员工不存在，不能授权！").arg(*employee));
         Text1->setFocus();
         return;
     }
-    if (const db::Status granted = GrantOffices(employee, offices, LoginSession.gUserCode); !granted) {
+    if (const db::Status granted = GrantOffices(*employee, offices, LoginSession.gUserCode); !granted) {
         reportError(granted.error());
         return;
     }
-    LoadGrantedOffices(employee);
+    LoadGrantedOffices(*employee);
 }
 
 void frm授权处理项目设置::Command2_Click()
@@ -397,23 +405,14 @@ void frm授权处理项目设置::Command2_Click()
     }
     if (ui::MsgBox(QStringLiteral("确认要移除勾选的已授权管理处吗?"), ui::vbYesNo + ui::vbExclamation, kTitle) != ui::vbYes)
         return;
-    const QString chosen = Text1->Text();
-    if (vb::Trim(chosen).isEmpty()) {
-        tell(QStringLiteral("请选择员工！"));
-        Text1->setFocus();
+    const std::optional<QString> employee = chosenEmployee();
+    if (!employee)
         return;
-    }
-    if (!chosen.contains(QLatin1Char(' '))) {
-        Text1->SetText(QString());
-        List2->Clear();
-        return;
-    }
-    const QString employee = CodeOfItem(chosen);
-    if (const db::Status removed = RemoveOfficeGrants(employee, offices); !removed) {
+    if (const db::Status removed = RemoveOfficeGrants(*employee, offices); !removed) {
         reportError(removed.error());
         return;
     }
-    LoadGrantedOffices(employee);
+    LoadGrantedOffices(*employee);
 }
 
 void frm授权处理项目设置::Command3_Click()

@@ -12,6 +12,7 @@
 #include "platform/forms/form.h"
 
 #include <array>
+#include <optional>
 
 class CheckBox;
 class FlexGrid;
@@ -68,6 +69,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The employee number of the line in Text1, or nothing after telling the user why not.
+    std::optional<QString> chosenEmployee();
     bool LoadOfferedOffices(const QString& deptCode);
     bool LoadGrantedOffices(const QString& employeeCode);
     bool LoadDepartmentEmployees(const QString& deptCode);
