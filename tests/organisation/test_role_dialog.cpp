@@ -1,6 +1,7 @@
 // The privilege-group dialog as a user works it: groups added, edited and deleted; rights
 // ticked in the module tree and read by the permission gate; positions given to a group.
 
+#include "tree_clicks.h"
 #include "scripted_ui.h"
 #include "test_database.h"
 
@@ -65,17 +66,6 @@ void WriteFixture(TestDatabase& db)
     QVERIFY(db.insert(u"Group"_s, groupColumns, {u"01"_s, u"甲组"_s, u"说明甲"_s, 2}));
     QVERIFY(db.insert(u"Group"_s, groupColumns, {u"02"_s, u"乙组"_s, QVariant(), QVariant()}));
     QVERIFY(db.insert(u"Group"_s, groupColumns, {u"03"_s, u"丙组"_s, u"说明丙"_s, 5}));
-}
-
-QPoint CheckBoxCenter(KeyedTree& tree, TreeNode* node)
-{
-    QStyleOptionViewItem option;
-    option.initFrom(tree.viewport());
-    option.widget = &tree;
-    option.rect = tree.visualItemRect(node);
-    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-    option.text = node->Text();
-    return tree.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &tree).center();
 }
 
 QPoint LabelPoint(KeyedTree& tree, TreeNode* node)

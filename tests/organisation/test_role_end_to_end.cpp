@@ -2,6 +2,7 @@
 // makes a group, grants it menu items, gives it to a position and logs off; an employee of that
 // position logs in and finds exactly those items usable.
 
+#include "tree_clicks.h"
 #include "scripted_ui.h"
 #include "test_database.h"
 
@@ -64,19 +65,6 @@ TreeNode* NodeByText(KeyedTree& tree, const QString& text)
             return tree.NodeAt(i);
     }
     return nullptr;
-}
-
-void Tick(KeyedTree& tree, TreeNode* node)
-{
-    node->EnsureVisible();
-    QStyleOptionViewItem option;
-    option.initFrom(tree.viewport());
-    option.widget = &tree;
-    option.rect = tree.visualItemRect(node);
-    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-    option.text = node->Text();
-    const QPoint box = tree.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &tree).center();
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, box);
 }
 
 void ClickNode(KeyedTree& tree, TreeNode* node)
@@ -162,7 +150,7 @@ private slots:
 
         // Two items and the menu they stand in.
         for (const char* item : {"基础信息设置", "房屋性质设置", "票据类型设置"})
-            Tick(*role->TreeView1, NodeByText(*role->TreeView1, QString::fromUtf8(item)));
+            ClickCheckBox(*role->TreeView1, NodeByText(*role->TreeView1, QString::fromUtf8(item)));
 
         // Given to the position.
         KeyedTree& departments = *role->TreeView2;

@@ -1,3 +1,4 @@
+#include "tree_clicks.h"
 #include "platform/widgets/keyed_tree.h"
 
 #include <QElapsedTimer>
@@ -55,17 +56,6 @@ void Build(KeyedTree& tree, const QStringList& steps)
 {
     for (const QString& step : steps)
         QVERIFY2(AddStep(tree, step).ok(), qPrintable(step));
-}
-
-QPoint CheckBoxCenter(KeyedTree& tree, TreeNode* node)
-{
-    QStyleOptionViewItem option;
-    option.initFrom(tree.viewport());
-    option.widget = &tree;
-    option.rect = tree.visualItemRect(node);
-    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-    option.text = node->Text();
-    return tree.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &tree).center();
 }
 
 // A point on the node's text, clear of its check box.
