@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
 
@@ -30,6 +31,19 @@ const QString kSwitchTag = QStringLiteral("切换");
 constexpr double kWidth = 6300;
 constexpr double kHeight = 3900;
 constexpr double kBandHeight = 1350;
+
+// The password box shows "*" for every character typed, whatever the platform's own mask is.
+class StarMaskStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 QLabel* label(QWidget* parent, const QString& text, double left, double top, double width, double height)
 {
@@ -62,6 +76,9 @@ frmLogin::frmLogin() : Form(QStringLiteral("frmLogin"))
     txtPassword = new TextBox(this);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setEchoMode(QLineEdit::Password);
+    auto* mask = new StarMaskStyle;
+    mask->setParent(txtPassword);
+    txtPassword->setStyle(mask);
     TwipsMove(*txtPassword, 1950, 2130, 3000, 390);
     LabelFor(passwordCaption, txtPassword);
 

@@ -325,6 +325,9 @@ private slots:
         QCOMPARE(login->TxtUser->accessibleName(), u"用户名"_s);
         QCOMPARE(login->windowTitle(), u"澜栖系统"_s);
         QCOMPARE(login->Label1->text(), u"V1.0版"_s);
+        QCOMPARE(login->txtPassword->displayText(), QString());
+        login->txtPassword->setText(u"pw1"_s);
+        QCOMPARE(login->txtPassword->displayText(), u"***"_s);
     }
 
     void enterMovesOnWithoutConfirming()
