@@ -193,10 +193,8 @@ void frmRole::deleteNode(TreeNode* node)
     }
     if (const db::Status deleted = DeleteModuleRow(rowOf(*node)); !deleted)
         return showError(deleted.error());
+    // The rebuilt tree shows no ticks; choosing a group in the list shows them again.
     LoadModuleTree();
-    // The ticks of the chosen group stay visible.
-    if (TreeView1->isEnabled())
-        权限();
 }
 
 void frmRole::addModule()

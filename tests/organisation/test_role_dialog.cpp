@@ -554,8 +554,22 @@ private slots:
         QVERIFY(!NodeByText(tree, u"票据类型设置"_s, u"O'Neil"_s));
         QCOMPARE(db->rows(u"SELECT COUNT(*) FROM ApplicationModule WHERE Memo = ?"_s, {u"O'Neil"_s}), QStringList{"1"});
         QCOMPARE(db->rows(u"SELECT FormName FROM GroupPrivilege"_s), QStringList{"组策略"});
+        // The rebuilt tree shows no ticks until a group is chosen again.
+        QVERIFY(Ticked(tree).isEmpty());
+        choose(1);
+        choose(0);
         QCOMPARE(Ticked(tree), QStringList{"系统权限设置/组策略"});
         QCOMPARE(ui.pending(), 0);
+
+        // The names were asked for under the prompts and titles of their kind.
+        QStringList inputs;
+        for (const ScriptedUi::Box& box : ui.boxes()) {
+            if (box.kind == u"inputbox"_s)
+                inputs << box.text + u'|' + box.title;
+        }
+        QCOMPARE(inputs, (QStringList{u"请输入模块名称|模块编辑"_s, u"请输入模块名称|模块编辑"_s,
+                                      u"请输入下级菜单项名称|菜单名称编辑"_s, u"请输入下级菜单项名称|菜单名称编辑"_s,
+                                      u"请输入下级菜单项名称|菜单名称编辑"_s}));
     }
 
     void positionLinesInStoredOrder()
