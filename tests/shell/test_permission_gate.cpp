@@ -59,6 +59,92 @@ private slots:
         QVERIFY(bar.findChild<QAction*>("票据类型设置")->isEnabled());
     }
 
+    // Every entry of the menu as the window's menu table gives it: control name (the caption),
+    // the submenu it stands in, what choosing it does, and the dialog it opens.
+    void menuEntriesAsListed()
+    {
+        const auto kindName = [](MenuKind kind) {
+            switch (kind) {
+            case MenuKind::Submenu: return QStringLiteral("submenu");
+            case MenuKind::Separator: return QStringLiteral("-");
+            case MenuKind::Child: return QStringLiteral("child");
+            case MenuKind::Modal: return QStringLiteral("modal");
+            case MenuKind::Command: return QStringLiteral("command");
+            }
+            return QString();
+        };
+        QStringList entries;
+        for (const MenuEntry& e : MainMenu()) {
+            QString line = e.name + u'|' + e.parent + u'|' + kindName(e.kind);
+            if (e.hourglass)
+                line += QStringLiteral(",hourglass");
+            if (e.switchedOff)
+                line += QStringLiteral(",off");
+            if (!e.dialog.isEmpty())
+                line += u'|' + e.dialog;
+            entries << line;
+        }
+        QCOMPARE(entries, (QStringList{
+            "基础信息设置||submenu",
+            "票据类型设置|基础信息设置|child,hourglass|frm票据类型设置",
+            "合同类型设置|基础信息设置|child,hourglass|frm合同类型设置",
+            "合同事务处理人设置|基础信息设置|child|frm合同事务处理人设置",
+            "文件类型及名称设置|基础信息设置|child,hourglass|FrmXZ文件类型及名称设置",
+            "印章设置|基础信息设置|child|frm印章设置",
+            "H7|基础信息设置|-",
+            "会计科目类别设置|基础信息设置|child|frm会计科目类别设置",
+            "会计科目设置|基础信息设置|child,hourglass|frm会计科目设置",
+            "收费项目设置|基础信息设置|child,hourglass|frm收费项目设置",
+            "收费方式设置|基础信息设置|child,hourglass|frm收费方式设置",
+            "收费年月性质对应科目设置|基础信息设置|child,hourglass|frm收款年月性质对应科目设置",
+            "增票开票项目设置|基础信息设置|child|frm开票项目设置",
+            "H8|基础信息设置|-",
+            "管理项目设置|基础信息设置|child,hourglass|frm管理处设置",
+            "房屋性质设置|基础信息设置|child,hourglass|frm房屋性质设置",
+            "H69|基础信息设置|-,off",
+            "文件紧急程度及处理时限设置|基础信息设置|child,hourglass|frm文件紧急程度及处理时限设置",
+            "H201706|基础信息设置|-",
+            "扫码支付接口设置|基础信息设置|child|frm扫码支付接口设置",
+            "电子发票接口设置|基础信息设置|child|frm电子发票接口设置",
+            "H22|基础信息设置|-",
+            "开票服务器及纳税人设置|基础信息设置|modal|frm开票服务器及纳税人设置",
+            "开票部门对应税控钥匙设置|基础信息设置|modal|frm开票部门对应税控钥匙设置",
+            "H201905|基础信息设置|-",
+            "供应商设置|基础信息设置|child,hourglass|frm供应商设置",
+            "hb201912|基础信息设置|-",
+            "押金项目设置|基础信息设置|child,hourglass,off|frm押金项目设置",
+            "合同类型对应标的模板设置|基础信息设置|child|frm合同类型对应标的模板设置",
+            "员工授权管理处设置|基础信息设置|child,hourglass,off|frm授权处理项目设置",
+            "流程设置||submenu",
+            "报销审批路径设置|流程设置|modal|frm报销审批路径设置",
+            "签报流程设置|流程设置|modal|frm签报流程设置",
+            "奖金类审批流程设置|流程设置|child|frm奖金类审批流程设置",
+            "系统权限设置||submenu",
+            "组策略|系统权限设置|child,hourglass|frmRole",
+            "专项权限设置|系统权限设置|modal|frm专项权限设置",
+            "非本部门制单人设置|系统权限设置|modal|Frm非本部门制单人设置",
+            "其它模块||command",
+            "退出系统||submenu",
+            "退出|退出系统|command",
+            "注销|退出系统|command",
+            "关于||submenu",
+            "关于软件|关于|child|frmAbout",
+            "联系我们|关于|command",
+        }));
+
+        // What the user reads: each entry's caption is its control name, a separator a line.
+        QMenuBar bar;
+        const QList<QAction*> items = BuildMainMenu(&bar);
+        for (int i = 0; i < items.size(); ++i) {
+            const MenuEntry& e = MainMenu().at(i);
+            QCOMPARE(items.at(i)->objectName(), e.name);
+            if (e.isSeparator())
+                QVERIFY(items.at(i)->isSeparator());
+            else
+                QCOMPARE(items.at(i)->text(), e.name);
+        }
+    }
+
     void gatesTheMenuByTheRights_data()
     {
         QTest::addColumn<QStringList>("rights");  // group|FormName|Memo|Popedom
