@@ -1,8 +1,9 @@
 // The privilege-group dialog as a user works it: groups added, edited and deleted; rights
 // ticked in the module tree and read by the permission gate; positions given to a group.
 
-#include "tree_clicks.h"
+#include "captions.h"
 #include "scripted_ui.h"
+#include "tree_clicks.h"
 #include "test_database.h"
 
 #include "organisation/role_dialog.h"
@@ -231,6 +232,21 @@ private slots:
         QCOMPARE(form->TreeView1->accessibleName(), u"权限设置"_s);
         QCOMPARE(form->Text2->accessibleName(), u"组 名 称"_s);
         QCOMPARE(ui.boxes().size(), 0);
+
+        // The captions, exactly as the user reads them.
+        QCOMPARE(MissingCaptions(*form, {u"组策略列表"_s, u"组 编 号"_s, u"组 名 称"_s, u"文件级别"_s, u"策略描述"_s,
+                                         u"权限设置"_s, u"对应部门岗位设置"_s, u"表示部门"_s, u"表示岗位"_s, u"姓名"_s}),
+                 QStringList());
+        const QList<std::pair<QPushButton*, QString>> buttons{
+            {form->Command1, u"新增"_s}, {form->Command2, u"确定"_s}, {form->Command3, u"删除"_s},
+            {form->Command4, u"退出"_s}, {form->Command5, u"添加"_s}, {form->Command6, u"取消"_s},
+            {form->Command7, u"保存"_s}, {form->Command8, u"定位"_s}};
+        for (const auto& [button, caption] : buttons)
+            QCOMPARE(button->text(), caption);
+        QCOMPARE(form->StatusBar2->PanelText(1), u"操作员"_s);
+        QCOMPARE(form->StatusBar2->PanelText(3), u"部门"_s);
+        QCOMPARE(form->StatusBar2->PanelText(4), u"总部"_s);
+        QCOMPARE(form->StatusBar2->PanelText(5), u"岗位"_s);
     }
 
     void choosingAGroupShowsIt()
