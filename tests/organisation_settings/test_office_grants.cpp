@@ -2,6 +2,7 @@
 // the department or by quick find, grants and removals of ticked offices, the refusal of an
 // employee number nobody has, and select-all.
 
+#include "captions.h"
 #include "scripted_ui.h"
 #include "test_database.h"
 
@@ -10,6 +11,7 @@
 #include "platform/widgets/flex_grid.h"
 #include "platform/widgets/keyed_tree.h"
 #include "platform/widgets/lists.h"
+#include "platform/widgets/status_bar.h"
 #include "shell/session.h"
 
 #include <QFrame>
@@ -146,8 +148,9 @@ private slots:
 
         clickDepartment(*f, "10");
         tick(*f->List1, "10 滨江");
-        ui.expect("请选择员工！");
+        ui.expect("请选择员工！", ui::vbOK, QStringLiteral("系统提示"), ui::vbOKOnly + ui::vbInformation);
         f->Command1->click();
+        QCOMPARE(f->focusWidget(), f->Text1);
 
         // A number typed by hand that no employee has.
         f->Text1->SetText("9999 某人");
@@ -165,6 +168,57 @@ private slots:
         QVERIFY(f->Text1->Text().isEmpty());
         QCOMPARE(f->List2->ListCount(), 0);
         QCOMPARE(db.rows("SELECT COUNT(*) FROM 授权小区"), QStringList{"2"});
+    }
+
+    // Removal asks first and looks at the employee box only then.
+    void refusesWhatCannotBeRemoved()
+    {
+        TestDatabase db;
+        QVERIFY(db.ok() && writeFixture(db));
+        ScriptedUi ui;
+        F* f = open();
+        ui.expect("请勾选要移除的管理处!", ui::vbOK, QStringLiteral("系统提示"), ui::vbOKOnly + ui::vbInformation);
+        f->Command2->click();
+
+        f->List2->AddItem("02 锦江", "02");
+        tick(*f->List2, "02 锦江");
+        ui.expect("确认要移除勾选的已授权管理处吗?", ui::vbYes, QStringLiteral("系统提示"), ui::vbYesNo + ui::vbExclamation);
+        ui.expect("请选择员工！", ui::vbOK, QStringLiteral("系统提示"), ui::vbOKOnly + ui::vbInformation);
+        f->Command2->click();
+        QCOMPARE(f->focusWidget(), f->Text1);
+        QCOMPARE(db.rows("SELECT COUNT(*) FROM 授权小区"), QStringList{"2"});
+        QCOMPARE(ui.pending(), 0);
+    }
+
+    void showsItsCaptions()
+    {
+        TestDatabase db;
+        QVERIFY(db.ok() && writeFixture(db));
+        ScriptedUi ui;
+        F* f = open();
+        QCOMPARE(f->windowTitle(), QStringLiteral("员工授权管理处(项目)设置"));
+        QCOMPARE(MissingCaptions(*f, {"选择员工", "已授权处理管理处列表", "管理处列表", "选择部门"}), QStringList());
+        const QList<std::pair<QAbstractButton*, const char*>> buttons{
+            {f->Command7, "快速查找"}, {f->Check2, "全选"}, {f->Check1, "全选"}, {f->Command1, "<< 添加"},
+            {f->Command2, "移除 >>"}, {f->Command3, "退出"}, {f->Command5, "确定"}, {f->Command6, "关闭"}};
+        for (const auto& [button, caption] : buttons)
+            QCOMPARE(button->text(), QString::fromUtf8(caption));
+        QVERIFY(f->Command4->text().isEmpty());
+        QVERIFY(f->Command1->isEnabled() && f->Command2->isEnabled());
+
+        const auto headings = [](const FlexGrid& grid) {
+            QStringList texts;
+            for (int c = 0; c < grid.Cols(); ++c)
+                texts << grid.TextMatrix(0, c).trimmed(); // the blanks after a heading set its width
+            return texts;
+        };
+        QCOMPARE(headings(*f->MSFlexGrid1), (QStringList{"序", "工号", "姓名", "岗位"}));
+        QCOMPARE(headings(*f->MSFlexGrid2), (QStringList{"序", "工号", "姓名", "部门", ""}));
+        QCOMPARE(f->MSFlexGrid1->toolTip(), QStringLiteral("双击选中"));
+        QCOMPARE(f->MSFlexGrid2->toolTip(), QStringLiteral("双击选中"));
+        QCOMPARE(f->StatusBar1->PanelText(1), QStringLiteral("操作员"));
+        QCOMPARE(f->StatusBar1->PanelText(3), QStringLiteral("部门"));
+        QCOMPARE(f->StatusBar1->PanelText(5), QStringLiteral("岗位"));
     }
 
     void findsAnEmployeeQuickly()
