@@ -1,6 +1,7 @@
 // Position categories and attributes: adding, editing and deleting a category with the
 // refusals that keep codes unique and positions valid, and the generated attribute codes.
 
+#include "captions.h"
 #include "scripted_ui.h"
 #include "test_database.h"
 
@@ -8,6 +9,7 @@
 #include "platform/widgets/combos.h"
 #include "platform/widgets/events.h"
 #include "platform/widgets/lists.h"
+#include "platform/widgets/status_bar.h"
 #include "shell/session.h"
 
 #include <QPlainTextEdit>
@@ -247,6 +249,72 @@ private slots:
         QVERIFY(f->txtNumber->Text().isEmpty());
     }
 
+    // What a save or an attribute change says when no attribute is chosen.
+    void asksForTheAttribute()
+    {
+        TestDatabase db;
+        QVERIFY(db.ok() && writeFixture(db));
+        QVERIFY(db.insert("岗位类别", {"岗位类别编号", "岗位类别名称"}, {"50", "无属性"}));
+        ScriptedUi ui;
+        auto* f = open();
+
+        // A category without an attribute: only the attribute change is refused.
+        f->Check1->SetValue(1);
+        QCOMPARE(lines(*f->List1), QStringList{"50 无属性"});
+        f->List1->SetListIndex(0);
+        QVERIFY(f->Text2->Text().isEmpty());
+        QVERIFY(f->Command7->isEnabled());
+        ui.expect("请选择岗位属性", ui::vbOK, QStringLiteral("枢衡"), ui::vbOKOnly);
+        f->Command7->click();
+        ui.expect("请选择变更岗位属性！", ui::vbOK, QStringLiteral("系统提示"), ui::vbOKOnly + ui::vbInformation);
+        f->cmdOk->click();
+        QCOMPARE(f->focusWidget(), f->Text2);
+
+        // Adding while the attribute panel has just left the filter without a choice.
+        f->Check1->SetValue(0);
+        f->Combo1->SetListIndex(0);
+        f->cmdAdd->click();
+        f->Command1->click();
+        f->Command3->click();
+        QCOMPARE(f->Combo1->ListIndex(), -1);
+        f->txtNumber->SetText("60");
+        f->txtName->SetText("新类别");
+        ui.expect("请选择对应的岗位属性！", ui::vbOK, QStringLiteral("系统提示"), ui::vbOKOnly + ui::vbInformation);
+        f->cmdOk->click();
+        QCOMPARE(db.rows("SELECT COUNT(*) FROM 岗位类别 WHERE 岗位类别编号 = '60'"), QStringList{"0"});
+        QCOMPARE(ui.pending(), 0);
+    }
+
+    void showsItsCaptions()
+    {
+        TestDatabase db;
+        QVERIFY(db.ok() && writeFixture(db));
+        LoginSession.gUserName = "李静";
+        ScriptedUi ui;
+        auto* f = open();
+        QCOMPARE(f->windowTitle(), QStringLiteral("岗位类别设置"));
+        QCOMPARE(MissingCaptions(*f, {"岗位属性", "岗位类别", "岗位类别编号", "岗位类别名称", "*", "岗位职责描述",
+                                      "变更岗位属性", "* 为必填字段。", "岗位类别编号不能重复。", "岗位类别名称不能重复。",
+                                      "岗位属性编辑", "编号", "名称"}),
+                 QStringList());
+        const QList<std::pair<QAbstractButton*, const char*>> buttons{
+            {f->Command1, "编辑岗位属性"}, {f->cmdExit, "退出"}, {f->Check1, "无岗位性质列表"},
+            {f->Check4, "非通知、公告等阅处对象"}, {f->Check2, "员工录用及转正部门主管审批"},
+            {f->Check3, "人事信息修改部门主管审批"}, {f->cmdAdd, "新增"}, {f->cmdOk, "确定"}, {f->cmdDel, "删除"},
+            {f->Command7, "调整岗位属性确定"}, {f->Command3, "确定"}, {f->Command4, "删除"}, {f->Command5, "取消"}};
+        for (const auto& [button, caption] : buttons)
+            QCOMPARE(button->text(), QString::fromUtf8(caption));
+        QVERIFY(f->Command6->text().isEmpty());
+        for (QWidget* closed : {static_cast<QWidget*>(f->cmdAdd), static_cast<QWidget*>(f->cmdOk),
+                                static_cast<QWidget*>(f->cmdDel), static_cast<QWidget*>(f->Command7),
+                                static_cast<QWidget*>(f->txtNumber)})
+            QVERIFY(!closed->isEnabled());
+        QCOMPARE(f->StatusBar1->PanelText(1), QStringLiteral("操作员"));
+        QCOMPARE(f->StatusBar1->PanelText(2), QStringLiteral("李静"));
+        QCOMPARE(f->StatusBar1->PanelText(3), QStringLiteral("部门"));
+        QCOMPARE(f->StatusBar1->PanelText(5), QStringLiteral("岗位"));
+    }
+
     void generatesAttributeCodes_data()
     {
         QTest::addColumn<QStringList>("existing"); // "code:serial"
@@ -301,7 +369,7 @@ private slots:
 
         f->Combo1->SetListIndex(1);
         f->Command1->click();
-        ui.expect("有对应岗位类别存在，不能删除");
+        ui.expect("有对应岗位类别存在，不能删除", ui::vbOK, QStringLiteral("枢衡"), ui::vbOKOnly);
         f->Command4->click();
         QVERIFY(f->Picture1->isVisible());
 
