@@ -206,6 +206,7 @@ bool Connection::isAlive() const
         return false;
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
+    ++m_statementCount;
     return q.exec(QStringLiteral("SELECT 1")) && q.next();
 }
 
@@ -220,6 +221,7 @@ Result<Rows> Connection::query(const QString& sql, const QVariantList& params) c
         return notOpen();
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
+    ++m_statementCount;
     if (Status s = prepareAndRun(q, sql, params, backend()); !s)
         return s.error();
     return readRows(q);
@@ -241,6 +243,7 @@ Result<qint64> Connection::exec(const QString& sql, const QVariantList& params)
         return notOpen();
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
+    ++m_statementCount;
     if (Status s = prepareAndRun(q, sql, params, backend()); !s)
         return s.error();
     return qint64(q.numRowsAffected());
@@ -266,6 +269,7 @@ Result<qint64> Connection::insert(const QString& insertSql, const QVariantList& 
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     const QString combined = m_dialect.insertReturningIdentity(insertSql);
+    ++m_statementCount;
     if (!combined.isEmpty()) {
         if (Status s = prepareAndRun(q, combined, params, backend()); !s)
             return s.error();
@@ -304,6 +308,7 @@ Status Connection::beginTransaction()
         ++m_transactionDepth;
         return {};
     }
+    ++m_statementCount;
     if (!m_db.transaction())
         return Error::fromSql(m_db.lastError());
     m_transactionDepth = 1;
@@ -317,6 +322,7 @@ Status Connection::commitTransaction()
         return Error{Error::kDriverFailure, QStringLiteral("没有正在进行的事务。")};
     if (--m_transactionDepth > 0)
         return {};
+    ++m_statementCount;
     if (m_transactionFailed) {
         m_db.rollback();
         m_transactionFailed = false;
@@ -338,6 +344,7 @@ void Connection::rollbackTransaction()
         m_transactionFailed = true;
         return;
     }
+    ++m_statementCount;
     m_db.rollback();
     m_transactionFailed = false;
 }

@@ -69,6 +69,13 @@ public:
     Status batch(const QList<Statement>& statements);
 
     bool inTransaction() const { return m_transactionDepth > 0; }
+
+    // Statements sent to the database since this object was made or the count was reset:
+    // queries, commands, the identity read-back of an insert, the liveness probe, and the
+    // begin, commit and rollback of a transaction. Each is a round trip to a server, so this
+    // is what a benchmark counts per user action.
+    qint64 statementCount() const { return m_statementCount; }
+    void resetStatementCount() { m_statementCount = 0; }
     // For tests and the odd driver-specific need.
     QSqlDatabase database() const { return m_db; }
 
@@ -85,6 +92,7 @@ private:
     Dialect m_dialect;
     int m_transactionDepth = 0;
     bool m_transactionFailed = false;
+    mutable qint64 m_statementCount = 0;
 };
 
 // Runs while it lives inside one transaction; rolls back unless committed. Transactions
