@@ -2,6 +2,7 @@
 
 #include "app/demo_database.h"
 #include "app/dialog_registry.h"
+#include "app/large_organisation.h"
 #include "shell/login_dialog.h"
 #include "shell/settings_store.h"
 
@@ -29,24 +30,63 @@ bool IsConsoleCommand(int argc, char* argv[])
     return false;
 }
 
+namespace {
+
+void printLogins(QTextStream& out, const QList<DemoLogin>& logins)
+{
+    out << "演示登录（工号 / 密码）：\n";
+    for (const DemoLogin& login : logins)
+        out << "  " << login.employeeNumber << " / " << login.password << "  " << login.name << "  " << login.about << "\n";
+}
+
+int createLargeDemo(const QString& path, const QString& scaleText, QTextStream& out, QTextStream& err)
+{
+    bool numeric = false;
+    const double scale = scaleText.toDouble(&numeric);
+    if (!numeric || !(scale >= 0.01 && scale <= kMaxOrganisationScale)) {
+        err << "规模须是 0.01 到 " << kMaxOrganisationScale << " 之间的数：" << scaleText << "\n";
+        return 2;
+    }
+    const db::Result<LargeDemo> demo = CreateLargeDemoDatabase(path, scale);
+    if (!demo) {
+        err << "没有创建演示数据库：" << demo.error().description << "\n";
+        return 1;
+    }
+    const LargeOrganisationCounts& n = demo->counts;
+    out << "已创建演示数据库：" << path << "（规模 " << scale << "）\n";
+    out << "  部门 " << n.departments << "，上级部门记录 " << n.parentLinks << "，岗位 " << n.positions << "，员工 "
+        << n.employees << "，任职 " << n.posts << "\n";
+    out << "  权限组 " << n.groups << "，菜单权限 " << n.rights << "，岗位权限 " << n.groupPositions << "，模块菜单 "
+        << n.modules << "\n";
+    out << "  专项权限 " << n.specialGrants << "，管理处 " << n.offices << "，员工授权管理处 " << n.officeGrants
+        << "，非本部门制单岗位 " << n.preparers << "（部门 " << n.preparerDepartments << "）\n";
+    printLogins(out, demo->logins);
+    const LargeOrganisationSample& sample = demo->sample;
+    out << "  " << sample.employeeNumber << " / " << sample.password << "  三个岗位的员工（基准测试用）\n";
+    return 0;
+}
+
+} // namespace
+
 int RunConsoleCommand(const QStringList& arguments)
 {
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QString path = optionValue(arguments, QStringLiteral("--create-demo"));
     if (path.isEmpty()) {
-        err << "用法：shuheng --create-demo 数据库文件\n";
+        err << "用法：shuheng --create-demo 数据库文件 [--scale 规模]\n";
         return 2;
     }
+    if (arguments.contains(QStringLiteral("--scale")))
+        return createLargeDemo(path, optionValue(arguments, QStringLiteral("--scale")), out, err);
+
     const db::Result<QList<DemoLogin>> logins = CreateDemoDatabase(path);
     if (!logins) {
         err << "没有创建演示数据库：" << logins.error().description << "\n";
         return 1;
     }
     out << "已创建演示数据库：" << path << "\n";
-    out << "演示登录（工号 / 密码）：\n";
-    for (const DemoLogin& login : *logins)
-        out << "  " << login.employeeNumber << " / " << login.password << "  " << login.name << "  " << login.about << "\n";
+    printLogins(out, *logins);
     return 0;
 }
 

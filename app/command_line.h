@@ -1,6 +1,8 @@
 #pragma once
 // The program's own command-line options (everything else is the host's hand-over):
 //   --create-demo PATH   create the demo database at PATH (never over an existing file)
+//   --scale N            with --create-demo: add a large organisation, N times the size of a
+//                        big company (large_organisation.h)
 //   --database PATH      run on the SQLite database at PATH instead of the one the settings
 //                        store names
 

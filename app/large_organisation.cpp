@@ -1,0 +1,479 @@
+#include "app/large_organisation.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/dialect.h"
+#include "shell/main_menu.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+
+#include <array>
+#include <cmath>
+#include <random>
+
+namespace {
+
+const QString kModule = QStringLiteral("shuheng");
+const QString kOperator = QStringLiteral("1002");
+const QString kStamp = QStringLiteral("2024/01/02 09:00:00");
+const QString kPassword = QStringLiteral("123");
+const QString kProjectManagement = QStringLiteral("项目管理");
+
+// Five levels of departments; the last takes what the others leave of the total.
+constexpr std::array<double, 4> kUpperLevels = {10, 40, 150, 500};
+constexpr double kDepartments = 2000;
+constexpr double kPositions = 10000;
+constexpr double kEmployees = 40000;
+constexpr double kGroups = 300;
+constexpr double kGroupPositions = 5000;
+constexpr double kDepartmentCategories = 10;
+constexpr double kPositionCategories = 20;
+constexpr double kOtherModules = 10;
+constexpr int kMenusPerModule = 4;
+constexpr int kItemsPerMenu = 10;
+constexpr double kSpecialGrants = 1000;
+constexpr double kSpecialTypes = 5;
+constexpr double kOffices = 500;
+constexpr double kOfficeGrants = 5000;
+constexpr int kDepartmentsPerPreparer = 5;
+constexpr qsizetype kValuesPerStatement = 120;
+
+// The rules that pick rows out by their number (n % mod == rem).
+struct Rule {
+    qint64 mod;
+    qint64 rem;
+    bool operator()(qint64 i) const { return i % mod == rem; }
+    // How many of 0 .. n-1 the rule picks.
+    qint64 countBelow(qint64 n) const { return n > rem ? (n - rem - 1) / mod + 1 : 0; }
+};
+constexpr Rule kEndedDepartment{50, 7};   // levels 3 to 5 only
+constexpr Rule kEarlierLink{10, 3};       // levels 2 to 5 only
+constexpr Rule kEndedPosition{20, 11};
+constexpr Rule kUnknownCategory{100, 37}; // the position's category row is missing
+constexpr Rule kVacantPosition{10, 9};
+constexpr Rule kPreparer{50, 5};
+constexpr Rule kLeftEmployee{20, 13};
+constexpr Rule kPartTimer{8, 1};          // two part-time posts besides the main one
+constexpr Rule kEndedPartTime{40, 17};
+constexpr Rule kRefusedRight{7, 0};       // on (group + item)
+constexpr Rule kUngranted{50, 49};        // a position-group link with 授权 = 0
+constexpr Rule kStoppedOffice{20, 3};
+
+qint64 scaled(double base, double scale)
+{
+    return std::max<qint64>(1, std::llround(base * scale));
+}
+
+struct Plan {
+    std::array<qint64, 5> levels{};
+    qint64 departments = 0;
+    qint64 positions = 0;
+    qint64 employees = 0;
+    qint64 groups = 0;
+    qint64 groupPositions = 0;
+    qint64 departmentCategories = 0;
+    qint64 positionCategories = 0;
+    qint64 otherModules = 0;
+    qint64 specialGrants = 0;
+    qint64 specialTypes = 0;
+    qint64 offices = 0;
+    qint64 officeGrants = 0;
+
+    explicit Plan(double scale)
+    {
+        departments = scaled(kDepartments, scale);
+        qint64 upper = 0;
+        for (size_t k = 0; k < kUpperLevels.size(); ++k) {
+            levels[k] = scaled(kUpperLevels[k], scale);
+            upper += levels[k];
+        }
+        levels[4] = std::max<qint64>(1, departments - upper);
+        departments = upper + levels[4];
+        positions = scaled(kPositions, scale);
+        employees = scaled(kEmployees, scale);
+        groups = scaled(kGroups, scale);
+        groupPositions = scaled(kGroupPositions, scale);
+        departmentCategories = scaled(kDepartmentCategories, scale);
+        positionCategories = scaled(kPositionCategories, scale);
+        otherModules = scaled(kOtherModules, scale);
+        specialGrants = scaled(kSpecialGrants, scale);
+        specialTypes = scaled(kSpecialTypes, scale);
+        offices = scaled(kOffices, scale);
+        officeGrants = scaled(kOfficeGrants, scale);
+    }
+
+    // The level (0-based) and the number within it of a department.
+    std::pair<int, qint64> levelOf(qint64 department) const
+    {
+        int level = 0;
+        while (level < 4 && department >= levels[size_t(level)]) {
+            department -= levels[size_t(level)];
+            ++level;
+        }
+        return {level, department};
+    }
+    qint64 firstOfLevel(int level) const
+    {
+        qint64 first = 0;
+        for (int k = 0; k < level; ++k)
+            first += levels[size_t(k)];
+        return first;
+    }
+    // Null (-1) for the top level.
+    qint64 parentOf(qint64 department) const
+    {
+        const auto [level, number] = levelOf(department);
+        if (level == 0)
+            return -1;
+        return firstOfLevel(level - 1) + number % levels[size_t(level - 1)];
+    }
+    qint64 earlierParentOf(qint64 department) const
+    {
+        const auto [level, number] = levelOf(department);
+        return firstOfLevel(level - 1) + (number + 1) % levels[size_t(level - 1)];
+    }
+    bool hasEarlierLink(qint64 department) const
+    {
+        const auto [level, number] = levelOf(department);
+        return level >= 1 && kEarlierLink(number);
+    }
+    bool isEnded(qint64 department) const
+    {
+        const auto [level, number] = levelOf(department);
+        return level >= 2 && kEndedDepartment(number);
+    }
+
+    qint64 departmentOfPosition(qint64 position) const { return position % departments; }
+    // Each employee's main post; position p is first held by employee p.
+    qint64 mainPositionOf(qint64 employee) const { return employee % positions; }
+    std::array<qint64, 2> partTimePositionsOf(qint64 employee) const
+    {
+        return {(employee * 7 + 3) % positions, (employee * 13 + 5) % positions};
+    }
+    qint64 partTimers() const { return kPartTimer.countBelow(employees); }
+    qint64 preparers() const { return kPreparer.countBelow(positions); }
+
+    qint64 links() const
+    {
+        qint64 earlier = 0;
+        for (size_t k = 1; k < levels.size(); ++k)
+            earlier += kEarlierLink.countBelow(levels[k]);
+        return departments + earlier;
+    }
+};
+
+QString departmentCode(const Plan& plan, qint64 department)
+{
+    const auto [level, number] = plan.levelOf(department);
+    return QString::number((level + 1) * 1000000LL + number + 1);
+}
+QString positionCode(qint64 position) { return QString::number(10000000LL + position + 1); }
+QString employeeNumber(qint64 employee) { return QString::number(1000000LL + employee + 1); }
+QString groupCode(qint64 group) { return QStringLiteral("G%1").arg(group + 1, 5, 10, QLatin1Char('0')); }
+QString departmentCategoryCode(qint64 category) { return QString::number(100 + category + 1); }
+QString positionCategoryCode(qint64 category) { return QString::number(1000 + category + 1); }
+QString officeCode(qint64 office) { return QString::number(100000LL + office + 1); }
+
+// Multi-row INSERTs through the connection: one statement per chunk of rows, all values bound.
+class BulkInsert {
+public:
+    BulkInsert(db::Connection& c, const QString& table, const QStringList& columns)
+        : m_c(c), m_table(table), m_columns(columns)
+    {
+        // Some hundred values a statement: the prepare is shared by many rows, and Qt's SQLite
+        // driver looks every placeholder's name up in a list, which grows costly beyond that.
+        m_chunk = std::max<qsizetype>(1, kValuesPerStatement / columns.size());
+        m_fullSql = sql(m_chunk);
+        m_values.reserve(m_chunk * columns.size());
+    }
+    ~BulkInsert() = default;
+    BulkInsert(const BulkInsert&) = delete;
+    BulkInsert& operator=(const BulkInsert&) = delete;
+
+    void add(std::initializer_list<QVariant> row)
+    {
+        Q_ASSERT(qsizetype(row.size()) == m_columns.size());
+        for (const QVariant& value : row)
+            m_values.append(value);
+        ++m_rows;
+        ++m_total;
+        if (m_rows == m_chunk)
+            flush();
+    }
+    // Sends what is left; the first failure of any chunk.
+    db::Status finish()
+    {
+        flush();
+        return m_status;
+    }
+    qint64 total() const { return m_total; }
+
+private:
+    QString sql(qsizetype rows) const
+    {
+        QStringList quoted;
+        for (const QString& column : m_columns)
+            quoted.append(db::Dialect::quote(column));
+        const QString one = QLatin1Char('(') + QStringList(m_columns.size(), QStringLiteral("?")).join(u',') + QLatin1Char(')');
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(db::Dialect::quote(m_table), quoted.join(u',')) +
+               QStringList(rows, one).join(u',');
+    }
+    void flush()
+    {
+        if (m_rows == 0)
+            return;
+        if (m_status.ok()) {
+            const db::Result<qint64> done = m_c.exec(m_rows == m_chunk ? m_fullSql : sql(m_rows), m_values);
+            if (!done)
+                m_status = done.error();
+        }
+        m_values.clear();
+        m_rows = 0;
+    }
+
+    db::Connection& m_c;
+    QString m_table;
+    QStringList m_columns;
+    qsizetype m_chunk = 1;
+    QString m_fullSql;
+    QVariantList m_values;
+    qsizetype m_rows = 0;
+    qint64 m_total = 0;
+    db::Status m_status;
+};
+
+const QStringList kRegions = {"华东", "华南", "华北", "华中", "西南", "西北", "东北", "滨江", "城东", "城西",
+                              "城南", "城北", "江北", "湖滨", "新区", "高新"};
+const std::array<const char*, 5> kLevelSuffixes = {"分公司", "事业部", "管理处", "服务中心", "班组"};
+const QStringList kTitles = {"经理", "副经理", "主管", "专员", "会计", "出纳",
+                             "客服专员", "维修工", "保安员", "保洁员", "绿化工", "收费员"};
+const QStringList kKinds = {"管理", "技术", "财务", "客服", "工程", "安保", "保洁", "绿化", "行政", "人事"};
+const QStringList kSurnames = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周",
+                               "徐", "孙", "马", "朱", "胡", "郭", "何", "高", "林", "罗"};
+const QStringList kGivenNames = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋", "勇",
+                                 "艳", "杰", "娟", "涛", "明", "超", "秀英", "霞", "平", "刚", "桂英"};
+const QStringList kPlaces = {"花园", "大厦", "苑", "广场", "公寓", "新城", "家园", "中心"};
+const QStringList kModuleMenus = {"基础资料", "业务处理", "查询统计", "系统维护"};
+
+QVariant dateOrNull(bool set, const QDate& date)
+{
+    return set ? QVariant(date) : db::Null();
+}
+
+db::Status writeLargeOrganisation(db::Connection& c, const Plan& plan, LargeOrganisationCounts& counts)
+{
+    std::mt19937 rng(20240102u); // the same organisation on every run
+    const QDate base(2012, 1, 1);
+
+    BulkInsert deptCategories(c, "职能部门类别", {"部门类别代号", "部门类别名称"});
+    for (qint64 i = 0; i < plan.departmentCategories; ++i)
+        deptCategories.add({departmentCategoryCode(i), QStringLiteral("%1类%2").arg(kKinds.at(i % kKinds.size())).arg(i + 1)});
+
+    BulkInsert departments(c, "职能部门new", {"职能部门编号", "职能部门名称", "职能部门类别代号", "终止日期", "序号", "显示协调位置"});
+    BulkInsert links(c, "上级部门new", {"职能部门编号", "上级部门编号", "起始日期", "终止日期"});
+    for (qint64 d = 0; d < plan.departments; ++d) {
+        const auto [level, number] = plan.levelOf(d);
+        const QString code = departmentCode(plan, d);
+        const QString name = QStringLiteral("%1第%2%3")
+                                 .arg(kRegions.at(number % kRegions.size()))
+                                 .arg(number + 1)
+                                 .arg(QString::fromUtf8(kLevelSuffixes[size_t(level)]));
+        departments.add({code, name, departmentCategoryCode(d % plan.departmentCategories),
+                         dateOrNull(plan.isEnded(d), QDate(2021, 6, 30)), d + 1, plan.departments - d});
+        const QDate from = QDate(2015, 1, 1).addDays(number % 365);
+        const qint64 parent = plan.parentOf(d);
+        links.add({code, parent < 0 ? db::Null() : QVariant(departmentCode(plan, parent)), from, db::Null()});
+        if (plan.hasEarlierLink(d))
+            links.add({code, departmentCode(plan, plan.earlierParentOf(d)), QDate(2010, 1, 1), from.addDays(-1)});
+    }
+
+    BulkInsert positionCategories(c, "岗位类别", {"岗位类别编号", "岗位类别名称", "岗位属性", "部门主管审批L", "部门主管审批X",
+                                                   "非阅处对象", "CzyDH", "Updatedate"});
+    for (qint64 i = 0; i < plan.positionCategories; ++i) {
+        positionCategories.add({positionCategoryCode(i), QStringLiteral("%1岗%2").arg(kKinds.at(i % kKinds.size())).arg(i + 1),
+                                i % 2 == 0 ? "0001" : "0002", 0, 0, 0, kOperator, kStamp});
+    }
+
+    BulkInsert positions(c, "岗位信息new", {"岗位代号", "岗位名称", "职能部门代号", "岗位类别代号", "工号", "主要职责",
+                                             "起始日期", "终止日期", "非本部门制单"});
+    for (qint64 p = 0; p < plan.positions; ++p) {
+        const QString title = kTitles.at(rng() % kTitles.size());
+        const bool holder = !kVacantPosition(p) && p < plan.employees;
+        positions.add({positionCode(p), title, departmentCode(plan, plan.departmentOfPosition(p)),
+                       kUnknownCategory(p) ? QStringLiteral("9999999") : positionCategoryCode(p % plan.positionCategories),
+                       holder ? QVariant(employeeNumber(p)) : db::Null(), QStringLiteral("%1的日常工作").arg(title),
+                       base.addDays(p % 1000), dateOrNull(kEndedPosition(p), QDate(2020, 6, 30)), kPreparer(p) ? 1 : 0});
+    }
+
+    BulkInsert employees(c, "员工档案", {"工号", "姓名", "帐号密码", "岗位编号", "离职日期"});
+    BulkInsert posts(c, "岗位员工new", {"员工代号", "岗位代号", "主要岗位", "入岗日期", "离岗日期"});
+    for (qint64 e = 0; e < plan.employees; ++e) {
+        const QString number = employeeNumber(e);
+        const QString name = kSurnames.at(rng() % kSurnames.size()) + kGivenNames.at(rng() % kGivenNames.size());
+        const bool left = kLeftEmployee(e);
+        const QDate leftOn = QDate(2022, 3, 31);
+        employees.add({number, name, kPassword, positionCode(plan.mainPositionOf(e)), dateOrNull(left, leftOn)});
+        posts.add({number, positionCode(plan.mainPositionOf(e)), true, base.addDays(e % 2000), dateOrNull(left, leftOn)});
+        if (kPartTimer(e)) {
+            for (qint64 p : plan.partTimePositionsOf(e))
+                posts.add({number, positionCode(p), false, QDate(2018, 1, 1), dateOrNull(kEndedPartTime(e) || left, QDate(2023, 1, 31))});
+        }
+    }
+
+    // Rights of every group on every menu item of this program, a few of them refusals.
+    const QStringList items = MenuItemNames();
+    BulkInsert groups(c, "Group", {"GroupID", "GroupName", "Memo", "FileLevel", "CzyDH", "Updatedate"});
+    BulkInsert rights(c, "GroupPrivilege", {"GroupID", "FormName", "Memo", "Popedom", "czydh", "updatedate"});
+    for (qint64 g = 0; g < plan.groups; ++g) {
+        const QString code = groupCode(g);
+        groups.add({code, QStringLiteral("%1权限组%2").arg(kKinds.at(g % kKinds.size())).arg(g + 1),
+                    QStringLiteral("%1的菜单权限").arg(kKinds.at(g % kKinds.size())), g % 5 + 1, kOperator, kStamp});
+        for (qsizetype i = 0; i < items.size(); ++i)
+            rights.add({code, items.at(i), kModule, !kRefusedRight(g + i), kOperator, kStamp});
+    }
+    // Position 4j+1 holds two groups: link k and link k + positions/4.
+    BulkInsert groupPositions(c, "岗位权限设置", {"组代号", "岗位代号", "授权"});
+    for (qint64 k = 0; k < plan.groupPositions; ++k)
+        groupPositions.add({groupCode(k % plan.groups), positionCode((k * 4 + 1) % plan.positions), kUngranted(k) ? 0 : 1});
+
+    // The suite's other programs in the rights tree: each a module with its menus and items.
+    BulkInsert modules(c, "ApplicationModule", {"ApplicationModuleID", "Name", "Memo", "SuperiorModuleID"});
+    for (qint64 m = 0; m < plan.otherModules; ++m) {
+        const QString module = QStringLiteral("wy%1").arg(m + 1, 3, 10, QLatin1Char('0'));
+        modules.add({module, module, module, db::Null()});
+        for (int menu = 0; menu < kMenusPerModule; ++menu) {
+            const QString menuName = kModuleMenus.at(menu);
+            modules.add({menuName, menuName, module, module});
+            for (int item = 0; item < kItemsPerMenu; ++item) {
+                const QString itemName = QStringLiteral("%1%2").arg(menuName).arg(item + 1, 2, 10, QLatin1Char('0'));
+                modules.add({itemName, itemName, module, menuName});
+            }
+        }
+    }
+
+    // Special permissions: half of them project management, the rest spread over other types.
+    BulkInsert grants(c, "专项审核权限表", {"类型", "部门代号", "岗位代号"});
+    const qint64 otherTypes = std::max<qint64>(1, plan.specialTypes - 1);
+    for (qint64 k = 0; k < plan.specialGrants; ++k) {
+        const qint64 p = (k * 37 + 2) % plan.positions;
+        const QString type = k % 2 == 0 ? kProjectManagement : QStringLiteral("专项权限%1").arg((k / 2) % otherTypes + 1);
+        grants.add({type, departmentCode(plan, plan.departmentOfPosition(p)), positionCode(p)});
+    }
+
+    BulkInsert offices(c, "设置管理处", {"GYD_DH", "GYD_Name", "对应部门代号", "终止日期"});
+    for (qint64 o = 0; o < plan.offices; ++o) {
+        offices.add({officeCode(o),
+                     QStringLiteral("%1%2%3").arg(kRegions.at(o % kRegions.size())).arg(o + 1).arg(kPlaces.at(o % kPlaces.size())),
+                     departmentCode(plan, (o * 4) % plan.departments), dateOrNull(kStoppedOffice(o), QDate(2022, 12, 31))});
+    }
+    BulkInsert officeGrants(c, "授权小区", {"工号", "管理处代号", "CzyDH", "Updatedate"});
+    const QDateTime granted(QDate(2024, 1, 2), QTime(9, 0));
+    for (qint64 k = 0; k < plan.officeGrants; ++k)
+        officeGrants.add({employeeNumber((k * 8 + 1) % plan.employees), officeCode(k % plan.offices), kOperator, granted});
+
+    BulkInsert preparerDepartments(c, "报销部门设置", {"岗位编号", "部门编号"});
+    for (qint64 p = kPreparer.rem; p < plan.positions; p += kPreparer.mod) {
+        for (int t = 0; t < kDepartmentsPerPreparer; ++t)
+            preparerDepartments.add({positionCode(p), departmentCode(plan, (p * 3 + t * 17) % plan.departments)});
+    }
+
+    for (BulkInsert* table : {&deptCategories, &departments, &links, &positionCategories, &positions, &employees, &posts,
+                              &groups, &rights, &groupPositions, &modules, &grants, &offices, &officeGrants,
+                              &preparerDepartments}) {
+        if (db::Status done = table->finish(); !done)
+            return done;
+    }
+
+    counts.departmentCategories = deptCategories.total();
+    counts.departments = departments.total();
+    counts.parentLinks = links.total();
+    counts.positionCategories = positionCategories.total();
+    counts.positions = positions.total();
+    counts.employees = employees.total();
+    counts.posts = posts.total();
+    counts.groups = groups.total();
+    counts.rights = rights.total();
+    counts.groupPositions = groupPositions.total();
+    counts.modules = modules.total();
+    counts.specialGrants = grants.total();
+    counts.offices = offices.total();
+    counts.officeGrants = officeGrants.total();
+    counts.preparers = plan.preparers();
+    counts.preparerDepartments = preparerDepartments.total();
+    return {};
+}
+
+} // namespace
+
+LargeOrganisationCounts LargeOrganisationCountsAt(double scale)
+{
+    const Plan plan(scale);
+    LargeOrganisationCounts counts;
+    counts.departmentCategories = plan.departmentCategories;
+    counts.departments = plan.departments;
+    counts.parentLinks = plan.links();
+    counts.positionCategories = plan.positionCategories;
+    counts.positions = plan.positions;
+    counts.employees = plan.employees;
+    counts.posts = plan.employees + 2 * plan.partTimers();
+    counts.groups = plan.groups;
+    counts.rights = plan.groups * MenuItemNames().size();
+    counts.groupPositions = plan.groupPositions;
+    counts.modules = plan.otherModules * (1 + kMenusPerModule * (1 + kItemsPerMenu));
+    counts.specialGrants = plan.specialGrants;
+    counts.offices = plan.offices;
+    counts.officeGrants = plan.officeGrants;
+    counts.preparers = plan.preparers();
+    counts.preparerDepartments = plan.preparers() * kDepartmentsPerPreparer;
+    return counts;
+}
+
+LargeOrganisationSample LargeOrganisationSampleCodes()
+{
+    // Employee 1 holds position 1 and, part-time, positions 10 and 18; position 1 holds group
+    // 0 and another; department 0 holds positions 0, D, 2D ...; position 5 is the first
+    // preparer.
+    LargeOrganisationSample sample;
+    sample.employeeNumber = employeeNumber(1);
+    sample.password = kPassword;
+    sample.positionCode = positionCode(1);
+    sample.groupCode = groupCode(0);
+    sample.departmentCode = QString::number(1000001); // the first department of the top level
+    sample.specialType = kProjectManagement;
+    sample.preparerCode = positionCode(kPreparer.rem);
+    sample.module = kModule;
+    return sample;
+}
+
+db::Result<LargeDemo> CreateLargeDemoDatabase(const QString& path, double scale)
+{
+    if (!(scale >= 0.01 && scale <= kMaxOrganisationScale)) {
+        return db::Error{db::Error::kDriverFailure,
+                         QStringLiteral("规模须在 0.01 与 %1 之间。").arg(kMaxOrganisationScale)};
+    }
+    const db::Result<QList<DemoLogin>> logins = CreateDemoDatabase(path);
+    if (!logins)
+        return logins.error();
+
+    const Plan plan(scale);
+    LargeDemo demo{*logins, {}, LargeOrganisationSampleCodes()};
+    db::Status status;
+    {
+        db::Connection c;
+        status = c.open(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(QString(path).replace(u'"', "\"\"")));
+        if (status) {
+            db::Transaction transaction(c);
+            status = transaction.status();
+            if (status)
+                status = writeLargeOrganisation(c, plan, demo.counts);
+            if (status)
+                status = transaction.commit();
+        }
+    }
+    if (!status) {
+        QFile::remove(path);
+        return status.error();
+    }
+    return demo;
+}

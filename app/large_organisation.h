@@ -1,0 +1,69 @@
+#pragma once
+// A large organisation on top of the demo database, for measuring the dialogs on the data of a
+// big property-management company: `shuheng --create-demo PATH --scale N`.
+//
+// At scale 1: 2,000 departments in five levels with dated parent links (some ended, some
+// departments with an earlier, ended link to another parent), 10,000 positions, 40,000
+// employees with 50,000 posts, 300 privilege groups with a right on every menu item, 5,000
+// position-group links, and in proportion the suite's other modules in the rights tree,
+// special permissions, management offices with office grants, and preparers for other
+// departments. Every count grows linearly with the scale. The data is the same on every run.
+//
+// The demo organisation and its logins stay as they are; the large one uses codes of its own.
+
+#include "app/demo_database.h"
+#include "platform/db/error.h"
+
+#include <QString>
+
+// How many rows each table gets.
+struct LargeOrganisationCounts {
+    qint64 departmentCategories = 0;
+    qint64 departments = 0;
+    qint64 parentLinks = 0;
+    qint64 positionCategories = 0;
+    qint64 positions = 0;
+    qint64 employees = 0;
+    qint64 posts = 0;
+    qint64 groups = 0;
+    qint64 rights = 0;
+    qint64 groupPositions = 0;
+    qint64 modules = 0;     // ApplicationModule rows of the suite's other programs
+    qint64 specialGrants = 0;
+    qint64 offices = 0;
+    qint64 officeGrants = 0;
+    qint64 preparers = 0;   // positions flagged 非本部门制单
+    qint64 preparerDepartments = 0;
+
+    bool operator==(const LargeOrganisationCounts&) const = default;
+};
+
+// The counts at a scale (a positive number; 1 gives the figures above). Department levels,
+// links and posts are planned whole, so fractional scales round each count on its own.
+LargeOrganisationCounts LargeOrganisationCountsAt(double scale);
+
+// The largest scale the codes leave room for.
+inline constexpr double kMaxOrganisationScale = 100;
+
+// What a benchmark acts on; the same codes at every scale.
+struct LargeOrganisationSample {
+    QString employeeNumber; // an employee with three current posts
+    QString password;
+    QString positionCode;   // that employee's main position, given two privilege groups
+    QString groupCode;      // a group given to positions
+    QString departmentCode; // an active department with active positions
+    QString specialType;    // the special-permission type most grants carry
+    QString preparerCode;   // a position that prepares for five other departments
+    QString module;         // the program's base name, under which the rights are stored
+};
+LargeOrganisationSample LargeOrganisationSampleCodes();
+
+struct LargeDemo {
+    QList<DemoLogin> logins;
+    LargeOrganisationCounts counts;
+    LargeOrganisationSample sample;
+};
+
+// Creates the demo database at `path` (never over an existing file) and adds the large
+// organisation in one transaction. On failure nothing is left behind.
+db::Result<LargeDemo> CreateLargeDemoDatabase(const QString& path, double scale);
