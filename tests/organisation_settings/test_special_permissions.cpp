@@ -1,6 +1,7 @@
 // Special permissions: types offered and added, a grant stored by picking a department and then
 // a position valid today, the pickers floating under or over the grid cell, and deleting.
 
+#include "captions.h"
 #include "scripted_ui.h"
 #include "test_database.h"
 
@@ -137,7 +138,7 @@ private slots:
 
         // A grant of an ended department: its picker says so and closes.
         clickCell(*f, 2, F::colDept);
-        ui.expect("30已经终止或被删除，该项权限设置已经作废，请删除。");
+        ui.expect("30已经终止或被删除，该项权限设置已经作废，请删除。", ui::vbOK, QStringLiteral("枢衡"), ui::vbOKOnly);
         f->Command5->click();
         QVERIFY(f->TreeView1->isHidden());
     }
@@ -190,7 +191,7 @@ private slots:
 
         // No department yet: the position picker sends the user to the department first.
         clickCell(*f, 1, F::colPosition);
-        ui.expect("请先确定部门");
+        ui.expect("请先确定部门", ui::vbOK, QStringLiteral("枢衡"), ui::vbOKOnly);
         f->Command6->click();
         QCOMPARE(f->MSFlexGrid1->Col(), int(F::colDept));
         QVERIFY(f->List1->isHidden());
@@ -224,20 +225,58 @@ private slots:
         QCOMPARE(f->MSFlexGrid1->TextMatrix(1, F::colPosition), QStringLiteral("会计[张三]"));
     }
 
+    void reportsAPositionThatIsNoLongerValid_data()
+    {
+        QTest::addColumn<QString>("ended"); // the positions that end today
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("its position") << "2001" << QStringList{"2002 出纳[]"};
+        QTest::newRow("every position of the department") << "%" << QStringList{};
+    }
     void reportsAPositionThatIsNoLongerValid()
     {
+        QFETCH(QString, ended);
+        QFETCH(QStringList, listed);
         TestDatabase db;
         QVERIFY(db.ok() && writeFixture(db));
-        QVERIFY(db.exec("UPDATE 岗位信息new SET 终止日期 = ? WHERE 岗位代号 = '2001'", {QDate::currentDate()}));
+        QVERIFY(db.exec("UPDATE 岗位信息new SET 终止日期 = ? WHERE 岗位代号 LIKE ? AND 职能部门代号 = '20'",
+                        {QDate::currentDate(), ended}));
         ScriptedUi ui;
         F* f = open();
         f->Combo1->SetListIndex(1);
         clickCell(*f, 1, F::colPosition);
-        ui.expect("未找到对应的[2001 会计[张三]]岗位\n\n可能是：\n1、该岗位已经终止或被删除；\n2、所选择部门没有对应岗位");
+        ui.expect("未找到对应的[2001 会计[张三]]岗位\n\n可能是：\n1、该岗位已经终止或被删除；\n2、所选择部门没有对应岗位",
+                  ui::vbOK, QStringLiteral("枢衡"), ui::vbOKOnly);
+        // Nothing left to pick: the department is gone too, and the list closes.
+        if (listed.isEmpty())
+            ui.expect("部门也被撤消，请删除本权限", ui::vbOK, QStringLiteral("枢衡"), ui::vbOKOnly);
         f->Command6->click();
-        QVERIFY(!f->List1->isHidden());
+        QCOMPARE(ui.pending(), 0);
+        QCOMPARE(f->List1->isHidden(), listed.isEmpty());
         QCOMPARE(f->List1->ListIndex(), -1);
-        QCOMPARE(lines(*f->List1), QStringList{"2002 出纳[]"});
+        QCOMPARE(lines(*f->List1), listed);
+    }
+
+    void showsItsCaptions()
+    {
+        TestDatabase db;
+        QVERIFY(db.ok() && writeFixture(db));
+        ScriptedUi ui;
+        F* f = open();
+        QCOMPARE(MissingCaptions(*f, {"专项权限", "专项权限设置"}), QStringList());
+        QCOMPARE(f->Label2->text(), QStringLiteral("专项权限设置"));
+        QCOMPARE(f->Label2->font().pointSize(), 15);
+        const QList<std::pair<QPushButton*, const char*>> buttons{
+            {f->Command1, "新增专项"}, {f->Command8, "确定"}, {f->Command2, "新增权限"}, {f->Command7, "删除"},
+            {f->Command4, "退出"}, {f->Command5, ""}, {f->Command6, ""}};
+        for (const auto& [button, caption] : buttons)
+            QCOMPARE(button->text(), QString::fromUtf8(caption));
+        QVERIFY(!f->Command8->isEnabled() && !f->Command2->isEnabled() && !f->Command7->isEnabled());
+        QStringList headings;
+        for (int c = 0; c < f->MSFlexGrid1->Cols(); ++c)
+            headings << f->MSFlexGrid1->TextMatrix(0, c).trimmed(); // the blanks set the widths
+        QCOMPARE(headings, (QStringList{"序", "部门", "岗位", "", "", ""}));
+        for (int c : {int(F::colDeptCode), int(F::colPositionCode), int(F::colId)})
+            QCOMPARE(f->MSFlexGrid1->ColWidth(c), 0);
     }
 
     void floatsThePickersUnderOrOverTheCell()
@@ -282,7 +321,7 @@ private slots:
         QCOMPARE(f->MSFlexGrid1->Rows(), 3);
 
         clickCell(*f, 1, F::colNumber);
-        ui.expect("确认要删除？", ui::vbNo);
+        ui.expect("确认要删除？", ui::vbNo, QStringLiteral("枢衡"), ui::vbYesNo);
         f->Command7->click();
         ui.expect("确认要删除？", ui::vbYes);
         f->Command7->click();
