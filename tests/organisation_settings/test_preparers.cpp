@@ -1,6 +1,7 @@
 // Preparers for other departments: positions made preparers from the tree and removed, the
 // departments of a preparer added and removed, with position codes "0012" and "12" kept apart.
 
+#include "captions.h"
 #include "scripted_ui.h"
 #include "test_database.h"
 
@@ -97,6 +98,21 @@ private slots:
         clickNode(*f, "$2"); // loaded once
         QCOMPARE(f->TreeView1->Node("$2")->Children(), 2);
         QCOMPARE(f->TreeView1->Node("G0012")->Text(), QStringLiteral("会计"));
+    }
+
+    void showsItsCaptions()
+    {
+        TestDatabase db;
+        QVERIFY(db.ok() && writeFixture(db));
+        ScriptedUi ui;
+        F* f = open();
+        QCOMPARE(f->windowTitle(), QStringLiteral("非本部门报销单制单人设置"));
+        QCOMPARE(MissingCaptions(*f, {"非部门制单人(岗位)列表", "部门列表", "表示部门", "表示岗位"}), QStringList());
+        const QList<std::pair<QPushButton*, const char*>> buttons{
+            {f->Command1, ">>"}, {f->Command2, "<<"}, {f->Command3, "添加非本部门制单人"},
+            {f->Command4, "删除非本部门制单人"}, {f->Command6, "退出"}};
+        for (const auto& [button, caption] : buttons)
+            QCOMPARE(button->text(), QString::fromUtf8(caption));
     }
 
     void addsAndRemovesPreparersByPositionCode()
