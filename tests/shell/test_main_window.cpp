@@ -439,6 +439,8 @@ private slots:
         const ProgramVersion v = CurrentProgramVersion();
         QCOMPARE(about->Label7->text(), u"%1.%2.%3"_s.arg(v.major).arg(v.minor).arg(v.revision));
         QCOMPARE(about->Picture1->pixmap().size(), QSize(1028, 54));
+        QCOMPARE(about->cmdOK->text(), u"确定"_s);
+        QCOMPARE(about->cmdSysInfo->text(), u"系统信息"_s);
         // No system-information program here.
         ui.expect(u"此时系统信息不可用"_s, ui::vbOK, u"枢衡"_s, ui::vbOKOnly);
         QTest::mouseClick(about->cmdSysInfo, Qt::LeftButton);

@@ -6,6 +6,7 @@
 
 #include "platform/widgets/events.h"
 #include "platform/widgets/flex_grid.h"
+#include "platform/widgets/status_bar.h"
 #include "platform/xlsx/workbook.h"
 #include "shell/grid_export_dialog.h"
 
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -131,6 +133,7 @@ class TestGridExport : public QObject {
 
 private slots:
     void cleanup();
+    void showsItsCaptions();
     void exportsTheGridUnderItsTitles();
     void pickerTicksByClickAndPacksColumns();
     void twoCaptionRowsAreMerged();
@@ -144,6 +147,30 @@ void TestGridExport::cleanup()
     if (frmToExcel* dialog = LoadedForm<frmToExcel>())
         dialog->Unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// What the dialog shows before anything is chosen: no caption of its own, its labels, buttons,
+// the ticked check box and the hint in the status bar.
+void TestGridExport::showsItsCaptions()
+{
+    auto grid = makeGrid({{u"编号"_s, {}, FlexGrid::flexAlignLeftCenter, 1500}}, {});
+    ScriptedUi ui;
+    frmToExcel* dialog = openExport(*grid, u"表"_s, QString());
+    QCOMPARE(dialog->windowTitle(), QString());
+    QCOMPARE(dialog->Label1[0]->text(), u"Excel文件路径和名称"_s);
+    QCOMPARE(dialog->Label1[1]->text(), u"文档标题"_s);
+    QCOMPARE(dialog->Label1[2]->text(), u"工作表名称"_s);
+    QCOMPARE(dialog->Check1->text(), u"输出时启动Microsoft Excel程序"_s);
+    QCOMPARE(dialog->Check1->Value(), int(CheckBox::vbChecked));
+    QCOMPARE(dialog->Check1->palette().color(QPalette::WindowText), QColor(0, 64, 0));
+    QCOMPARE(dialog->palette().color(QPalette::Window), QColor(182, 194, 211));
+    QCOMPARE(dialog->Command1->text(), QString());
+    QCOMPARE(dialog->Command2->text(), u"确定"_s);
+    QCOMPARE(dialog->Command3->text(), u"退出"_s);
+    QCOMPARE(dialog->StatusBar1->PanelText(1), u"提示: 打“√”表示要输出的列，双击可取消选择。"_s);
+    QCOMPARE(dialog->Text1[0]->Text(), QString());
+    QCOMPARE(dialog->Text1[1]->Text(), u"管理处信息列表"_s);
+    QCOMPARE(dialog->Text1[2]->Text(), u"表"_s);
 }
 
 // One caption row: texts, codes and amounts under their formats, an untitled column left out,
