@@ -234,7 +234,7 @@ void frmToExcel::Grid1_DblClick()
 void frmToExcel::Command1_Click()
 {
     ui::FileChoice choice;
-    choice.filter = QStringLiteral("Excel 工作簿 *.xlsx|*.xlsx|All flie *.*|*.*");
+    choice.filter = QStringLiteral("Excel Flie *.xlsx|*.xlsx|All flie *.*|*.*");
     choice.initialDir = startFolder();
     // A save-style chooser, so that the name of a workbook that does not exist yet is taken.
     choice.save = true;

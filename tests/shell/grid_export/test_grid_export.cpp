@@ -198,7 +198,7 @@ void TestGridExport::exportsTheGridUnderItsTitles()
     ui.answerFile(path);
     dialog->Command1->click();
     QCOMPARE(dialog->Text1[0]->Text(), path);
-    QCOMPARE(ui.boxes().at(0).text, u"Excel 工作簿 *.xlsx|*.xlsx|All flie *.*|*.*"_s);
+    QCOMPARE(ui.boxes().at(0).text, u"Excel Flie *.xlsx|*.xlsx|All flie *.*|*.*"_s);
 
     QPointer<frmToExcel> alive(dialog);
     dialog->Command2->click();
