@@ -179,6 +179,12 @@ Status Connection::openPlan(const OpenPlan& plan, FileMode mode)
         return Error{Error::kConnectionFailed,
                      QStringLiteral("无法在%1上登记文本比较规则和 len() 函数。").arg(plan.target)};
     }
+    if (plan.qtDriver == QLatin1String("QSQLITE")) {
+        // A page cache of up to 64 MB instead of SQLite's 2 MB, so that lookups spread over a
+        // large organisation stay in memory.
+        QSqlQuery pragma(m_db);
+        pragma.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+    }
     return {};
 }
 

@@ -177,6 +177,78 @@ int compareUtf16(const char16_t* a, qsizetype aLength, const char16_t* b, qsizet
     return x.atEnd() ? -1 : 1;
 }
 
+// Reads code points from UTF-8 text (SQLite's own encoding of the file), without copying it.
+class Utf8Points {
+public:
+    Utf8Points(const unsigned char* begin, const unsigned char* end) : m_p(begin), m_end(end)
+    {
+        for (;;) {
+            if (m_end > m_p && m_end[-1] == ' ')
+                --m_end;
+            else if (m_end - m_p >= 3 && m_end[-3] == 0xE3 && m_end[-2] == 0x80 && m_end[-1] == 0x80)
+                m_end -= 3; // U+3000
+            else
+                break;
+        }
+    }
+    bool atEnd() const { return m_p >= m_end; }
+    char32_t next()
+    {
+        const unsigned char c = *m_p++;
+        if (c < 0x80)
+            return c;
+        int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+        char32_t code = c & (0x3F >> more);
+        while (more-- > 0 && m_p < m_end)
+            code = (code << 6) | (*m_p++ & 0x3F);
+        return code;
+    }
+
+private:
+    const unsigned char* m_p;
+    const unsigned char* m_end;
+};
+
+int collateUtf8(void*, int aBytes, const void* a, int bBytes, const void* b)
+{
+    const auto* pa = static_cast<const unsigned char*>(a);
+    const auto* pb = static_cast<const unsigned char*>(b);
+    Utf8Points x(pa, pa + aBytes);
+    Utf8Points y(pb, pb + bBytes);
+    while (!x.atEnd() && !y.atEnd()) {
+        const char32_t cx = x.next();
+        const char32_t cy = y.next();
+        if (cx == cy)
+            continue;
+        const quint32 wx = weightOf(cx);
+        const quint32 wy = weightOf(cy);
+        if (wx != wy)
+            return wx < wy ? -1 : 1;
+    }
+    if (x.atEnd() && y.atEnd())
+        return 0;
+    return x.atEnd() ? -1 : 1;
+}
+
+void sqlLenUtf8(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = sqlite3_value_text(argv[0]);
+    qsizetype bytes = sqlite3_value_bytes(argv[0]);
+    while (bytes > 0 && text[bytes - 1] == ' ')
+        --bytes;
+    qint64 units = 0;
+    for (qsizetype i = 0; i < bytes; ++i) {
+        const unsigned char c = text[i];
+        if ((c & 0xC0) != 0x80)
+            units += c >= 0xF0 ? 2 : 1;
+    }
+    sqlite3_result_int64(context, units);
+}
+
 int collate(void*, int aBytes, const void* a, int bBytes, const void* b)
 {
     return compareUtf16(static_cast<const char16_t*>(a), aBytes / 2, static_cast<const char16_t*>(b), bBytes / 2);
@@ -210,7 +282,10 @@ bool RegisterSqlServerSemantics(sqlite3* handle)
     const int collation = sqlite3_create_collation_v2(handle, kTextCollation, SQLITE_UTF16, nullptr, collate, nullptr);
     const int len = sqlite3_create_function_v2(handle, "len", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, sqlLen,
                                                nullptr, nullptr, nullptr);
-    return collation == SQLITE_OK && len == SQLITE_OK;
+    const int collation8 = sqlite3_create_collation_v2(handle, kTextCollation, SQLITE_UTF8, nullptr, collateUtf8, nullptr);
+    const int len8 = sqlite3_create_function_v2(handle, "len", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlLenUtf8,
+                                                nullptr, nullptr, nullptr);
+    return collation == SQLITE_OK && len == SQLITE_OK && collation8 == SQLITE_OK && len8 == SQLITE_OK;
 }
 
 } // namespace db

@@ -337,6 +337,7 @@ private slots:
         QTest::newRow("code order not numeric") << "10" << "9" << -1;
         QTest::newRow("accent after base") << "e" << "é" << -1;
         QTest::newRow("accent before next letter") << "é" << "f" << -1;
+        QTest::newRow("beyond the basic plane") << "𠀀" << "张" << 1;
     }
     void textComparesLikeSqlServer()
     {
@@ -346,6 +347,12 @@ private slots:
         const auto sign = [](int v) { return (v > 0) - (v < 0); };
         QCOMPARE(sign(CompareText(a, b)), expected);
         QCOMPARE(sign(CompareText(b, a)), -expected);
+        // The database compares its own (UTF-8) text through the same rules.
+        const Result<QVariant> inSql = m_conn->scalar(
+            QStringLiteral("SELECT (? COLLATE %1 > ?) - (? COLLATE %1 < ?)").arg(QLatin1String(kTextCollation)),
+            {a, b, a, b});
+        QVERIFY(inSql.ok());
+        QCOMPARE(inSql->toInt(), expected);
     }
 
     void textColumnsSortAndMatchThroughTheCollation()
