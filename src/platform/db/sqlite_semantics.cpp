@@ -158,10 +158,11 @@ private:
     const char16_t* m_end;
 };
 
-int compareUtf16(const char16_t* a, qsizetype aLength, const char16_t* b, qsizetype bLength)
+// Compares two texts code point by code point through their weights; the readers have already
+// dropped the trailing blanks.
+template <typename Points>
+int comparePoints(Points x, Points y)
 {
-    CodePoints x(a, a + aLength);
-    CodePoints y(b, b + bLength);
     while (!x.atEnd() && !y.atEnd()) {
         const char32_t cx = x.next();
         const char32_t cy = y.next();
@@ -175,6 +176,11 @@ int compareUtf16(const char16_t* a, qsizetype aLength, const char16_t* b, qsizet
     if (x.atEnd() && y.atEnd())
         return 0;
     return x.atEnd() ? -1 : 1;
+}
+
+int compareUtf16(const char16_t* a, qsizetype aLength, const char16_t* b, qsizetype bLength)
+{
+    return comparePoints(CodePoints(a, a + aLength), CodePoints(b, b + bLength));
 }
 
 // Reads code points from UTF-8 text (SQLite's own encoding of the file), without copying it.
@@ -213,21 +219,7 @@ int collateUtf8(void*, int aBytes, const void* a, int bBytes, const void* b)
 {
     const auto* pa = static_cast<const unsigned char*>(a);
     const auto* pb = static_cast<const unsigned char*>(b);
-    Utf8Points x(pa, pa + aBytes);
-    Utf8Points y(pb, pb + bBytes);
-    while (!x.atEnd() && !y.atEnd()) {
-        const char32_t cx = x.next();
-        const char32_t cy = y.next();
-        if (cx == cy)
-            continue;
-        const quint32 wx = weightOf(cx);
-        const quint32 wy = weightOf(cy);
-        if (wx != wy)
-            return wx < wy ? -1 : 1;
-    }
-    if (x.atEnd() && y.atEnd())
-        return 0;
-    return x.atEnd() ? -1 : 1;
+    return comparePoints(Utf8Points(pa, pa + aBytes), Utf8Points(pb, pb + bBytes));
 }
 
 void sqlLenUtf8(sqlite3_context* context, int, sqlite3_value** argv)
