@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "shell/banner.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -10,5 +11,6 @@ int main(int argc, char* argv[])
         return RunConsoleCommand(app.arguments());
     }
     QApplication app(argc, argv);
+    QApplication::setWindowIcon(ProgramIcon());
     return RunProgram(app.arguments());
 }

@@ -3,6 +3,7 @@
 // stays at its natural size, whose middle is stretched by repeating a 300-twip slice, and
 // whose right end is drawn into the last 4000 twips of the strip, however wide the window.
 
+#include <QIcon>
 #include <QImage>
 #include <QList>
 #include <QRectF>
@@ -11,6 +12,9 @@
 
 // The banner picture, drawn by the program.
 const QImage& BannerImage();
+
+// The program's window icon, in the banner's colours.
+QIcon ProgramIcon();
 
 // One copy of a part of the picture onto the strip; all in twips.
 struct BannerCopy {
