@@ -63,8 +63,15 @@ sqlite3* sqliteHandle(const QSqlDatabase& db)
 
 QVariant bindable(const QVariant& value, Backend backend)
 {
-    if (!value.isValid())
+    if (!value.isValid()) {
+        // Qt's ODBC driver sends an untyped NULL as a NULL varbinary, which SQL Server will not
+        // convert implicitly into date, datetime2, time, float or real columns. A NULL of
+        // character type converts into every column type but the binary ones, which take
+        // NullBytes().
+        if (backend == Backend::SqlServer)
+            return QVariant(QMetaType::fromType<QString>());
         return value;
+    }
     switch (value.typeId()) {
     case QMetaType::QString: {
         // Qt binds a null QString as NULL; text from a control is text, even when empty.
@@ -280,9 +287,19 @@ Result<qint64> Connection::insert(const QString& insertSql, const QVariantList& 
         if (Status s = prepareAndRun(q, combined, params, backend()); !s)
             return s.error();
         do {
-            if (q.isSelect() && q.next() && !q.value(0).isNull())
-                return q.value(0).toLongLong();
+            if (q.isSelect() && q.next()) {
+                const QVariant identity = q.value(0);
+                if (q.record().count() > 1 && q.value(1).toLongLong() == 0)
+                    return Error{Error::kDriverFailure, QStringLiteral("新记录没有写入数据库。")};
+                return identity.isNull() ? qint64(0) : identity.toLongLong();
+            }
         } while (q.nextResult());
+        // No identity row: either a result of the batch failed, or the driver could not step
+        // to the SELECT. Never fall back to @@IDENTITY here: it also counts rows a trigger
+        // inserted elsewhere, so it could hand back another table's number as this row's.
+        if (q.lastError().isValid())
+            return Error::fromSql(q.lastError());
+        return Error{Error::kDriverFailure, QStringLiteral("数据库没有返回新记录的编号。")};
     } else {
         if (Status s = prepareAndRun(q, insertSql, params, backend()); !s)
             return s.error();

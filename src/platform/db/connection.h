@@ -20,7 +20,8 @@
 
 namespace db {
 
-// A NULL to bind. NullBytes() is a NULL that SQL Server accepts for a binary column.
+// A NULL to bind into any column but a binary one (on SQL Server it travels as a NULL of
+// character type); NullBytes() is the NULL that SQL Server accepts for a binary column.
 inline QVariant Null() { return QVariant(); }
 inline QVariant NullBytes() { return QVariant(QMetaType::fromType<QByteArray>()); }
 

@@ -18,11 +18,12 @@ public:
     // example "ID FROM t ORDER BY ID".
     QString selectFirst(int n, const QString& rest) const;
 
-    // The statement that runs an INSERT and yields the new identity as the one column of its
-    // one row, when the back end can do it in the same batch; empty otherwise.
+    // The statement that runs an INSERT and yields one row: the new identity (NULL for a
+    // table without one) and the number of rows the INSERT wrote, when the back end can do it
+    // in the same batch; empty otherwise.
     QString insertReturningIdentity(const QString& insertSql) const;
     // The statement that reads the identity of the last insert on the connection, run right
-    // after the insert.
+    // after the insert, for a back end without insertReturningIdentity().
     QString lastIdentityQuery() const;
 
     // An identifier (table or column name from code) quoted for this back end.

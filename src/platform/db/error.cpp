@@ -25,6 +25,23 @@ QList<int> nativeCodes(const QString& text)
     return codes;
 }
 
+// SQL Server's own wording of a duplicate key, in English and in Simplified Chinese (the
+// language a Chinese login gets its messages in): 2601 for a unique index, 2627 for a PRIMARY
+// KEY or UNIQUE constraint; 0 when the text is neither.
+int sqlServerDuplicateKeyNumber(const QString& text)
+{
+    if (text.contains(QLatin1String("duplicate key row"), Qt::CaseInsensitive)
+        || text.contains(QStringLiteral("插入重复键的行")))
+        return 2601;
+    if (text.contains(QLatin1String("Violation of PRIMARY KEY constraint"))
+        || text.contains(QLatin1String("Violation of UNIQUE KEY constraint"))
+        || text.contains(QLatin1String("Cannot insert duplicate key"))
+        || text.contains(QStringLiteral("违反了 PRIMARY KEY 约束")) || text.contains(QStringLiteral("违反了 UNIQUE KEY 约束"))
+        || text.contains(QStringLiteral("插入重复键")))
+        return 2627;
+    return 0;
+}
+
 } // namespace
 
 bool Error::isUniqueViolation() const
@@ -41,9 +58,7 @@ bool Error::isUniqueViolation() const
     // SQLite reached through a driver that only passes the primary result code.
     return description.contains(QLatin1String("UNIQUE constraint failed"))
         || description.contains(QLatin1String("PRIMARY KEY constraint failed"))
-        || description.contains(QLatin1String("Violation of UNIQUE KEY constraint"))
-        || description.contains(QLatin1String("Violation of PRIMARY KEY constraint"))
-        || description.contains(QLatin1String("Cannot insert duplicate key"));
+        || sqlServerDuplicateKeyNumber(description) != 0;
 }
 
 Error Error::fromSql(const QSqlError& error)
@@ -69,6 +84,14 @@ Error Error::fromSql(const QSqlError& error)
         result.description = error.driverText().trimmed();
     if (result.description.isEmpty())
         result.description = error.text().trimmed();
+    // Qt's ODBC driver before 6.5 keeps only the native code of the LAST diagnostic record, and
+    // SQL Server follows a duplicate key (2627/2601) with 3621 "The statement has been
+    // terminated": the number arrives as 3621 while the texts of both records are joined in
+    // the description. Take the number back from SQL Server's wording of the first record.
+    if (result.number != 2627 && result.number != 2601) {
+        if (const int duplicate = sqlServerDuplicateKeyNumber(result.description))
+            result.number = duplicate;
+    }
     return result;
 }
 

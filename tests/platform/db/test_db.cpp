@@ -7,6 +7,7 @@
 #include "platform/db/sqlite_semantics.h"
 
 #include <QFile>
+#include <QSqlError>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -309,6 +310,50 @@ private slots:
         QVERIFY(bad.error().description.contains(QStringLiteral("没有这个表")));
     }
 
+    // What Qt's ODBC driver reports for SQL Server errors: before Qt 6.5 only the native code
+    // of the last diagnostic record (3621, "the statement has been terminated"), later all of
+    // them joined with ';'. The server speaks English or, to a Chinese login, Chinese.
+    void sqlServerErrorsKeepTheirNumber_data()
+    {
+        QTest::addColumn<QString>("native");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<bool>("unique");
+        const QString terminated = QStringLiteral(" [FreeTDS][SQL Server]The statement has been terminated.");
+        const QString english = QStringLiteral("[FreeTDS][SQL Server]Violation of PRIMARY KEY constraint 'PK_t'. Cannot "
+                                               "insert duplicate key in object 'dbo.t'. The duplicate key value is (01).");
+        QTest::newRow("last code only, English constraint") << "3621" << english + terminated << 2627 << true;
+        QTest::newRow("last code only, Chinese unique index")
+            << "3621"
+            << QStringLiteral("[FreeTDS][SQL Server]不能在具有唯一索引“IX_t”的对象“dbo.t”中插入重复键的行。重复键值为 (01)。"
+                              " [FreeTDS][SQL Server]语句已终止。")
+            << 2601 << true;
+        QTest::newRow("last code only, Chinese constraint")
+            << "3621"
+            << QStringLiteral("[FreeTDS][SQL Server]违反了 UNIQUE KEY 约束“UQ_t”。不能在对象“dbo.t”中插入重复键。"
+                              "重复键值为 (01)。 [FreeTDS][SQL Server]语句已终止。")
+            << 2627 << true;
+        QTest::newRow("all codes") << "2627;3621" << english + terminated << 2627 << true;
+        QTest::newRow("foreign key is no duplicate")
+            << "547;3621"
+            << QStringLiteral("[FreeTDS][SQL Server]The INSERT statement conflicted with the FOREIGN KEY constraint "
+                              "'FK_t'.") + terminated
+            << 547 << false;
+    }
+
+    void sqlServerErrorsKeepTheirNumber()
+    {
+        QFETCH(QString, native);
+        QFETCH(QString, text);
+        QFETCH(int, number);
+        QFETCH(bool, unique);
+        const Error error = Error::fromSql(
+            QSqlError(QStringLiteral("QODBC: Unable to execute statement"), text, QSqlError::StatementError, native));
+        QCOMPARE(error.number, number);
+        QCOMPARE(error.isUniqueViolation(), unique);
+        QCOMPARE(error.description, text);
+    }
+
     void closedConnectionReportsInsteadOfFailingSilently()
     {
         m_conn->close();
@@ -398,6 +443,10 @@ private slots:
                  QStringList({"1", "2"}));
         QCOMPARE(Dialect(Backend::SqlServer).selectFirst(1, QStringLiteral("a FROM t")),
                  QStringLiteral("SELECT TOP 1 a FROM t"));
+        QCOMPARE(Dialect(Backend::SqlServer).selectFirst(3, QStringLiteral("distinct a FROM t ORDER BY a")),
+                 QStringLiteral("SELECT DISTINCT TOP 3 a FROM t ORDER BY a"));
+        QCOMPARE(column(m_conn->dialect().selectFirst(1, QStringLiteral("DISTINCT 工号 FROM 人员 ORDER BY 工号"))),
+                 QStringList({"1"}));
     }
 
     void generatedDdlQuotesNamesAndCollatesText()

@@ -13,38 +13,66 @@ using namespace db;
 
 namespace {
 
-// Text, a date, a bit, a blob and a NULL written and read back, then the identity of an insert.
-void writeAndReadBack(Connection& c, const QString& table)
+// Text (Chinese and quote-laden, and one value long enough to be read in pieces), a date with
+// milliseconds the column does not keep, a bit, a decimal, a blob far past 8000 bytes, NULLs of
+// several kinds, then the identities of two inserts and a duplicate key. The columns are
+// read in one row in their order, the long ones among the short ones.
+void writeAndReadBack(Connection& c, const QString& table, int duplicateKeyNumber)
 {
-    const QString nasty = QStringLiteral("O'Brien 张三 x' or '1'='1; --");
-    const QByteArray bytes = QByteArray("\x00\x01\x02\xfe\xff", 5) + QByteArray(4100, '\x7f');
+    const QString nasty = QStringLiteral("O'Brien 张三 堃镕 x' or '1'='1; --");
+    QString memo;
+    while (memo.size() < 70000)
+        memo += QStringLiteral("长文本 line %1；").arg(memo.size());
+    QByteArray bytes = QByteArray("\x00\x01\x02\xfe\xff", 5);
+    for (int i = 0; bytes.size() < 100 * 1024; ++i)
+        bytes.append(char(i * 7 % 256));
     const QDateTime when(QDate(2019, 12, 31), QTime(23, 59, 58));
 
-    const Result<qint64> first = c.insert(table, {"Name", "Stamp", "Flag", "Data", "Note"},
-                                          {nasty, when, true, bytes, NullBytes()});
+    const Result<qint64> first = c.insert(table, {"Name", "Memo", "Stamp", "Flag", "Amount", "Data", "Note", "Code"},
+                                          {nasty, memo, when.addMSecs(789), true, 12.5, bytes, NullBytes(),
+                                           QStringLiteral("A01")});
     QVERIFY2(first.ok(), qPrintable(first ? QString() : first.error().description));
-    const Result<qint64> second = c.insert(table, {"Name"}, {QStringLiteral("二")});
+    const Result<qint64> second = c.insert(table, {"Name", "Stamp", "Amount", "Born", "Code"},
+                                           {QStringLiteral("二"), Null(), Null(), Null(), QStringLiteral("A02")});
     QVERIFY2(second.ok(), qPrintable(second ? QString() : second.error().description));
     QVERIFY(*first > 0);
     QCOMPARE(*second, *first + 1);
 
-    const Result<Rows> rows =
-        c.query(QStringLiteral("SELECT ID, Name, Stamp, Flag, Data, Note FROM %1 WHERE Name = ?").arg(table), {nasty});
+    const Result<Rows> rows = c.query(
+        QStringLiteral("SELECT ID, Name, Memo, Stamp, Flag, Amount, Data, Note, Born FROM %1 WHERE Name = ?").arg(table),
+        {nasty});
     QVERIFY2(rows.ok(), qPrintable(rows ? QString() : rows.error().description));
     QCOMPARE(rows->size(), 1);
     const Row& r = rows->first();
     QCOMPARE(r.toInt64("ID"), *first);
     QCOMPARE(r.text("Name"), nasty);
+    QCOMPARE(r.text("Memo"), memo);
     QCOMPARE(r.dateTime("Stamp"), when);
+    QCOMPARE(r.text("Stamp"), QStringLiteral("2019-12-31 23:59:58"));
     QCOMPARE(r.toBool("Flag"), true);
+    QCOMPARE(r.text("Flag"), QStringLiteral("1"));
+    QCOMPARE(r.toDouble("Amount"), 12.5);
+    QCOMPARE(r.text("Amount"), QStringLiteral("12.5"));
     QCOMPARE(r.bytes("Data"), bytes);
     QVERIFY(r.isNull("Note"));
     QCOMPARE(r.text("Note"), QString());
+    QVERIFY(r.isNull("Born"));
+
+    const Result<Rows> nulls =
+        c.query(QStringLiteral("SELECT Stamp, Amount, Born FROM %1 WHERE ID = ?").arg(table), {*second});
+    QVERIFY(nulls.ok() && nulls->size() == 1);
+    QVERIFY(nulls->first().isNull("Stamp") && nulls->first().isNull("Amount") && nulls->first().isNull("Born"));
 
     const Result<qint64> changed =
         c.exec(QStringLiteral("UPDATE %1 SET Name = ? WHERE ID = ?").arg(table), {QStringLiteral("三"), *second});
     QVERIFY(changed.ok());
     QCOMPARE(*changed, qint64(1));
+
+    const Result<qint64> duplicate = c.insert(table, {"Name", "Code"}, {QStringLiteral("四"), QStringLiteral("A01")});
+    QVERIFY(!duplicate.ok());
+    QVERIFY2(duplicate.error().isUniqueViolation(), qPrintable(duplicate.error().description));
+    if (duplicateKeyNumber != 0)
+        QCOMPARE(duplicate.error().number, duplicateKeyNumber);
 }
 
 } // namespace
@@ -63,10 +91,11 @@ private slots:
         const Status opened = c.openOdbc(QStringLiteral("DRIVER={SQLite3};Database=") + path, Backend::Sqlite);
         QVERIFY2(opened.ok(), qPrintable(opened ? QString() : opened.error().description));
         QVERIFY(c.isAlive());
-        QVERIFY(c.exec(QStringLiteral("CREATE TABLE t (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, "
-                                      "Stamp TEXT, Flag INTEGER, Data BLOB, Note BLOB)"))
+        QVERIFY(c.exec(QStringLiteral("CREATE TABLE t (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, Memo TEXT, "
+                                      "Stamp TEXT, Flag INTEGER, Amount DECIMAL(18,2), Data BLOB, Note BLOB, "
+                                      "Born TEXT, Code TEXT UNIQUE)"))
                     .ok());
-        writeAndReadBack(c, QStringLiteral("t"));
+        writeAndReadBack(c, QStringLiteral("t"), 0);
     }
 
     void sqlServerWhenConfigured()
@@ -80,10 +109,17 @@ private slots:
         QCOMPARE(c.backend(), Backend::SqlServer);
         const QString table = QStringLiteral("shuheng_odbc_test_%1").arg(QDateTime::currentMSecsSinceEpoch());
         QVERIFY(c.exec(QStringLiteral("CREATE TABLE %1 (ID INT IDENTITY(1,1) PRIMARY KEY, Name NVARCHAR(100), "
-                                      "Stamp DATETIME, Flag BIT, Data VARBINARY(MAX), Note VARBINARY(MAX))")
+                                      "Memo NVARCHAR(MAX), Stamp DATETIME, Flag BIT, Amount DECIMAL(18,2), "
+                                      "Data VARBINARY(MAX), Note VARBINARY(MAX), Born DATE, Code NVARCHAR(20) UNIQUE)")
                            .arg(table))
                     .ok());
-        writeAndReadBack(c, table);
+        writeAndReadBack(c, table, 2627);
+        // An insert into a table without an identity yields 0, not a number from elsewhere.
+        QVERIFY(c.exec(QStringLiteral("CREATE TABLE %1_plain (Code NVARCHAR(20))").arg(table)).ok());
+        const Result<qint64> plain = c.insert(table + QStringLiteral("_plain"), {"Code"}, {QStringLiteral("x")});
+        QVERIFY(c.exec(QStringLiteral("DROP TABLE %1_plain").arg(table)).ok());
+        QVERIFY2(plain.ok(), qPrintable(plain ? QString() : plain.error().description));
+        QCOMPARE(*plain, qint64(0));
         const Result<QVariant> len = c.scalar(QStringLiteral("SELECT len(?)"), {QStringLiteral("ab  ")});
         QVERIFY(len.ok());
         QCOMPARE(len->toInt(), 2);
