@@ -75,6 +75,10 @@ QVariant bindable(const QVariant& value, Backend backend)
     switch (value.typeId()) {
     case QMetaType::QString: {
         // Qt binds a null QString as NULL; text from a control is text, even when empty.
+        // With FreeTDS, Qt's ODBC driver switches its Unicode binding off: text goes as UTF-8
+        // varchar and FreeTDS converts it to the database collation's code page, so Chinese
+        // survives on a Chinese collation (GBK) but a character outside that code page would
+        // arrive as '?'. The Windows driver binds nvarchar.
         if (static_cast<const QString*>(value.constData())->isNull())
             return QVariant(QStringLiteral(""));
         return value;
