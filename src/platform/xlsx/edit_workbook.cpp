@@ -8,6 +8,7 @@
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <limits>
 
 namespace xlsx::detail {
 
@@ -21,7 +22,7 @@ const QString kStylesType = QStringLiteral("application/vnd.openxmlformats-offic
 struct SheetEntry {
     QString name;
     QString relationshipId;
-    int sheetId = 0;
+    qint64 sheetId = 0; // unsigned 32-bit in the file
     bool hidden = false;
 };
 
@@ -50,7 +51,7 @@ std::optional<WorkbookInfo> parseWorkbook(const QByteArray& xml)
         } else if (in.name() == u"sheet") {
             SheetEntry sheet;
             sheet.name = a.value(QLatin1String("name")).toString();
-            sheet.sheetId = a.value(QLatin1String("sheetId")).toInt();
+            sheet.sheetId = a.value(QLatin1String("sheetId")).toUInt();
             for (const QXmlStreamAttribute& attribute : a) {
                 if (attribute.name() == u"id" && !attribute.namespaceUri().isEmpty()) {
                     sheet.relationshipId = attribute.value().toString();
@@ -139,7 +140,7 @@ std::optional<QByteArray> rewriteContentTypes(const QByteArray& xml, const Packa
 // The workbook part with the sheet added after the last one and the written sheet and the
 // first window made visible.
 std::optional<QByteArray> rewriteWorkbook(const QByteArray& xml, const QString& target,
-                                          const std::optional<Relationship>& added, int addedSheetId,
+                                          const std::optional<Relationship>& added, qint64 addedSheetId,
                                           const QString& relationshipsNamespace)
 {
     XmlEdit edit;
@@ -182,10 +183,10 @@ std::optional<QByteArray> rewriteWorkbook(const QByteArray& xml, const QString& 
 // The calculation chain lists cells with formulas; entries for the cleared sheet would point at
 // cells that no longer hold formulas, which Excel reports as damage. Returns nullopt when the
 // chain has no entries for the sheet, an empty array when nothing would be left.
-std::optional<QByteArray> calcChainWithout(const QByteArray& xml, int sheetId, bool* malformed)
+std::optional<QByteArray> calcChainWithout(const QByteArray& xml, qint64 sheetId, bool* malformed)
 {
     *malformed = false;
-    int current = 0;
+    qint64 current = 0;
     int dropped = 0;
     int kept = 0;
     XmlEdit edit;
@@ -194,7 +195,7 @@ std::optional<QByteArray> calcChainWithout(const QByteArray& xml, int sheetId, b
             return false;
         const QStringView i = in.attributes().value(QLatin1String("i"));
         if (!i.isEmpty())
-            current = i.toInt();
+            current = i.toUInt();
         if (current == sheetId) {
             ++dropped;
             in.skipCurrentElement();
@@ -225,8 +226,8 @@ std::optional<QByteArray> calcChainWithout(const QByteArray& xml, int sheetId, b
 std::optional<QByteArray> appPropertiesWith(const QByteArray& xml, const QString& sheetName)
 {
     // First pass: the heading pairs and the number of titles.
-    std::vector<std::pair<QString, int>> pairs;
-    int titles = -1;
+    std::vector<std::pair<QString, qint64>> pairs;
+    qint64 titles = -1;
     {
         QXmlStreamReader in(xml);
         QString section;
@@ -245,18 +246,18 @@ std::optional<QByteArray> appPropertiesWith(const QByteArray& xml, const QString
                 pendingName = in.readElementText();
                 named = true;
             } else if (section == u"HeadingPairs" && name == u"i4" && named) {
-                pairs.emplace_back(pendingName, in.readElementText().toInt());
+                pairs.emplace_back(pendingName, in.readElementText().toUInt());
                 named = false;
             } else if (section == u"TitlesOfParts" && name == u"vector") {
-                titles = in.attributes().value(QLatin1String("size")).toInt();
+                titles = in.attributes().value(QLatin1String("size")).toUInt();
             }
         }
         if (in.hasError())
             return std::nullopt;
     }
-    int insertAt = 0;
+    qint64 insertAt = 0;
     int worksheets = -1;
-    int total = 0;
+    qint64 total = 0;
     for (size_t k = 0; k < pairs.size(); ++k) {
         total += pairs[k].second;
         if (worksheets < 0 && (pairs[k].first == u"Worksheets" || pairs[k].first == u"工作表")) {
@@ -270,7 +271,7 @@ std::optional<QByteArray> appPropertiesWith(const QByteArray& xml, const QString
     XmlEdit edit;
     QString section;
     int variant = -1; // index of the heading pair's half being copied
-    int title = 0;
+    qint64 title = 0;
     edit.start = [&](QXmlStreamReader& in, QXmlStreamWriter& out, int) {
         const QStringView name = localName(in.qualifiedName());
         if (name == u"HeadingPairs" || name == u"TitlesOfParts") {
@@ -301,6 +302,14 @@ std::optional<QByteArray> appPropertiesWith(const QByteArray& xml, const QString
             section.clear();
     };
     return rewriteXml(xml, edit);
+}
+
+// Whether `part` names one of the (non-empty) others, as the package compares part names.
+bool isOneOf(const QString& part, std::initializer_list<QString> others)
+{
+    return std::any_of(others.begin(), others.end(), [&](const QString& other) {
+        return !other.isEmpty() && part.compare(other, Qt::CaseInsensitive) == 0;
+    });
 }
 
 QString folderOf(const QString& part)
@@ -398,6 +407,13 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
                                   "Excel 也不允许再添加同名的工作表。")
                 .arg(shown, name);
         targetPart = resolveTarget(workbookPart, r->target);
+        // Only a worksheet part of the package is rewritten: a target that leads elsewhere
+        // ("../[Content_Types].xml", "/xl/workbook.xml", a part that is not there) would have
+        // the sheet written over another part, or its links removed.
+        if (!package.has(targetPart) || !types->typeOf(targetPart).endsWith(QLatin1String("worksheet+xml"))
+            || targetPart.endsWith(QLatin1String(".rels"), Qt::CaseInsensitive)
+            || isOneOf(targetPart, {typesPart, QStringLiteral("_rels/.rels"), workbookPart, relationshipsPart, appPart}))
+            return damaged(relationshipsPart);
     } else {
         for (const SheetEntry& s : workbook->sheets) {
             if (s.name.compare(name, Qt::CaseInsensitive) == 0)
@@ -412,15 +428,19 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
         ? anyWorksheet->type
         : kTransitionalRelationships + QStringLiteral("/worksheet");
     PackageChanges changes;
+    // Looked up in a set: a part of many relationships would make a search of the list for
+    // every number tried quadratic.
+    QSet<QString> usedIds;
+    for (const Relationship& r : *relationships)
+        usedIds.insert(r.id);
     int nextRelationship = 1;
     const auto newRelationshipId = [&]() {
         for (;; ++nextRelationship) {
             const QString id = QStringLiteral("rId%1").arg(nextRelationship);
-            const bool used = relationshipById(id)
-                || std::any_of(changes.addedRelationships.begin(), changes.addedRelationships.end(),
-                               [&](const Relationship& r) { return r.id == id; });
-            if (!used)
+            if (!usedIds.contains(id)) {
+                usedIds.insert(id);
                 return id;
+            }
         }
     };
     const QString folder = folderOf(workbookPart);
@@ -430,6 +450,8 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
     QString stylesPart;
     if (const Relationship* r = relationshipOfType(u"styles")) {
         stylesPart = resolveTarget(workbookPart, r->target);
+        if (isOneOf(stylesPart, {typesPart, QStringLiteral("_rels/.rels"), workbookPart, relationshipsPart, appPart, targetPart}))
+            return damaged(relationshipsPart);
         const auto stylesXml = package.read(stylesPart, &error);
         if (!stylesXml)
             return error;
@@ -465,7 +487,7 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
 
     // The worksheet: rewritten where it was, or a new part after the last sheet.
     std::optional<Relationship> added;
-    int addedSheetId = 0;
+    qint64 addedSheetId = 0;
     SheetHead head;
     if (target) {
         head = readSheetHead(package, targetPart);
@@ -477,6 +499,9 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
         }
         if (const Relationship* r = relationshipOfType(u"calcChain")) {
             const QString chainPart = resolveTarget(workbookPart, r->target);
+            if (isOneOf(chainPart, {typesPart, QStringLiteral("_rels/.rels"), workbookPart, relationshipsPart, appPart,
+                                    targetPart, stylesPart}))
+                return damaged(relationshipsPart);
             if (const auto chainXml = package.read(chainPart, &error)) {
                 bool malformed = false;
                 const auto chain = calcChainWithout(*chainXml, target->sheetId, &malformed);
@@ -510,6 +535,13 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
         for (const SheetEntry& s : workbook->sheets)
             addedSheetId = std::max(addedSheetId, s.sheetId);
         ++addedSheetId;
+        if (addedSheetId > std::numeric_limits<quint32>::max()) { // the last number is taken: the first free one
+            QSet<qint64> taken;
+            for (const SheetEntry& s : workbook->sheets)
+                taken.insert(s.sheetId);
+            for (addedSheetId = 1; taken.contains(addedSheetId); ++addedSheetId) {
+            }
+        }
         added = Relationship{newRelationshipId(), worksheetRelationshipType, targetPart.mid(folder.size()), false};
         changes.addedRelationships.push_back(*added);
         changes.addedTypes.emplace_back(targetPart, kWorksheetType);

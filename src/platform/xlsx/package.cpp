@@ -29,8 +29,17 @@ QString Package::open(const QString& file, const QString& shown)
 {
     int code = 0;
     m_zip = zip_open(QFile::encodeName(file).constData(), 0, &code);
-    if (m_zip)
+    if (m_zip) {
+        const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+        m_index.reserve(static_cast<qsizetype>(count));
+        for (zip_int64_t i = 0; i < count; ++i) {
+            // The first of equal names wins, as with libzip's own look-up.
+            if (const char* name = zip_get_name(m_zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+                name && !m_index.contains(key(name)))
+                m_index.insert(key(name), i);
+        }
         return {};
+    }
     if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS)
         return QStringLiteral("文件“%1”不是 xlsx 格式的 Excel 工作簿。").arg(shown);
     zip_error_t error;
@@ -40,9 +49,11 @@ QString Package::open(const QString& file, const QString& shown)
     return QStringLiteral("无法打开工作簿“%1”：%2。").arg(shown, text);
 }
 
+QByteArray Package::key(const QByteArray& name) { return name.toLower(); }
+
 long long Package::indexOf(const QString& part) const
 {
-    return zip_name_locate(m_zip, part.toUtf8().constData(), ZIP_FL_NOCASE | ZIP_FL_ENC_GUESS);
+    return m_index.value(key(part.toUtf8()), -1);
 }
 
 bool Package::has(const QString& part) const { return indexOf(part) >= 0; }
@@ -74,10 +85,20 @@ bool Package::readChunksImpl(const QString& part, bool (*consume)(void*, const c
 std::optional<QByteArray> Package::read(const QString& part, QString* error) const
 {
     QByteArray content;
-    const bool ok = readChunks(part, [&content](const char* data, long long size) {
+    bool tooLarge = false;
+    const bool ok = readChunks(part, [&](const char* data, long long size) {
+        if (content.size() + size > kMaxPartSize) {
+            tooLarge = true;
+            return false;
+        }
         content.append(data, static_cast<qsizetype>(size));
         return true;
     });
+    if (tooLarge) {
+        if (error)
+            *error = QStringLiteral("工作簿中的“%1”过大（超过 %2 MB），无法处理。").arg(part).arg(kMaxPartSize >> 20);
+        return std::nullopt;
+    }
     if (!ok) {
         if (error)
             *error = has(part) ? QStringLiteral("工作簿中的“%1”无法读出：%2。").arg(part, zipError(m_zip))
@@ -121,17 +142,24 @@ QString Package::write(const QString& part, std::unique_ptr<QTemporaryFile> cont
             zip_source_free(source);
             return QStringLiteral("无法写入“%1”：%2。").arg(part, zipError(m_zip));
         }
+        m_index.remove(key(part.toUtf8()));
     }
     return add(part, name, source);
 }
 
 QString Package::add(const QString& part, const QString& name, zip_source_t* source)
 {
-    const zip_int64_t index = zip_file_add(m_zip, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+    const QByteArray utf8 = name.toUtf8();
+    if (utf8.isEmpty() || utf8.contains('\0')) { // libzip would take the name up to the NUL
+        zip_source_free(source);
+        return QStringLiteral("无法写入“%1”：名称不正确。").arg(part);
+    }
+    const zip_int64_t index = zip_file_add(m_zip, utf8.constData(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         zip_source_free(source);
         return QStringLiteral("无法写入“%1”：%2。").arg(part, zipError(m_zip));
     }
+    m_index.insert(key(part.toUtf8()), index);
     // zlib's usual level: several times faster than libzip's default for a few percent of size.
     zip_set_file_compression(m_zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
     return {};
@@ -140,8 +168,11 @@ QString Package::add(const QString& part, const QString& name, zip_source_t* sou
 QString Package::remove(const QString& part)
 {
     const long long index = indexOf(part);
-    if (index >= 0 && zip_delete(m_zip, static_cast<zip_uint64_t>(index)) != 0)
+    if (index < 0)
+        return {};
+    if (zip_delete(m_zip, static_cast<zip_uint64_t>(index)) != 0)
         return QStringLiteral("无法删除“%1”：%2。").arg(part, zipError(m_zip));
+    m_index.remove(key(part.toUtf8()));
     return {};
 }
 

@@ -30,8 +30,10 @@ public:
     // the file in the message).
     QString open(const QString& file, const QString& shown);
     bool has(const QString& part) const;
-    // The whole part, or nullopt (with `error` set) when it is missing or unreadable.
+    // The whole part, or nullopt (with `error` set) when it is missing, unreadable or larger
+    // than kMaxPartSize once unpacked (a hostile file can unpack to many times its size).
     std::optional<QByteArray> read(const QString& part, QString* error) const;
+    static constexpr long long kMaxPartSize = 256LL << 20;
     // Reads the part piece by piece; `consume` returns false to stop early. False when the part
     // could not be read.
     template <typename F>
@@ -46,9 +48,14 @@ public:
 
 private:
     long long indexOf(const QString& part) const;
+    static QByteArray key(const QByteArray& name);
     bool readChunksImpl(const QString& part, bool (*consume)(void*, const char*, long long), void* context) const;
 
     zip* m_zip = nullptr;
+    // Entry index by name folded to lower case (ASCII, as the package conventions compare):
+    // libzip looks a name up without regard to case by visiting every entry, which a package
+    // of many entries turns into minutes.
+    QHash<QByteArray, long long> m_index;
     QString add(const QString& part, const QString& name, zip_source* source);
 
     std::deque<QByteArray> m_buffers; // content handed to libzip stays alive until commit

@@ -171,7 +171,11 @@ QString StylesEdit::load(const QByteArray& xml)
         } else if (depth == 3) {
             const QXmlStreamAttributes a = in.attributes();
             if (section == u"numFmts" && name == u"numFmt") {
+                // Numbers of the file's own formats are unsigned; one beyond the range of int
+                // cannot be followed by a new one and is not the one ours would take.
                 const int id = intAttribute(a, QLatin1String("numFmtId"), -1);
+                if (id == INT_MAX)
+                    return QStringLiteral("工作簿的样式部分格式不正确：数字格式编号过大。");
                 const QString code = a.value(QLatin1String("formatCode")).toString();
                 if (!m_numberFormats.contains(code))
                     m_numberFormats.insert(code, id);
@@ -472,7 +476,13 @@ SheetHead readSheetHead(const Package& package, const QString& part)
     SheetHead head;
     QXmlStreamReader in;
     bool viewSeen = false;
+    long long seen = 0;
     package.readChunks(part, [&](const char* data, long long size) {
+        // What is kept comes before the cells; a part that never gets there is not read to its
+        // end, however far it unpacks.
+        seen += size;
+        if (seen > Package::kMaxPartSize)
+            return false;
         in.addData(QByteArray(data, static_cast<qsizetype>(size)));
         while (!in.atEnd()) {
             if (in.readNext() != QXmlStreamReader::StartElement)

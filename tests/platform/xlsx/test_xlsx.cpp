@@ -6,7 +6,9 @@
 #include "workbook_reader.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -218,6 +220,12 @@ private slots:
     void failuresLeaveTheFileUntouched_data();
     void failuresLeaveTheFileUntouched();
     void missingOrUnwritableFolder();
+    void hostileWorkbookFailsCleanly_data();
+    void hostileWorkbookFailsCleanly();
+    void numbersAtTheirLimits_data();
+    void numbersAtTheirLimits();
+    void oversizedPartIsRefused();
+    void manyRelationships();
 };
 
 void TestXlsx::rangeNom_data()
@@ -627,6 +635,157 @@ void TestXlsx::missingOrUnwritableFolder()
     QVERIFY(!unwritable.ok);
     QVERIFY2(unwritable.error.contains(QStringLiteral("无法在文件夹")), qPrintable(unwritable.error));
     QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+namespace {
+
+// The three-sheet workbook with a piece of one part replaced.
+bool editedWorkbook(const QString& path, const QString& part, const QByteArray& from, const QByteArray& to)
+{
+    makeThreeSheetWorkbook(path);
+    WorkbookReader book;
+    if (!book.open(path))
+        return false;
+    QByteArray content = book.parts().value(part);
+    if (!content.contains(from))
+        return false;
+    content.replace(from, to);
+    return putParts(path, {{part, content}});
+}
+
+} // namespace
+
+void TestXlsx::hostileWorkbookFailsCleanly_data()
+{
+    // A piece of one part replaced; writing the sheet must fail with a description and leave
+    // the file as it was, never write over or remove another part.
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QString>("sheetName");
+    QTest::addColumn<QString>("mentions");
+    const QString rels = QStringLiteral("xl/_rels/workbook.xml.rels");
+    const QByteArray sheet1 = "Target=\"worksheets/sheet1.xml\"";
+    // Resolved to the empty name: the old links removed were the package's own "_rels/.rels".
+    QTest::newRow("sheet target above the package") << rels << sheet1 << QByteArray("Target=\"../..\"") << "Sheet1" << "已损坏";
+    QTest::newRow("sheet target is the content types") << rels << sheet1 << QByteArray("Target=\"../[Content_Types].xml\"") << "Sheet1" << "已损坏";
+    // The workbook part's own relationships were removed as the sheet's.
+    QTest::newRow("sheet target is the workbook") << rels << sheet1 << QByteArray("Target=\"/xl/workbook.xml\"") << "Sheet1" << "已损坏";
+    QTest::newRow("sheet target is a relationships part") << rels << QByteArray("Target=\"worksheets/sheet2.xml\"")
+                                                          << QByteArray("Target=\"worksheets/_rels/sheet2.xml.rels\"") << "Sheet2" << "已损坏";
+    QTest::newRow("sheet target is a NUL away from another part") << rels << sheet1 << QByteArray("Target=\"worksheets/sheet2.xml%00\"") << "Sheet1" << "已损坏";
+    QTest::newRow("sheet target is missing") << rels << sheet1 << QByteArray("Target=\"worksheets/sheet9.xml\"") << "Sheet1" << "已损坏";
+    // One more format after the last number an int holds overflowed.
+    QTest::newRow("number format at the limit")
+        << QStringLiteral("xl/styles.xml") << QByteArray("<fonts") << QByteArray("<numFmts count=\"1\"><numFmt numFmtId=\"2147483647\" formatCode=\"0.0\"/></numFmts><fonts")
+        << "新表" << "xl/styles.xml";
+}
+
+void TestXlsx::hostileWorkbookFailsCleanly()
+{
+    QFETCH(QString, part);
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QString, sheetName);
+    QFETCH(QString, mentions);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(editedWorkbook(path, part, from, to));
+    const QByteArray original = fileBytes(path);
+
+    const WriteResult result = writeSheet(path, exportLayout(sheetName, QStringLiteral("标题")));
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains(mentions), qPrintable(result.error));
+    QCOMPARE(fileBytes(path), original);
+    QCOMPARE(leftovers(dir.path(), QStringLiteral("book.xlsx")), QStringList());
+}
+
+void TestXlsx::numbersAtTheirLimits_data()
+{
+    // Numbers an int cannot carry one further: the next number is written, as the file format
+    // counts them unsigned.
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QString>("changed");
+    QTest::addColumn<QByteArray>("expected");
+    const QString book = QStringLiteral("xl/workbook.xml");
+    QTest::newRow("sheet number at the int limit") << book << QByteArray("sheetId=\"3\"") << QByteArray("sheetId=\"2147483647\"") << book
+                                                   << QByteArray("<sheet name=\"新表\" sheetId=\"2147483648\"");
+    // No number after the last the file can carry: the first free one.
+    QTest::newRow("sheet number at the file's limit") << book << QByteArray("sheetId=\"2\"") << QByteArray("sheetId=\"4294967295\"") << book
+                                                      << QByteArray("<sheet name=\"新表\" sheetId=\"2\"");
+    const QString app = QStringLiteral("docProps/app.xml");
+    QTest::newRow("part counts at the int limit")
+        << app << QByteArray("<vt:i4>3</vt:i4></vt:variant></vt:vector></HeadingPairs><TitlesOfParts><vt:vector size=\"3\"")
+        << QByteArray("<vt:i4>2147483647</vt:i4></vt:variant></vt:vector></HeadingPairs><TitlesOfParts><vt:vector size=\"2147483647\"")
+        << app << QByteArray("<vt:i4>2147483648</vt:i4>");
+}
+
+void TestXlsx::numbersAtTheirLimits()
+{
+    QFETCH(QString, part);
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QString, changed);
+    QFETCH(QByteArray, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(editedWorkbook(path, part, from, to));
+
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY(after.open(path));
+    const QByteArray content = after.parts().value(changed);
+    QVERIFY2(content.contains(expected), content.constData());
+}
+
+void TestXlsx::oversizedPartIsRefused()
+{
+    // A few hundred kilobytes that unpack to more than the editor takes in one part.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    makeThreeSheetWorkbook(path);
+    QByteArray huge = "<?xml version=\"1.0\"?>\n<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>";
+    huge.append(QByteArray((256 << 20) + 1, ' '));
+    QVERIFY(putParts(path, {{QStringLiteral("xl/styles.xml"), huge}}));
+    huge.clear();
+    QVERIFY(QFileInfo(path).size() < 2 << 20);
+    const QByteArray original = fileBytes(path);
+
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("Sheet1"), QStringLiteral("标题")));
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains(QStringLiteral("过大")), qPrintable(result.error));
+    QCOMPARE(fileBytes(path), original);
+}
+
+void TestXlsx::manyRelationships()
+{
+    // Every low relationship number taken: finding a free one for the new sheet searched the
+    // whole list for each number tried.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    makeThreeSheetWorkbook(path);
+    WorkbookReader book;
+    QVERIFY(book.open(path));
+    QByteArray rels = book.parts().value(QStringLiteral("xl/_rels/workbook.xml.rels"));
+    QByteArray extra;
+    for (int id = 7; id <= 100000; ++id)
+        extra += "<Relationship Id=\"rId" + QByteArray::number(id)
+            + "\" Type=\"http://example.com/unknown\" Target=\"nothing.bin\"/>";
+    rels.replace("</Relationships>", extra + "</Relationships>");
+    QVERIFY(putParts(path, {{QStringLiteral("xl/_rels/workbook.xml.rels"), rels}}));
+
+    QElapsedTimer timer;
+    timer.start();
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    // Well under a second here; searching the list for every number took many times the bound.
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QStringLiteral("took %1 ms").arg(timer.elapsed())));
+    WorkbookReader after;
+    QVERIFY(after.open(path));
+    QVERIFY(after.parts().value(QStringLiteral("xl/_rels/workbook.xml.rels")).contains("Id=\"rId100001\""));
 }
 
 QTEST_GUILESS_MAIN(TestXlsx)
