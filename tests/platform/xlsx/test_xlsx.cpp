@@ -763,29 +763,37 @@ void TestXlsx::oversizedPartIsRefused()
 void TestXlsx::manyRelationships()
 {
     // Every low relationship number taken: finding a free one for the new sheet searched the
-    // whole list for each number tried.
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
-    makeThreeSheetWorkbook(path);
-    WorkbookReader book;
-    QVERIFY(book.open(path));
-    QByteArray rels = book.parts().value(QStringLiteral("xl/_rels/workbook.xml.rels"));
-    QByteArray extra;
-    for (int id = 7; id <= 100000; ++id)
-        extra += "<Relationship Id=\"rId" + QByteArray::number(id)
-            + "\" Type=\"http://example.com/unknown\" Target=\"nothing.bin\"/>";
-    rels.replace("</Relationships>", extra + "</Relationships>");
-    QVERIFY(putParts(path, {{QStringLiteral("xl/_rels/workbook.xml.rels"), rels}}));
-
-    QElapsedTimer timer;
-    timer.start();
-    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
-    QVERIFY2(result.ok, qPrintable(result.error));
-    // Well under a second here; searching the list for every number took many times the bound.
-    QVERIFY2(timer.elapsed() < 10000, qPrintable(QStringLiteral("took %1 ms").arg(timer.elapsed())));
-    WorkbookReader after;
-    QVERIFY(after.open(path));
-    QVERIFY(after.parts().value(QStringLiteral("xl/_rels/workbook.xml.rels")).contains("Id=\"rId100001\""));
+    // whole list for each number tried. Four times the relationships must cost about four
+    // times as much, not sixteen; a ratio keeps the check independent of the machine's speed.
+    const auto timedAdd = [](int relationships) -> qint64 {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+        makeThreeSheetWorkbook(path);
+        WorkbookReader book;
+        if (!book.open(path))
+            return -1;
+        QByteArray rels = book.parts().value(QStringLiteral("xl/_rels/workbook.xml.rels"));
+        QByteArray extra;
+        for (int id = 7; id <= relationships; ++id)
+            extra += "<Relationship Id=\"rId" + QByteArray::number(id)
+                + "\" Type=\"http://example.com/unknown\" Target=\"nothing.bin\"/>";
+        rels.replace("</Relationships>", extra + "</Relationships>");
+        if (!putParts(path, {{QStringLiteral("xl/_rels/workbook.xml.rels"), rels}}))
+            return -1;
+        QElapsedTimer timer;
+        timer.start();
+        const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
+        const qint64 elapsed = timer.elapsed();
+        WorkbookReader after;
+        if (!result.ok || !after.open(path))
+            return -1;
+        const QByteArray newId = "Id=\"rId" + QByteArray::number(relationships + 1) + "\"";
+        return after.parts().value(QStringLiteral("xl/_rels/workbook.xml.rels")).contains(newId) ? elapsed : -1;
+    };
+    const qint64 small = timedAdd(25000);
+    const qint64 large = timedAdd(100000);
+    QVERIFY(small >= 0 && large >= 0);
+    QVERIFY2(large < 8 * small + 500, qPrintable(QStringLiteral("25,000: %1 ms, 100,000: %2 ms").arg(small).arg(large)));
 }
 
 QTEST_GUILESS_MAIN(TestXlsx)
