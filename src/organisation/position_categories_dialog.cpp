@@ -11,6 +11,7 @@
 #include "platform/widgets/events.h"
 #include "platform/widgets/lists.h"
 #include "platform/widgets/status_bar.h"
+#include "shell/error_box.h"
 #include "shell/session.h"
 
 #include <QFrame>

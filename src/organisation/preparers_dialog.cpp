@@ -10,6 +10,7 @@
 #include "platform/widgets/events.h"
 #include "platform/widgets/keyed_tree.h"
 #include "platform/widgets/lists.h"
+#include "shell/error_box.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -18,6 +18,7 @@
 #include "platform/widgets/status_bar.h"
 #include "shell/data_procedures.h"
 #include "shell/dialog_openers.h"
+#include "shell/error_box.h"
 #include "shell/program_info.h"
 #include "shell/session.h"
 
@@ -228,8 +229,7 @@ void frmRole::Form_Resize()
 
 void frmRole::showError(const db::Error& error) const
 {
-    ui::MsgBox(QStringLiteral("错误号：%1\n错误描述：%2").arg(error.number).arg(error.description),
-               ui::vbOKOnly | ui::vbInformation, ExecutableName());
+    ReportDbError(error, ExecutableName());
 }
 
 void frmRole::showDescription(const QString& description) const

@@ -1,7 +1,6 @@
 #include "organisation/settings_dialog_parts.h"
 
 #include "platform/forms/twips_geometry.h"
-#include "platform/ui/seams.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -50,10 +49,4 @@ QPushButton* PlaceDropButton(QWidget* parent, const QString& name, const QString
     button->setToolTip(accessibleName);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
-}
-
-void ReportDbError(const db::Error& error, const QString& title)
-{
-    ui::MsgBox(QStringLiteral("错误号：%1\n错误描述：%2").arg(error.number).arg(error.description), ui::vbInformation,
-               title);
 }

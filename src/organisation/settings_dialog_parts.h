@@ -1,8 +1,7 @@
 #pragma once
 // Small pieces shared by the position-category, special-permission, office-grant and preparer
-// dialogs: controls placed in twips, and the usual error report.
+// dialogs: controls placed in twips.
 
-#include "platform/db/error.h"
 #include "platform/forms/twips_geometry.h"
 
 #include <QString>
@@ -15,10 +14,6 @@ class QWidget;
 QLabel* PlaceLabel(QWidget* parent, const QString& text, double left, double top, double width, double height);
 QPushButton* PlaceButton(QWidget* parent, const QString& name, const QString& caption, double left, double top,
                          double width, double height);
-// "错误号：" number, a line break, "错误描述：" text; information icon, OK, the title given
-// (empty: the application's title).
-void ReportDbError(const db::Error& error, const QString& title);
-
 // The small button with a downward triangle that opens a picker.
 QPushButton* PlaceDropButton(QWidget* parent, const QString& name, const QString& accessibleName, double left,
                              double top, double width, double height);

@@ -11,6 +11,7 @@
 #include "platform/widgets/flex_grid.h"
 #include "platform/widgets/keyed_tree.h"
 #include "platform/widgets/lists.h"
+#include "shell/error_box.h"
 
 #include <QDate>
 #include <QGuiApplication>
