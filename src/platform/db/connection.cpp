@@ -232,14 +232,22 @@ Error Connection::notOpen() const
     return Error{Error::kNotConnected, QStringLiteral("数据库连接没有打开。")};
 }
 
+// Every statement leaves through here, so that each one is counted as a round trip. The
+// caller checks isOpen() first: a QSqlQuery made over a closed connection would fall back to
+// Qt's default connection.
+Status Connection::run(QSqlQuery& q, const QString& sql, const QVariantList& params) const
+{
+    q.setForwardOnly(true);
+    ++m_statementCount;
+    return prepareAndRun(q, sql, params, backend());
+}
+
 Result<Rows> Connection::query(const QString& sql, const QVariantList& params) const
 {
     if (!isOpen())
         return notOpen();
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    ++m_statementCount;
-    if (Status s = prepareAndRun(q, sql, params, backend()); !s)
+    if (Status s = run(q, sql, params); !s)
         return s.error();
     return readRows(q);
 }
@@ -259,9 +267,7 @@ Result<qint64> Connection::exec(const QString& sql, const QVariantList& params)
     if (!isOpen())
         return notOpen();
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    ++m_statementCount;
-    if (Status s = prepareAndRun(q, sql, params, backend()); !s)
+    if (Status s = run(q, sql, params); !s)
         return s.error();
     return qint64(q.numRowsAffected());
 }
@@ -284,12 +290,10 @@ Result<qint64> Connection::insert(const QString& insertSql, const QVariantList& 
     if (!isOpen())
         return notOpen();
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
     const QString combined = m_dialect.insertReturningIdentity(insertSql);
-    ++m_statementCount;
+    if (Status s = run(q, combined.isEmpty() ? insertSql : combined, params); !s)
+        return s.error();
     if (!combined.isEmpty()) {
-        if (Status s = prepareAndRun(q, combined, params, backend()); !s)
-            return s.error();
         do {
             if (q.isSelect() && q.next()) {
                 const QVariant identity = q.value(0);
@@ -304,9 +308,6 @@ Result<qint64> Connection::insert(const QString& insertSql, const QVariantList& 
         if (q.lastError().isValid())
             return Error::fromSql(q.lastError());
         return Error{Error::kDriverFailure, QStringLiteral("数据库没有返回新记录的编号。")};
-    } else {
-        if (Status s = prepareAndRun(q, insertSql, params, backend()); !s)
-            return s.error();
     }
     const Result<QVariant> id = scalar(m_dialect.lastIdentityQuery());
     if (!id)

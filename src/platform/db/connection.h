@@ -18,6 +18,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class QSqlQuery;
+
 namespace db {
 
 // A NULL to bind into any column but a binary one (on SQL Server it travels as a NULL of
@@ -87,6 +89,7 @@ private:
     Status commitTransaction();
     void rollbackTransaction();
     Error notOpen() const;
+    Status run(QSqlQuery& q, const QString& sql, const QVariantList& params) const;
 
     QString m_name;
     QSqlDatabase m_db;
