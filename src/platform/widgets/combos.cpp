@@ -8,7 +8,7 @@ ComboBox::ComboBox(Style style, QWidget* parent) : QComboBox(parent)
 {
     // activated is raised for the user's choices only (popup, arrow keys, wheel, typing a
     // letter in the drop-down list); changes made from code go through our own setters.
-    connect(this, &QComboBox::activated, this, &ComboBox::userChose);
+    connect(this, &QComboBox::activated, this, &ComboBox::choose);
     SetStyle(style);
 }
 
@@ -47,10 +47,11 @@ void ComboBox::syncView(const QString& text)
     }
 }
 
-void ComboBox::userChose(int index)
+void ComboBox::choose(int index)
 {
     if (QLineEdit* edit = lineEdit()) {
-        const QString text = itemText(index);
+        // After typing, QComboBox may still point at this item and then leaves the box alone.
+        const QString text = itemText(index); // empty for -1
         if (edit->text() != text)
             edit->setText(text);
     }
@@ -120,16 +121,7 @@ void ComboBox::SetListIndex(int index)
     if (index < -1 || index >= count())
         return;
     setCurrentIndex(index);
-    if (QLineEdit* edit = lineEdit()) {
-        // After typing, QComboBox may still point at this item and then leaves the box alone.
-        const QString text = index >= 0 ? itemText(index) : QString();
-        if (edit->text() != text)
-            edit->setText(text);
-    }
-    if (index == m_listIndex)
-        return;
-    m_listIndex = index;
-    emit Click();
+    choose(index);
 }
 
 QString ComboBox::Text() const

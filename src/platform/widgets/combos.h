@@ -60,7 +60,9 @@ signals:
     void Change();
 
 private:
-    void userChose(int index);
+    // A choice from the list, by the user or SetListIndex: shows the item's text in an
+    // editable box and raises Click when ListIndex changes.
+    void choose(int index);
     void userTyped();
     // Makes QComboBox point at ListIndex without raising anything; an editable box shows `text`.
     void syncView(const QString& text);
