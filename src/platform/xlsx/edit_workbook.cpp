@@ -556,25 +556,21 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
     if (QString e = package.write(stylesPart, *stylesXml); !e.isEmpty())
         return e;
 
+    // A rewriter answers nothing when the part it was given is not the XML it expects.
+    const auto replace = [&](const QString& part, const std::optional<QByteArray>& edited) {
+        return edited ? package.write(part, *edited) : damaged(part);
+    };
     if (added || (target && target->hidden) || workbook->windowHidden) {
         const auto edited = rewriteWorkbook(*workbookXml, name, added, addedSheetId, workbook->relationshipsNamespace);
-        if (!edited)
-            return damaged(workbookPart);
-        if (QString e = package.write(workbookPart, *edited); !e.isEmpty())
+        if (QString e = replace(workbookPart, edited); !e.isEmpty())
             return e;
     }
     if (!changes.addedRelationships.empty() || !changes.droppedRelationships.isEmpty()) {
-        const auto edited = rewriteRelationships(*relationshipsXml, changes);
-        if (!edited)
-            return damaged(relationshipsPart);
-        if (QString e = package.write(relationshipsPart, *edited); !e.isEmpty())
+        if (QString e = replace(relationshipsPart, rewriteRelationships(*relationshipsXml, changes)); !e.isEmpty())
             return e;
     }
     if (!changes.addedTypes.empty() || !changes.droppedTypes.isEmpty()) {
-        const auto edited = rewriteContentTypes(*typesXml, changes);
-        if (!edited)
-            return damaged(typesPart);
-        if (QString e = package.write(typesPart, *edited); !e.isEmpty())
+        if (QString e = replace(typesPart, rewriteContentTypes(*typesXml, changes)); !e.isEmpty())
             return e;
     }
     if (added && !appPart.isEmpty() && package.has(appPart)) {
