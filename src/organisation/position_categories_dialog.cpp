@@ -36,11 +36,6 @@ constexpr int kMaxText = 50;
 constexpr double kClientWidth = 9000;
 constexpr double kClientHeight = 6240;
 
-QString codeNameLine(const CodedName& record)
-{
-    return record.code + QLatin1Char(' ') + record.name;
-}
-
 QLabel* redLabel(QWidget* parent, const QString& text, double left, double top, double width)
 {
     QLabel* label = PlaceLabel(parent, text, left, top, width, 255);
@@ -202,8 +197,8 @@ db::Status frm岗位设置::获取性质()
     Combo1->Clear();
     List2->Clear();
     for (const CodedName& attribute : *attributes) {
-        Combo1->AddItem(codeNameLine(attribute), attribute.code);
-        List2->AddItem(codeNameLine(attribute), attribute.code);
+        Combo1->AddItem(CodeNameLine(attribute.code, attribute.name), attribute.code);
+        List2->AddItem(CodeNameLine(attribute.code, attribute.name), attribute.code);
     }
     return {};
 }
@@ -237,7 +232,7 @@ bool frm岗位设置::获取岗位类别()
     }
     List1->Clear();
     for (const CodedName& category : *categories)
-        List1->AddItem(codeNameLine(category), category.code);
+        List1->AddItem(CodeNameLine(category.code, category.name), category.code);
     return true;
 }
 

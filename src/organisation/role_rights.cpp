@@ -58,10 +58,9 @@ void frmRole::LoadModuleTree()
     m_records.append(ModuleRecord{}); // entry 0 stays empty
     TreeView1->Clear();
 
-    auto fail = [this](const db::Error& error) { showDescription(error.description); };
     const db::Result<QList<ModuleRow>> modules = ReadModules();
     if (!modules)
-        return fail(modules.error());
+        return showDescription(modules.error().description);
     for (const ModuleRow& row : *modules) {
         const NodeResult added = TreeView1->AddRoot(nodeKey(row.uniqueId), row.applicationModuleId);
         if (!added)
@@ -71,7 +70,7 @@ void frmRole::LoadModuleTree()
     }
     const db::Result<QList<ModuleRow>> items = ReadMenuItems();
     if (!items)
-        return fail(items.error());
+        return showDescription(items.error().description);
     for (const ModuleRow& row : *items) {
         const NodeResult added = TreeView1->AddRoot(nodeKey(row.uniqueId), row.applicationModuleId);
         if (!added)
