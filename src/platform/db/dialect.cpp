@@ -28,8 +28,8 @@ QString Dialect::insertReturningIdentity(const QString& insertSql) const
 
 QString Dialect::lastIdentityQuery() const
 {
-    if (m_backend == Backend::SqlServer)
-        return QStringLiteral("SELECT CAST(@@IDENTITY AS BIGINT)");
+    // Only SQLite gets here: SQL Server reads its identity in the insert's own batch, and a
+    // separate @@IDENTITY would also count rows a trigger inserted elsewhere.
     return QStringLiteral("SELECT last_insert_rowid()");
 }
 

@@ -23,7 +23,7 @@ public:
     // in the same batch; empty otherwise.
     QString insertReturningIdentity(const QString& insertSql) const;
     // The statement that reads the identity of the last insert on the connection, run right
-    // after the insert, for a back end without insertReturningIdentity().
+    // after the insert, for the back end without insertReturningIdentity() (SQLite).
     QString lastIdentityQuery() const;
 
     // An identifier (table or column name from code) quoted for this back end.
