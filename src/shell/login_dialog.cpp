@@ -146,6 +146,13 @@ bool frmLogin::switchMode() const
     return Tag() == kSwitchTag;
 }
 
+void frmLogin::enter()
+{
+    if (!switchMode())
+        ShowMainWindow();
+    Unload();
+}
+
 void frmLogin::showPosts(bool shown)
 {
     List1->setVisible(shown);
@@ -240,12 +247,7 @@ void frmLogin::cmdOk_Click()
 
     if (user == ServiceUser() && password == ServicePassword()) {
         LoginSession.gUserCode = kSuperUserCode;
-        if (switchMode()) {
-            Unload();
-        } else {
-            ShowMainWindow();
-            Unload();
-        }
+        enter();
         return;
     }
 
@@ -294,12 +296,7 @@ void frmLogin::List1_DblClick()
     for (const QString& value : m_posts.at(line))
         values.append(vb::Trim(value));
     LoginSession.setFields(values);
-    if (switchMode()) {
-        Unload();
-        return;
-    }
-    ShowMainWindow();
-    Unload();
+    enter();
 }
 
 void frmLogin::cmdCancel_Click()

@@ -45,6 +45,8 @@ protected:
 
 private:
     bool switchMode() const;
+    // Closes the login; on a first login (not a switch of post) the main window opens.
+    void enter();
     bool ConnectDatabase(const QString& connectionString);
     void showPosts(bool shown);
 
