@@ -62,7 +62,7 @@ void fillOffices(ListBox& list, const QList<CodedName>& offices)
 {
     list.Clear();
     for (const CodedName& office : offices)
-        list.AddItem(office.code + QLatin1Char(' ') + office.name, office.code);
+        list.AddItem(CodeNameLine(office.code, office.name), office.code);
 }
 
 QStringList tickedCodes(const ListBox& list)

@@ -113,7 +113,7 @@ void Frm非本部门制单人设置::Combo1_Click()
         return;
     }
     for (const CodedName& department : *departments)
-        List1->AddItem(department.code + QLatin1Char(' ') + department.name, department.code);
+        List1->AddItem(CodeNameLine(department.code, department.name), department.code);
 }
 
 void Frm非本部门制单人设置::Command1_Click()
