@@ -222,9 +222,7 @@ bool Connection::isAlive() const
     if (!isOpen())
         return false;
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    ++m_statementCount;
-    return q.exec(QStringLiteral("SELECT 1")) && q.next();
+    return run(q, QStringLiteral("SELECT 1"), {}).ok() && q.next();
 }
 
 Error Connection::notOpen() const
@@ -232,9 +230,9 @@ Error Connection::notOpen() const
     return Error{Error::kNotConnected, QStringLiteral("数据库连接没有打开。")};
 }
 
-// Every statement leaves through here, so that each one is counted as a round trip. The
-// caller checks isOpen() first: a QSqlQuery made over a closed connection would fall back to
-// Qt's default connection.
+// Queries, commands, inserts and the liveness probe leave through here, so that each is
+// counted as a round trip. The caller checks isOpen() first: a QSqlQuery made over a closed
+// connection would fall back to Qt's default connection.
 Status Connection::run(QSqlQuery& q, const QString& sql, const QVariantList& params) const
 {
     q.setForwardOnly(true);
