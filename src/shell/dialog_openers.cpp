@@ -17,11 +17,6 @@ void RegisterDialogOpener(const QString& dialogClass, DialogOpener opener)
     openers().insert(dialogClass, std::move(opener));
 }
 
-void UnregisterDialogOpener(const QString& dialogClass)
-{
-    openers().remove(dialogClass);
-}
-
 const DialogOpener* FindDialogOpener(const QString& dialogClass)
 {
     const auto found = openers().constFind(dialogClass);

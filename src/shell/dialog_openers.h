@@ -23,8 +23,6 @@ struct DialogOpener {
 
 // Registers (or replaces) the opener of a dialog class.
 void RegisterDialogOpener(const QString& dialogClass, DialogOpener opener);
-// Forgets an opener (tests that register stand-ins).
-void UnregisterDialogOpener(const QString& dialogClass);
 // Null when nobody registered the dialog.
 const DialogOpener* FindDialogOpener(const QString& dialogClass);
 

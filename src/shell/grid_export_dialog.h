@@ -47,10 +47,9 @@ public:
     // Writes the ticked columns of MGrid into the workbook named by the path box Text1[0].
     // The title, the sheet name and the path are read from the three boxes at the time of the
     // call (the confirming handler passes their texts as Caption and ExName). True when the
-    // workbook was saved; false otherwise, with ExportError() saying why (empty when the path
-    // box was empty: the user has been told already).
+    // workbook was saved; false otherwise, with the reason kept for the failure message (empty
+    // when the path box was empty: the user has been told already).
     bool To_Execl(FlexGrid* MGrid, const QString& Caption, const QString& ExName);
-    const QString& ExportError() const { return m_exportError; }
 
     // Handlers.
     void Command1_Click();
