@@ -604,7 +604,7 @@ void FlexGrid::cellChanged(int row, int col)
 {
     if (!m->redraw)
         return; // SetRedraw(true) repaints everything
-    if (row < m->fixedRows || col < m->fixedCols) {
+    if (isFixed(row, col)) {
         if (row < m->fixedRows)
             m->top->viewport()->update();
         if (col < m->fixedCols)
@@ -1198,8 +1198,7 @@ void FlexGrid::mouseMoveAt(int row, int col, const QMouseEvent* event)
     m->mouseRow = row;
     m->mouseCol = col;
     // Dragging over data cells stretches the selection from the current cell.
-    if (m->pressed && (event->buttons() & Qt::LeftButton) && row >= m->fixedRows && col >= m->fixedCols
-        && m->row >= m->fixedRows && m->col >= m->fixedCols)
+    if (m->pressed && (event->buttons() & Qt::LeftButton) && !isFixed(row, col) && !isFixed(m->row, m->col))
         moveTo(m->row, m->col, row, col, true);
 }
 
