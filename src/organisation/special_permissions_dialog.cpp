@@ -259,12 +259,10 @@ void frm专项权限设置::Command5_Click()
     TreeView1->setVisible(TreeView1->isHidden());
     if (TreeView1->isHidden())
         return;
-    const QString deptCode = MSFlexGrid1->TextMatrix(MSFlexGrid1->Row(), colDeptCode);
-    if (deptCode.isEmpty()) {
-        TreeView1->raise();
-        return;
-    }
     TreeView1->raise();
+    const QString deptCode = MSFlexGrid1->TextMatrix(MSFlexGrid1->Row(), colDeptCode);
+    if (deptCode.isEmpty())
+        return;
     if (TreeNode* node = findDepartmentNode(deptCode)) {
         node->EnsureVisible();
         return;
