@@ -38,7 +38,7 @@ Result<ConnectionString> ConnectionString::parse(const QString& text)
         if (key.isEmpty())
             return connectionError(QStringLiteral("连接字符串格式不正确：第 %1 项没有名称。").arg(item));
         pos = equals + 1;
-        while (pos < n && isBlank(text[pos]) && text[pos] != u';')
+        while (pos < n && isBlank(text[pos]))
             ++pos;
 
         QString value;
@@ -78,28 +78,27 @@ Result<ConnectionString> ConnectionString::parse(const QString& text)
     return result;
 }
 
-QString ConnectionString::value(std::initializer_list<const char*> keys) const
+const std::pair<QString, QString>* ConnectionString::find(std::initializer_list<const char*> keys) const
 {
     for (const char* key : keys) {
         const QString wanted = QString::fromUtf8(key);
         for (auto it = m_pairs.crbegin(); it != m_pairs.crend(); ++it) {
             if (it->first.compare(wanted, Qt::CaseInsensitive) == 0)
-                return it->second;
+                return &*it;
         }
     }
-    return QString();
+    return nullptr;
+}
+
+QString ConnectionString::value(std::initializer_list<const char*> keys) const
+{
+    const auto* pair = find(keys);
+    return pair ? pair->second : QString();
 }
 
 bool ConnectionString::contains(std::initializer_list<const char*> keys) const
 {
-    for (const char* key : keys) {
-        const QString wanted = QString::fromUtf8(key);
-        for (const auto& pair : m_pairs) {
-            if (pair.first.compare(wanted, Qt::CaseInsensitive) == 0)
-                return true;
-        }
-    }
-    return false;
+    return find(keys) != nullptr;
 }
 
 QString OdbcValue(const QString& value)

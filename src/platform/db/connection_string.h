@@ -27,6 +27,9 @@ public:
     const QList<std::pair<QString, QString>>& pairs() const { return m_pairs; }
 
 private:
+    // The last occurrence of the first of these keys present; null when none is.
+    const std::pair<QString, QString>* find(std::initializer_list<const char*> keys) const;
+
     QList<std::pair<QString, QString>> m_pairs;
 };
 
