@@ -73,17 +73,6 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& text, d
     return b;
 }
 
-QString now()
-{
-    return vb::Format(QDateTime::currentDateTime(), QStringLiteral("YYYY/MM/DD HH:mm:SS"));
-}
-
-// VB's answer for a list position that does not exist.
-db::Error noGroupChosen()
-{
-    return db::Error{9, QStringLiteral("下标越界")};
-}
-
 } // namespace
 
 frmRole::frmRole() : Form(QStringLiteral("frmRole"), MdiChild)
@@ -237,6 +226,16 @@ void frmRole::showDescription(const QString& description) const
     ui::MsgBox(description, ui::vbOKOnly | ui::vbInformation, ExecutableName());
 }
 
+void frmRole::showNoGroupChosen() const
+{
+    showError(db::Error{9, QStringLiteral("下标越界")});
+}
+
+QString frmRole::stampNow()
+{
+    return vb::Format(QDateTime::currentDateTime(), QStringLiteral("YYYY/MM/DD HH:mm:SS"));
+}
+
 bool frmRole::addMode() const
 {
     return Command1->text() != kAdd;
@@ -352,7 +351,7 @@ void frmRole::Command2_Click()
     values.memo = vb::Trim(Text3->toPlainText());
     values.fileLevel = level == 0 ? 1 : int(std::nearbyint(level));
     values.operatorCode = LoginSession.gUserCode;
-    values.updated = now();
+    values.updated = stampNow();
 
     if (addMode()) {
         const db::Result<bool> codeTaken = GroupIDExists(code);
@@ -382,7 +381,7 @@ void frmRole::Command2_Click()
     const int index = List1->ListIndex();
     const QString selected = selectedGroupCode();
     if (selected.isEmpty())
-        return showError(noGroupChosen());
+        return showNoGroupChosen();
     const db::Result<qint64> changed = UpdateGroup(selected, values);
     if (!changed)
         return showError(changed.error());

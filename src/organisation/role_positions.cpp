@@ -24,18 +24,13 @@ QString positionLine(const QString& positionPart, const QString& departmentPart,
     return line;
 }
 
-db::Error noGroupChosen()
-{
-    return db::Error{9, QStringLiteral("下标越界")};
-}
-
 } // namespace
 
 void frmRole::对应岗位()
 {
     const QString group = selectedGroupCode();
     if (group.isEmpty())
-        return showError(noGroupChosen());
+        return showNoGroupChosen();
     const db::Result<QList<GroupPosition>> positions = ReadGroupPositions(group);
     if (!positions)
         return showDescription(positions.error().description);
@@ -74,7 +69,7 @@ void frmRole::Command7_Click()
 {
     const QString group = selectedGroupCode();
     if (group.isEmpty())
-        return showError(noGroupChosen());
+        return showNoGroupChosen();
     QStringList codes;
     for (int i = 0; i < List3->ListCount(); ++i)
         codes.append(CodeOfItem(List3->List(i)));

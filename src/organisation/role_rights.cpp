@@ -6,12 +6,9 @@
 
 #include "organisation/role_data.h"
 #include "platform/ui/seams.h"
-#include "platform/vb/format.h"
 #include "platform/widgets/keyed_tree.h"
 #include "platform/widgets/lists.h"
 #include "shell/session.h"
-
-#include <QDateTime>
 
 namespace {
 
@@ -135,8 +132,8 @@ void frmRole::TreeView1_NodeCheck(TreeNode* node)
 
 void frmRole::SavePrivilege(const QString& formName, const QString& memo, bool granted)
 {
-    const db::Status saved = ::SavePrivilege(selectedGroupCode(), formName, memo, granted, LoginSession.gUserCode,
-                                             vb::Format(QDateTime::currentDateTime(), QStringLiteral("YYYY/MM/DD HH:mm:SS")));
+    const db::Status saved =
+        ::SavePrivilege(selectedGroupCode(), formName, memo, granted, LoginSession.gUserCode, stampNow());
     if (!saved)
         showDescription(saved.error().description);
 }
