@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const auto flavour : {db::OdbcFlavour::FreeTds, db::OdbcFlavour::WindowsSqlServer}) {
             const auto plan = db::MapConnectionString(text, flavour);
             if (plan)
-                (void)db::OdbcSpec(plan->databaseName, plan->backend);
+                (void)db::OdbcPlan(plan->databaseName, plan->backend);
         }
         break;
     case 3: {

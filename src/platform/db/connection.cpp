@@ -160,7 +160,7 @@ Status Connection::open(const QString& connectionString, FileMode mode)
 Status Connection::openOdbc(const QString& odbcConnectionString, Backend backend)
 {
     close();
-    return openPlan(OdbcSpec(odbcConnectionString, backend), FileMode::MustExist);
+    return openPlan(OdbcPlan(odbcConnectionString, backend), FileMode::MustExist);
 }
 
 Status Connection::openPlan(const OpenPlan& plan, FileMode mode)

@@ -78,27 +78,16 @@ Result<ConnectionString> ConnectionString::parse(const QString& text)
     return result;
 }
 
-const std::pair<QString, QString>* ConnectionString::find(std::initializer_list<const char*> keys) const
+QString ConnectionString::value(std::initializer_list<const char*> keys) const
 {
     for (const char* key : keys) {
         const QString wanted = QString::fromUtf8(key);
         for (auto it = m_pairs.crbegin(); it != m_pairs.crend(); ++it) {
             if (it->first.compare(wanted, Qt::CaseInsensitive) == 0)
-                return &*it;
+                return it->second;
         }
     }
-    return nullptr;
-}
-
-QString ConnectionString::value(std::initializer_list<const char*> keys) const
-{
-    const auto* pair = find(keys);
-    return pair ? pair->second : QString();
-}
-
-bool ConnectionString::contains(std::initializer_list<const char*> keys) const
-{
-    return find(keys) != nullptr;
+    return QString();
 }
 
 QString OdbcValue(const QString& value)
@@ -150,7 +139,8 @@ Result<OpenPlan> MapConnectionString(const QString& text, OdbcFlavour flavour)
     if (!provider.startsWith(QLatin1String("SQLOLEDB"), Qt::CaseInsensitive))
         return connectionError(QStringLiteral("不支持的数据库提供程序“%1”。").arg(provider));
 
-    QString server = cs.value({"Data Source", "Server", "Address", "Addr", "Network Address"});
+    const QString serverAsGiven = cs.value({"Data Source", "Server", "Address", "Addr", "Network Address"});
+    QString server = serverAsGiven;
     const QString database = cs.value({"Initial Catalog", "Database"});
     const QString user = cs.value({"User ID", "UID", "User"});
     const QString password = cs.value({"Password", "PWD"});
@@ -187,12 +177,12 @@ Result<OpenPlan> MapConnectionString(const QString& text, OdbcFlavour flavour)
     plan.connectOptions = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=30");
     plan.backend = Backend::SqlServer;
     plan.target = QStringLiteral("服务器“%1”上的数据库“%2”（登录名“%3”）")
-                      .arg(cs.value({"Data Source", "Server", "Address", "Addr", "Network Address"}), database, user);
+                      .arg(serverAsGiven, database, user);
     plan.secret = password;
     return plan;
 }
 
-OpenPlan OdbcSpec(const QString& odbcConnectionString, Backend backend)
+OpenPlan OdbcPlan(const QString& odbcConnectionString, Backend backend)
 {
     OpenPlan plan;
     plan.qtDriver = QStringLiteral("QODBC");

@@ -23,13 +23,8 @@ public:
     // The value of the first of these keys present (the last occurrence of that key wins);
     // empty when none is.
     QString value(std::initializer_list<const char*> keys) const;
-    bool contains(std::initializer_list<const char*> keys) const;
-    const QList<std::pair<QString, QString>>& pairs() const { return m_pairs; }
 
 private:
-    // The last occurrence of the first of these keys present; null when none is.
-    const std::pair<QString, QString>* find(std::initializer_list<const char*> keys) const;
-
     QList<std::pair<QString, QString>> m_pairs;
 };
 
@@ -59,6 +54,6 @@ Result<OpenPlan> MapConnectionString(const QString& text, OdbcFlavour flavour = 
 
 // An already-formed ODBC connection string (any ODBC driver), with the SQL dialect the
 // data source speaks.
-OpenPlan OdbcSpec(const QString& odbcConnectionString, Backend backend);
+OpenPlan OdbcPlan(const QString& odbcConnectionString, Backend backend);
 
 } // namespace db
