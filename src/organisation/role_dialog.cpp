@@ -5,6 +5,7 @@
 
 #include "organisation/department_tree.h"
 #include "organisation/role_data.h"
+#include "organisation/settings_dialog_parts.h"
 #include "platform/forms/form_procedures.h"
 #include "platform/forms/twips_geometry.h"
 #include "platform/ui/seams.h"
@@ -49,16 +50,12 @@ constexpr double kPicture2Height = 540;
 
 QLabel* caption(QWidget* parent, const QString& text, double left, double top, double width, double height = 300)
 {
-    auto* label = new QLabel(text, parent);
-    TwipsMove(*label, left, top, width, height);
-    return label;
+    return PlaceLabel(parent, text, left, top, width, height);
 }
 
 TextBox* textBox(QWidget* parent, const QString& name, QLabel* label, double left, double top, double width)
 {
-    auto* box = new TextBox(parent);
-    box->setObjectName(name);
-    TwipsMove(*box, left, top, width, 360);
+    TextBox* box = Place(new TextBox(parent), name, left, top, width, 360);
     LabelFor(label, box);
     return box;
 }
@@ -66,10 +63,8 @@ TextBox* textBox(QWidget* parent, const QString& name, QLabel* label, double lef
 QPushButton* button(QWidget* parent, const QString& name, const QString& text, double left, double top,
                     double width = 780)
 {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
+    QPushButton* b = PlaceButton(parent, name, text, left, top, width, 390);
     b->setAutoDefault(false);
-    TwipsMove(*b, left, top, width, 390);
     return b;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
-// Small pieces shared by the position-category, special-permission, office-grant and preparer
-// dialogs: controls placed in twips.
+// Small pieces shared by the organisation's dialogs: controls placed in twips.
 
 #include "platform/forms/twips_geometry.h"
 
