@@ -161,8 +161,7 @@ void Form::Load()
 
 void Form::Show()
 {
-    if (!m_loaded)
-        Load();
+    Load(); // does nothing for a loaded form
     if (m_disposing)
         return;
     if (m_subWindow) {
@@ -181,8 +180,7 @@ void Form::Show()
 
 void Form::ShowModal()
 {
-    if (!m_loaded)
-        Load();
+    Load();
     if (m_disposing)
         return;
     if (m_subWindow || isVisible()) {
