@@ -8,20 +8,31 @@ void SessionRecord::clear()
     *this = SessionRecord();
 }
 
+namespace {
+
+// The session values in hand-over order; fields() and setFields() both follow it.
+QString SessionRecord::* const kFieldOrder[SessionRecord::kFieldCount] = {
+    &SessionRecord::gUserCode,         &SessionRecord::gUserName,
+    &SessionRecord::gDeptCode,         &SessionRecord::gDeptName,
+    &SessionRecord::gPositionCode,     &SessionRecord::gPositionName,
+    &SessionRecord::gDeptCategoryCode, &SessionRecord::gDeptCategoryName,
+    &SessionRecord::gPositionCategoryCode, &SessionRecord::gPositionCategoryName,
+};
+
+} // namespace
+
 QStringList SessionRecord::fields() const
 {
-    return {gUserCode,     gUserName,         gDeptCode,         gDeptName,
-            gPositionCode, gPositionName,     gDeptCategoryCode, gDeptCategoryName,
-            gPositionCategoryCode, gPositionCategoryName};
+    QStringList values;
+    for (QString SessionRecord::* field : kFieldOrder)
+        values.append(this->*field);
+    return values;
 }
 
 void SessionRecord::setFields(const QStringList& values)
 {
-    QString* targets[kFieldCount] = {&gUserCode,     &gUserName,         &gDeptCode,         &gDeptName,
-                                     &gPositionCode, &gPositionName,     &gDeptCategoryCode, &gDeptCategoryName,
-                                     &gPositionCategoryCode, &gPositionCategoryName};
     for (int i = 0; i < kFieldCount; ++i)
-        *targets[i] = i < values.size() ? values.at(i) : QString();
+        this->*kFieldOrder[i] = i < values.size() ? values.at(i) : QString();
 }
 
 std::optional<HandOver> ParseHandOver(const QString& commandLine)
