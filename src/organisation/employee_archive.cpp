@@ -77,8 +77,10 @@ bool cmdlYGDA::DeleteSHGX()
 
 bool cmdlYGDA::InsertBJLBXX(const QString& NewAdd_Text, const QString& Index_Text)
 {
-    return runSilently(QStringLiteral("INSERT INTO 编辑列表信息 (NewAdd_Text, Index_Text) VALUES (?, ?)"),
-                       {NewAdd_Text, Index_Text});
+    return gConn
+        .insert(QStringLiteral("编辑列表信息"), {QStringLiteral("NewAdd_Text"), QStringLiteral("Index_Text")},
+                {NewAdd_Text, Index_Text})
+        .ok();
 }
 
 bool cmdlYGDA::UpdateBJLBXX(qint64 ID, const QString& NewAdd_Text, const QString& Index_Text)
