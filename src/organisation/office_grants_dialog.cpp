@@ -272,7 +272,7 @@ void frm授权处理项目设置::chooseEmployee(FlexGrid& grid)
 {
     const int row = grid.Row();
     const QString code = grid.TextMatrix(row, 1);
-    Text1->SetText(code + QLatin1Char(' ') + grid.TextMatrix(row, 2));
+    Text1->SetText(CodeNameLine(code, grid.TextMatrix(row, 2)));
     setMoveButtonsEnabled(true);
     LoadGrantedOffices(code);
 }
