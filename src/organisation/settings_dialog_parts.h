@@ -16,12 +16,3 @@ QPushButton* PlaceButton(QWidget* parent, const QString& name, const QString& ca
 // The small button with a downward triangle that opens a picker.
 QPushButton* PlaceDropButton(QWidget* parent, const QString& name, const QString& accessibleName, double left,
                              double top, double width, double height);
-
-// Names a control and puts it at (left, top) with that size, in twips.
-template <class W>
-W* Place(W* widget, const QString& name, double left, double top, double width, double height)
-{
-    widget->setObjectName(name);
-    TwipsMove(*widget, left, top, width, height);
-    return widget;
-}

@@ -40,20 +40,12 @@ constexpr double kClientHeight = 3795;
 // Cell names go as far as column EZ; a 157th exported column has none.
 constexpr int kMaxNamedColumns = 156;
 
-template <class W>
-W* place(W* widget, const QString& name, double left, double top, double width, double height)
-{
-    widget->setObjectName(name);
-    TwipsMove(*widget, left, top, width, height);
-    return widget;
-}
-
 // A label as tall as its font needs at least, so that a caption designed for a smaller
 // system font is not cut off at the bottom.
 QLabel* placeLabel(QWidget* parent, const QString& name, const QString& text, double left, double top, double width,
                    double height)
 {
-    auto* label = place(new QLabel(text, parent), name, left, top, width, height);
+    auto* label = Place(new QLabel(text, parent), name, left, top, width, height);
     const int needed = label->sizeHint().height();
     if (label->height() < needed)
         label->resize(label->width(), needed);
@@ -118,9 +110,9 @@ frmToExcel::frmToExcel() : Form(QStringLiteral("frmToExcel"), TopLevel)
     setPalette(background);
 
     Label1[0] = placeLabel(this, QStringLiteral("Label1_0"), QStringLiteral("Excel文件路径和名称"), 150, 60, 1710, 180);
-    Text1[0] = place(new TextBox(this), QStringLiteral("Text1_0"), 150, 300, 4755, 300);
+    Text1[0] = Place(new TextBox(this), QStringLiteral("Text1_0"), 150, 300, 4755, 300);
     LabelFor(Label1[0], Text1[0]);
-    Command1 = place(new QPushButton(this), QStringLiteral("Command1"), 4620, 330, 255, 255);
+    Command1 = Place(new QPushButton(this), QStringLiteral("Command1"), 4620, 330, 255, 255);
     Command1->setIcon(QIcon(threeDots()));
     Command1->setIconSize(QSize(13, 5));
     Command1->setAccessibleName(QStringLiteral("选择文件"));
@@ -129,22 +121,22 @@ frmToExcel::frmToExcel() : Form(QStringLiteral("frmToExcel"), TopLevel)
     Text1[0]->setTextMargins(0, 0, vb::TwipsToPixelsX(150 + 4755 - 4620), 0);
 
     Label1[1] = placeLabel(this, QStringLiteral("Label1_1"), QStringLiteral("文档标题"), 150, 675, 720, 180);
-    Text1[1] = place(new TextBox(this), QStringLiteral("Text1_1"), 1110, 630, 3795, 300);
+    Text1[1] = Place(new TextBox(this), QStringLiteral("Text1_1"), 1110, 630, 3795, 300);
     LabelFor(Label1[1], Text1[1]);
     Label1[2] = placeLabel(this, QStringLiteral("Label1_2"), QStringLiteral("工作表名称"), 150, 1035, 900, 180);
-    Text1[2] = place(new TextBox(this), QStringLiteral("Text1_2"), 1110, 975, 3795, 300);
+    Text1[2] = Place(new TextBox(this), QStringLiteral("Text1_2"), 1110, 975, 3795, 300);
     LabelFor(Label1[2], Text1[2]);
 
-    Check1 = place(new CheckBox(QStringLiteral("输出时启动Microsoft Excel程序"), this), QStringLiteral("Check1"), 150, 1380,
+    Check1 = Place(new CheckBox(QStringLiteral("输出时启动Microsoft Excel程序"), this), QStringLiteral("Check1"), 150, 1380,
                    2925, 225);
     QPalette checkText = Check1->palette();
     checkText.setColor(QPalette::WindowText, kCheckText);
     Check1->setPalette(checkText);
     Check1->SetValue(CheckBox::vbChecked);
 
-    Shape1 = place(new QFrame(this), QStringLiteral("Shape1"), 60, 1755, 4965, 855);
+    Shape1 = Place(new QFrame(this), QStringLiteral("Shape1"), 60, 1755, 4965, 855);
     Shape1->setFrameShape(QFrame::Box);
-    Grid1 = place(new FlexGrid(this), QStringLiteral("Grid1"), 90, 1785, 4905, 795);
+    Grid1 = Place(new FlexGrid(this), QStringLiteral("Grid1"), 90, 1785, 4905, 795);
     Grid1->SetRows(2);
     Grid1->SetFixedRows(1);
     Grid1->SetFixedCols(0);
@@ -153,8 +145,8 @@ frmToExcel::frmToExcel() : Form(QStringLiteral("frmToExcel"), TopLevel)
     Grid1->setPalette(white);
     Grid1->setAccessibleName(QStringLiteral("要输出的列"));
 
-    Command2 = place(new QPushButton(QStringLiteral("确定"), this), QStringLiteral("Command2"), 2310, 2730, 1185, 645);
-    Command3 = place(new QPushButton(QStringLiteral("退出"), this), QStringLiteral("Command3"), 3570, 2730, 1185, 645);
+    Command2 = Place(new QPushButton(QStringLiteral("确定"), this), QStringLiteral("Command2"), 2310, 2730, 1185, 645);
+    Command3 = Place(new QPushButton(QStringLiteral("退出"), this), QStringLiteral("Command3"), 3570, 2730, 1185, 645);
 
     StatusBar1 = new StatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
