@@ -25,8 +25,6 @@
 
 namespace {
 
-const QString kSwitchTag = QStringLiteral("切换");
-
 // The dialog's fixed design, in twips.
 constexpr double kWidth = 6300;
 constexpr double kHeight = 3900;

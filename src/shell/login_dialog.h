@@ -14,6 +14,9 @@ class QLabel;
 class QPushButton;
 class TextBox;
 
+// The tag that puts the login into switch mode: log-off sets it before showing the dialog.
+inline const QString kSwitchTag = QStringLiteral("切换");
+
 class frmLogin : public Form {
 public:
     frmLogin();

@@ -172,7 +172,7 @@ void MDIForm1::注销_Click()
     if (frmLogin* old = LoadedForm<frmLogin>())
         old->Unload();
     frmLogin* login = LoadForm<frmLogin>();
-    login->SetTag(QStringLiteral("切换"));
+    login->SetTag(kSwitchTag);
     login->Label2->hide();
     login->List1->hide();
     login->txtPassword->clear();
