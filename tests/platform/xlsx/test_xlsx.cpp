@@ -198,6 +198,19 @@ QStringList leftovers(const QString& folder, const QString& keep)
     return names;
 }
 
+// Writing the sheet into the workbook at `path` must fail with a description that mentions
+// `mentions`, leave the file byte for byte as it was, and leave nothing else in its folder.
+void ExpectCleanFailure(const QString& path, const QString& sheetName, const QString& mentions)
+{
+    const QByteArray original = fileBytes(path);
+    const WriteResult result = writeSheet(path, exportLayout(sheetName, QStringLiteral("标题")));
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains(mentions), qPrintable(result.error));
+    QCOMPARE(fileBytes(path), original);
+    const QFileInfo file(path);
+    QCOMPARE(leftovers(file.absolutePath(), file.fileName()), QStringList());
+}
+
 } // namespace
 
 class TestXlsx : public QObject {
@@ -606,13 +619,7 @@ void TestXlsx::failuresLeaveTheFileUntouched()
         if (file == u"read-only")
             QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     }
-    const QByteArray original = fileBytes(path);
-
-    const WriteResult result = writeSheet(path, exportLayout(sheetName, QStringLiteral("标题")));
-    QVERIFY(!result.ok);
-    QVERIFY2(result.error.contains(mentions), qPrintable(result.error));
-    QCOMPARE(fileBytes(path), original);
-    QCOMPARE(leftovers(dir.path(), QStringLiteral("book.xlsx")), QStringList());
+    ExpectCleanFailure(path, sheetName, mentions);
 }
 
 void TestXlsx::missingOrUnwritableFolder()
@@ -691,13 +698,7 @@ void TestXlsx::hostileWorkbookFailsCleanly()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("book.xlsx"));
     QVERIFY(editedWorkbook(path, part, from, to));
-    const QByteArray original = fileBytes(path);
-
-    const WriteResult result = writeSheet(path, exportLayout(sheetName, QStringLiteral("标题")));
-    QVERIFY(!result.ok);
-    QVERIFY2(result.error.contains(mentions), qPrintable(result.error));
-    QCOMPARE(fileBytes(path), original);
-    QCOMPARE(leftovers(dir.path(), QStringLiteral("book.xlsx")), QStringList());
+    ExpectCleanFailure(path, sheetName, mentions);
 }
 
 void TestXlsx::numbersAtTheirLimits_data()
