@@ -2,9 +2,9 @@
 
 #include "organisation/department_tree.h"
 #include "organisation/organisation_settings_data.h"
-#include "organisation/settings_dialog_parts.h"
+#include "platform/forms/place.h"
 #include "platform/forms/form_procedures.h"
-#include "platform/forms/twips_geometry.h"
+#include "platform/forms/place.h"
 #include "platform/ui/seams.h"
 #include "platform/vb/strings.h"
 #include "platform/vb/twips.h"
@@ -137,12 +137,9 @@ frm授权处理项目设置::frm授权处理项目设置() : Form(QStringLiteral
     setUpGrid(*MSFlexGrid1, QStringLiteral("^序 |<工号              |<姓名            |<岗位                  "));
     setUpGrid(*MSFlexGrid2, QStringLiteral("^序 |<工号          |<姓名            |<部门                        |"));
 
-    StatusBar1 = new StatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1 = AddStatusBar(QStringLiteral("StatusBar1"));
     MakeSessionPanels(*StatusBar1);
-
-    resize(vb::TwipsToPixelsX(kClientWidth), vb::TwipsToPixelsY(kClientHeight) + StatusBar1->sizeHint().height());
+    SetClientSizeTwips(kClientWidth, kClientHeight, Border::Sizable);
 
     connect(TreeView1, &KeyedTree::NodeClick, this, [this](TreeNode* node) { TreeView1_NodeClick(node); });
     connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
@@ -160,17 +157,10 @@ frm授权处理项目设置::frm授权处理项目设置() : Form(QStringLiteral
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
 }
 
-void frm授权处理项目设置::resizeEvent(QResizeEvent* event)
-{
-    Form::resizeEvent(event);
-    const int barHeight = StatusBar1->sizeHint().height();
-    StatusBar1->setGeometry(0, height() - barHeight, width(), barHeight);
-}
-
 void frm授权处理项目设置::Form_Load()
 {
     CenterForm(*this);
-    ShowSessionInStatusBar(*StatusBar1, LoginSession.gUserName, LoginSession.gDeptName, LoginSession.gPositionName);
+    ShowSessionInStatusBar(*StatusBar1);
     Text1->SetText(QString());
     MSFlexGrid1->SetRows(1);
     MSFlexGrid2->SetRows(1);

@@ -66,7 +66,6 @@ public:
 
 protected:
     void Form_Load() override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // The employee number of the line in Text1, or nothing after telling the user why not.

@@ -2,7 +2,7 @@
 
 #include "organisation/department_tree.h"
 #include "organisation/organisation_settings_data.h"
-#include "organisation/settings_dialog_parts.h"
+#include "platform/forms/place.h"
 #include "platform/forms/form_procedures.h"
 #include "platform/ui/seams.h"
 #include "platform/vb/strings.h"
@@ -143,12 +143,9 @@ frm岗位设置::frm岗位设置() : Form(QStringLiteral("frm岗位设置"), Top
     Command5 = PlaceButton(Picture1, QStringLiteral("Command5"), kCancel, 4140, 1020, 1000, 360);
     Picture1->hide();
 
-    StatusBar1 = new StatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1 = AddStatusBar(QStringLiteral("StatusBar1"));
     MakeSessionPanels(*StatusBar1);
-
-    setFixedSize(vb::TwipsToPixelsX(kClientWidth), vb::TwipsToPixelsY(kClientHeight) + StatusBar1->sizeHint().height());
+    SetClientSizeTwips(kClientWidth, kClientHeight);
 
     txtNumber->setEnabled(false);
     cmdAdd->setEnabled(false);
@@ -173,19 +170,12 @@ frm岗位设置::frm岗位设置() : Form(QStringLiteral("frm岗位设置"), Top
     connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
 }
 
-void frm岗位设置::resizeEvent(QResizeEvent* event)
-{
-    Form::resizeEvent(event);
-    const int barHeight = StatusBar1->sizeHint().height();
-    StatusBar1->setGeometry(0, height() - barHeight, width(), barHeight);
-}
-
 void frm岗位设置::Form_Load()
 {
     CenterForm(*this);
     if (const db::Status loaded = 获取性质(); !loaded)
         ReportDbError(loaded.error(), kErrorTitle);
-    ShowSessionInStatusBar(*StatusBar1, LoginSession.gUserName, LoginSession.gDeptName, LoginSession.gPositionName);
+    ShowSessionInStatusBar(*StatusBar1);
 }
 
 db::Status frm岗位设置::获取性质()

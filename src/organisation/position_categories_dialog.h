@@ -78,7 +78,6 @@ public:
 
 protected:
     void Form_Load() override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Reloads the category list for the filter; reports its own failure.

@@ -2,7 +2,7 @@
 
 #include "organisation/department_tree.h"
 #include "organisation/organisation_settings_data.h"
-#include "organisation/settings_dialog_parts.h"
+#include "platform/forms/place.h"
 #include "platform/forms/form_procedures.h"
 #include "platform/ui/seams.h"
 #include "platform/vb/twips.h"
@@ -27,7 +27,7 @@ constexpr double kClientHeight = 6420;
 Frm非本部门制单人设置::Frm非本部门制单人设置() : Form(QStringLiteral("Frm非本部门制单人设置"), TopLevel)
 {
     SetCaption(QStringLiteral("非本部门报销单制单人设置"));
-    setFixedSize(vb::TwipsToPixelsX(kClientWidth), vb::TwipsToPixelsY(kClientHeight));
+    SetClientSizeTwips(kClientWidth, kClientHeight);
 
     const ImageList images = DepartmentTreeImages();
     TreeView1 = Place(new KeyedTree(this), QStringLiteral("TreeView1"), 240, 240, 3720, 5460);

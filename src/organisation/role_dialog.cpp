@@ -5,9 +5,9 @@
 
 #include "organisation/department_tree.h"
 #include "organisation/role_data.h"
-#include "organisation/settings_dialog_parts.h"
+#include "platform/forms/place.h"
 #include "platform/forms/form_procedures.h"
-#include "platform/forms/twips_geometry.h"
+#include "platform/forms/place.h"
 #include "platform/ui/seams.h"
 #include "platform/vb/format.h"
 #include "platform/vb/numbers.h"
@@ -55,9 +55,7 @@ QLabel* caption(QWidget* parent, const QString& text, double left, double top, d
 
 TextBox* textBox(QWidget* parent, const QString& name, QLabel* label, double left, double top, double width)
 {
-    TextBox* box = Place(new TextBox(parent), name, left, top, width, 360);
-    LabelFor(label, box);
-    return box;
+    return PlaceLabelled(label, new TextBox(parent), name, left, top, width, 360);
 }
 
 QPushButton* button(QWidget* parent, const QString& name, const QString& text, double left, double top,
@@ -145,8 +143,7 @@ frmRole::frmRole() : Form(QStringLiteral("frmRole"), MdiChild)
     Command7 = button(Picture2, QStringLiteral("Command7"), QStringLiteral("保存"), 4680, 75, 900);
     Command8 = button(Picture2, QStringLiteral("Command8"), QStringLiteral("定位"), 5670, 75, 900);
 
-    StatusBar2 = new StatusBar(this);
-    StatusBar2->setObjectName(QStringLiteral("StatusBar2"));
+    StatusBar2 = AddStatusBar(QStringLiteral("StatusBar2"));
 
     // Nothing to tick and nobody to give positions to until a group is chosen.
     TreeView1->setEnabled(false);
@@ -180,7 +177,7 @@ void frmRole::Form_Load()
 {
     CenterForm(*this);
     LoadModuleTree();
-    ShowSessionInStatusBar(*StatusBar2, LoginSession.gUserName, LoginSession.gDeptName, LoginSession.gPositionName);
+    ShowSessionInStatusBar(*StatusBar2);
     loadGroupList();
 
     DepartmentTreeOptions departments;
@@ -194,8 +191,7 @@ void frmRole::Form_Load()
 
 void frmRole::Form_Resize()
 {
-    const double statusHeight = vb::PixelsToTwipsY(StatusBar2->sizeHint().height());
-    TwipsMove(*StatusBar2, 0, ScaleHeight() - statusHeight, ScaleWidth(), statusHeight);
+    const double statusHeight = TwipsHeight(*StatusBar2);
 
     SetTwipsHeight(*Frame1, ScaleHeight() - statusHeight - 40);
     // The list starts below the frame's caption; its height leaves that room as well, so the

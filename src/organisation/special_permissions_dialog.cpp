@@ -2,8 +2,8 @@
 
 #include "organisation/department_tree.h"
 #include "organisation/organisation_settings_data.h"
-#include "organisation/settings_dialog_parts.h"
-#include "platform/forms/twips_geometry.h"
+#include "platform/forms/place.h"
+#include "platform/forms/place.h"
 #include "platform/ui/seams.h"
 #include "platform/vb/twips.h"
 #include "platform/widgets/combos.h"
@@ -33,7 +33,7 @@ constexpr double kClientHeight = 5220;
 frm专项权限设置::frm专项权限设置() : Form(QStringLiteral("frm专项权限设置"), TopLevel)
 {
     SetCaption(QStringLiteral("专项权限设置"));
-    setFixedSize(vb::TwipsToPixelsX(kClientWidth), vb::TwipsToPixelsY(kClientHeight));
+    SetClientSizeTwips(kClientWidth, kClientHeight);
 
     QLabel* typeLabel = PlaceLabel(this, QStringLiteral("专项权限"), 240, 270, 900, 255);
     Combo1 = Place(new ComboBox(ComboBox::Style::DropDownCombo, this), QStringLiteral("Combo1"), 1140, 210, 2820, 330);

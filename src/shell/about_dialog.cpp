@@ -1,9 +1,8 @@
 #include "shell/about_dialog.h"
 
 #include "platform/forms/form_procedures.h"
-#include "platform/forms/twips_geometry.h"
+#include "platform/forms/place.h"
 #include "platform/ui/seams.h"
-#include "platform/vb/twips.h"
 #include "shell/banner.h"
 #include "shell/program_info.h"
 
@@ -13,22 +12,6 @@
 #include <QSettings>
 
 namespace {
-
-QLabel* label(QWidget* parent, const QString& name, double left, double top, double width, double height)
-{
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
-    TwipsMove(*l, left, top, width, height);
-    return l;
-}
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption, double left, double top)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    TwipsMove(*b, left, top, 1500, 420);
-    return b;
-}
 
 void systemInformationUnavailable()
 {
@@ -65,25 +48,25 @@ bool GetKeyValue(const QString& keyRoot, const QString& keyName, const QString& 
 frmAbout::frmAbout() : Form(QStringLiteral("frmAbout"), MdiChild)
 {
     SetCaption(QStringLiteral("关于澜栖系统2011版"));
-    setFixedSize(vb::TwipsToPixelsX(6450), vb::TwipsToPixelsY(3600));
+    SetClientSizeTwips(6450, 3600);
 
-    Picture1 = label(this, QStringLiteral("Picture1"), 0, 0, 6450, 810);
+    Picture1 = PlaceLabel(this, QString(), 0, 0, 6450, 810, QStringLiteral("Picture1"));
     Picture1->setPixmap(QPixmap::fromImage(BannerImage()));
     Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    lblTitle = label(this, QStringLiteral("lblTitle"), 600, 1080, 5400, 450);
+    lblTitle = PlaceLabel(this, QString(), 600, 1080, 5400, 450, QStringLiteral("lblTitle"));
     QFont titleFont = lblTitle->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
     titleFont.setBold(true);
     lblTitle->setFont(titleFont);
-    lblVersion = label(this, QStringLiteral("lblVersion"), 600, 1680, 900, 330);
+    lblVersion = PlaceLabel(this, QString(), 600, 1680, 900, 330, QStringLiteral("lblVersion"));
     lblVersion->setText(QStringLiteral("版本"));
-    Label7 = label(this, QStringLiteral("Label7"), 1500, 1680, 2400, 330);
+    Label7 = PlaceLabel(this, QString(), 1500, 1680, 2400, 330, QStringLiteral("Label7"));
     lblVersion->setBuddy(Label7);
 
-    cmdOK = button(this, QStringLiteral("cmdOK"), QStringLiteral("确定"), 4650, 2460);
+    cmdOK = PlaceButton(this, QStringLiteral("cmdOK"), QStringLiteral("确定"), 4650, 2460, 1500, 420);
     cmdOK->setDefault(true);
-    cmdSysInfo = button(this, QStringLiteral("cmdSysInfo"), QStringLiteral("系统信息"), 4650, 2970);
+    cmdSysInfo = PlaceButton(this, QStringLiteral("cmdSysInfo"), QStringLiteral("系统信息"), 4650, 2970, 1500, 420);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
     connect(cmdSysInfo, &QPushButton::clicked, this, [this] { cmdSysInfo_Click(); });

@@ -1,7 +1,7 @@
 #include "shell/grid_export_dialog.h"
 
 #include "platform/forms/form_procedures.h"
-#include "platform/forms/twips_geometry.h"
+#include "platform/forms/place.h"
 #include "platform/ui/seams.h"
 #include "platform/vb/format.h"
 #include "platform/vb/strings.h"
@@ -33,24 +33,12 @@ const QString kTick = QStringLiteral("√");
 const QColor kBackground(182, 194, 211);
 const QColor kCheckText(0, 64, 0);
 
-// Client area of the dialog, status bar included, in twips.
+// Client area of the dialog above its status bar, in twips.
 constexpr double kClientWidth = 5070;
-constexpr double kClientHeight = 3795;
+constexpr double kClientHeight = 3420;
 
 // Cell names go as far as column EZ; a 157th exported column has none.
 constexpr int kMaxNamedColumns = 156;
-
-// A label as tall as its font needs at least, so that a caption designed for a smaller
-// system font is not cut off at the bottom.
-QLabel* placeLabel(QWidget* parent, const QString& name, const QString& text, double left, double top, double width,
-                   double height)
-{
-    auto* label = Place(new QLabel(text, parent), name, left, top, width, height);
-    const int needed = label->sizeHint().height();
-    if (label->height() < needed)
-        label->resize(label->width(), needed);
-    return label;
-}
 
 QPixmap threeDots()
 {
@@ -109,7 +97,7 @@ frmToExcel::frmToExcel() : Form(QStringLiteral("frmToExcel"), TopLevel)
     background.setColor(QPalette::Window, kBackground);
     setPalette(background);
 
-    Label1[0] = placeLabel(this, QStringLiteral("Label1_0"), QStringLiteral("Excel文件路径和名称"), 150, 60, 1710, 180);
+    Label1[0] = PlaceLabel(this, QStringLiteral("Excel文件路径和名称"), 150, 60, 1710, 180, QStringLiteral("Label1_0"));
     Text1[0] = Place(new TextBox(this), QStringLiteral("Text1_0"), 150, 300, 4755, 300);
     LabelFor(Label1[0], Text1[0]);
     Command1 = Place(new QPushButton(this), QStringLiteral("Command1"), 4620, 330, 255, 255);
@@ -120,10 +108,10 @@ frmToExcel::frmToExcel() : Form(QStringLiteral("frmToExcel"), TopLevel)
     // Typing stops short of the button instead of running under it.
     Text1[0]->setTextMargins(0, 0, vb::TwipsToPixelsX(150 + 4755 - 4620), 0);
 
-    Label1[1] = placeLabel(this, QStringLiteral("Label1_1"), QStringLiteral("文档标题"), 150, 675, 720, 180);
+    Label1[1] = PlaceLabel(this, QStringLiteral("文档标题"), 150, 675, 720, 180, QStringLiteral("Label1_1"));
     Text1[1] = Place(new TextBox(this), QStringLiteral("Text1_1"), 1110, 630, 3795, 300);
     LabelFor(Label1[1], Text1[1]);
-    Label1[2] = placeLabel(this, QStringLiteral("Label1_2"), QStringLiteral("工作表名称"), 150, 1035, 900, 180);
+    Label1[2] = PlaceLabel(this, QStringLiteral("工作表名称"), 150, 1035, 900, 180, QStringLiteral("Label1_2"));
     Text1[2] = Place(new TextBox(this), QStringLiteral("Text1_2"), 1110, 975, 3795, 300);
     LabelFor(Label1[2], Text1[2]);
 
@@ -148,26 +136,17 @@ frmToExcel::frmToExcel() : Form(QStringLiteral("frmToExcel"), TopLevel)
     Command2 = Place(new QPushButton(QStringLiteral("确定"), this), QStringLiteral("Command2"), 2310, 2730, 1185, 645);
     Command3 = Place(new QPushButton(QStringLiteral("退出"), this), QStringLiteral("Command3"), 3570, 2730, 1185, 645);
 
-    StatusBar1 = new StatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1 = AddStatusBar(QStringLiteral("StatusBar1"));
     StatusBar1->AddPanel(QStringLiteral("提示: 打“√”表示要输出的列，双击可取消选择。"), StatusBar::PanelStyle::Text,
                          StatusBar::PanelSize::Spring, kClientWidth);
 
-    setFixedSize(vb::TwipsToPixelsX(kClientWidth), vb::TwipsToPixelsY(kClientHeight));
+    SetClientSizeTwips(kClientWidth, kClientHeight);
 
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
     connect(Grid1, &FlexGrid::Click, this, [this] { Grid1_Click(); });
     connect(Grid1, &FlexGrid::DblClick, this, [this] { Grid1_DblClick(); });
-}
-
-void frmToExcel::resizeEvent(QResizeEvent* event)
-{
-    Form::resizeEvent(event);
-    const int barHeight = StatusBar1->sizeHint().height();
-    StatusBar1->setGeometry(0, height() - barHeight, width(), barHeight);
 }
 
 void frmToExcel::Form_Load()

@@ -70,7 +70,6 @@ public:
 
 protected:
     void Form_Load() override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QString m_exportError;

@@ -1,7 +1,7 @@
 #include "shell/login_dialog.h"
 
 #include "platform/forms/form_procedures.h"
-#include "platform/forms/twips_geometry.h"
+#include "platform/forms/place.h"
 #include "platform/ui/seams.h"
 #include "platform/vb/strings.h"
 #include "platform/vb/twips.h"
@@ -43,13 +43,6 @@ public:
     }
 };
 
-QLabel* label(QWidget* parent, const QString& text, double left, double top, double width, double height)
-{
-    auto* l = new QLabel(text, parent);
-    TwipsMove(*l, left, top, width, height);
-    return l;
-}
-
 // The login's error trap: the number, one blank and the text, under the executable's name.
 void reportError(const db::Error& error)
 {
@@ -62,23 +55,16 @@ void reportError(const db::Error& error)
 frmLogin::frmLogin() : Form(QStringLiteral("frmLogin"))
 {
     SetCaption(QStringLiteral("澜栖系统"));
-    setFixedSize(vb::TwipsToPixelsX(kWidth), vb::TwipsToPixelsY(kHeight));
+    SetClientSizeTwips(kWidth, kHeight);
 
-    QLabel* userCaption = label(this, QStringLiteral("用户名"), 900, 1650, 1000, 330);
-    TxtUser = new TextBox(this);
-    TxtUser->setObjectName(QStringLiteral("TxtUser"));
-    TwipsMove(*TxtUser, 1950, 1590, 3000, 390);
-    LabelFor(userCaption, TxtUser);
-
-    QLabel* passwordCaption = label(this, QStringLiteral("密码"), 900, 2190, 1000, 330);
-    txtPassword = new TextBox(this);
-    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    TxtUser = PlaceLabelled(PlaceLabel(this, QStringLiteral("用户名"), 900, 1650, 1000, 330), new TextBox(this),
+                            QStringLiteral("TxtUser"), 1950, 1590, 3000, 390);
+    txtPassword = PlaceLabelled(PlaceLabel(this, QStringLiteral("密码"), 900, 2190, 1000, 330), new TextBox(this),
+                                QStringLiteral("txtPassword"), 1950, 2130, 3000, 390);
     txtPassword->setEchoMode(QLineEdit::Password);
     auto* mask = new StarMaskStyle;
     mask->setParent(txtPassword);
     txtPassword->setStyle(mask);
-    TwipsMove(*txtPassword, 1950, 2130, 3000, 390);
-    LabelFor(passwordCaption, txtPassword);
 
     // Picture buttons: named by what they do for screen readers and test drivers.
     cmdOK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("确定"), this);
@@ -92,19 +78,14 @@ frmLogin::frmLogin() : Form(QStringLiteral("frmLogin"))
     cmdCancel->setAutoDefault(true);
     TwipsMove(*cmdCancel, 3600, 2850, 1350, 480);
 
-    Label1 = label(this, QString(), 4350, 1020, 1800, 300);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = PlaceLabel(this, QString(), 4350, 1020, 1800, 300, QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label1->setStyleSheet(QStringLiteral("color: white;"));
 
-    Label2 = label(this, QStringLiteral("请您选择要登录的岗位"), 900, 2640, 960, 900);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2 = PlaceLabel(this, QStringLiteral("请您选择要登录的岗位"), 900, 2640, 960, 900, QStringLiteral("Label2"));
     Label2->setWordWrap(true);
     Label2->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    List1 = new ListBox(this);
-    List1->setObjectName(QStringLiteral("List1"));
-    TwipsMove(*List1, 1950, 2610, 4050, 1170);
-    LabelFor(Label2, List1);
+    List1 = PlaceLabelled(Label2, new ListBox(this), QStringLiteral("List1"), 1950, 2610, 4050, 1170);
     showPosts(false);
 
     setTabOrder(TxtUser, txtPassword);

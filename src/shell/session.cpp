@@ -1,5 +1,10 @@
 #include "shell/session.h"
 
+#include "platform/vb/format.h"
+#include "platform/widgets/status_bar.h"
+
+#include <QDateTime>
+
 SessionRecord LoginSession;
 bool gHasProjectRight = false;
 
@@ -46,4 +51,14 @@ std::optional<HandOver> ParseHandOver(const QString& commandLine)
     if (fields.size() < SessionRecord::kFieldCount)
         return std::nullopt;
     return HandOver{fields.mid(0, SessionRecord::kFieldCount), pieces.at(1)};
+}
+
+void ShowSessionInStatusBar(StatusBar& bar)
+{
+    ShowSessionInStatusBar(bar, LoginSession.gUserName, LoginSession.gDeptName, LoginSession.gPositionName);
+}
+
+QString OperatorStamp()
+{
+    return vb::Format(QDateTime::currentDateTime(), QStringLiteral("YYYY/MM/DD HH:mm:SS"));
 }

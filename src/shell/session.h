@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <optional>
 
+class StatusBar;
+
 // The user code of the service account's login, which the permission gate exempts.
 inline const QString kSuperUserCode = QStringLiteral("全权主管");
 
@@ -36,6 +38,14 @@ extern SessionRecord LoginSession;
 // True when the session's department and position hold the special permission "项目管理"
 // (SetProjectManagementFlag); false until that runs.
 extern bool gHasProjectRight;
+
+// The session in a dialog's status bar: the operator's name, department and position in
+// panels 2, 4 and 6 (a bar without panels first gets the eight-panel session layout).
+void ShowSessionInStatusBar(StatusBar& bar);
+
+// The operator stamp of the rows this program writes: now, as "YYYY/MM/DD HH:mm:SS". For data
+// functions; a dialog never makes one.
+QString OperatorStamp();
 
 // The host program's hand-over: the command-line text split at "【】"; piece 0 split at "{}"
 // gives the session fields, piece 1 is a complete connection string. Values are taken as they

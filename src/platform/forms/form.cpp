@@ -2,6 +2,8 @@
 
 #include "platform/forms/mdi_host.h"
 #include "platform/forms/twips_geometry.h"
+#include "platform/vb/twips.h"
+#include "platform/widgets/status_bar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -131,6 +133,16 @@ void Register(std::type_index type, Form* form)
 } // namespace forms_detail
 
 namespace {
+// Without any hint a window gets every button; naming the ones it keeps is how the maximise
+// button goes. A form that chose its own hints keeps them, less maximise.
+Qt::WindowFlags WithoutMaximise(Qt::WindowFlags flags)
+{
+    if (!flags.testFlag(Qt::CustomizeWindowHint))
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+    return flags & ~Qt::WindowMaximizeButtonHint;
+}
+
 QWidget* OwnerFor(Form::Kind kind)
 {
     // Top-level dialogs belong to the main window (they stay over it and go with it); an MDI
@@ -154,8 +166,11 @@ void Form::Load()
         return;
     m_loaded = true;
     if (m_kind == MdiChild)
-        if (MdiHost* host = MdiHost::Instance())
+        if (MdiHost* host = MdiHost::Instance()) {
             m_subWindow = host->adopt(this);
+            if (m_border == Border::Fixed && m_clientTwips)
+                m_subWindow->setWindowFlags(WithoutMaximise(m_subWindow->windowFlags()));
+        }
     Form_Load();
 }
 
@@ -250,9 +265,53 @@ void Form::closeEvent(QCloseEvent* event)
     }
 }
 
+void Form::SetClientSizeTwips(double width, double height, Border border)
+{
+    m_clientTwips = QSizeF(width, height);
+    m_border = border;
+    applyClientSize();
+}
+
+StatusBar* Form::AddStatusBar(const QString& name)
+{
+    if (!m_statusBar) {
+        m_statusBar = new StatusBar(this);
+        m_statusBar->setObjectName(name);
+        m_statusBar->setSizeGripEnabled(false);
+        dockStatusBar();
+        if (m_clientTwips)
+            applyClientSize();
+    }
+    return m_statusBar;
+}
+
+void Form::applyClientSize()
+{
+    const int barHeight = m_statusBar ? m_statusBar->sizeHint().height() : 0;
+    const QSize size(vb::TwipsToPixelsX(m_clientTwips->width()), vb::TwipsToPixelsY(m_clientTwips->height()) + barHeight);
+    if (m_border == Border::Fixed) {
+        setFixedSize(size);
+        setWindowFlags(WithoutMaximise(windowFlags()));
+        if (m_subWindow)
+            m_subWindow->setWindowFlags(WithoutMaximise(m_subWindow->windowFlags()));
+    } else {
+        resize(size);
+    }
+}
+
+void Form::dockStatusBar()
+{
+    if (!m_statusBar)
+        return;
+    const int barHeight = m_statusBar->sizeHint().height();
+    m_statusBar->setGeometry(0, height() - barHeight, width(), barHeight);
+    m_statusBar->raise();
+}
+
 void Form::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    dockStatusBar();
     if (IsLoaded())
         Form_Resize();
 }

@@ -50,6 +50,7 @@
 
 class QMdiSubWindow;
 class MdiHost;
+class StatusBar;
 
 class Form : public QWidget {
     Q_OBJECT
@@ -85,6 +86,19 @@ public:
     double ScaleWidth() const;
     double ScaleHeight() const;
 
+    // Gives the dialog a client area of width × height twips above its status bar (a form with
+    // a status bar is that much taller). Fixed: the size cannot change and the frame offers no
+    // maximise button, as a fixed dialog border has none. Sizable: only the starting size.
+    enum class Border { Fixed, Sizable };
+    void SetClientSizeTwips(double width, double height, Border border = Border::Fixed);
+
+    // The form's status bar, created once under that control name and kept docked along the
+    // bottom edge of the client area whatever its size; a second call returns the same bar.
+    // Give it its panels before SetClientSizeTwips, which leaves room for its height.
+    StatusBar* AddStatusBar(const QString& name);
+    // Null when the form has none.
+    StatusBar* FormStatusBar() const { return m_statusBar; }
+
     // The frame that holds an MDI child inside the main window (null before Load, for a
     // top-level dialog, and when there is no main window).
     QMdiSubWindow* SubWindow() const;
@@ -114,6 +128,12 @@ private:
     bool m_disposing = false;
     int m_modalDepth = 0;
     QPointer<QMdiSubWindow> m_subWindow;
+    StatusBar* m_statusBar = nullptr;
+    std::optional<QSizeF> m_clientTwips;
+    Border m_border = Border::Sizable;
+
+    void applyClientSize();
+    void dockStatusBar();
 };
 
 // The registry of shared dialog instances: one per class.

@@ -31,15 +31,5 @@ void SetTwipsTop(QWidget& widget, double top);
 void SetTwipsWidth(QWidget& widget, double width);
 void SetTwipsHeight(QWidget& widget, double height);
 
-// Names a control (its object name, as the dialogs' control names) and puts it at (left, top)
-// with that size, in twips: how a dialog lays out its controls.
-template <class W>
-W* Place(W* widget, const QString& name, double left, double top, double width, double height)
-{
-    widget->setObjectName(name);
-    TwipsMove(*widget, left, top, width, height);
-    return widget;
-}
-
 double TwipsScaleWidth(const QWidget& widget);
 double TwipsScaleHeight(const QWidget& widget);

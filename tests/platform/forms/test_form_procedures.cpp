@@ -3,7 +3,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/form_procedures.h"
 #include "platform/forms/mdi_host.h"
-#include "platform/forms/twips_geometry.h"
+#include "platform/forms/place.h"
 #include "platform/vb/twips.h"
 #include "platform/widgets/combos.h"
 #include "scripted_ui.h"

@@ -1,6 +1,4 @@
-#include "organisation/settings_dialog_parts.h"
-
-#include "platform/forms/twips_geometry.h"
+#include "platform/forms/place.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -24,10 +22,13 @@ QIcon dropIcon(const QColor& color)
 
 } // namespace
 
-QLabel* PlaceLabel(QWidget* parent, const QString& text, double left, double top, double width, double height)
+QLabel* PlaceLabel(QWidget* parent, const QString& text, double left, double top, double width, double height,
+                   const QString& name)
 {
-    auto* label = new QLabel(text, parent);
-    TwipsMove(*label, left, top, width, height);
+    auto* label = Place(new QLabel(text, parent), name, left, top, width, height);
+    const int needed = label->sizeHint().height();
+    if (label->height() < needed)
+        label->resize(label->width(), needed);
     return label;
 }
 
