@@ -226,34 +226,3 @@ db::Status AddAllPositionNodes(KeyedTree& tree)
     }
     return {};
 }
-
-QString CodeNameLine(const QString& code, const QString& name)
-{
-    return code + QLatin1Char(' ') + name;
-}
-
-QString CodeOfItem(const QString& line)
-{
-    const qsizetype blank = line.indexOf(QLatin1Char(' '));
-    return blank < 0 ? line : line.left(blank);
-}
-
-QString NameOfItem(const QString& line)
-{
-    const qsizetype blank = line.indexOf(QLatin1Char(' '));
-    return blank < 0 ? QString() : line.mid(blank + 1);
-}
-
-void FillCodeNameList(ListBox& list, const QList<CodeName>& records)
-{
-    list.Clear();
-    for (const CodeName& record : records)
-        list.AddItem(CodeNameLine(record.code, record.name), record.data);
-}
-
-void FillCodeNameList(ComboBox& box, const QList<CodeName>& records)
-{
-    box.Clear();
-    for (const CodeName& record : records)
-        box.AddItem(CodeNameLine(record.code, record.name), record.data);
-}

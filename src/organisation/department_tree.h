@@ -1,7 +1,7 @@
 #pragma once
 // The department tree that most dialogs show: every active department under its current
 // parent, with the positions of a department added beneath it the first time the user clicks
-// it, and the code-name convention of lists and nodes.
+// it. Nodes read like lists' lines, in the code-name convention of platform/widgets/lists.h.
 //
 //     DepartmentTreeOptions options;
 //     options.childImage = 1;
@@ -24,14 +24,13 @@
 #include "organisation/organisation_data.h"
 #include "platform/db/error.h"
 #include "platform/widgets/image_list.h"
+#include "platform/widgets/lists.h"
 
 #include <QList>
 #include <QString>
 #include <optional>
 
-class ComboBox;
 class KeyedTree;
-class ListBox;
 class TreeNode;
 
 inline constexpr int kDepartmentImage = 1;
@@ -78,19 +77,3 @@ bool IsUnloadedDepartment(const TreeNode& node);
 // Every active position at once, text code, one blank, name, under the node of its
 // department; a position whose department has no node is left out. No tags are set.
 db::Status AddAllPositionNodes(KeyedTree& tree);
-
-// The code-name convention: a record shows as its code, one blank and its name.
-QString CodeNameLine(const QString& code, const QString& name);
-// The code of a line: the text before its first blank (the whole line when it has none).
-QString CodeOfItem(const QString& line);
-// The name of a line: the text after its first blank (empty when it has none).
-QString NameOfItem(const QString& line);
-
-struct CodeName {
-    QString code;
-    QString name;
-    QString data; // the line's item data, where a dialog needs the row's identity
-};
-// Clears the list or box and adds one code-name line per record, in the given order.
-void FillCodeNameList(ListBox& list, const QList<CodeName>& records);
-void FillCodeNameList(ComboBox& box, const QList<CodeName>& records);

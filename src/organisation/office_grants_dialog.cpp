@@ -1,7 +1,7 @@
 #include "organisation/office_grants_dialog.h"
 
 #include "organisation/department_tree.h"
-#include "organisation/organisation_settings_data.h"
+#include "organisation/office_grants_data.h"
 #include "platform/forms/place.h"
 #include "platform/forms/form_procedures.h"
 #include "platform/forms/place.h"
@@ -58,10 +58,10 @@ void highlightRow(FlexGrid& grid, int row)
     grid.SetRedraw(true);
 }
 
-void fillOffices(ListBox& list, const QList<CodedName>& offices)
+void fillOffices(ListBox& list, const QList<CodeName>& offices)
 {
     list.Clear();
-    for (const CodedName& office : offices)
+    for (const CodeName& office : offices)
         list.AddItem(CodeNameLine(office.code, office.name), office.code);
 }
 
@@ -203,7 +203,7 @@ bool frm授权处理项目设置::LoadDepartmentEmployees(const QString& deptCod
 
 bool frm授权处理项目设置::LoadOfferedOffices(const QString& deptCode)
 {
-    const db::Result<QList<CodedName>> offices = ReadOfferedOffices(deptCode);
+    const db::Result<QList<CodeName>> offices = ReadOfferedOffices(deptCode);
     if (!offices) {
         reportError(offices.error());
         return false;
@@ -214,7 +214,7 @@ bool frm授权处理项目设置::LoadOfferedOffices(const QString& deptCode)
 
 bool frm授权处理项目设置::LoadGrantedOffices(const QString& employeeCode)
 {
-    const db::Result<QList<CodedName>> offices = ReadGrantedOffices(employeeCode);
+    const db::Result<QList<CodeName>> offices = ReadGrantedOffices(employeeCode);
     if (!offices) {
         reportError(offices.error());
         return false;

@@ -1,7 +1,7 @@
 #include "organisation/position_categories_dialog.h"
 
 #include "organisation/department_tree.h"
-#include "organisation/organisation_settings_data.h"
+#include "organisation/position_categories_data.h"
 #include "platform/forms/place.h"
 #include "platform/forms/form_procedures.h"
 #include "platform/ui/seams.h"
@@ -181,12 +181,12 @@ void frm岗位设置::Form_Load()
 db::Status frm岗位设置::获取性质()
 {
     List2->hide();
-    const db::Result<QList<CodedName>> attributes = ReadPositionAttributes();
+    const db::Result<QList<CodeName>> attributes = ReadPositionAttributes();
     if (!attributes)
         return attributes.error();
     Combo1->Clear();
     List2->Clear();
-    for (const CodedName& attribute : *attributes) {
+    for (const CodeName& attribute : *attributes) {
         Combo1->AddItem(CodeNameLine(attribute.code, attribute.name), attribute.code);
         List2->AddItem(CodeNameLine(attribute.code, attribute.name), attribute.code);
     }
@@ -215,13 +215,13 @@ bool frm岗位设置::获取岗位类别()
     std::optional<QString> attribute;
     if (Check1->Value() == CheckBox::vbUnchecked && Combo1->ListIndex() >= 0)
         attribute = Combo1->ItemData(Combo1->ListIndex());
-    const db::Result<QList<CodedName>> categories = ReadPositionCategories(attribute);
+    const db::Result<QList<CodeName>> categories = ReadPositionCategories(attribute);
     if (!categories) {
         ReportDbError(categories.error(), QString());
         return false;
     }
     List1->Clear();
-    for (const CodedName& category : *categories)
+    for (const CodeName& category : *categories)
         List1->AddItem(CodeNameLine(category.code, category.name), category.code);
     return true;
 }

@@ -1,7 +1,7 @@
 #include "organisation/preparers_dialog.h"
 
 #include "organisation/department_tree.h"
-#include "organisation/organisation_settings_data.h"
+#include "organisation/preparers_data.h"
 #include "platform/forms/place.h"
 #include "platform/forms/form_procedures.h"
 #include "platform/ui/seams.h"
@@ -107,12 +107,12 @@ void Frm非本部门制单人设置::Combo1_Click()
     List1->Clear();
     if (Combo1->ListIndex() < 0)
         return;
-    const db::Result<QList<CodedName>> departments = ReadPreparerDepartments(chosenPreparer());
+    const db::Result<QList<CodeName>> departments = ReadPreparerDepartments(chosenPreparer());
     if (!departments) {
         ReportDbError(departments.error(), kErrorTitle);
         return;
     }
-    for (const CodedName& department : *departments)
+    for (const CodeName& department : *departments)
         List1->AddItem(CodeNameLine(department.code, department.name), department.code);
 }
 

@@ -1,47 +1,29 @@
 #include "organisation/role_data.h"
 
 #include "platform/db/connection.h"
+#include "shell/session.h"
 #include "shell/shared_connection.h"
 
 namespace {
 
-QList<ModuleRow> moduleRows(const db::Rows& rows)
+ModuleRow moduleRow(const db::Row& row)
 {
-    QList<ModuleRow> list;
-    list.reserve(rows.size());
-    for (const db::Row& row : rows) {
-        list.append(ModuleRow{row.toInt64(QStringLiteral("UniqueID")), row.text(QStringLiteral("ApplicationModuleID")),
-                              row.text(QStringLiteral("Name")), row.text(QStringLiteral("Memo")),
-                              row.text(QStringLiteral("SuperiorModuleID"))});
-    }
-    return list;
-}
-
-db::Result<QList<ModuleRow>> readModuleRows(const QString& sql)
-{
-    const db::Result<db::Rows> rows = gConn.query(sql);
-    if (!rows)
-        return rows.error();
-    return moduleRows(*rows);
+    return ModuleRow{row.toInt64(QStringLiteral("UniqueID")), row.text(QStringLiteral("ApplicationModuleID")),
+                     row.text(QStringLiteral("Name")), row.text(QStringLiteral("Memo")),
+                     row.text(QStringLiteral("SuperiorModuleID"))};
 }
 
 QVariantList groupParams(const GroupValues& v)
 {
-    return {v.groupId, v.groupName, v.memo, v.fileLevel, v.operatorCode, v.updated};
+    return {v.groupId, v.groupName, v.memo, v.fileLevel, v.operatorCode, OperatorStamp()};
 }
 
 } // namespace
 
 db::Result<QList<GroupLine>> ReadGroups()
 {
-    const db::Result<db::Rows> rows =
-        gConn.query(QStringLiteral("SELECT UniqueID, GroupID, GroupName FROM [Group] ORDER BY UniqueID"));
-    if (!rows)
-        return rows.error();
-    QList<GroupLine> groups;
-    for (const db::Row& row : *rows)
-        groups.append(GroupLine{row.toInt64(0), row.text(1), row.text(2)});
-    return groups;
+    return gConn.query(QStringLiteral("SELECT UniqueID, GroupID, GroupName FROM [Group] ORDER BY UniqueID"), {},
+                       [](const db::Row& row) { return GroupLine{row.toInt64(0), row.text(1), row.text(2)}; });
 }
 
 db::Result<std::optional<GroupRecord>> ReadGroup(qint64 uniqueId)
@@ -84,16 +66,18 @@ db::Status DeleteGroup(const QString& groupId)
 
 db::Result<QList<ModuleRow>> ReadModules()
 {
-    return readModuleRows(QStringLiteral("SELECT UniqueID, ApplicationModuleID, Name, Memo, SuperiorModuleID"
+    return gConn.query(QStringLiteral("SELECT UniqueID, ApplicationModuleID, Name, Memo, SuperiorModuleID"
                                          " FROM ApplicationModule WHERE SuperiorModuleID IS NULL"
-                                         " ORDER BY ApplicationModuleID, UniqueID"));
+                                         " ORDER BY ApplicationModuleID, UniqueID"),
+                       {}, moduleRow);
 }
 
 db::Result<QList<ModuleRow>> ReadMenuItems()
 {
-    return readModuleRows(QStringLiteral("SELECT UniqueID, ApplicationModuleID, Name, Memo, SuperiorModuleID"
+    return gConn.query(QStringLiteral("SELECT UniqueID, ApplicationModuleID, Name, Memo, SuperiorModuleID"
                                          " FROM ApplicationModule WHERE SuperiorModuleID IS NOT NULL"
-                                         " ORDER BY Name, UniqueID"));
+                                         " ORDER BY Name, UniqueID"),
+                       {}, moduleRow);
 }
 
 db::Result<qint64> AddModuleRow(const QString& name, const QString& memo, const std::optional<QString>& superior)
@@ -152,21 +136,15 @@ db::Status DeleteModuleRow(qint64 uniqueId)
 
 db::Result<QList<GroupRight>> ReadGroupRights(const QString& groupId)
 {
-    const db::Result<db::Rows> rows =
-        gConn.query(QStringLiteral("SELECT FormName, Memo, Popedom FROM GroupPrivilege"
+    return gConn.query(QStringLiteral("SELECT FormName, Memo, Popedom FROM GroupPrivilege"
                                    " WHERE GroupID = ? AND Memo IS NOT NULL ORDER BY Popedom"),
-                    {groupId});
-    if (!rows)
-        return rows.error();
-    QList<GroupRight> rights;
-    for (const db::Row& row : *rows)
-        rights.append(GroupRight{row.text(0), row.text(1), row.toBool(2)});
-    return rights;
+                    {groupId}, [](const db::Row& row) { return GroupRight{row.text(0), row.text(1), row.toBool(2)}; });
 }
 
 db::Status SavePrivilege(const QString& groupId, const QString& formName, const QString& memo, bool granted,
-                         const QString& operatorCode, const QString& updated)
+                         const QString& operatorCode)
 {
+    const QString updated = OperatorStamp();
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status();

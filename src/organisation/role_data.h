@@ -38,8 +38,7 @@ struct GroupValues {
     QString groupName;
     QString memo;
     int fileLevel = 1;
-    QString operatorCode; // CzyDH
-    QString updated;      // Updatedate, "YYYY/MM/DD HH:mm:SS"
+    QString operatorCode; // CzyDH; the row's Updatedate is the operator stamp of the write
 };
 // Adds a group; its UniqueID.
 db::Result<qint64> AddGroup(const GroupValues& values);
@@ -85,7 +84,7 @@ db::Result<QList<GroupRight>> ReadGroupRights(const QString& groupId);
 // Writes one right of a group: every stored row of (group, memo, form name) gets the value, or
 // a row is added when there is none.
 db::Status SavePrivilege(const QString& groupId, const QString& formName, const QString& memo, bool granted,
-                         const QString& operatorCode, const QString& updated);
+                         const QString& operatorCode);
 
 // ---- positions of a group
 

@@ -222,11 +222,6 @@ void frmRole::showNoGroupChosen() const
     showError(db::Error{9, QStringLiteral("下标越界")});
 }
 
-QString frmRole::stampNow()
-{
-    return vb::Format(QDateTime::currentDateTime(), QStringLiteral("YYYY/MM/DD HH:mm:SS"));
-}
-
 bool frmRole::addMode() const
 {
     return Command1->text() != kAdd;
@@ -342,7 +337,6 @@ void frmRole::Command2_Click()
     values.memo = vb::Trim(Text3->toPlainText());
     values.fileLevel = level == 0 ? 1 : int(std::nearbyint(level));
     values.operatorCode = LoginSession.gUserCode;
-    values.updated = stampNow();
 
     if (addMode()) {
         const db::Result<bool> codeTaken = GroupIDExists(code);

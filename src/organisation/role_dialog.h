@@ -124,7 +124,6 @@ private:
     // VB's answer for a list position that does not exist, in the error box.
     void showNoGroupChosen() const;
     // The stamp the group and privilege rows carry in their text column Updatedate.
-    static QString stampNow();
 
     QStringList m_groupCodes; // GroupID of each line of List1, index for index
     QList<ModuleRecord> m_records;

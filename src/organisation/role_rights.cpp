@@ -133,7 +133,7 @@ void frmRole::TreeView1_NodeCheck(TreeNode* node)
 void frmRole::SavePrivilege(const QString& formName, const QString& memo, bool granted)
 {
     const db::Status saved =
-        ::SavePrivilege(selectedGroupCode(), formName, memo, granted, LoginSession.gUserCode, stampNow());
+        ::SavePrivilege(selectedGroupCode(), formName, memo, granted, LoginSession.gUserCode);
     if (!saved)
         showDescription(saved.error().description);
 }

@@ -1,7 +1,7 @@
 #include "organisation/special_permissions_dialog.h"
 
 #include "organisation/department_tree.h"
-#include "organisation/organisation_settings_data.h"
+#include "organisation/special_permissions_data.h"
 #include "platform/forms/place.h"
 #include "platform/forms/place.h"
 #include "platform/ui/seams.h"

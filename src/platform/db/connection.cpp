@@ -260,6 +260,14 @@ Result<QVariant> Connection::scalar(const QString& sql, const QVariantList& para
     return rows->first().value(0);
 }
 
+Result<qint64> Connection::count(const QString& sql, const QVariantList& params) const
+{
+    const Result<QVariant> value = scalar(sql, params);
+    if (!value)
+        return value.error();
+    return value->isNull() ? qint64(0) : value->toLongLong();
+}
+
 Result<qint64> Connection::exec(const QString& sql, const QVariantList& params)
 {
     if (!isOpen())

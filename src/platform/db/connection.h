@@ -18,6 +18,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <type_traits>
+
 class QSqlQuery;
 
 namespace db {
@@ -26,6 +28,8 @@ namespace db {
 // character type); NullBytes() is the NULL that SQL Server accepts for a binary column.
 inline QVariant Null() { return QVariant(); }
 inline QVariant NullBytes() { return QVariant(QMetaType::fromType<QByteArray>()); }
+// An optional text column: the empty text is stored as NULL.
+inline QVariant TextOrNull(const QString& text) { return text.isEmpty() ? Null() : QVariant(text); }
 
 struct Statement {
     QString sql;
@@ -60,8 +64,16 @@ public:
 
     // Rows of a query.
     Result<Rows> query(const QString& sql, const QVariantList& params = {}) const;
+    // Rows of a query made into records, one per row, by `toRecord(const Row&)`:
+    //     gConn.query(sql, {code}, [](const db::Row& row) { return Office{row.text(0), row.text(1)}; })
+    template <class ToRecord>
+    auto query(const QString& sql, const QVariantList& params, ToRecord toRecord) const
+        -> Result<QList<std::decay_t<std::invoke_result_t<ToRecord&, const Row&>>>>;
     // The first column of the first row; an invalid QVariant when there is no row.
     Result<QVariant> scalar(const QString& sql, const QVariantList& params = {}) const;
+    // The first column of the first row as a whole number (a COUNT, a MAX); 0 when there is
+    // no row or the value is NULL.
+    Result<qint64> count(const QString& sql, const QVariantList& params = {}) const;
     // Runs a statement; the number of rows it changed.
     Result<qint64> exec(const QString& sql, const QVariantList& params = {});
     // Inserts one row and returns the identity the database gave it (0 when the back end
@@ -98,6 +110,21 @@ private:
     bool m_transactionFailed = false;
     mutable qint64 m_statementCount = 0;
 };
+
+template <class ToRecord>
+auto Connection::query(const QString& sql, const QVariantList& params, ToRecord toRecord) const
+    -> Result<QList<std::decay_t<std::invoke_result_t<ToRecord&, const Row&>>>>
+{
+    using Record = std::decay_t<std::invoke_result_t<ToRecord&, const Row&>>;
+    const Result<Rows> rows = query(sql, params);
+    if (!rows)
+        return rows.error();
+    QList<Record> records;
+    records.reserve(rows->size());
+    for (const Row& row : *rows)
+        records.append(toRecord(row));
+    return records;
+}
 
 // Runs while it lives inside one transaction; rolls back unless committed. Transactions
 // nest: an inner guard that is not committed makes the outer commit fail and roll back.

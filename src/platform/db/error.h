@@ -54,6 +54,8 @@ public:
 
     T valueOr(T fallback) const { return ok() ? value() : std::move(fallback); }
     const Error& error() const { return std::get<1>(m_state); }
+    // Success or the error, without the value: for callers that only need to know it worked.
+    Result<void> status() const;
 
 private:
     std::variant<T, Error> m_state;
@@ -75,5 +77,11 @@ private:
 };
 
 using Status = Result<void>;
+
+template <typename T>
+Result<void> Result<T>::status() const
+{
+    return ok() ? Result<void>() : Result<void>(error());
+}
 
 } // namespace db

@@ -1,5 +1,8 @@
 #include "platform/widgets/lists.h"
 
+#include "platform/db/rows.h"
+#include "platform/widgets/combos.h"
+
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -283,4 +286,40 @@ void ListBox::hideEvent(QHideEvent* event)
 {
     endPress(); // a release that never comes must not keep Click back
     QListWidget::hideEvent(event);
+}
+
+QString CodeNameLine(const QString& code, const QString& name)
+{
+    return code + QLatin1Char(' ') + name;
+}
+
+QString CodeOfItem(const QString& line)
+{
+    const qsizetype blank = line.indexOf(QLatin1Char(' '));
+    return blank < 0 ? line : line.left(blank);
+}
+
+QString NameOfItem(const QString& line)
+{
+    const qsizetype blank = line.indexOf(QLatin1Char(' '));
+    return blank < 0 ? QString() : line.mid(blank + 1);
+}
+
+CodeName CodeNameOf(const db::Row& row)
+{
+    return CodeName{row.text(0), row.text(1), row.columnCount() > 2 ? row.text(2) : QString()};
+}
+
+void FillCodeNameList(ListBox& list, const QList<CodeName>& records)
+{
+    list.Clear();
+    for (const CodeName& record : records)
+        list.AddItem(CodeNameLine(record.code, record.name), record.data);
+}
+
+void FillCodeNameList(ComboBox& box, const QList<CodeName>& records)
+{
+    box.Clear();
+    for (const CodeName& record : records)
+        box.AddItem(CodeNameLine(record.code, record.name), record.data);
 }

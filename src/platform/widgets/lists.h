@@ -105,3 +105,27 @@ private:
     bool m_pressing = false;
     bool m_doubleClicked = false;
 };
+
+class ComboBox;
+namespace db {
+class Row;
+}
+
+// The code-name convention: a record shows as its code, one blank and its name.
+QString CodeNameLine(const QString& code, const QString& name);
+// The code of a line: the text before its first blank (the whole line when it has none).
+QString CodeOfItem(const QString& line);
+// The name of a line: the text after its first blank (empty when it has none).
+QString NameOfItem(const QString& line);
+
+struct CodeName {
+    QString code;
+    QString name;
+    QString data; // the line's item data, where a dialog needs the row's identity
+};
+// A record from a row whose first two columns are the code and the name; a third column, when
+// the row has one, is the item data.
+CodeName CodeNameOf(const db::Row& row);
+// Clears the list or box and adds one code-name line per record, in the given order.
+void FillCodeNameList(ListBox& list, const QList<CodeName>& records);
+void FillCodeNameList(ComboBox& box, const QList<CodeName>& records);

@@ -378,6 +378,34 @@ private slots:
         QCOMPARE(changes.count(), 2);
         QCOMPARE(clicks.count(), 2);
     }
+
+    void codeNameLines_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "01 总经理" << "01" << "总经理";
+        QTest::newRow("blanks in the name") << "0102 客户 服务 部" << "0102" << "客户 服务 部";
+        QTest::newRow("empty name") << "P2 " << "P2" << "";
+        QTest::newRow("no blank") << "P2" << "P2" << "";
+    }
+    void codeNameLines()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QCOMPARE(CodeOfItem(line), code);
+        QCOMPARE(NameOfItem(line), name);
+        if (line.contains(u' '))
+            QCOMPARE(CodeNameLine(code, name), line);
+
+        ListBox list;
+        list.AddItem(u"old"_s);
+        FillCodeNameList(list, {{code, name, u"7"_s}, {u"02"_s, u"乙"_s, QString()}});
+        QCOMPARE(list.ListCount(), 2);
+        QCOMPARE(list.List(0), CodeNameLine(code, name));
+        QCOMPARE(list.ItemData(0), u"7"_s);
+    }
 };
 
 QTEST_MAIN(TestListsCombos)

@@ -1,0 +1,48 @@
+#include "organisation/preparers_data.h"
+
+#include "platform/db/connection.h"
+#include "shell/shared_connection.h"
+
+using db::Result;
+using db::Status;
+
+Result<QList<Preparer>> ReadPreparers()
+{
+    return gConn.query(
+        QStringLiteral("SELECT 岗位信息new.岗位代号, 岗位信息new.岗位名称, 岗位信息new.职能部门代号, 职能部门new.职能部门名称 "
+                       "FROM 岗位信息new "
+                       "INNER JOIN 职能部门new ON 岗位信息new.职能部门代号 = 职能部门new.职能部门编号 "
+                       "WHERE 岗位信息new.非本部门制单 = 1 ORDER BY 岗位信息new.岗位代号"),
+        {}, [](const db::Row& row) { return Preparer{row.text(0), row.text(1), row.text(2), row.text(3)}; });
+}
+
+Result<QList<CodeName>> ReadPreparerDepartments(const QString& positionCode)
+{
+    return gConn.query(QStringLiteral("SELECT 报销部门设置.部门编号, 职能部门new.职能部门名称 FROM 报销部门设置 "
+                                        "INNER JOIN 职能部门new ON 报销部门设置.部门编号 = 职能部门new.职能部门编号 "
+                                        "WHERE 报销部门设置.岗位编号 = ? ORDER BY 报销部门设置.部门编号"),
+                         {positionCode}, CodeNameOf);
+}
+
+Status AddPreparerDepartment(const QString& positionCode, const QString& deptCode)
+{
+    return gConn.exec(QStringLiteral("INSERT INTO 报销部门设置 (岗位编号, 部门编号) VALUES (?, ?)"),
+                             {positionCode, deptCode}).status();
+}
+
+Status RemovePreparerDepartment(const QString& positionCode, const QString& deptCode)
+{
+    return gConn.exec(QStringLiteral("DELETE FROM 报销部门设置 WHERE 岗位编号 = ? AND 部门编号 = ?"),
+                             {positionCode, deptCode}).status();
+}
+
+Result<qint64> MarkPreparer(const QString& positionCode)
+{
+    return gConn.exec(QStringLiteral("UPDATE 岗位信息new SET 非本部门制单 = 1 WHERE 岗位代号 = ?"), {positionCode});
+}
+
+Status RemovePreparer(const QString& positionCode)
+{
+    return gConn.batch({{QStringLiteral("DELETE FROM 报销部门设置 WHERE 岗位编号 = ?"), {positionCode}},
+                        {QStringLiteral("UPDATE 岗位信息new SET 非本部门制单 = 0 WHERE 岗位代号 = ?"), {positionCode}}});
+}
