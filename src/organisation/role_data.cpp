@@ -119,12 +119,12 @@ db::Status DeleteModuleRow(qint64 uniqueId)
         !deleted)
         return deleted.error();
     if (named) {
-        const db::Result<QVariant> others = gConn.scalar(
+        const db::Result<qint64> others = gConn.count(
             QStringLiteral("SELECT COUNT(*) FROM ApplicationModule WHERE Name = ? AND COALESCE(Memo, '') = ?"),
             {name, memo});
         if (!others)
             return others.error();
-        if (others->toLongLong() == 0) {
+        if (*others == 0) {
             if (const db::Result<qint64> rights = gConn.exec(
                     QStringLiteral("DELETE FROM GroupPrivilege WHERE FormName = ? AND Memo = ?"), {name, memo});
                 !rights)
@@ -168,7 +168,7 @@ db::Status SavePrivilege(const QString& groupId, const QString& formName, const 
 
 db::Result<QList<GroupPosition>> ReadGroupPositions(const QString& groupId)
 {
-    const db::Result<db::Rows> rows = gConn.query(
+    return gConn.query(
         QStringLiteral("SELECT 岗位权限设置.岗位代号, 岗位信息new.岗位名称, 职能部门new.职能部门编号, 职能部门new.职能部门名称,"
                        " 员工档案.姓名"
                        " FROM 岗位权限设置 INNER JOIN 岗位信息new ON 岗位权限设置.岗位代号 = 岗位信息new.岗位代号"
@@ -176,15 +176,10 @@ db::Result<QList<GroupPosition>> ReadGroupPositions(const QString& groupId)
                        " LEFT JOIN 员工档案 ON 岗位信息new.工号 = 员工档案.工号"
                        " WHERE 岗位权限设置.组代号 = ? AND 岗位权限设置.授权 = 1"
                        " ORDER BY 岗位权限设置.ID"),
-        {groupId});
-    if (!rows)
-        return rows.error();
-    QList<GroupPosition> positions;
-    for (const db::Row& row : *rows) {
-        positions.append(GroupPosition{row.text(0), row.text(1), row.text(2), row.text(3),
-                                       row.isNull(4) ? std::nullopt : std::optional<QString>(row.text(4))});
-    }
-    return positions;
+        {groupId}, [](const db::Row& row) {
+            return GroupPosition{row.text(0), row.text(1), row.text(2), row.text(3),
+                                 row.isNull(4) ? std::nullopt : std::optional<QString>(row.text(4))};
+        });
 }
 
 db::Status SaveGroupPositions(const QString& groupId, const QStringList& positionCodes)

@@ -27,10 +27,10 @@ bool reportWrite(const QString& description)
 
 db::Result<bool> anyRow(const QString& sql, const QVariantList& params)
 {
-    const db::Result<QVariant> count = gConn.scalar(sql, params);
+    const db::Result<qint64> count = gConn.count(sql, params);
     if (!count)
         return count.error();
-    return count->toLongLong() > 0;
+    return *count > 0;
 }
 
 } // namespace

@@ -47,20 +47,20 @@ QString TestDatabase::connectionString() const
 bool TestDatabase::exec(const QString& sql, const QVariantList& params)
 {
     const db::Result<qint64> done = gConn.exec(sql, params);
-    return check(done ? db::Status() : db::Status(done.error()), qPrintable(sql));
+    return check(done.status(), qPrintable(sql));
 }
 
 bool TestDatabase::insert(const QString& table, const QStringList& columns, const QVariantList& values)
 {
     const db::Result<qint64> done = gConn.insert(table, columns, values);
-    return check(done ? db::Status() : db::Status(done.error()), qPrintable(table));
+    return check(done.status(), qPrintable(table));
 }
 
 QStringList TestDatabase::rows(const QString& sql, const QVariantList& params)
 {
     QStringList out;
     const db::Result<db::Rows> rows = gConn.query(sql, params);
-    if (!check(rows ? db::Status() : db::Status(rows.error()), qPrintable(sql)))
+    if (!check(rows.status(), qPrintable(sql)))
         return out;
     for (const db::Row& row : *rows) {
         QStringList cells;
