@@ -1,7 +1,7 @@
 #include "app/command_line.h"
 
 #include "app/demo_database.h"
-#include "app/dialog_registry.h"
+#include "app/subsystems.h"
 #include "app/large_organisation.h"
 #include "shell/login_dialog.h"
 #include "shell/settings_store.h"

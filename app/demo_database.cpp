@@ -1,6 +1,6 @@
 #include "app/demo_database.h"
 
-#include "app/all_tables.h"
+#include "app/subsystems.h"
 #include "platform/db/connection.h"
 #include "shell/main_menu.h"
 

@@ -411,8 +411,3 @@ void frmRole::Command4_Click()
 {
     Unload();
 }
-
-void RegisterRoleDialog()
-{
-    RegisterDialog<frmRole>(QStringLiteral("frmRole"));
-}

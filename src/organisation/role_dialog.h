@@ -129,6 +129,3 @@ private:
     QList<ModuleRecord> m_records;
     QHash<QString, QList<int>> m_recordsByName; // node indexes by entry Name, ascending
 };
-
-// Lets the main window's menu item 组策略 open the dialog.
-void RegisterRoleDialog();

@@ -13,6 +13,7 @@
 #include "shell/program_info.h"
 #include "shell/session.h"
 #include "shell/settings_store.h"
+#include "shell/shell.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -36,7 +37,7 @@ MDIForm1::MDIForm1()
     if (!g_mainWindow)
         g_mainWindow = this;
     if (!FindDialogOpener(QStringLiteral("frmAbout")))
-        RegisterDialog<frmAbout>(QStringLiteral("frmAbout"));
+        RegisterShellDialogs();
 
     Picture1 = new BannerStrip(this);
     AlignTop(Picture1);

@@ -1,6 +1,7 @@
 // The department tree that most dialogs show: which departments stand where, the options the
 // dialogs differ in, and the positions added under a department on first use.
 
+#include "organisation_tables.h"
 #include "test_database.h"
 
 #include "organisation/department_tree.h"
@@ -121,7 +122,7 @@ private slots:
         QFETCH(int, variant);
         QFETCH(int, order);
         QFETCH(QStringList, shape);
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok());
         QVERIFY(WriteOrganisation(db, departments, links));
 
@@ -140,7 +141,7 @@ private slots:
 
     void options()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok());
         QVERIFY(WriteOrganisation(db, {"1|0", "11|0", "2|0"}, {"11|1|2010-01-01|0"}));
         QVERIFY(db.exec(u"UPDATE 职能部门new SET 职能部门名称 = ? WHERE 职能部门编号 = '2'"_s, {u"第二\r\n部门"_s}));
@@ -203,7 +204,7 @@ private slots:
     {
         QFETCH(int, nodes);
         QFETCH(QStringList, children);
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok());
         QVERIFY(WriteOrganisation(db, {"1|0", "2|0"}, {}));
         QVERIFY(db.insert(u"职能部门类别"_s, {u"部门类别代号"_s, u"部门类别名称"_s}, {u"C"_s, u"管理"_s}));
@@ -244,7 +245,7 @@ private slots:
 
     void everyPositionAtOnce()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok());
         QVERIFY(WriteOrganisation(db, {"1|0", "2|1"}, {}));
         const QStringList columns{u"岗位代号"_s, u"岗位名称"_s, u"职能部门代号"_s};

@@ -4,6 +4,7 @@
 #include "captions.h"
 #include "scripted_ui.h"
 #include "tree_clicks.h"
+#include "organisation_tables.h"
 #include "test_database.h"
 
 #include "organisation/role_dialog.h"
@@ -189,7 +190,7 @@ private slots:
         LoginSession.gUserName = u"李静"_s;
         LoginSession.gDeptName = u"总部"_s;
         LoginSession.gPositionName = u"系统管理员"_s;
-        db = std::make_unique<TestDatabase>();
+        db = std::make_unique<TestDatabase>(OrganisationTestTables());
         QVERIFY(db->ok());
         WriteFixture(*db);
     }

@@ -4,9 +4,10 @@
 
 #include "tree_clicks.h"
 #include "scripted_ui.h"
+#include "organisation_tables.h"
 #include "test_database.h"
 
-#include "app/dialog_registry.h"
+#include "app/subsystems.h"
 #include "organisation/role_dialog.h"
 #include "platform/widgets/events.h"
 #include "platform/widgets/keyed_tree.h"
@@ -93,7 +94,7 @@ private slots:
     void init()
     {
         LoginSession.clear();
-        db = std::make_unique<TestDatabase>();
+        db = std::make_unique<TestDatabase>(OrganisationTestTables());
         QVERIFY(db->ok());
         WriteFixture(*db);
         DbSettings settings;

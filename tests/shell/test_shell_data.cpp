@@ -55,6 +55,13 @@ private:
         return bytes;
     }
 
+private:
+    // A picture column of the kind the employee archive keeps photos in.
+    static QList<db::TableDef> photoTable()
+    {
+        return {db::TableDef{"员工照片", {db::Identity("ID"), db::Text("工号", 20), db::Blob("照片")}}};
+    }
+
 private slots:
     void initTestCase()
     {
@@ -216,7 +223,7 @@ private slots:
     {
         QFETCH(int, size);
         QFETCH(bool, written);
-        TestDatabase db;
+        TestDatabase db(photoTable());
         QVERIFY(db.ok());
         ScriptedUi ui;
         const QByteArray bytes = pattern(size);
@@ -242,7 +249,7 @@ private slots:
 
     void nullFieldWritesNoFile()
     {
-        TestDatabase db;
+        TestDatabase db(photoTable());
         QVERIFY(db.ok());
         QVERIFY(db.insert("员工照片", {"工号", "照片"}, {"1001", db::NullBytes()}));
         const db::Result<db::Rows> rows = gConn.query("SELECT 照片 FROM 员工照片");

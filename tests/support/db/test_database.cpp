@@ -1,7 +1,7 @@
 #include "test_database.h"
 
-#include "app/all_tables.h"
 #include "shell/shared_connection.h"
+#include "shell/shell.h"
 
 #include <QTest>
 
@@ -18,7 +18,7 @@ bool check(const db::Status& status, const char* what)
 
 } // namespace
 
-TestDatabase::TestDatabase() : TestDatabase(AllTables()) {}
+TestDatabase::TestDatabase() : TestDatabase(ShellTables()) {}
 
 TestDatabase::TestDatabase(const QList<db::TableDef>& tables)
 {

@@ -1,9 +1,9 @@
 #pragma once
-// A fresh SQLite database for one test case: a file in a temporary folder with the whole
-// declared schema (or the tables given), opened as the shared connection gConn, with
+// A fresh SQLite database for one test case: a file in a temporary folder with the tables of
+// the layers under test (the shell's by default), opened as the shared connection gConn, with
 // gConnString set, so that code under test and ReopenConnection see the same data.
 //
-//     TestDatabase db;
+//     TestDatabase db(ShellTables() + OrganisationTables());
 //     QVERIFY(db.ok());
 //     QVERIFY(db.exec("INSERT INTO [Group] (GroupID, GroupName) VALUES (?, ?)", {"01", "甲"}));
 //

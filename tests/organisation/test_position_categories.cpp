@@ -3,6 +3,7 @@
 
 #include "captions.h"
 #include "scripted_ui.h"
+#include "organisation_tables.h"
 #include "test_database.h"
 
 #include "organisation/position_categories_dialog.h"
@@ -81,7 +82,7 @@ private slots:
 
     void listsCategoriesOfTheChosenAttribute()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         auto* f = open();
@@ -108,7 +109,7 @@ private slots:
 
     void addsACategory()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         auto* f = open();
@@ -153,7 +154,7 @@ private slots:
     void refusesACodeThatExists()
     {
         QFETCH(QString, code);
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         auto* f = open();
@@ -178,7 +179,7 @@ private slots:
 
     void editWritesTheChosenCategory()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         auto* f = open();
@@ -207,7 +208,7 @@ private slots:
 
     void changesOnlyTheAttribute()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         auto* f = open();
@@ -224,7 +225,7 @@ private slots:
 
     void deletesOnlyACategoryNoPositionUses()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         auto* f = open();
@@ -252,7 +253,7 @@ private slots:
     // What a save or an attribute change says when no attribute is chosen.
     void asksForTheAttribute()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         QVERIFY(db.insert("岗位类别", {"岗位类别编号", "岗位类别名称"}, {"50", "无属性"}));
         ScriptedUi ui;
@@ -287,7 +288,7 @@ private slots:
 
     void showsItsCaptions()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         LoginSession.gUserName = "李静";
         ScriptedUi ui;
@@ -331,7 +332,7 @@ private slots:
         QFETCH(QStringList, existing);
         QFETCH(QString, code);
         QFETCH(QString, serial);
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok());
         for (const QString& entry : existing) {
             const QStringList parts = entry.split(':');
@@ -354,7 +355,7 @@ private slots:
 
     void renamesAndDeletesAttributes()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         QVERIFY(db.insert("岗位属性", {"岗位属性", "岗位属性名称", "流水号"}, {"0003", "空", 3}));
         ScriptedUi ui;

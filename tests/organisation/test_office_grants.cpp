@@ -4,6 +4,7 @@
 
 #include "captions.h"
 #include "scripted_ui.h"
+#include "organisation_tables.h"
 #include "test_database.h"
 
 #include "organisation/office_grants_dialog.h"
@@ -95,7 +96,7 @@ private slots:
 
     void grantsAndRemovesOfficesOfADepartmentEmployee()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         F* f = open();
@@ -139,7 +140,7 @@ private slots:
 
     void refusesWhatCannotBeGranted()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         F* f = open();
@@ -173,7 +174,7 @@ private slots:
     // Removal asks first and looks at the employee box only then.
     void refusesWhatCannotBeRemoved()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         F* f = open();
@@ -192,7 +193,7 @@ private slots:
 
     void showsItsCaptions()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         F* f = open();
@@ -223,7 +224,7 @@ private slots:
 
     void findsAnEmployeeQuickly()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         F* f = open();
@@ -256,7 +257,7 @@ private slots:
 
     void reportsADatabaseFailureAndStaysUsable()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         F* f = open();
@@ -277,7 +278,7 @@ private slots:
 
     void selectAllOnAnEmptyListUnticksItself()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         F* f = open();

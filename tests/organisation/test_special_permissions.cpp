@@ -3,9 +3,10 @@
 
 #include "captions.h"
 #include "scripted_ui.h"
+#include "organisation_tables.h"
 #include "test_database.h"
 
-#include "organisation/organisation_settings_openers.h"
+#include "organisation/organisation.h"
 #include "organisation/special_permissions_dialog.h"
 #include "platform/widgets/combos.h"
 #include "platform/widgets/flex_grid.h"
@@ -99,9 +100,9 @@ private slots:
 
     void opensModallyFromTheMenu()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
-        RegisterOrganisationSettingDialogs();
+        RegisterOrganisationDialogs();
         for (const char* name : {"frm专项权限设置", "frm授权处理项目设置", "Frm非本部门制单人设置"})
             QVERIFY2(FindDialogOpener(QString::fromUtf8(name)), name);
         ScriptedUi ui;
@@ -118,7 +119,7 @@ private slots:
 
     void listsTheGrantsOfAType()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         F* f = open();
@@ -145,7 +146,7 @@ private slots:
 
     void addsATypeOnlyInAddMode()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         F* f = open();
@@ -173,7 +174,7 @@ private slots:
 
     void grantsAPositionValidToday()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         F* f = open();
@@ -236,7 +237,7 @@ private slots:
     {
         QFETCH(QString, ended);
         QFETCH(QStringList, listed);
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         QVERIFY(db.exec("UPDATE 岗位信息new SET 终止日期 = ? WHERE 岗位代号 LIKE ? AND 职能部门代号 = '20'",
                         {QDate::currentDate(), ended}));
@@ -258,7 +259,7 @@ private slots:
 
     void showsItsCaptions()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         F* f = open();
@@ -281,7 +282,7 @@ private slots:
 
     void floatsThePickersUnderOrOverTheCell()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         for (int i = 0; i < 30; ++i)
             QVERIFY(db.insert("专项审核权限表", {"类型", "部门代号", "岗位代号"}, {"多", "20", "2001"}));
@@ -310,7 +311,7 @@ private slots:
 
     void deletesStoredGrantsOnly()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         F* f = open();

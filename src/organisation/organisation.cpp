@@ -1,4 +1,10 @@
-#include "organisation/organisation_schema.h"
+#include "organisation/organisation.h"
+
+#include "organisation/office_grants_dialog.h"
+#include "organisation/preparers_dialog.h"
+#include "organisation/role_dialog.h"
+#include "organisation/special_permissions_dialog.h"
+#include "shell/dialog_openers.h"
 
 using namespace db;
 
@@ -12,48 +18,12 @@ QList<TableDef> OrganisationTables()
                  {},
                  {},
                  {Index{{"职能部门编号"}}}},
-        // Positions; 工号 names the one holder.
-        TableDef{"岗位信息new",
-                 {Text("岗位代号", 20).notNull(), Text("岗位名称", 50), Text("职能部门代号", 20),
-                  Text("岗位类别代号", 50), Text("工号", 20), Text("主要职责", 500), Date("起始日期"),
-                  Text("备注", 200), Date("终止日期"), Int("非本部门制单").notNull().withDefault(0)},
-                 {"岗位代号"},
-                 {},
-                 {Index{{"职能部门代号"}}}},
-        TableDef{"岗位类别",
-                 {Text("岗位类别编号", 50).notNull(), Text("岗位类别名称", 50), Text("备注", 50),
-                  Bit("部门主管审批L").withDefault(0), Bit("部门主管审批X").withDefault(0),
-                  Bit("非阅处对象").withDefault(0), Text("岗位属性", 20), Text("CzyDH", 20), Text("Updatedate", 20)},
-                 {"岗位类别编号"}},
         TableDef{"岗位属性", {Text("岗位属性", 20).notNull(), Text("岗位属性名称", 50), Int("流水号")}, {"岗位属性"}},
 
-        // Privilege groups, their rights on menu items and the positions they are given to.
-        TableDef{"Group",
-                 {Identity("UniqueID"), Text("GroupID", 10).notNull(), Text("GroupName", 50).notNull(),
-                  Text("Memo", 200), Int("FileLevel"), Text("CzyDH", 20), Text("Updatedate", 20)},
-                 {"GroupID"},
-                 {{"GroupName"}}},
-        // Several rows for one right may exist (the writer updates the first it finds).
-        TableDef{"GroupPrivilege",
-                 {Text("GroupID", 10).notNull(), Text("FormName", 100).notNull(), Text("Memo", 100), Bit("Popedom"),
-                  Text("czydh", 20), Text("updatedate", 20)},
-                 {},
-                 {},
-                 {Index{{"GroupID"}}}},
+        // The modules and menu items that rights can name.
         TableDef{"ApplicationModule",
                  {Identity("UniqueID"), Text("ApplicationModuleID", 100), Text("Name", 100), Text("Memo", 100),
                   Text("SuperiorModuleID", 100)}},
-        TableDef{"岗位权限设置",
-                 {Identity("ID"), Text("组代号", 10).notNull(), Text("岗位代号", 20).notNull(), Int("授权")},
-                 {},
-                 {},
-                 {Index{{"组代号"}}, Index{{"岗位代号"}}}},
-        // Special permissions by type; the same grant may be stored more than once.
-        TableDef{"专项审核权限表",
-                 {Identity("ID"), Text("类型", 50), Text("部门代号", 20), Text("岗位代号", 20)},
-                 {},
-                 {},
-                 {Index{{"部门代号", "岗位代号"}}}},
 
         // Management offices (the charging settings maintain them; the office grants read them)
         // and the offices granted to employees beyond their own department's.
@@ -83,4 +53,12 @@ QList<TableDef> OrganisationTables()
         TableDef{"编辑列表信息", {Identity("ID"), Text("NewAdd_Text", 200), Text("Index_Text", 200)}},
         TableDef{"员工照片", {Identity("ID"), Text("工号", 20), Blob("照片")}},
     };
+}
+
+void RegisterOrganisationDialogs()
+{
+    RegisterDialog<frmRole>(QStringLiteral("frmRole"));
+    RegisterDialog<frm专项权限设置>(QStringLiteral("frm专项权限设置"));
+    RegisterDialog<frm授权处理项目设置>(QStringLiteral("frm授权处理项目设置"));
+    RegisterDialog<Frm非本部门制单人设置>(QStringLiteral("Frm非本部门制单人设置"));
 }

@@ -3,6 +3,7 @@
 // replacement that keeps the old photo when it fails.
 
 #include "scripted_ui.h"
+#include "organisation_tables.h"
 #include "test_database.h"
 
 #include "organisation/employee_archive.h"
@@ -32,7 +33,7 @@ private slots:
 
     void fillsAndEmptiesTheHistoryOfTheChosenEmployee()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         cmdlYGDA archive;
@@ -66,7 +67,7 @@ private slots:
 
     void keepsEditListEntries()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok());
         ScriptedUi ui;
         cmdlYGDA archive;
@@ -82,7 +83,7 @@ private slots:
 
     void readsEmployees()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         cmdlYGDA archive;
         auto codes = [](const std::optional<db::Rows>& rows) {
@@ -101,7 +102,7 @@ private slots:
 
     void replacesAPhoto()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         cmdlYGDA archive;

@@ -3,6 +3,7 @@
 
 #include "captions.h"
 #include "scripted_ui.h"
+#include "organisation_tables.h"
 #include "test_database.h"
 
 #include "organisation/preparers_dialog.h"
@@ -80,7 +81,7 @@ private slots:
 
     void listsPreparersAndTheirDepartments()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         F* f = open();
@@ -102,7 +103,7 @@ private slots:
 
     void showsItsCaptions()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         F* f = open();
@@ -117,7 +118,7 @@ private slots:
 
     void addsAndRemovesPreparersByPositionCode()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         F* f = open();
@@ -156,7 +157,7 @@ private slots:
 
     void addsAndRemovesDepartmentsOfAPreparer()
     {
-        TestDatabase db;
+        TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         QVERIFY(db.exec("UPDATE 岗位信息new SET 非本部门制单 = 1 WHERE 岗位代号 = '0012'"));
         ScriptedUi ui;

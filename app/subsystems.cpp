@@ -1,0 +1,27 @@
+#include "app/subsystems.h"
+
+#include "organisation/organisation.h"
+#include "shell/shell.h"
+
+const QList<Subsystem>& Subsystems()
+{
+    static const QList<Subsystem> subsystems{
+        {ShellTables, RegisterShellDialogs},
+        {OrganisationTables, RegisterOrganisationDialogs},
+    };
+    return subsystems;
+}
+
+QList<db::TableDef> AllTables()
+{
+    QList<db::TableDef> tables;
+    for (const Subsystem& subsystem : Subsystems())
+        tables += subsystem.tables();
+    return tables;
+}
+
+void RegisterDialogOpeners()
+{
+    for (const Subsystem& subsystem : Subsystems())
+        subsystem.registerDialogs();
+}
