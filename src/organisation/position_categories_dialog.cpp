@@ -232,9 +232,10 @@ QString frm岗位设置::chosenCategoryCode() const
     return index < 0 ? QString() : List1->ItemData(index);
 }
 
-bool frm岗位设置::addMode() const
+void frm岗位设置::setAddMode(bool adding)
 {
-    return cmdAdd->text() == kCancel;
+    m_adding = adding;
+    cmdAdd->setText(adding ? kCancel : kAdd);
 }
 
 void frm岗位设置::emptyEditBoxes()
@@ -287,7 +288,7 @@ void frm岗位设置::List1_Click()
             }
         }
     }
-    cmdAdd->setText(kAdd);
+    setAddMode(false);
     txtNumber->setEnabled(false);
     cmdOk->setEnabled(true);
     cmdDel->setEnabled(true);
@@ -296,8 +297,8 @@ void frm岗位设置::List1_Click()
 
 void frm岗位设置::cmdAdd_Click()
 {
-    if (cmdAdd->text() == kAdd) {
-        cmdAdd->setText(kCancel);
+    if (!m_adding) {
+        setAddMode(true);
         txtNumber->setEnabled(true);
         emptyEditBoxes();
         txtNumber->setFocus();
@@ -305,7 +306,7 @@ void frm岗位设置::cmdAdd_Click()
         cmdDel->setEnabled(false);
         return;
     }
-    cmdAdd->setText(kAdd);
+    setAddMode(false);
     cmdOk->setEnabled(false);
     cmdDel->setEnabled(false);
     txtNumber->setEnabled(false);
@@ -326,7 +327,7 @@ void frm岗位设置::cmdOk_Click()
     category.notNoticeReader = Check4->Value() == CheckBox::vbChecked;
     category.attributeCode = CodeOfItem(Text2->Text());
 
-    if (addMode()) {
+    if (m_adding) {
         if (isBlank(txtNumber->Text())) {
             tell(QStringLiteral("岗位类别编号不能为空！"));
             return;
@@ -367,10 +368,10 @@ void frm岗位设置::cmdOk_Click()
         if (ui::MsgBox(QStringLiteral("岗位类别信息已经保存完毕,是否继续新增!"), ui::vbYesNo + ui::vbQuestion) == ui::vbYes) {
             emptyEditBoxes();
             txtNumber->setEnabled(true);
-            cmdAdd->setText(kCancel);
+            setAddMode(true);
             txtNumber->setFocus();
         } else {
-            cmdAdd->setText(kAdd);
+            setAddMode(false);
             emptyEditBoxes();
             txtNumber->setEnabled(false);
         }
@@ -427,7 +428,7 @@ void frm岗位设置::cmdDel_Click()
     }
     获取岗位类别();
     ui::MsgBox(QStringLiteral("删除成功!"), ui::vbOKOnly + ui::vbInformation, kDeleteTitle);
-    cmdAdd->setText(kAdd);
+    setAddMode(false);
     txtNumber->setEnabled(false);
     emptyEditBoxes();
 }
@@ -479,6 +480,7 @@ void frm岗位设置::showAttributeAddMode()
     Text1[0]->SetText(kAutoCode);
     Text1[1]->SetText(QString());
     Command4->setEnabled(false);
+    m_addingAttribute = true;
     Command2->setText(kCancel);
 }
 
@@ -488,6 +490,7 @@ void frm岗位设置::showAttributeEditMode()
     Text1[0]->SetText(CodeOfItem(line));
     Text1[1]->SetText(NameOfItem(line));
     Command4->setEnabled(Check1->Value() == CheckBox::vbUnchecked);
+    m_addingAttribute = false;
     Command2->setText(kAdd);
 }
 
@@ -504,7 +507,7 @@ void frm岗位设置::Command1_Click()
 
 void frm岗位设置::Command2_Click()
 {
-    if (Command2->text() == kAdd)
+    if (!m_addingAttribute)
         showAttributeAddMode();
     else if (Combo1->ListIndex() >= 0)
         showAttributeEditMode();
@@ -512,7 +515,7 @@ void frm岗位设置::Command2_Click()
 
 void frm岗位设置::Command3_Click()
 {
-    if (Command2->text() == kCancel) {
+    if (m_addingAttribute) {
         qint64 n = 0;
         const db::Result<QString> code = 获取性质编号(n);
         if (!code) {

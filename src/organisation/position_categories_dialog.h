@@ -86,8 +86,13 @@ private:
     QString chosenCategoryCode() const;
     void showAttributeAddMode();
     void showAttributeEditMode();
-    bool addMode() const;
+    // Add mode of the category boxes: cmdAdd reads "取消" while a new category is typed.
+    void setAddMode(bool adding);
     void emptyEditBoxes();
+
+    bool m_adding = false;
+    // The attribute panel takes a new attribute (Command2 reads "取消").
+    bool m_addingAttribute = false;
 };
 
 // Shows frm岗位设置 modally; returns once it is closed.

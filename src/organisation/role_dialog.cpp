@@ -222,9 +222,10 @@ void frmRole::showNoGroupChosen() const
     showError(db::Error{9, QStringLiteral("下标越界")});
 }
 
-bool frmRole::addMode() const
+void frmRole::setAddMode(bool adding)
 {
-    return Command1->text() != kAdd;
+    m_adding = adding;
+    Command1->setText(adding ? kCancelAdd : kAdd);
 }
 
 QString frmRole::selectedGroupCode() const
@@ -236,7 +237,7 @@ QString frmRole::selectedGroupCode() const
 void frmRole::updateTreesEnabled()
 {
     const bool chosen = List1->ListIndex() >= 0;
-    TreeView1->setEnabled(chosen && !addMode());
+    TreeView1->setEnabled(chosen && !m_adding);
     TreeView2->setEnabled(chosen);
 }
 
@@ -262,7 +263,7 @@ void frmRole::List1_Click()
     if (index < 0)
         return;
     // Showing a group in the boxes is browsing it.
-    Command1->setText(kAdd);
+    setAddMode(false);
     Text1->setEnabled(false);
     const db::Result<std::optional<GroupRecord>> group = ReadGroup(List1->ItemData(index).toLongLong());
     if (!group) {
@@ -285,7 +286,7 @@ void frmRole::List1_Click()
 
 void frmRole::leaveAddMode()
 {
-    Command1->setText(kAdd);
+    setAddMode(false);
     Text1->setEnabled(false);
     updateTreesEnabled();
     if (List1->ListIndex() >= 0)
@@ -294,8 +295,8 @@ void frmRole::leaveAddMode()
 
 void frmRole::Command1_Click()
 {
-    if (!addMode()) {
-        Command1->setText(kCancelAdd);
+    if (!m_adding) {
+        setAddMode(true);
         Text1->setEnabled(true);
         Text1->clear();
         Text1->setFocus();
@@ -338,7 +339,7 @@ void frmRole::Command2_Click()
     values.fileLevel = level == 0 ? 1 : int(std::nearbyint(level));
     values.operatorCode = LoginSession.gUserCode;
 
-    if (addMode()) {
+    if (m_adding) {
         const db::Result<bool> codeTaken = GroupIDExists(code);
         if (!codeTaken)
             return showError(codeTaken.error());
@@ -380,7 +381,7 @@ void frmRole::Command2_Click()
 
 void frmRole::Command3_Click()
 {
-    if (addMode()) {
+    if (m_adding) {
         ui::MsgBox(QStringLiteral("现在正处于新增模式不能删除"), ui::vbOKOnly | ui::vbInformation, kPrompt);
         return;
     }

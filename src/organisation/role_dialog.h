@@ -110,7 +110,8 @@ private:
 
     // Refills List1 and the codes beside it; reports its own failure.
     void loadGroupList();
-    bool addMode() const;
+    // Add mode: the boxes take a new group and Command1 reads "取消".
+    void setAddMode(bool adding);
     // The code of the chosen group; empty when none is chosen.
     QString selectedGroupCode() const;
     // Ticks need a chosen group and browse mode; the positions need a chosen group.
@@ -125,6 +126,7 @@ private:
     void showNoGroupChosen() const;
     // The stamp the group and privilege rows carry in their text column Updatedate.
 
+    bool m_adding = false;
     QStringList m_groupCodes; // GroupID of each line of List1, index for index
     QList<ModuleRecord> m_records;
     QHash<QString, QList<int>> m_recordsByName; // node indexes by entry Name, ascending

@@ -124,7 +124,7 @@ void frmRole::权限()
 void frmRole::TreeView1_NodeCheck(TreeNode* node)
 {
     // The tree is disabled then; a tick that comes anyway is not written for the wrong group.
-    if (selectedGroupCode().isEmpty() || addMode())
+    if (selectedGroupCode().isEmpty() || m_adding)
         return;
     const ModuleRecord& record = m_records.at(node->Index());
     SavePrivilege(record.Name, record.Memo, node->Checked());

@@ -124,9 +124,15 @@ void frm专项权限设置::hidePickers()
     Command6->hide();
 }
 
+void frm专项权限设置::setAddTypeMode(bool adding)
+{
+    m_addingType = adding;
+    Command1->setText(adding ? kCancelAddType : kAddType);
+}
+
 void frm专项权限设置::Combo1_Click()
 {
-    Command1->setText(kAddType);
+    setAddTypeMode(false);
     Command8->setEnabled(false);
     hidePickers();
 
@@ -156,19 +162,19 @@ void frm专项权限设置::Combo1_Click()
 void frm专项权限设置::Combo1_KeyPress(int& KeyAscii)
 {
     // Outside add-type mode a type can only be picked from the list.
-    if (Command1->text() == kAddType)
+    if (!m_addingType)
         KeyAscii = 0;
 }
 
 void frm专项权限设置::Command1_Click()
 {
-    if (Command1->text() == kAddType) {
-        Command1->setText(kCancelAddType);
+    if (!m_addingType) {
+        setAddTypeMode(true);
         Command8->setEnabled(true);
         Combo1->SetText(QString());
         Combo1->setFocus();
     } else {
-        Command1->setText(kAddType);
+        setAddTypeMode(false);
         Command8->setEnabled(false);
         Combo1->SetText(QString());
     }

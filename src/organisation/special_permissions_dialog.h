@@ -58,8 +58,12 @@ protected:
     void Form_Load() override;
 
 private:
+    // Add-type mode: Combo1 takes a new type's name and Command1 reads "取消新增专项".
+    void setAddTypeMode(bool adding);
     void hidePickers();
     // Walks the tree's nodes in order, collapsing each, up to the department's node, which it
     // selects; null when no node has its key.
     TreeNode* findDepartmentNode(const QString& deptCode);
+
+    bool m_addingType = false;
 };
