@@ -3,6 +3,7 @@
 // employee number nobody has, and select-all.
 
 #include "captions.h"
+#include "dialog_kit.h"
 #include "scripted_ui.h"
 #include "organisation_tables.h"
 #include "test_database.h"
@@ -45,41 +46,17 @@ bool writeFixture(TestDatabase& db)
         && db.insert("授权小区", {"工号", "管理处代号", "CzyDH"}, {"0001", "04", "老"});
 }
 
-QStringList lines(const ListBox& list)
-{
-    QStringList out;
-    for (int i = 0; i < list.ListCount(); ++i)
-        out << list.List(i);
-    return out;
-}
-
 void tick(ListBox& list, const QString& line)
 {
-    const int index = lines(list).indexOf(line);
+    const int index = Lines(list).indexOf(line);
     QVERIFY2(index >= 0, qPrintable(line));
     list.SetSelected(index, true);
-}
-
-void clickDepartment(F& f, const QString& code)
-{
-    TreeNode* node = f.TreeView1->Node("$" + code);
-    QVERIFY(node);
-    f.TreeView1->SetSelectedItem(node);
-    f.TreeView1_NodeClick(node);
 }
 
 } // namespace
 
 class TestOfficeGrants : public QObject {
     Q_OBJECT
-
-private:
-    F* open()
-    {
-        auto* f = LoadForm<F>();
-        f->Show();
-        return f;
-    }
 
 private slots:
     void init()
@@ -88,44 +65,38 @@ private slots:
         LoginSession.gUserCode = "9000";
     }
 
-    void cleanup()
-    {
-        if (auto* f = LoadedForm<F>())
-            f->Unload();
-    }
-
     void grantsAndRemovesOfficesOfADepartmentEmployee()
     {
         TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
-        F* f = open();
+        OpenDialog<F> f;
         QVERIFY(f->Picture1->isHidden());
 
         f->Command4->click();
         QVERIFY(!f->Picture1->isHidden());
         QVERIFY(!f->Command1->isEnabled());
-        clickDepartment(*f, "20");
+        ClickNode(*f->TreeView1, "$20");
         QCOMPARE(f->MSFlexGrid1->Rows(), 3); // the employee who left is not listed
         QCOMPARE(f->MSFlexGrid1->TextMatrix(1, 1), QStringLiteral("0001"));
         QCOMPARE(f->MSFlexGrid1->TextMatrix(2, 3), QStringLiteral("出纳"));
         QCOMPARE(f->TreeView1->Node("$20")->BackColor(), QColor(0, 192, 192));
         // Active offices that are not the department's own, shorter codes first.
-        QCOMPARE(lines(*f->List1), (QStringList{"02 锦江", "10 滨江"}));
+        QCOMPARE(Lines(*f->List1), (QStringList{"02 锦江", "10 滨江"}));
 
         f->MSFlexGrid1->SetRow(1);
         f->Command5->click();
         QVERIFY(f->Picture1->isHidden());
         QVERIFY(f->Command1->isEnabled());
         QCOMPARE(f->Text1->Text(), QStringLiteral("0001 张三"));
-        QCOMPARE(lines(*f->List2), QStringList{"02 锦江"}); // the ended office's grant is not shown
+        QCOMPARE(Lines(*f->List2), QStringList{"02 锦江"}); // the ended office's grant is not shown
 
         f->Check1->SetValue(1);
         QVERIFY(f->List1->Selected(0) && f->List1->Selected(1));
         f->Command1->click();
         QCOMPARE(db.rows("SELECT 工号, 管理处代号, CzyDH, Updatedate IS NOT NULL FROM 授权小区 ORDER BY ID"),
                  (QStringList{"0001|02|老|0", "0001|04|老|0", "0001|10|9000|1"}));
-        QCOMPARE(lines(*f->List2), (QStringList{"02 锦江", "10 滨江"}));
+        QCOMPARE(Lines(*f->List2), (QStringList{"02 锦江", "10 滨江"}));
         QCOMPARE(f->List1->SelCount(), 2); // the ticks stay
 
         tick(*f->List2, "10 滨江");
@@ -135,7 +106,7 @@ private slots:
         ui.expect("确认要移除勾选的已授权管理处吗?", ui::vbYes);
         f->Command2->click();
         QCOMPARE(db.rows("SELECT 管理处代号 FROM 授权小区 ORDER BY ID"), (QStringList{"02", "04"}));
-        QCOMPARE(lines(*f->List2), QStringList{"02 锦江"});
+        QCOMPARE(Lines(*f->List2), QStringList{"02 锦江"});
     }
 
     void refusesWhatCannotBeGranted()
@@ -143,11 +114,11 @@ private slots:
         TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
-        F* f = open();
+        OpenDialog<F> f;
         ui.expect("请勾选要添加授权的管理处!", ui::vbOK, QStringLiteral("系统提示"), ui::vbInformation);
         f->Command1->click();
 
-        clickDepartment(*f, "10");
+        ClickNode(*f->TreeView1, "$10");
         tick(*f->List1, "10 滨江");
         ui.expect("请选择员工！", ui::vbOK, QStringLiteral("系统提示"), ui::vbOKOnly + ui::vbInformation);
         f->Command1->click();
@@ -177,7 +148,7 @@ private slots:
         TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
-        F* f = open();
+        OpenDialog<F> f;
         ui.expect("请勾选要移除的管理处!", ui::vbOK, QStringLiteral("系统提示"), ui::vbOKOnly + ui::vbInformation);
         f->Command2->click();
 
@@ -196,7 +167,7 @@ private slots:
         TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
-        F* f = open();
+        OpenDialog<F> f;
         QCOMPARE(f->windowTitle(), QStringLiteral("员工授权管理处(项目)设置"));
         QCOMPARE(MissingCaptions(*f, {"选择员工", "已授权处理管理处列表", "管理处列表", "选择部门"}), QStringList());
         const QList<std::pair<QAbstractButton*, const char*>> buttons{
@@ -227,7 +198,7 @@ private slots:
         TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
-        F* f = open();
+        OpenDialog<F> f;
         f->Command7->click(); // an empty box finds nothing and says nothing
 
         f->Text1->SetText("x' or '1'='1");
@@ -247,7 +218,7 @@ private slots:
         QVERIFY(f->MSFlexGrid2->isHidden());
         QVERIFY(f->Command1->isEnabled());
         QCOMPARE(f->Text1->Text(), QStringLiteral("0002 李四"));
-        QCOMPARE(lines(*f->List1), (QStringList{"02 锦江", "10 滨江"}));
+        QCOMPARE(Lines(*f->List1), (QStringList{"02 锦江", "10 滨江"}));
         QCOMPARE(f->List2->ListCount(), 0);
 
         tick(*f->List1, "02 锦江");
@@ -260,8 +231,8 @@ private slots:
         TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
-        F* f = open();
-        clickDepartment(*f, "20");
+        OpenDialog<F> f;
+        ClickNode(*f->TreeView1, "$20");
         QVERIFY(db.exec("ALTER TABLE 授权小区 RENAME TO 授权小区_away"));
         f->MSFlexGrid1->SetRow(1);
         ui.expect("错误号: 1 错误描述: no such table: 授权小区", ui::vbOK, QStringLiteral("系统提示"), ui::vbInformation);
@@ -273,7 +244,7 @@ private slots:
         QVERIFY(db.exec("ALTER TABLE 授权小区_away RENAME TO 授权小区"));
         f->Command1->click();
         QCOMPARE(db.rows("SELECT 管理处代号 FROM 授权小区 WHERE 工号 = '0001' ORDER BY ID"), (QStringList{"02", "04", "10"}));
-        QCOMPARE(lines(*f->List2), (QStringList{"02 锦江", "10 滨江"}));
+        QCOMPARE(Lines(*f->List2), (QStringList{"02 锦江", "10 滨江"}));
     }
 
     void selectAllOnAnEmptyListUnticksItself()
@@ -281,10 +252,10 @@ private slots:
         TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
-        F* f = open();
+        OpenDialog<F> f;
         f->Check2->SetValue(1);
         QCOMPARE(f->Check2->Value(), 0);
-        clickDepartment(*f, "20");
+        ClickNode(*f->TreeView1, "$20");
         f->Check1->SetValue(1);
         QCOMPARE(f->List1->SelCount(), 2);
         f->Check1->SetValue(0);

@@ -2,6 +2,7 @@
 // refusals that keep codes unique and positions valid, and the generated attribute codes.
 
 #include "captions.h"
+#include "dialog_kit.h"
 #include "scripted_ui.h"
 #include "organisation_tables.h"
 #include "test_database.h"
@@ -31,17 +32,9 @@ bool writeFixture(TestDatabase& db)
         && db.insert("岗位信息new", {"岗位代号", "岗位名称", "职能部门代号", "岗位类别代号"}, {"P1", "总经理", "10", "01"});
 }
 
-QStringList lines(const ListBox& list)
-{
-    QStringList out;
-    for (int i = 0; i < list.ListCount(); ++i)
-        out << list.List(i);
-    return out;
-}
-
 int indexOf(const ListBox& list, const QString& text)
 {
-    return lines(list).indexOf(text);
+    return Lines(list).indexOf(text);
 }
 
 // Chooses the attribute line of the drop-up list, as the user does through its button.
@@ -59,14 +52,6 @@ void chooseChangedAttribute(frm岗位设置& f, const QString& line)
 class TestPositionCategories : public QObject {
     Q_OBJECT
 
-private:
-    frm岗位设置* open()
-    {
-        auto* f = LoadForm<frm岗位设置>();
-        f->Show();
-        return f;
-    }
-
 private slots:
     void init()
     {
@@ -74,25 +59,19 @@ private slots:
         LoginSession.gUserCode = "0007";
     }
 
-    void cleanup()
-    {
-        if (auto* f = LoadedForm<frm岗位设置>())
-            f->Unload();
-    }
-
     void listsCategoriesOfTheChosenAttribute()
     {
         TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
-        auto* f = open();
+        OpenDialog<frm岗位设置> f;
         QCOMPARE(f->Combo1->ListCount(), 2);
         QCOMPARE(f->Combo1->ListIndex(), -1);
         QCOMPARE(f->List1->ListCount(), 0);
         QVERIFY(!f->cmdAdd->isEnabled());
 
         f->Combo1->SetListIndex(0);
-        QCOMPARE(lines(*f->List1), (QStringList{"0012 主管", "01 经理"}));
+        QCOMPARE(Lines(*f->List1), (QStringList{"0012 主管", "01 经理"}));
         QVERIFY(f->cmdAdd->isEnabled());
         f->List1->SetListIndex(1);
         QCOMPARE(f->txtNumber->Text(), QStringLiteral("01"));
@@ -112,7 +91,7 @@ private slots:
         TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
-        auto* f = open();
+        OpenDialog<frm岗位设置> f;
         f->Combo1->SetListIndex(1);
         f->cmdAdd->click();
         QCOMPARE(f->cmdAdd->text(), QStringLiteral("取消"));
@@ -138,7 +117,7 @@ private slots:
                          "length(Updatedate) FROM 岗位类别 WHERE 岗位类别编号 = ?",
                          {"O'Brien"}),
                  QStringList{"x' or '1'='1|1|0|1|0|0002|0007|19"});
-        QCOMPARE(lines(*f->List1), (QStringList{"12 保安", "O'Brien x' or '1'='1"}));
+        QCOMPARE(Lines(*f->List1), (QStringList{"12 保安", "O'Brien x' or '1'='1"}));
         QCOMPARE(f->cmdAdd->text(), QStringLiteral("新增"));
         QVERIFY(!f->txtNumber->isEnabled());
         QVERIFY(f->txtNumber->Text().isEmpty());
@@ -157,7 +136,7 @@ private slots:
         TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
-        auto* f = open();
+        OpenDialog<frm岗位设置> f;
         f->Combo1->SetListIndex(0);
         f->cmdAdd->click();
         f->txtNumber->SetText(code);
@@ -182,7 +161,7 @@ private slots:
         TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
-        auto* f = open();
+        OpenDialog<frm岗位设置> f;
         f->Combo1->SetListIndex(0);
         f->List1->SetListIndex(0); // 0012
         QVERIFY(!f->txtNumber->isEnabled());
@@ -200,7 +179,7 @@ private slots:
         QCOMPARE(db.rows("SELECT 岗位类别编号, 岗位类别名称, 备注, 岗位属性, CzyDH FROM 岗位类别 ORDER BY 岗位类别编号"),
                  (QStringList{"0012|主管二|负责|0002|0007", "01|经理|管理|0001|", "12|保安||0002|"}));
         // The category left the attribute's list.
-        QCOMPARE(lines(*f->List1), QStringList{"01 经理"});
+        QCOMPARE(Lines(*f->List1), QStringList{"01 经理"});
 
         ui.expect("请选择一条需要修改的数据！");
         f->cmdOk->click();
@@ -211,7 +190,7 @@ private slots:
         TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
-        auto* f = open();
+        OpenDialog<frm岗位设置> f;
         f->Combo1->SetListIndex(0);
         f->List1->SetListIndex(1);
         f->txtName->SetText("不保存");
@@ -220,7 +199,7 @@ private slots:
         QCOMPARE(db.rows("SELECT 岗位类别名称, 岗位属性, CzyDH IS NULL FROM 岗位类别 WHERE 岗位类别编号 = '01'"),
                  QStringList{"经理|0002|1"});
         QVERIFY(!f->Command7->isEnabled());
-        QCOMPARE(lines(*f->List1), QStringList{"0012 主管"});
+        QCOMPARE(Lines(*f->List1), QStringList{"0012 主管"});
     }
 
     void deletesOnlyACategoryNoPositionUses()
@@ -228,7 +207,7 @@ private slots:
         TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
-        auto* f = open();
+        OpenDialog<frm岗位设置> f;
         f->Combo1->SetListIndex(0);
         ui.expect("请选择一条需要删除的数据！", ui::vbOK, QStringLiteral("汀岫2008版"));
         f->cmdDel->setEnabled(true);
@@ -246,7 +225,7 @@ private slots:
         ui.expect("删除成功!", ui::vbOK, QStringLiteral("汀岫2008版"));
         f->cmdDel->click();
         QCOMPARE(db.rows("SELECT 岗位类别编号 FROM 岗位类别 ORDER BY 岗位类别编号"), (QStringList{"01", "12"}));
-        QCOMPARE(lines(*f->List1), QStringList{"01 经理"});
+        QCOMPARE(Lines(*f->List1), QStringList{"01 经理"});
         QVERIFY(f->txtNumber->Text().isEmpty());
     }
 
@@ -257,11 +236,11 @@ private slots:
         QVERIFY(db.ok() && writeFixture(db));
         QVERIFY(db.insert("岗位类别", {"岗位类别编号", "岗位类别名称"}, {"50", "无属性"}));
         ScriptedUi ui;
-        auto* f = open();
+        OpenDialog<frm岗位设置> f;
 
         // A category without an attribute: only the attribute change is refused.
         f->Check1->SetValue(1);
-        QCOMPARE(lines(*f->List1), QStringList{"50 无属性"});
+        QCOMPARE(Lines(*f->List1), QStringList{"50 无属性"});
         f->List1->SetListIndex(0);
         QVERIFY(f->Text2->Text().isEmpty());
         QVERIFY(f->Command7->isEnabled());
@@ -292,7 +271,7 @@ private slots:
         QVERIFY(db.ok() && writeFixture(db));
         LoginSession.gUserName = "李静";
         ScriptedUi ui;
-        auto* f = open();
+        OpenDialog<frm岗位设置> f;
         QCOMPARE(f->windowTitle(), QStringLiteral("岗位类别设置"));
         QCOMPARE(MissingCaptions(*f, {"岗位属性", "岗位类别", "岗位类别编号", "岗位类别名称", "*", "岗位职责描述",
                                       "变更岗位属性", "* 为必填字段。", "岗位类别编号不能重复。", "岗位类别名称不能重复。",
@@ -340,7 +319,7 @@ private slots:
                               {parts[0], "x", parts[1].isEmpty() ? QVariant() : QVariant(parts[1].toInt())}));
         }
         ScriptedUi ui;
-        auto* f = open();
+        OpenDialog<frm岗位设置> f;
         f->Command1->click();
         QVERIFY(f->Picture1->isVisible());
         QCOMPARE(f->Text1[0]->Text(), QStringLiteral("<编号自动生成>"));
@@ -359,7 +338,7 @@ private slots:
         QVERIFY(db.ok() && writeFixture(db));
         QVERIFY(db.insert("岗位属性", {"岗位属性", "岗位属性名称", "流水号"}, {"0003", "空", 3}));
         ScriptedUi ui;
-        auto* f = open();
+        OpenDialog<frm岗位设置> f;
         f->Combo1->SetListIndex(1); // 0002, used by category 12
         f->Command1->click();
         QCOMPARE(f->Text1[0]->Text(), QStringLiteral("0002"));

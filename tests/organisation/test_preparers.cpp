@@ -2,6 +2,7 @@
 // departments of a preparer added and removed, with position codes "0012" and "12" kept apart.
 
 #include "captions.h"
+#include "dialog_kit.h"
 #include "scripted_ui.h"
 #include "organisation_tables.h"
 #include "test_database.h"
@@ -34,69 +35,31 @@ bool writeFixture(TestDatabase& db)
         && db.insert("报销部门设置", {"岗位编号", "部门编号"}, {"12", "1"});
 }
 
-QStringList items(const ComboBox& box)
-{
-    QStringList out;
-    for (int i = 0; i < box.ListCount(); ++i)
-        out << box.List(i) + "=" + box.ItemData(i);
-    return out;
-}
-
-QStringList lines(const ListBox& list)
-{
-    QStringList out;
-    for (int i = 0; i < list.ListCount(); ++i)
-        out << list.List(i) + "=" + list.ItemData(i);
-    return out;
-}
-
-// The user clicks a node of the tree.
-void clickNode(F& f, const QString& key)
-{
-    TreeNode* node = f.TreeView1->Node(key);
-    QVERIFY2(node, qPrintable(key));
-    f.TreeView1->SetSelectedItem(node);
-    emit f.TreeView1->NodeClick(node);
-}
-
 } // namespace
 
 class TestPreparers : public QObject {
     Q_OBJECT
 
-private:
-    F* open()
-    {
-        auto* f = LoadForm<F>();
-        f->Show();
-        return f;
-    }
-
 private slots:
-    void cleanup()
-    {
-        if (auto* f = LoadedForm<F>())
-            f->Unload();
-    }
 
     void listsPreparersAndTheirDepartments()
     {
         TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
-        F* f = open();
+        OpenDialog<F> f;
         // Departments by 序号, the first one selected.
         QCOMPARE(f->TreeView1->NodeAt(1)->Key(), QStringLiteral("$2"));
         QVERIFY(f->TreeView1->NodeAt(1)->Selected());
         QCOMPARE(f->TreeView1->NodeAt(2)->Image(), 1);
-        QCOMPARE(items(*f->Combo1), QStringList{"2 财务部-会计=12"});
+        QCOMPARE(LinesWithData(*f->Combo1), QStringList{"2 财务部-会计=12"});
         QCOMPARE(f->Combo1->ListIndex(), -1);
         QCOMPARE(f->List1->ListCount(), 0);
         f->Combo1->SetListIndex(0);
-        QCOMPARE(lines(*f->List1), QStringList{"1 总部=1"});
+        QCOMPARE(LinesWithData(*f->List1), QStringList{"1 总部=1"});
 
-        clickNode(*f, "$2");
-        clickNode(*f, "$2"); // loaded once
+        ClickNode(*f->TreeView1, "$2");
+        ClickNode(*f->TreeView1, "$2"); // loaded once
         QCOMPARE(f->TreeView1->Node("$2")->Children(), 2);
         QCOMPARE(f->TreeView1->Node("G0012")->Text(), QStringLiteral("会计"));
     }
@@ -106,7 +69,7 @@ private slots:
         TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
-        F* f = open();
+        OpenDialog<F> f;
         QCOMPARE(f->windowTitle(), QStringLiteral("非本部门报销单制单人设置"));
         QCOMPARE(MissingCaptions(*f, {"非部门制单人(岗位)列表", "部门列表", "表示部门", "表示岗位"}), QStringList());
         const QList<std::pair<QPushButton*, const char*>> buttons{
@@ -121,35 +84,35 @@ private slots:
         TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
-        F* f = open();
-        clickNode(*f, "$2");
+        OpenDialog<F> f;
+        ClickNode(*f->TreeView1, "$2");
 
         // The same name as preparer "12", but another position.
-        clickNode(*f, "G0012");
+        ClickNode(*f->TreeView1, "G0012");
         ui.expect("是否要添加 [2 财务部部门的会计] 为新的非本部门制单人？", ui::vbNo, QStringLiteral("枢衡"),
                   ui::vbYesNo + ui::vbExclamation);
         f->Command3->click();
         QCOMPARE(f->Combo1->ListCount(), 1);
         ui.expect("是否要添加 [2 财务部部门的会计] 为新的非本部门制单人？", ui::vbYes);
         f->Command3->click();
-        QCOMPARE(items(*f->Combo1), (QStringList{"2 财务部-会计=12", "2 财务部-会计=0012"}));
+        QCOMPARE(LinesWithData(*f->Combo1), (QStringList{"2 财务部-会计=12", "2 财务部-会计=0012"}));
         QCOMPARE(f->Combo1->ListIndex(), 1);
         QCOMPARE(f->List1->ListCount(), 0);
         QCOMPARE(db.rows("SELECT 岗位代号, 非本部门制单 FROM 岗位信息new ORDER BY 岗位代号"),
                  (QStringList{"0012|1", "12|1"}));
 
         // Position "12" is listed already: it is chosen, nothing is written.
-        clickNode(*f, "G12");
+        ClickNode(*f->TreeView1, "G12");
         ui.expect("是否要添加 [2 财务部部门的会计] 为新的非本部门制单人？", ui::vbYes);
         ui.expect("会计已经在列表之中，不需要再添加", ui::vbOK, QStringLiteral("枢衡"), ui::vbOKOnly);
         f->Command3->click();
         QCOMPARE(f->Combo1->ListIndex(), 0);
-        QCOMPARE(lines(*f->List1), QStringList{"1 总部=1"});
+        QCOMPARE(LinesWithData(*f->List1), QStringList{"1 总部=1"});
 
         f->Combo1->SetListIndex(1);
         ui.expect("是否删除 [2 财务部-会计] 非本部门制单人？", ui::vbYes, QStringLiteral("枢衡"), ui::vbYesNo + ui::vbExclamation);
         f->Command4->click();
-        QCOMPARE(items(*f->Combo1), QStringList{"2 财务部-会计=12"});
+        QCOMPARE(LinesWithData(*f->Combo1), QStringList{"2 财务部-会计=12"});
         QCOMPARE(db.rows("SELECT 岗位代号, 非本部门制单 FROM 岗位信息new ORDER BY 岗位代号"),
                  (QStringList{"0012|0", "12|1"}));
         QCOMPARE(db.rows("SELECT 岗位编号, 部门编号 FROM 报销部门设置"), QStringList{"12|1"});
@@ -161,10 +124,10 @@ private slots:
         QVERIFY(db.ok() && writeFixture(db));
         QVERIFY(db.exec("UPDATE 岗位信息new SET 非本部门制单 = 1 WHERE 岗位代号 = '0012'"));
         ScriptedUi ui;
-        F* f = open();
-        QCOMPARE(items(*f->Combo1), (QStringList{"2 财务部-会计=0012", "2 财务部-会计=12"}));
+        OpenDialog<F> f;
+        QCOMPARE(LinesWithData(*f->Combo1), (QStringList{"2 财务部-会计=0012", "2 财务部-会计=12"}));
 
-        clickNode(*f, "$01");
+        ClickNode(*f->TreeView1, "$01");
         ui.expect("请先选择非本部门制单人！", ui::vbOK, QStringLiteral("系统提示"));
         f->Command1->click();
 
@@ -172,10 +135,10 @@ private slots:
         QCOMPARE(f->List1->ListCount(), 0);
         ui.expect("是否要添加部门【01 分部】？", ui::vbYes, QStringLiteral("系统提示"), ui::vbYesNo + ui::vbQuestion);
         f->Command1->click();
-        clickNode(*f, "$1");
+        ClickNode(*f->TreeView1, "$1");
         ui.expect("是否要添加部门【1 总部】？", ui::vbYes);
         f->Command1->click();
-        QCOMPARE(lines(*f->List1), (QStringList{"01 分部=01", "1 总部=1"}));
+        QCOMPARE(LinesWithData(*f->List1), (QStringList{"01 分部=01", "1 总部=1"}));
         QCOMPARE(db.rows("SELECT 岗位编号, 部门编号 FROM 报销部门设置 ORDER BY 岗位编号, 部门编号"),
                  (QStringList{"0012|01", "0012|1", "12|1"}));
 
@@ -187,13 +150,13 @@ private slots:
         f->List1->SetListIndex(0);
         ui.expect("是否要移除【01 分部】非本部门设置？", ui::vbYes, QStringLiteral("系统提示"), ui::vbYesNo + ui::vbQuestion);
         f->Command2->click();
-        QCOMPARE(lines(*f->List1), QStringList{"1 总部=1"});
+        QCOMPARE(LinesWithData(*f->List1), QStringList{"1 总部=1"});
         QCOMPARE(db.rows("SELECT 岗位编号, 部门编号 FROM 报销部门设置 ORDER BY 岗位编号, 部门编号"),
                  (QStringList{"0012|1", "12|1"}));
 
         // Each preparer shows its own departments.
         f->Combo1->SetListIndex(1);
-        QCOMPARE(lines(*f->List1), QStringList{"1 总部=1"});
+        QCOMPARE(LinesWithData(*f->List1), QStringList{"1 总部=1"});
     }
 };
 

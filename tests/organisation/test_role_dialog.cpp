@@ -2,6 +2,7 @@
 // ticked in the module tree and read by the permission gate; positions given to a group.
 
 #include "captions.h"
+#include "dialog_kit.h"
 #include "scripted_ui.h"
 #include "tree_clicks.h"
 #include "organisation_tables.h"
@@ -110,14 +111,6 @@ QStringList Ticked(KeyedTree& tree)
         if (node->Checked())
             out << (node->Parent() ? node->Parent()->Text() + u'/' : QString()) + node->Text();
     }
-    return out;
-}
-
-QStringList Lines(const ListBox& list)
-{
-    QStringList out;
-    for (int i = 0; i < list.ListCount(); ++i)
-        out << list.List(i);
     return out;
 }
 

@@ -3,6 +3,7 @@
 // position logs in and finds exactly those items usable.
 
 #include "tree_clicks.h"
+#include "dialog_kit.h"
 #include "scripted_ui.h"
 #include "organisation_tables.h"
 #include "test_database.h"
@@ -66,13 +67,6 @@ TreeNode* NodeByText(KeyedTree& tree, const QString& text)
             return tree.NodeAt(i);
     }
     return nullptr;
-}
-
-void ClickNode(KeyedTree& tree, TreeNode* node)
-{
-    node->EnsureVisible();
-    const QRect r = tree.visualItemRect(node);
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, QPoint(r.left() + qMin(r.width() / 2, 40), r.center().y()));
 }
 
 } // namespace

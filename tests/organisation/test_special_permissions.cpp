@@ -2,6 +2,7 @@
 // a position valid today, the pickers floating under or over the grid cell, and deleting.
 
 #include "captions.h"
+#include "dialog_kit.h"
 #include "scripted_ui.h"
 #include "organisation_tables.h"
 #include "test_database.h"
@@ -52,14 +53,6 @@ QStringList gridRow(FlexGrid& grid, int row)
     return cells;
 }
 
-QStringList lines(const ListBox& list)
-{
-    QStringList out;
-    for (int i = 0; i < list.ListCount(); ++i)
-        out << list.List(i);
-    return out;
-}
-
 // The user clicks a cell of the grid.
 void clickCell(F& f, int row, int col)
 {
@@ -82,14 +75,6 @@ void pickDepartment(F& f, const QString& code)
 
 class TestSpecialPermissions : public QObject {
     Q_OBJECT
-
-private:
-    F* open()
-    {
-        auto* f = LoadForm<F>();
-        f->Show();
-        return f;
-    }
 
 private slots:
     void cleanup()
@@ -122,7 +107,7 @@ private slots:
         TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
-        F* f = open();
+        OpenDialog<F> f;
         QCOMPARE(f->Combo1->ListCount(), 2);
         QCOMPARE(f->MSFlexGrid1->Rows(), 1);
         QVERIFY(!f->Command2->isEnabled());
@@ -149,7 +134,7 @@ private slots:
         TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
-        F* f = open();
+        OpenDialog<F> f;
         f->Combo1->setFocus();
         QTest::keyClicks(f->Combo1, "abc");
         QCOMPARE(f->Combo1->Text(), QString());
@@ -177,7 +162,7 @@ private slots:
         TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
-        F* f = open();
+        OpenDialog<F> f;
         f->Command1->click();
         QTest::keyClicks(f->Combo1, "x' or '1'='1");
         f->Command8->click();
@@ -206,7 +191,7 @@ private slots:
         f->Command6->click();
         QVERIFY(!f->List1->isHidden());
         // Started on or before today and not ended by today.
-        QCOMPARE(lines(*f->List1), (QStringList{"2001 会计[张三]", "2002 出纳[]"}));
+        QCOMPARE(Lines(*f->List1), (QStringList{"2001 会计[张三]", "2002 出纳[]"}));
         f->List1->SetListIndex(1);
         f->List1_DblClick();
         QVERIFY(f->List1->isHidden());
@@ -242,7 +227,7 @@ private slots:
         QVERIFY(db.exec("UPDATE 岗位信息new SET 终止日期 = ? WHERE 岗位代号 LIKE ? AND 职能部门代号 = '20'",
                         {QDate::currentDate(), ended}));
         ScriptedUi ui;
-        F* f = open();
+        OpenDialog<F> f;
         f->Combo1->SetListIndex(1);
         clickCell(*f, 1, F::colPosition);
         ui.expect("未找到对应的[2001 会计[张三]]岗位\n\n可能是：\n1、该岗位已经终止或被删除；\n2、所选择部门没有对应岗位",
@@ -254,7 +239,7 @@ private slots:
         QCOMPARE(ui.pending(), 0);
         QCOMPARE(f->List1->isHidden(), listed.isEmpty());
         QCOMPARE(f->List1->ListIndex(), -1);
-        QCOMPARE(lines(*f->List1), listed);
+        QCOMPARE(Lines(*f->List1), listed);
     }
 
     void showsItsCaptions()
@@ -262,7 +247,7 @@ private slots:
         TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
-        F* f = open();
+        OpenDialog<F> f;
         QCOMPARE(MissingCaptions(*f, {"专项权限", "专项权限设置"}), QStringList());
         QCOMPARE(f->Label2->text(), QStringLiteral("专项权限设置"));
         QCOMPARE(f->Label2->font().pointSize(), 15);
@@ -287,19 +272,19 @@ private slots:
         for (int i = 0; i < 30; ++i)
             QVERIFY(db.insert("专项审核权限表", {"类型", "部门代号", "岗位代号"}, {"多", "20", "2001"}));
         ScriptedUi ui;
-        F* f = open();
+        OpenDialog<F> f;
         f->Combo1->SetListIndex(1);
         QCOMPARE(f->Combo1->Text(), QStringLiteral("多"));
 
         clickCell(*f, 1, F::colDept);
-        QRect cell = f->MSFlexGrid1->CellRectIn(f);
+        QRect cell = f->MSFlexGrid1->CellRectIn(f.get());
         QVERIFY(qAbs(f->Command5->geometry().right() - cell.right()) <= 1);
         QVERIFY(qAbs(f->Command5->y() - cell.top()) <= 1);
         QVERIFY(qAbs(f->TreeView1->x() - cell.left()) <= 1);
         QVERIFY(qAbs(f->TreeView1->y() - (cell.bottom() + 1)) <= 1); // under the cell
 
         clickCell(*f, 30, F::colPosition);
-        cell = f->MSFlexGrid1->CellRectIn(f);
+        cell = f->MSFlexGrid1->CellRectIn(f.get());
         QVERIFY(!f->Command6->isHidden());
         QVERIFY(f->Command5->isHidden());
         QVERIFY(qAbs(f->List1->geometry().bottom() + 1 - cell.top()) <= 1); // over the cell
@@ -314,7 +299,7 @@ private slots:
         TestDatabase db(OrganisationTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
-        F* f = open();
+        OpenDialog<F> f;
         f->Combo1->SetListIndex(0); // Z: one grant
         f->Command2->click();       // an unsaved row
         QCOMPARE(f->MSFlexGrid1->Rows(), 3);
