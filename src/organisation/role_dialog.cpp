@@ -74,26 +74,18 @@ frmRole::frmRole() : Form(QStringLiteral("frmRole"), MdiChild)
     resize(vb::TwipsToPixelsX(kFormWidth), vb::TwipsToPixelsY(kFormHeight));
 
     // Left: the groups.
-    Frame1 = new QGroupBox(QStringLiteral("组策略列表"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    TwipsMove(*Frame1, 0, 0, kFrame1Width, 6000);
-    List1 = new ListBox(Frame1);
-    List1->setObjectName(QStringLiteral("List1"));
+    Frame1 = Place(new QGroupBox(QStringLiteral("组策略列表"), this), QStringLiteral("Frame1"), 0, 0, kFrame1Width, 6000);
+    List1 = Place(new ListBox(Frame1), QStringLiteral("List1"), 120, kListTop, kFrame1Width - 240, 2000);
     List1->setAccessibleName(Frame1->title());
-    TwipsMove(*List1, 120, kListTop, kFrame1Width - 240, 2000);
 
-    Picture1 = new QWidget(Frame1);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    TwipsMove(*Picture1, 120, kListTop + 2000, kFrame1Width - 240, kPicture1Height);
+    Picture1 = Place(new QWidget(Frame1), QStringLiteral("Picture1"), 120, kListTop + 2000, kFrame1Width - 240,
+                     kPicture1Height);
     Text1 = textBox(Picture1, QStringLiteral("Text1"), caption(Picture1, QStringLiteral("组 编 号"), 0, 150, 960), 1020, 120, 2460);
     Text2 = textBox(Picture1, QStringLiteral("Text2"), caption(Picture1, QStringLiteral("组 名 称"), 0, 600, 960), 1020, 570, 2460);
     Text4 = textBox(Picture1, QStringLiteral("Text4"), caption(Picture1, QStringLiteral("文件级别"), 0, 1050, 960), 1020, 1020, 2460);
-    QLabel* memoCaption = caption(Picture1, QStringLiteral("策略描述"), 0, 1500, 960);
-    Text3 = new QPlainTextEdit(Picture1);
-    Text3->setObjectName(QStringLiteral("Text3"));
+    Text3 = PlaceLabelled(caption(Picture1, QStringLiteral("策略描述"), 0, 1500, 960), new QPlainTextEdit(Picture1),
+                          QStringLiteral("Text3"), 1020, 1470, 2460, 900);
     Text3->setTabChangesFocus(true);
-    TwipsMove(*Text3, 1020, 1470, 2460, 900);
-    LabelFor(memoCaption, Text3);
     Command1 = button(Picture1, QStringLiteral("Command1"), kAdd, 0, 2520);
     Command2 = button(Picture1, QStringLiteral("Command2"), QStringLiteral("确定"), 900, 2520);
     Command3 = button(Picture1, QStringLiteral("Command3"), QStringLiteral("删除"), 1800, 2520);
@@ -101,42 +93,30 @@ frmRole::frmRole() : Form(QStringLiteral("frmRole"), MdiChild)
     Text1->setEnabled(false);
 
     // Middle: the rights.
-    Label5 = caption(this, QStringLiteral("权限设置"), kFrame1Width + 60, 0, 1800, 240);
-    Label5->setObjectName(QStringLiteral("Label5"));
-    TreeView1 = new KeyedTree(this);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    Label5 = PlaceLabel(this, QStringLiteral("权限设置"), kFrame1Width + 60, 0, 1800, 240, QStringLiteral("Label5"));
+    TreeView1 = PlaceLabelled(Label5, new KeyedTree(this), QStringLiteral("TreeView1"), kFrame1Width, 240,
+                              kFormWidth - kFrame1Width - kFrame2Width, 6000);
     TreeView1->SetCheckboxes(true);
     TreeView1->SetLabelEdit(true);
-    TwipsMove(*TreeView1, kFrame1Width, 240, kFormWidth - kFrame1Width - kFrame2Width, 6000);
-    LabelFor(Label5, TreeView1);
 
     // Right: the positions.
-    Frame2 = new QGroupBox(QStringLiteral("对应部门岗位设置"), this);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    TwipsMove(*Frame2, kFormWidth - kFrame2Width, 0, kFrame2Width, 6000);
+    Frame2 = Place(new QGroupBox(QStringLiteral("对应部门岗位设置"), this), QStringLiteral("Frame2"),
+                   kFormWidth - kFrame2Width, 0, kFrame2Width, 6000);
     const ImageList images = DepartmentTreeImages();
-    TreeView2 = new KeyedTree(Frame2);
-    TreeView2->setObjectName(QStringLiteral("TreeView2"));
+    TreeView2 = Place(new KeyedTree(Frame2), QStringLiteral("TreeView2"), 120, kListTop, 5160, kTree2Height);
     TreeView2->setAccessibleName(QStringLiteral("部门岗位"));
     TreeView2->SetImageList(images);
-    TwipsMove(*TreeView2, 120, kListTop, 5160, kTree2Height);
     // The legend of the tree's two pictures.
     const double legendLeft = 5400;
     for (int picture = kDepartmentImage; picture <= kPositionImage; ++picture) {
         const double top = kListTop + 60 + (picture - 1) * 420;
-        auto* icon = new QLabel(Frame2);
-        icon->setPixmap(images.Icon(picture).pixmap(16, 16));
-        TwipsMove(*icon, legendLeft, top, 300, 300);
+        PlaceLabel(Frame2, QString(), legendLeft, top, 300, 300)->setPixmap(images.Icon(picture).pixmap(16, 16));
         caption(Frame2, picture == kDepartmentImage ? QStringLiteral("表示部门") : QStringLiteral("表示岗位"),
                 legendLeft + 330, top, 1140);
     }
-    List3 = new ListBox(Frame2);
-    List3->setObjectName(QStringLiteral("List3"));
+    List3 = Place(new ListBox(Frame2), QStringLiteral("List3"), 120, kListTop + kTree2Height + 15, kFrame2Width - 240, 1500);
     List3->setAccessibleName(QStringLiteral("对应岗位"));
-    TwipsMove(*List3, 120, kListTop + kTree2Height + 15, kFrame2Width - 240, 1500);
-    Picture2 = new QWidget(Frame2);
-    Picture2->setObjectName(QStringLiteral("Picture2"));
-    TwipsMove(*Picture2, 120, 5400, kFrame2Width - 240, kPicture2Height);
+    Picture2 = Place(new QWidget(Frame2), QStringLiteral("Picture2"), 120, 5400, kFrame2Width - 240, kPicture2Height);
     Text5 = textBox(Picture2, QStringLiteral("Text5"), caption(Picture2, QStringLiteral("姓名"), 0, 120, 600), 600, 90, 1920);
     Command5 = button(Picture2, QStringLiteral("Command5"), QStringLiteral("添加"), 2700, 75, 900);
     Command6 = button(Picture2, QStringLiteral("Command6"), QStringLiteral("取消"), 3690, 75, 900);

@@ -67,16 +67,14 @@ frmLogin::frmLogin() : Form(QStringLiteral("frmLogin"))
     txtPassword->setStyle(mask);
 
     // Picture buttons: named by what they do for screen readers and test drivers.
-    cmdOK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("确定"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK = PlaceButton(this, QStringLiteral("cmdOK"), QStringLiteral("确定"), 1950, 2850, 1350, 480);
+    cmdOK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     cmdOK->setAccessibleName(QStringLiteral("确定"));
     cmdOK->setAutoDefault(true);
-    TwipsMove(*cmdOK, 1950, 2850, 1350, 480);
-    cmdCancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("取消"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel = PlaceButton(this, QStringLiteral("cmdCancel"), QStringLiteral("取消"), 3600, 2850, 1350, 480);
+    cmdCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     cmdCancel->setAccessibleName(QStringLiteral("取消"));
     cmdCancel->setAutoDefault(true);
-    TwipsMove(*cmdCancel, 3600, 2850, 1350, 480);
 
     Label1 = PlaceLabel(this, QString(), 4350, 1020, 1800, 300, QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
