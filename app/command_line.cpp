@@ -1,8 +1,8 @@
 #include "app/command_line.h"
 
 #include "app/demo_database.h"
-#include "app/subsystems.h"
 #include "app/large_organisation.h"
+#include "app/subsystems.h"
 #include "shell/login_dialog.h"
 #include "shell/settings_store.h"
 

@@ -47,23 +47,20 @@ struct Rule {
     // How many of 0 .. n-1 the rule picks.
     qint64 countBelow(qint64 n) const { return n > rem ? (n - rem - 1) / mod + 1 : 0; }
 };
-constexpr Rule kEndedDepartment{50, 7};   // levels 3 to 5 only
-constexpr Rule kEarlierLink{10, 3};       // levels 2 to 5 only
+constexpr Rule kEndedDepartment{50, 7}; // levels 3 to 5 only
+constexpr Rule kEarlierLink{10, 3};     // levels 2 to 5 only
 constexpr Rule kEndedPosition{20, 11};
 constexpr Rule kUnknownCategory{100, 37}; // the position's category row is missing
 constexpr Rule kVacantPosition{10, 9};
 constexpr Rule kPreparer{50, 5};
 constexpr Rule kLeftEmployee{20, 13};
-constexpr Rule kPartTimer{8, 1};          // two part-time posts besides the main one
+constexpr Rule kPartTimer{8, 1}; // two part-time posts besides the main one
 constexpr Rule kEndedPartTime{40, 17};
-constexpr Rule kRefusedRight{7, 0};       // on (group + item)
-constexpr Rule kUngranted{50, 49};        // a position-group link with 授权 = 0
+constexpr Rule kRefusedRight{7, 0}; // on (group + item)
+constexpr Rule kUngranted{50, 49};  // a position-group link with 授权 = 0
 constexpr Rule kStoppedOffice{20, 3};
 
-qint64 scaled(double base, double scale)
-{
-    return std::max<qint64>(1, std::llround(base * scale));
-}
+qint64 scaled(double base, double scale) { return std::max<qint64>(1, std::llround(base * scale)); }
 
 struct Plan {
     std::array<qint64, 5> levels{};
@@ -215,9 +212,10 @@ private:
         QStringList quoted;
         for (const QString& column : m_columns)
             quoted.append(db::Dialect::quote(column));
-        const QString one = QLatin1Char('(') + QStringList(m_columns.size(), QStringLiteral("?")).join(u',') + QLatin1Char(')');
-        return QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(db::Dialect::quote(m_table), quoted.join(u',')) +
-               QStringList(rows, one).join(u',');
+        const QString one = QLatin1Char('(') + QStringList(m_columns.size(), QStringLiteral("?")).join(u',')
+                          + QLatin1Char(')');
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(db::Dialect::quote(m_table), quoted.join(u','))
+             + QStringList(rows, one).join(u',');
     }
     void flush()
     {
@@ -243,23 +241,20 @@ private:
     db::Status m_status;
 };
 
-const QStringList kRegions = {"华东", "华南", "华北", "华中", "西南", "西北", "东北", "滨江", "城东", "城西",
-                              "城南", "城北", "江北", "湖滨", "新区", "高新"};
+const QStringList kRegions = {"华东", "华南", "华北", "华中", "西南", "西北", "东北", "滨江",
+                              "城东", "城西", "城南", "城北", "江北", "湖滨", "新区", "高新"};
 const std::array<const char*, 5> kLevelSuffixes = {"分公司", "事业部", "管理处", "服务中心", "班组"};
-const QStringList kTitles = {"经理", "副经理", "主管", "专员", "会计", "出纳",
+const QStringList kTitles = {"经理",     "副经理", "主管",   "专员",   "会计",   "出纳",
                              "客服专员", "维修工", "保安员", "保洁员", "绿化工", "收费员"};
 const QStringList kKinds = {"管理", "技术", "财务", "客服", "工程", "安保", "保洁", "绿化", "行政", "人事"};
 const QStringList kSurnames = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周",
                                "徐", "孙", "马", "朱", "胡", "郭", "何", "高", "林", "罗"};
-const QStringList kGivenNames = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋", "勇",
+const QStringList kGivenNames = {"伟", "芳", "娜", "敏", "静", "丽", "强",   "磊", "军", "洋", "勇",
                                  "艳", "杰", "娟", "涛", "明", "超", "秀英", "霞", "平", "刚", "桂英"};
 const QStringList kPlaces = {"花园", "大厦", "苑", "广场", "公寓", "新城", "家园", "中心"};
 const QStringList kModuleMenus = {"基础资料", "业务处理", "查询统计", "系统维护"};
 
-QVariant dateOrNull(bool set, const QDate& date)
-{
-    return set ? QVariant(date) : db::Null();
-}
+QVariant dateOrNull(bool set, const QDate& date) { return set ? QVariant(date) : db::Null(); }
 
 db::Status writeLargeOrganisation(db::Connection& c, const Plan& plan, LargeOrganisationCounts& counts)
 {
@@ -268,9 +263,11 @@ db::Status writeLargeOrganisation(db::Connection& c, const Plan& plan, LargeOrga
 
     BulkInsert deptCategories(c, "职能部门类别", {"部门类别代号", "部门类别名称"});
     for (qint64 i = 0; i < plan.departmentCategories; ++i)
-        deptCategories.add({departmentCategoryCode(i), QStringLiteral("%1类%2").arg(kKinds.at(i % kKinds.size())).arg(i + 1)});
+        deptCategories.add(
+            {departmentCategoryCode(i), QStringLiteral("%1类%2").arg(kKinds.at(i % kKinds.size())).arg(i + 1)});
 
-    BulkInsert departments(c, "职能部门new", {"职能部门编号", "职能部门名称", "职能部门类别代号", "终止日期", "序号", "显示协调位置"});
+    BulkInsert departments(c, "职能部门new",
+                           {"职能部门编号", "职能部门名称", "职能部门类别代号", "终止日期", "序号", "显示协调位置"});
     BulkInsert links(c, "上级部门new", {"职能部门编号", "上级部门编号", "起始日期", "终止日期"});
     for (qint64 d = 0; d < plan.departments; ++d) {
         const auto [level, number] = plan.levelOf(d);
@@ -288,15 +285,18 @@ db::Status writeLargeOrganisation(db::Connection& c, const Plan& plan, LargeOrga
             links.add({code, departmentCode(plan, plan.earlierParentOf(d)), QDate(2010, 1, 1), from.addDays(-1)});
     }
 
-    BulkInsert positionCategories(c, "岗位类别", {"岗位类别编号", "岗位类别名称", "岗位属性", "部门主管审批L", "部门主管审批X",
-                                                   "非阅处对象", "CzyDH", "Updatedate"});
+    BulkInsert positionCategories(c, "岗位类别",
+                                  {"岗位类别编号", "岗位类别名称", "岗位属性", "部门主管审批L", "部门主管审批X",
+                                   "非阅处对象", "CzyDH", "Updatedate"});
     for (qint64 i = 0; i < plan.positionCategories; ++i) {
-        positionCategories.add({positionCategoryCode(i), QStringLiteral("%1岗%2").arg(kKinds.at(i % kKinds.size())).arg(i + 1),
+        positionCategories.add({positionCategoryCode(i),
+                                QStringLiteral("%1岗%2").arg(kKinds.at(i % kKinds.size())).arg(i + 1),
                                 i % 2 == 0 ? "0001" : "0002", 0, 0, 0, kOperator, kStamp});
     }
 
-    BulkInsert positions(c, "岗位信息new", {"岗位代号", "岗位名称", "职能部门代号", "岗位类别代号", "工号", "主要职责",
-                                             "起始日期", "终止日期", "非本部门制单"});
+    BulkInsert positions(c, "岗位信息new",
+                         {"岗位代号", "岗位名称", "职能部门代号", "岗位类别代号", "工号", "主要职责", "起始日期",
+                          "终止日期", "非本部门制单"});
     for (qint64 p = 0; p < plan.positions; ++p) {
         const QString title = kTitles.at(rng() % kTitles.size());
         const bool holder = !kVacantPosition(p) && p < plan.employees;
@@ -317,7 +317,8 @@ db::Status writeLargeOrganisation(db::Connection& c, const Plan& plan, LargeOrga
         posts.add({number, positionCode(plan.mainPositionOf(e)), true, base.addDays(e % 2000), dateOrNull(left, leftOn)});
         if (kPartTimer(e)) {
             for (qint64 p : plan.partTimePositionsOf(e))
-                posts.add({number, positionCode(p), false, QDate(2018, 1, 1), dateOrNull(kEndedPartTime(e) || left, QDate(2023, 1, 31))});
+                posts.add({number, positionCode(p), false, QDate(2018, 1, 1),
+                           dateOrNull(kEndedPartTime(e) || left, QDate(2023, 1, 31))});
         }
     }
 
@@ -363,9 +364,10 @@ db::Status writeLargeOrganisation(db::Connection& c, const Plan& plan, LargeOrga
 
     BulkInsert offices(c, "设置管理处", {"GYD_DH", "GYD_Name", "对应部门代号", "终止日期"});
     for (qint64 o = 0; o < plan.offices; ++o) {
-        offices.add({officeCode(o),
-                     QStringLiteral("%1%2%3").arg(kRegions.at(o % kRegions.size())).arg(o + 1).arg(kPlaces.at(o % kPlaces.size())),
-                     departmentCode(plan, (o * 4) % plan.departments), dateOrNull(kStoppedOffice(o), QDate(2022, 12, 31))});
+        offices.add(
+            {officeCode(o),
+             QStringLiteral("%1%2%3").arg(kRegions.at(o % kRegions.size())).arg(o + 1).arg(kPlaces.at(o % kPlaces.size())),
+             departmentCode(plan, (o * 4) % plan.departments), dateOrNull(kStoppedOffice(o), QDate(2022, 12, 31))});
     }
     BulkInsert officeGrants(c, "授权小区", {"工号", "管理处代号", "CzyDH", "Updatedate"});
     const QDateTime granted(QDate(2024, 1, 2), QTime(9, 0));
@@ -378,9 +380,9 @@ db::Status writeLargeOrganisation(db::Connection& c, const Plan& plan, LargeOrga
             preparerDepartments.add({positionCode(p), departmentCode(plan, (p * 3 + t * 17) % plan.departments)});
     }
 
-    for (BulkInsert* table : {&deptCategories, &departments, &links, &positionCategories, &positions, &employees, &posts,
-                              &groups, &rights, &groupPositions, &modules, &grants, &offices, &officeGrants,
-                              &preparerDepartments}) {
+    for (BulkInsert* table :
+         {&deptCategories, &departments, &links, &positionCategories, &positions, &employees, &posts, &groups, &rights,
+          &groupPositions, &modules, &grants, &offices, &officeGrants, &preparerDepartments}) {
         if (db::Status done = table->finish(); !done)
             return done;
     }

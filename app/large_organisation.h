@@ -28,11 +28,11 @@ struct LargeOrganisationCounts {
     qint64 groups = 0;
     qint64 rights = 0;
     qint64 groupPositions = 0;
-    qint64 modules = 0;     // ApplicationModule rows of the suite's other programs
+    qint64 modules = 0; // ApplicationModule rows of the suite's other programs
     qint64 specialGrants = 0;
     qint64 offices = 0;
     qint64 officeGrants = 0;
-    qint64 preparers = 0;   // positions flagged 非本部门制单
+    qint64 preparers = 0; // positions flagged 非本部门制单
     qint64 preparerDepartments = 0;
 
     bool operator==(const LargeOrganisationCounts&) const = default;

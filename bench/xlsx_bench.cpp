@@ -118,7 +118,8 @@ int runCase(const QString& kind, int rows)
 
     QElapsedTimer timer;
     timer.start();
-    const xlsx::Sheet sheet = exportSheet(kind == u"replace" ? QStringLiteral("Sheet3") : QStringLiteral("导出"), grid, rows);
+    const xlsx::Sheet sheet = exportSheet(kind == u"replace" ? QStringLiteral("Sheet3") : QStringLiteral("导出"), grid,
+                                          rows);
     const double build = timer.nsecsElapsed() / 1e9;
     timer.restart();
     const xlsx::WriteResult result = xlsx::writeSheet(path, sheet);

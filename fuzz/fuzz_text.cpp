@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static char name[] = "fuzz_text";
     static char* qtArgv[] = {name, nullptr};
     new QCoreApplication(qtArgc, qtArgv);
-    g_settingsFile = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/澜栖2011.conf");
+    g_settingsFile = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                   + QStringLiteral("/澜栖2011.conf");
     if (!g_settingsFile.startsWith(dir.path()))
         std::abort();
     return 0;

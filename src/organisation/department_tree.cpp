@@ -12,15 +12,9 @@ namespace {
 
 const QString kLoaded = QStringLiteral("OK");
 
-db::Error treeError(const TreeError& error)
-{
-    return db::Error{error.number, error.description};
-}
+db::Error treeError(const TreeError& error) { return db::Error{error.number, error.description}; }
 
-QString departmentText(const DepartmentEntry& entry)
-{
-    return CodeNameLine(entry.code, entry.name);
-}
+QString departmentText(const DepartmentEntry& entry) { return CodeNameLine(entry.code, entry.name); }
 
 // Keeps the view from repainting while nodes go in, and restores what the tree had.
 class QuietLoad {
@@ -105,7 +99,8 @@ db::Result<QList<DepartmentEntry>> LoadDepartmentTree(KeyedTree& tree, const Dep
 
         if (options.onlyDepartment) {
             for (const DepartmentEntry& entry : entries) {
-                const NodeResult added = tree.AddRoot(QStringLiteral("$") + entry.code, departmentText(entry), options.topImage);
+                const NodeResult added = tree.AddRoot(QStringLiteral("$") + entry.code, departmentText(entry),
+                                                      options.topImage);
                 if (!added && !allOpen) {
                     failed = treeError(added.error());
                     break;
@@ -127,7 +122,8 @@ db::Result<QList<DepartmentEntry>> LoadDepartmentTree(KeyedTree& tree, const Dep
                 const DepartmentEntry& root = entries.at(top);
                 if (!root.parentCode.isEmpty())
                     continue;
-                const NodeResult added = tree.AddRoot(QStringLiteral("$") + root.code, departmentText(root), options.topImage);
+                const NodeResult added = tree.AddRoot(QStringLiteral("$") + root.code, departmentText(root),
+                                                      options.topImage);
                 if (!added) {
                     if (!allOpen)
                         failed = treeError(added.error());
@@ -139,9 +135,9 @@ db::Result<QList<DepartmentEntry>> LoadDepartmentTree(KeyedTree& tree, const Dep
                     pending.append(*it);
                 while (!pending.isEmpty()) {
                     const DepartmentEntry& entry = entries.at(pending.takeLast());
-                    const NodeResult child = tree.Add(QStringLiteral("$") + entry.parentCode, KeyedTree::Relation::Child,
-                                                      QStringLiteral("$") + entry.code, departmentText(entry),
-                                                      options.childImage);
+                    const NodeResult child = tree.Add(QStringLiteral("$") + entry.parentCode,
+                                                      KeyedTree::Relation::Child, QStringLiteral("$") + entry.code,
+                                                      departmentText(entry), options.childImage);
                     if (!child) {
                         if (!allOpen)
                             failed = treeError(child.error());
@@ -171,7 +167,7 @@ db::Status 添加岗位信息(KeyedTree& tree, const QString& departmentKey, Pos
         return db::Error{TreeError::kElementNotFound, QStringLiteral("找不到部门节点“%1”").arg(departmentKey)};
 
     const PositionRead read = nodes == PositionNodes::NameAndHolder ? PositionRead::WithCategoriesAndHolder
-                              : nodes == PositionNodes::Name        ? PositionRead::WithCategories
+                            : nodes == PositionNodes::Name          ? PositionRead::WithCategories
                                                                     : PositionRead::PositionsOnly;
     const db::Result<QList<PositionEntry>> positions = ReadDepartmentPositions(departmentKey.mid(1), read);
     if (!positions)
@@ -185,18 +181,12 @@ db::Status 添加岗位信息(KeyedTree& tree, const QString& departmentKey, Pos
     for (const PositionEntry& position : *positions) {
         QString text;
         switch (nodes) {
-        case PositionNodes::NameAndHolder:
-            text = position.name + QLatin1Char(' ') + position.holderName;
-            break;
-        case PositionNodes::Name:
-            text = position.name;
-            break;
-        case PositionNodes::CodeAndName:
-            text = CodeNameLine(position.code, position.name);
-            break;
+        case PositionNodes::NameAndHolder: text = position.name + QLatin1Char(' ') + position.holderName; break;
+        case PositionNodes::Name: text = position.name; break;
+        case PositionNodes::CodeAndName: text = CodeNameLine(position.code, position.name); break;
         }
-        const NodeResult added =
-            tree.Add(departmentKey, KeyedTree::Relation::Child, QStringLiteral("G") + position.code, text, kPositionImage);
+        const NodeResult added = tree.Add(departmentKey, KeyedTree::Relation::Child,
+                                          QStringLiteral("G") + position.code, text, kPositionImage);
         if (!added)
             return treeError(added.error());
     }
@@ -204,10 +194,7 @@ db::Status 添加岗位信息(KeyedTree& tree, const QString& departmentKey, Pos
     return {};
 }
 
-bool IsUnloadedDepartment(const TreeNode& node)
-{
-    return node.Tag().isEmpty() && node.Image() == kDepartmentImage;
-}
+bool IsUnloadedDepartment(const TreeNode& node) { return node.Tag().isEmpty() && node.Image() == kDepartmentImage; }
 
 db::Status AddAllPositionNodes(KeyedTree& tree)
 {

@@ -13,10 +13,7 @@ QString gArchiveEmployeeCode;
 namespace {
 
 // The stamp of the history rows: the time in the regional short format, as text.
-QString stampNow()
-{
-    return QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
-}
+QString stampNow() { return QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat); }
 
 bool reported(const db::Error& error)
 {
@@ -30,10 +27,7 @@ bool run(const QString& sql, const QVariantList& params)
     return done ? true : reported(done.error());
 }
 
-bool runSilently(const QString& sql, const QVariantList& params)
-{
-    return gConn.exec(sql, params).ok();
-}
+bool runSilently(const QString& sql, const QVariantList& params) { return gConn.exec(sql, params).ok(); }
 
 } // namespace
 
@@ -45,10 +39,7 @@ bool cmdlYGDA::InsertGZJL(const QString& 工作时间, const QString& 公司名�
                {工作时间, 职位描述, 公司名称, 离职原因, 证明人, stampNow(), gArchiveEmployeeCode});
 }
 
-bool cmdlYGDA::DeleteGZJL()
-{
-    return InsertGZJL(QString(), QString(), QString(), QString(), QString());
-}
+bool cmdlYGDA::DeleteGZJL() { return InsertGZJL(QString(), QString(), QString(), QString(), QString()); }
 
 bool cmdlYGDA::InsertJYJL(const QString& 学习时间, const QString& 毕业学校, const QString& 专业, const QString& 学历)
 {
@@ -57,10 +48,7 @@ bool cmdlYGDA::InsertJYJL(const QString& 学习时间, const QString& 毕业学�
                {学习时间, 毕业学校, 专业, 学历, stampNow(), gArchiveEmployeeCode});
 }
 
-bool cmdlYGDA::DeleteJYJL()
-{
-    return InsertJYJL(QString(), QString(), QString(), QString());
-}
+bool cmdlYGDA::DeleteJYJL() { return InsertJYJL(QString(), QString(), QString(), QString()); }
 
 bool cmdlYGDA::InsertSHGX(const QString& 姓名, const QString& 关系, const QString& 职业, const QString& 联系电话,
                           const QString& 工作单位, const QString& 家庭地址)
@@ -70,10 +58,7 @@ bool cmdlYGDA::InsertSHGX(const QString& 姓名, const QString& 关系, const QS
                {姓名, 关系, 职业, 工作单位, 家庭地址, 联系电话, stampNow(), gArchiveEmployeeCode});
 }
 
-bool cmdlYGDA::DeleteSHGX()
-{
-    return InsertSHGX(QString(), QString(), QString(), QString(), QString(), QString());
-}
+bool cmdlYGDA::DeleteSHGX() { return InsertSHGX(QString(), QString(), QString(), QString(), QString(), QString()); }
 
 bool cmdlYGDA::InsertBJLBXX(const QString& NewAdd_Text, const QString& Index_Text)
 {
@@ -113,8 +98,8 @@ bool cmdlYGDA::InsertYGZP(const QString& 工号, QIODevice& photo)
     const db::Result<qint64> removed = gConn.exec(QStringLiteral("DELETE FROM 员工照片 WHERE 工号 = ?"), {工号});
     if (!removed)
         return reported(removed.error());
-    const db::Result<qint64> added =
-        gConn.insert(QStringLiteral("员工照片"), {QStringLiteral("工号"), QStringLiteral("照片")}, {工号, bytes});
+    const db::Result<qint64> added = gConn.insert(QStringLiteral("员工照片"),
+                                                  {QStringLiteral("工号"), QStringLiteral("照片")}, {工号, bytes});
     if (!added)
         return reported(added.error());
     const db::Status committed = transaction.commit();

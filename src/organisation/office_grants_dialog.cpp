@@ -2,7 +2,6 @@
 
 #include "organisation/department_tree.h"
 #include "organisation/office_grants_data.h"
-#include "platform/forms/place.h"
 #include "platform/forms/form_procedures.h"
 #include "platform/forms/place.h"
 #include "platform/ui/seams.h"
@@ -26,10 +25,7 @@ const QString kTitle = QStringLiteral("系统提示");
 constexpr double kClientWidth = 9120;
 constexpr double kClientHeight = 6480;
 
-void tell(const QString& text)
-{
-    ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, kTitle);
-}
+void tell(const QString& text) { ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, kTitle); }
 
 // This dialog's error box: number and text on one line.
 void reportError(const db::Error& error)
@@ -248,15 +244,9 @@ void frm授权处理项目设置::Command4_Click()
         setMoveButtonsEnabled(true);
 }
 
-void frm授权处理项目设置::MSFlexGrid1_Click()
-{
-    highlightRow(*MSFlexGrid1, MSFlexGrid1->Row());
-}
+void frm授权处理项目设置::MSFlexGrid1_Click() { highlightRow(*MSFlexGrid1, MSFlexGrid1->Row()); }
 
-void frm授权处理项目设置::MSFlexGrid2_Click()
-{
-    highlightRow(*MSFlexGrid2, MSFlexGrid2->Row());
-}
+void frm授权处理项目设置::MSFlexGrid2_Click() { highlightRow(*MSFlexGrid2, MSFlexGrid2->Row()); }
 
 void frm授权处理项目设置::chooseEmployee(FlexGrid& grid)
 {
@@ -275,10 +265,7 @@ void frm授权处理项目设置::MSFlexGrid1_DblClick()
     Picture1->hide();
 }
 
-void frm授权处理项目设置::Command5_Click()
-{
-    MSFlexGrid1_DblClick();
-}
+void frm授权处理项目设置::Command5_Click() { MSFlexGrid1_DblClick(); }
 
 void frm授权处理项目设置::Command6_Click()
 {
@@ -332,15 +319,9 @@ void frm授权处理项目设置::MSFlexGrid2_DblClick()
     MSFlexGrid2->hide();
 }
 
-void frm授权处理项目设置::Check1_Click()
-{
-    tickAll(*Check1, *List1);
-}
+void frm授权处理项目设置::Check1_Click() { tickAll(*Check1, *List1); }
 
-void frm授权处理项目设置::Check2_Click()
-{
-    tickAll(*Check2, *List2);
-}
+void frm授权处理项目设置::Check2_Click() { tickAll(*Check2, *List2); }
 
 std::optional<QString> frm授权处理项目设置::chosenEmployee()
 {
@@ -405,7 +386,4 @@ void frm授权处理项目设置::Command2_Click()
     LoadGrantedOffices(*employee);
 }
 
-void frm授权处理项目设置::Command3_Click()
-{
-    Unload();
-}
+void frm授权处理项目设置::Command3_Click() { Unload(); }

@@ -17,19 +17,19 @@ Result<QList<CodeName>> ReadPositionCategories(const std::optional<QString>& att
 {
     if (!attributeCode)
         return gConn.query(QStringLiteral("SELECT 岗位类别编号, 岗位类别名称 FROM 岗位类别 "
-                                            "WHERE 岗位属性 IS NULL ORDER BY 岗位类别编号"),
-                             {}, CodeNameOf);
+                                          "WHERE 岗位属性 IS NULL ORDER BY 岗位类别编号"),
+                           {}, CodeNameOf);
     return gConn.query(QStringLiteral("SELECT 岗位类别编号, 岗位类别名称 FROM 岗位类别 "
-                                        "WHERE 岗位属性 = ? ORDER BY 岗位类别编号"),
-                         {*attributeCode}, CodeNameOf);
+                                      "WHERE 岗位属性 = ? ORDER BY 岗位类别编号"),
+                       {*attributeCode}, CodeNameOf);
 }
 
 Result<std::optional<PositionCategory>> ReadPositionCategory(const QString& code)
 {
     const Result<db::Rows> rows = gConn.query(QStringLiteral("SELECT 岗位类别编号, 岗位类别名称, 备注, 部门主管审批L, "
-                                                         "部门主管审批X, 非阅处对象, 岗位属性 FROM 岗位类别 "
-                                                         "WHERE 岗位类别编号 = ?"),
-                                          {code});
+                                                             "部门主管审批X, 非阅处对象, 岗位属性 FROM 岗位类别 "
+                                                             "WHERE 岗位类别编号 = ?"),
+                                              {code});
     if (!rows)
         return rows.error();
     if (rows->isEmpty())
@@ -48,13 +48,14 @@ Result<std::optional<PositionCategory>> ReadPositionCategory(const QString& code
 
 Status AddPositionCategory(const PositionCategory& category, const QString& operatorCode)
 {
-    return gConn.exec(QStringLiteral("INSERT INTO 岗位类别 (岗位类别编号, 岗位类别名称, 备注, 部门主管审批L, "
-                                            "部门主管审批X, 非阅处对象, 岗位属性, CzyDH, Updatedate) "
-                                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                             {category.code, category.name, db::TextOrNull(category.memo),
-                              int(category.headApprovesHiring), int(category.headApprovesChanges),
-                              int(category.notNoticeReader), db::TextOrNull(category.attributeCode), operatorCode,
-                              OperatorStamp()}).status();
+    return gConn
+        .exec(QStringLiteral("INSERT INTO 岗位类别 (岗位类别编号, 岗位类别名称, 备注, 部门主管审批L, "
+                             "部门主管审批X, 非阅处对象, 岗位属性, CzyDH, Updatedate) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+              {category.code, category.name, db::TextOrNull(category.memo), int(category.headApprovesHiring),
+               int(category.headApprovesChanges), int(category.notNoticeReader), db::TextOrNull(category.attributeCode),
+               operatorCode, OperatorStamp()})
+        .status();
 }
 
 Result<qint64> UpdatePositionCategory(const PositionCategory& category, const QString& operatorCode)
@@ -92,7 +93,8 @@ Result<AttributeCode> NextPositionAttributeCode()
     next.serial = largest->isNull() ? 1 : largest->toLongLong() + 1;
     for (;;) {
         next.code = vb::Format(double(next.serial), QStringLiteral("0000"));
-        const Result<qint64> taken = gConn.count(QStringLiteral("SELECT COUNT(*) FROM 岗位属性 WHERE 岗位属性 = ?"), {next.code});
+        const Result<qint64> taken = gConn.count(QStringLiteral("SELECT COUNT(*) FROM 岗位属性 WHERE 岗位属性 = ?"),
+                                                 {next.code});
         if (!taken)
             return taken.error();
         if (*taken == 0)
@@ -103,8 +105,10 @@ Result<AttributeCode> NextPositionAttributeCode()
 
 Status AddPositionAttribute(const AttributeCode& code, const QString& name)
 {
-    return gConn.exec(QStringLiteral("INSERT INTO 岗位属性 (岗位属性, 岗位属性名称, 流水号) VALUES (?, ?, ?)"),
-                             {code.code, name, code.serial}).status();
+    return gConn
+        .exec(QStringLiteral("INSERT INTO 岗位属性 (岗位属性, 岗位属性名称, 流水号) VALUES (?, ?, ?)"),
+              {code.code, name, code.serial})
+        .status();
 }
 
 Status RenamePositionAttribute(const QString& code, const QString& name)

@@ -20,11 +20,11 @@ db::Result<QList<CodeName>> ReadPositionCategories(const std::optional<QString>&
 struct PositionCategory {
     QString code;
     QString name;
-    QString memo;           // empty is stored as NULL
+    QString memo;                     // empty is stored as NULL
     bool headApprovesHiring = false;  // 部门主管审批L
     bool headApprovesChanges = false; // 部门主管审批X
     bool notNoticeReader = false;     // 非阅处对象
-    QString attributeCode;  // empty when the row has none
+    QString attributeCode;            // empty when the row has none
 };
 
 // The category with that code, or nullopt.

@@ -2,8 +2,8 @@
 
 #include "organisation/department_tree.h"
 #include "organisation/position_categories_data.h"
-#include "platform/forms/place.h"
 #include "platform/forms/form_procedures.h"
+#include "platform/forms/place.h"
 #include "platform/ui/seams.h"
 #include "platform/vb/strings.h"
 #include "platform/vb/twips.h"
@@ -43,10 +43,7 @@ QLabel* redLabel(QWidget* parent, const QString& text, double left, double top, 
     return label;
 }
 
-bool isBlank(const QString& text)
-{
-    return vb::Trim(text).isEmpty();
-}
+bool isBlank(const QString& text) { return vb::Trim(text).isEmpty(); }
 
 } // namespace
 
@@ -97,8 +94,8 @@ frm岗位设置::frm岗位设置() : Form(QStringLiteral("frm岗位设置"), Top
     });
     Check4 = Place(new CheckBox(QStringLiteral("非通知、公告等阅处对象"), this), QStringLiteral("Check4"), labelLeft,
                    3000, 4000, 300);
-    Check2 = Place(new CheckBox(QStringLiteral("员工录用及转正部门主管审批"), this), QStringLiteral("Check2"), labelLeft,
-                   3345, 4000, 300);
+    Check2 = Place(new CheckBox(QStringLiteral("员工录用及转正部门主管审批"), this), QStringLiteral("Check2"),
+                   labelLeft, 3345, 4000, 300);
     Check3 = Place(new CheckBox(QStringLiteral("人事信息修改部门主管审批"), this), QStringLiteral("Check3"), labelLeft,
                    3690, 4000, 300);
     cmdAdd = PlaceButton(this, QStringLiteral("cmdAdd"), kAdd, labelLeft, 4140, 1300, 360);
@@ -112,7 +109,8 @@ frm岗位设置::frm岗位设置() : Form(QStringLiteral("frm岗位设置"), Top
     LabelFor(changeLabel, Text2);
     Command6 = PlaceDropButton(this, QStringLiteral("Command6"), QStringLiteral("选择变更岗位属性"),
                                boxLeft + boxWidth - 285, 4720, 270, 280);
-    Command7 = PlaceButton(this, QStringLiteral("Command7"), QStringLiteral("调整岗位属性确定"), boxLeft, 5145, boxWidth, 360);
+    Command7 = PlaceButton(this, QStringLiteral("Command7"), QStringLiteral("调整岗位属性确定"), boxLeft, 5145,
+                           boxWidth, 360);
     List2 = Place(new ListBox(this), QStringLiteral("List2"), boxLeft, 2000, boxWidth, 1800);
     List2->setAccessibleName(QStringLiteral("变更岗位属性列表"));
     List2->hide();
@@ -255,10 +253,7 @@ void frm岗位设置::Combo1_Click()
     cmdAdd->setEnabled(true);
 }
 
-void frm岗位设置::Check1_Click()
-{
-    获取岗位类别();
-}
+void frm岗位设置::Check1_Click() { 获取岗位类别(); }
 
 void frm岗位设置::List1_Click()
 {
@@ -365,7 +360,8 @@ void frm岗位设置::cmdOk_Click()
             return;
         }
         获取岗位类别();
-        if (ui::MsgBox(QStringLiteral("岗位类别信息已经保存完毕,是否继续新增!"), ui::vbYesNo + ui::vbQuestion) == ui::vbYes) {
+        if (ui::MsgBox(QStringLiteral("岗位类别信息已经保存完毕,是否继续新增!"), ui::vbYesNo + ui::vbQuestion)
+            == ui::vbYes) {
             emptyEditBoxes();
             txtNumber->setEnabled(true);
             setAddMode(true);
@@ -433,10 +429,7 @@ void frm岗位设置::cmdDel_Click()
     emptyEditBoxes();
 }
 
-void frm岗位设置::cmdExit_Click()
-{
-    Unload();
-}
+void frm岗位设置::cmdExit_Click() { Unload(); }
 
 void frm岗位设置::Command6_Click()
 {
@@ -561,12 +554,6 @@ void frm岗位设置::Command4_Click()
     Picture1->hide();
 }
 
-void frm岗位设置::Command5_Click()
-{
-    Picture1->hide();
-}
+void frm岗位设置::Command5_Click() { Picture1->hide(); }
 
-void ShowPositionCategoryDialog()
-{
-    ShowFormModal<frm岗位设置>();
-}
+void ShowPositionCategoryDialog() { ShowFormModal<frm岗位设置>(); }

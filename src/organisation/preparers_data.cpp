@@ -13,27 +13,31 @@ Result<QList<Preparer>> ReadPreparers()
                        "FROM 岗位信息new "
                        "INNER JOIN 职能部门new ON 岗位信息new.职能部门代号 = 职能部门new.职能部门编号 "
                        "WHERE 岗位信息new.非本部门制单 = 1 ORDER BY 岗位信息new.岗位代号"),
-        {}, [](const db::Row& row) { return Preparer{row.text(0), row.text(1), row.text(2), row.text(3)}; });
+        {}, [](const db::Row& row) {
+            return Preparer{row.text(0), row.text(1), row.text(2), row.text(3)};
+        });
 }
 
 Result<QList<CodeName>> ReadPreparerDepartments(const QString& positionCode)
 {
     return gConn.query(QStringLiteral("SELECT 报销部门设置.部门编号, 职能部门new.职能部门名称 FROM 报销部门设置 "
-                                        "INNER JOIN 职能部门new ON 报销部门设置.部门编号 = 职能部门new.职能部门编号 "
-                                        "WHERE 报销部门设置.岗位编号 = ? ORDER BY 报销部门设置.部门编号"),
-                         {positionCode}, CodeNameOf);
+                                      "INNER JOIN 职能部门new ON 报销部门设置.部门编号 = 职能部门new.职能部门编号 "
+                                      "WHERE 报销部门设置.岗位编号 = ? ORDER BY 报销部门设置.部门编号"),
+                       {positionCode}, CodeNameOf);
 }
 
 Status AddPreparerDepartment(const QString& positionCode, const QString& deptCode)
 {
-    return gConn.exec(QStringLiteral("INSERT INTO 报销部门设置 (岗位编号, 部门编号) VALUES (?, ?)"),
-                             {positionCode, deptCode}).status();
+    return gConn
+        .exec(QStringLiteral("INSERT INTO 报销部门设置 (岗位编号, 部门编号) VALUES (?, ?)"), {positionCode, deptCode})
+        .status();
 }
 
 Status RemovePreparerDepartment(const QString& positionCode, const QString& deptCode)
 {
-    return gConn.exec(QStringLiteral("DELETE FROM 报销部门设置 WHERE 岗位编号 = ? AND 部门编号 = ?"),
-                             {positionCode, deptCode}).status();
+    return gConn
+        .exec(QStringLiteral("DELETE FROM 报销部门设置 WHERE 岗位编号 = ? AND 部门编号 = ?"), {positionCode, deptCode})
+        .status();
 }
 
 Result<qint64> MarkPreparer(const QString& positionCode)

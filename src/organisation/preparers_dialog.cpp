@@ -2,8 +2,8 @@
 
 #include "organisation/department_tree.h"
 #include "organisation/preparers_data.h"
-#include "platform/forms/place.h"
 #include "platform/forms/form_procedures.h"
+#include "platform/forms/place.h"
 #include "platform/ui/seams.h"
 #include "platform/vb/twips.h"
 #include "platform/widgets/combos.h"
@@ -125,15 +125,15 @@ void Frm非本部门制单人设置::Command1_Click()
         ui::MsgBox(QStringLiteral("请先选择非本部门制单人！"), ui::vbOKOnly + ui::vbInformation, kTitle);
         return;
     }
-    if (ui::MsgBox(QStringLiteral("是否要添加部门【") + node->Text() + QStringLiteral("】？"), ui::vbYesNo + ui::vbQuestion,
-                   kTitle)
+    if (ui::MsgBox(QStringLiteral("是否要添加部门【") + node->Text() + QStringLiteral("】？"),
+                   ui::vbYesNo + ui::vbQuestion, kTitle)
         != ui::vbYes)
         return;
     const QString deptCode = node->Key().mid(1);
     for (int i = 0; i < List1->ListCount(); ++i) {
         if (List1->ItemData(i) == deptCode) {
-            ui::MsgBox(node->Text() + QStringLiteral("部门已经在列表之中，不需要再添加！"), ui::vbOKOnly + ui::vbInformation,
-                       kTitle);
+            ui::MsgBox(node->Text() + QStringLiteral("部门已经在列表之中，不需要再添加！"),
+                       ui::vbOKOnly + ui::vbInformation, kTitle);
             List1->SetListIndex(i);
             return;
         }
@@ -204,7 +204,4 @@ void Frm非本部门制单人设置::Command4_Click()
     List1->Clear();
 }
 
-void Frm非本部门制单人设置::Command6_Click()
-{
-    Unload();
-}
+void Frm非本部门制单人设置::Command6_Click() { Unload(); }

@@ -23,7 +23,9 @@ QVariantList groupParams(const GroupValues& v)
 db::Result<QList<GroupLine>> ReadGroups()
 {
     return gConn.query(QStringLiteral("SELECT UniqueID, GroupID, GroupName FROM [Group] ORDER BY UniqueID"), {},
-                       [](const db::Row& row) { return GroupLine{row.toInt64(0), row.text(1), row.text(2)}; });
+                       [](const db::Row& row) {
+                           return GroupLine{row.toInt64(0), row.text(1), row.text(2)};
+                       });
 }
 
 db::Result<std::optional<GroupRecord>> ReadGroup(qint64 uniqueId)
@@ -67,16 +69,16 @@ db::Status DeleteGroup(const QString& groupId)
 db::Result<QList<ModuleRow>> ReadModules()
 {
     return gConn.query(QStringLiteral("SELECT UniqueID, ApplicationModuleID, Name, Memo, SuperiorModuleID"
-                                         " FROM ApplicationModule WHERE SuperiorModuleID IS NULL"
-                                         " ORDER BY ApplicationModuleID, UniqueID"),
+                                      " FROM ApplicationModule WHERE SuperiorModuleID IS NULL"
+                                      " ORDER BY ApplicationModuleID, UniqueID"),
                        {}, moduleRow);
 }
 
 db::Result<QList<ModuleRow>> ReadMenuItems()
 {
     return gConn.query(QStringLiteral("SELECT UniqueID, ApplicationModuleID, Name, Memo, SuperiorModuleID"
-                                         " FROM ApplicationModule WHERE SuperiorModuleID IS NOT NULL"
-                                         " ORDER BY Name, UniqueID"),
+                                      " FROM ApplicationModule WHERE SuperiorModuleID IS NOT NULL"
+                                      " ORDER BY Name, UniqueID"),
                        {}, moduleRow);
 }
 
@@ -103,8 +105,8 @@ db::Status DeleteModuleRow(qint64 uniqueId)
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status();
-    const db::Result<db::Rows> rows =
-        gConn.query(QStringLiteral("SELECT Name, Memo FROM ApplicationModule WHERE UniqueID = ?"), {uniqueId});
+    const db::Result<db::Rows> rows = gConn.query(
+        QStringLiteral("SELECT Name, Memo FROM ApplicationModule WHERE UniqueID = ?"), {uniqueId});
     if (!rows)
         return rows.error();
     if (rows->isEmpty())
@@ -114,8 +116,8 @@ db::Status DeleteModuleRow(qint64 uniqueId)
     const QString name = row.text(0);
     const QString memo = row.text(1); // the rights of a row without Memo are stored under ""
 
-    if (const db::Result<qint64> deleted =
-            gConn.exec(QStringLiteral("DELETE FROM ApplicationModule WHERE UniqueID = ?"), {uniqueId});
+    if (const db::Result<qint64> deleted = gConn.exec(QStringLiteral("DELETE FROM ApplicationModule WHERE UniqueID = ?"),
+                                                      {uniqueId});
         !deleted)
         return deleted.error();
     if (named) {
@@ -137,8 +139,10 @@ db::Status DeleteModuleRow(qint64 uniqueId)
 db::Result<QList<GroupRight>> ReadGroupRights(const QString& groupId)
 {
     return gConn.query(QStringLiteral("SELECT FormName, Memo, Popedom FROM GroupPrivilege"
-                                   " WHERE GroupID = ? AND Memo IS NOT NULL ORDER BY Popedom"),
-                    {groupId}, [](const db::Row& row) { return GroupRight{row.text(0), row.text(1), row.toBool(2)}; });
+                                      " WHERE GroupID = ? AND Memo IS NOT NULL ORDER BY Popedom"),
+                       {groupId}, [](const db::Row& row) {
+                           return GroupRight{row.text(0), row.text(1), row.toBool(2)};
+                       });
 }
 
 db::Status SavePrivilege(const QString& groupId, const QString& formName, const QString& memo, bool granted,
@@ -148,18 +152,17 @@ db::Status SavePrivilege(const QString& groupId, const QString& formName, const 
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status();
-    const db::Result<qint64> changed = gConn.exec(
-        QStringLiteral("UPDATE GroupPrivilege SET Popedom = ?, czydh = ?, updatedate = ?"
-                       " WHERE GroupID = ? AND Memo = ? AND FormName = ?"),
-        {granted, operatorCode, updated, groupId, memo, formName});
+    const db::Result<qint64> changed = gConn.exec(QStringLiteral("UPDATE GroupPrivilege SET Popedom = ?, czydh = ?, updatedate = ?"
+                                                                 " WHERE GroupID = ? AND Memo = ? AND FormName = ?"),
+                                                  {granted, operatorCode, updated, groupId, memo, formName});
     if (!changed)
         return changed.error();
     if (*changed == 0) {
-        const db::Result<qint64> added = gConn.insert(
-            QStringLiteral("GroupPrivilege"),
-            {QStringLiteral("GroupID"), QStringLiteral("FormName"), QStringLiteral("Memo"), QStringLiteral("Popedom"),
-             QStringLiteral("czydh"), QStringLiteral("updatedate")},
-            {groupId, formName, memo, granted, operatorCode, updated});
+        const db::Result<qint64> added = gConn.insert(QStringLiteral("GroupPrivilege"),
+                                                      {QStringLiteral("GroupID"), QStringLiteral("FormName"),
+                                                       QStringLiteral("Memo"), QStringLiteral("Popedom"),
+                                                       QStringLiteral("czydh"), QStringLiteral("updatedate")},
+                                                      {groupId, formName, memo, granted, operatorCode, updated});
         if (!added)
             return added.error();
     }
@@ -187,8 +190,8 @@ db::Status SaveGroupPositions(const QString& groupId, const QStringList& positio
     QList<db::Statement> statements;
     statements.append({QStringLiteral("DELETE FROM 岗位权限设置 WHERE 组代号 = ?"), {groupId}});
     for (const QString& code : positionCodes) {
-        statements.append({QStringLiteral("INSERT INTO 岗位权限设置 (组代号, 岗位代号, 授权) VALUES (?, ?, 1)"),
-                           {groupId, code}});
+        statements.append(
+            {QStringLiteral("INSERT INTO 岗位权限设置 (组代号, 岗位代号, 授权) VALUES (?, ?, 1)"), {groupId, code}});
     }
     return gConn.batch(statements);
 }

@@ -27,7 +27,7 @@ db::Result<QList<GroupLine>> ReadGroups();
 struct GroupRecord {
     QString groupId;
     QString groupName;
-    QString memo;      // empty when null
+    QString memo;         // empty when null
     double fileLevel = 0; // 0 when null
 };
 // The group with that identity; nullopt when there is none.

@@ -5,7 +5,6 @@
 
 #include "organisation/department_tree.h"
 #include "organisation/role_data.h"
-#include "platform/forms/place.h"
 #include "platform/forms/form_procedures.h"
 #include "platform/forms/place.h"
 #include "platform/ui/seams.h"
@@ -58,8 +57,7 @@ TextBox* textBox(QWidget* parent, const QString& name, QLabel* label, double lef
     return PlaceLabelled(label, new TextBox(parent), name, left, top, width, 360);
 }
 
-QPushButton* button(QWidget* parent, const QString& name, const QString& text, double left, double top,
-                    double width = 780)
+QPushButton* button(QWidget* parent, const QString& name, const QString& text, double left, double top, double width = 780)
 {
     QPushButton* b = PlaceButton(parent, name, text, left, top, width, 390);
     b->setAutoDefault(false);
@@ -80,9 +78,12 @@ frmRole::frmRole() : Form(QStringLiteral("frmRole"), MdiChild)
 
     Picture1 = Place(new QWidget(Frame1), QStringLiteral("Picture1"), 120, kListTop + 2000, kFrame1Width - 240,
                      kPicture1Height);
-    Text1 = textBox(Picture1, QStringLiteral("Text1"), caption(Picture1, QStringLiteral("组 编 号"), 0, 150, 960), 1020, 120, 2460);
-    Text2 = textBox(Picture1, QStringLiteral("Text2"), caption(Picture1, QStringLiteral("组 名 称"), 0, 600, 960), 1020, 570, 2460);
-    Text4 = textBox(Picture1, QStringLiteral("Text4"), caption(Picture1, QStringLiteral("文件级别"), 0, 1050, 960), 1020, 1020, 2460);
+    Text1 = textBox(Picture1, QStringLiteral("Text1"), caption(Picture1, QStringLiteral("组 编 号"), 0, 150, 960), 1020,
+                    120, 2460);
+    Text2 = textBox(Picture1, QStringLiteral("Text2"), caption(Picture1, QStringLiteral("组 名 称"), 0, 600, 960), 1020,
+                    570, 2460);
+    Text4 = textBox(Picture1, QStringLiteral("Text4"), caption(Picture1, QStringLiteral("文件级别"), 0, 1050, 960),
+                    1020, 1020, 2460);
     Text3 = PlaceLabelled(caption(Picture1, QStringLiteral("策略描述"), 0, 1500, 960), new QPlainTextEdit(Picture1),
                           QStringLiteral("Text3"), 1020, 1470, 2460, 900);
     Text3->setTabChangesFocus(true);
@@ -114,10 +115,12 @@ frmRole::frmRole() : Form(QStringLiteral("frmRole"), MdiChild)
         caption(Frame2, picture == kDepartmentImage ? QStringLiteral("表示部门") : QStringLiteral("表示岗位"),
                 legendLeft + 330, top, 1140);
     }
-    List3 = Place(new ListBox(Frame2), QStringLiteral("List3"), 120, kListTop + kTree2Height + 15, kFrame2Width - 240, 1500);
+    List3 = Place(new ListBox(Frame2), QStringLiteral("List3"), 120, kListTop + kTree2Height + 15, kFrame2Width - 240,
+                  1500);
     List3->setAccessibleName(QStringLiteral("对应岗位"));
     Picture2 = Place(new QWidget(Frame2), QStringLiteral("Picture2"), 120, 5400, kFrame2Width - 240, kPicture2Height);
-    Text5 = textBox(Picture2, QStringLiteral("Text5"), caption(Picture2, QStringLiteral("姓名"), 0, 120, 600), 600, 90, 1920);
+    Text5 = textBox(Picture2, QStringLiteral("Text5"), caption(Picture2, QStringLiteral("姓名"), 0, 120, 600), 600, 90,
+                    1920);
     Command5 = button(Picture2, QStringLiteral("Command5"), QStringLiteral("添加"), 2700, 75, 900);
     Command6 = button(Picture2, QStringLiteral("Command6"), QStringLiteral("取消"), 3690, 75, 900);
     Command7 = button(Picture2, QStringLiteral("Command7"), QStringLiteral("保存"), 4680, 75, 900);
@@ -187,20 +190,14 @@ void frmRole::Form_Resize()
     SetTwipsTop(*Picture2, TwipsTop(*List3) + TwipsHeight(*List3) + 20);
 }
 
-void frmRole::showError(const db::Error& error) const
-{
-    ReportDbError(error, ExecutableName());
-}
+void frmRole::showError(const db::Error& error) const { ReportDbError(error, ExecutableName()); }
 
 void frmRole::showDescription(const QString& description) const
 {
     ui::MsgBox(description, ui::vbOKOnly | ui::vbInformation, ExecutableName());
 }
 
-void frmRole::showNoGroupChosen() const
-{
-    showError(db::Error{9, QStringLiteral("下标越界")});
-}
+void frmRole::showNoGroupChosen() const { showError(db::Error{9, QStringLiteral("下标越界")}); }
 
 void frmRole::setAddMode(bool adding)
 {
@@ -370,7 +367,8 @@ void frmRole::Command3_Click()
         ui::MsgBox(QStringLiteral("没有可供删除的物品类别"), ui::vbOKOnly | ui::vbInformation, kPrompt);
         return;
     }
-    if (ui::MsgBox(QStringLiteral("是否需要删除组策略：") + Text2->Text(), ui::vbYesNo | ui::vbQuestion, kPrompt) != ui::vbYes)
+    if (ui::MsgBox(QStringLiteral("是否需要删除组策略：") + Text2->Text(), ui::vbYesNo | ui::vbQuestion, kPrompt)
+        != ui::vbYes)
         return;
     const QString code = selectedGroupCode();
     if (const db::Status deleted = DeleteGroup(code); !deleted)
@@ -388,7 +386,4 @@ void frmRole::Command3_Click()
     updateTreesEnabled();
 }
 
-void frmRole::Command4_Click()
-{
-    Unload();
-}
+void frmRole::Command4_Click() { Unload(); }

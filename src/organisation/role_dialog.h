@@ -33,12 +33,12 @@ public:
     ~frmRole() override;
 
     // The group panel on the left.
-    QGroupBox* Frame1 = nullptr;   // "组策略列表"
-    ListBox* List1 = nullptr;      // the groups, "code name"
-    QWidget* Picture1 = nullptr;   // the boxes and buttons below the list
-    TextBox* Text1 = nullptr;      // 组 编 号 (enabled only while adding)
-    TextBox* Text2 = nullptr;      // 组 名 称
-    TextBox* Text4 = nullptr;      // 文件级别
+    QGroupBox* Frame1 = nullptr;     // "组策略列表"
+    ListBox* List1 = nullptr;        // the groups, "code name"
+    QWidget* Picture1 = nullptr;     // the boxes and buttons below the list
+    TextBox* Text1 = nullptr;        // 组 编 号 (enabled only while adding)
+    TextBox* Text2 = nullptr;        // 组 名 称
+    TextBox* Text4 = nullptr;        // 文件级别
     QPlainTextEdit* Text3 = nullptr; // 策略描述
     QPushButton* Command1 = nullptr; // 新增 / 取消
     QPushButton* Command2 = nullptr; // 确定
@@ -50,7 +50,7 @@ public:
     KeyedTree* TreeView1 = nullptr;
 
     // The positions on the right.
-    QGroupBox* Frame2 = nullptr;   // "对应部门岗位设置"
+    QGroupBox* Frame2 = nullptr; // "对应部门岗位设置"
     KeyedTree* TreeView2 = nullptr;
     ListBox* List3 = nullptr;
     QWidget* Picture2 = nullptr;

@@ -97,10 +97,7 @@ void frmRole::Text5_KeyPress(int& KeyAscii)
         Command8_Click();
 }
 
-void frmRole::TreeView2_DblClick()
-{
-    Command5_Click();
-}
+void frmRole::TreeView2_DblClick() { Command5_Click(); }
 
 void frmRole::TreeView2_NodeClick(TreeNode* node)
 {

@@ -35,6 +35,5 @@ struct DepartmentPosition {
 db::Result<QList<DepartmentPosition>> ReadPositionsValidOn(const QString& deptCode, const QDate& day);
 
 // Stores a grant: rewrites the row `id` when it exists, else adds one. The row's ID.
-db::Result<qint64> SaveSpecialGrant(qint64 id, const QString& type, const QString& deptCode,
-                                    const QString& positionCode);
+db::Result<qint64> SaveSpecialGrant(qint64 id, const QString& type, const QString& deptCode, const QString& positionCode);
 db::Status DeleteSpecialGrant(qint64 id);

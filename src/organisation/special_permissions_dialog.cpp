@@ -3,7 +3,6 @@
 #include "organisation/department_tree.h"
 #include "organisation/special_permissions_data.h"
 #include "platform/forms/place.h"
-#include "platform/forms/place.h"
 #include "platform/ui/seams.h"
 #include "platform/vb/twips.h"
 #include "platform/widgets/combos.h"
@@ -150,7 +149,8 @@ void frm专项权限设置::Combo1_Click()
         MSFlexGrid1->SetRow(row);
         MSFlexGrid1->SetTextMatrix(row, colNumber, QString::number(++number));
         MSFlexGrid1->SetTextMatrix(row, colDept, grant.deptName);
-        MSFlexGrid1->SetTextMatrix(row, colPosition, grant.positionName + QStringLiteral("[") + grant.holderName + QStringLiteral("]"));
+        MSFlexGrid1->SetTextMatrix(row, colPosition,
+                                   grant.positionName + QStringLiteral("[") + grant.holderName + QStringLiteral("]"));
         MSFlexGrid1->SetTextMatrix(row, colDeptCode, grant.deptCode);
         MSFlexGrid1->SetTextMatrix(row, colPositionCode, grant.positionCode);
         MSFlexGrid1->SetTextMatrix(row, colId, QString::number(grant.id));
@@ -241,10 +241,7 @@ void frm专项权限设置::MSFlexGrid1_Click()
     Command7->setEnabled(true);
 }
 
-void frm专项权限设置::MSFlexGrid1_Scroll()
-{
-    hidePickers();
-}
+void frm专项权限设置::MSFlexGrid1_Scroll() { hidePickers(); }
 
 TreeNode* frm专项权限设置::findDepartmentNode(const QString& deptCode)
 {
@@ -312,7 +309,7 @@ void frm专项权限设置::Command6_Click()
 
     const int row = MSFlexGrid1->Row();
     const QString wanted = MSFlexGrid1->TextMatrix(row, colPositionCode) + QLatin1Char(' ')
-        + MSFlexGrid1->TextMatrix(row, colPosition);
+                         + MSFlexGrid1->TextMatrix(row, colPosition);
     const QString deptCode = MSFlexGrid1->TextMatrix(row, colDeptCode);
     if (deptCode.isEmpty()) {
         wait.reset();
@@ -343,7 +340,8 @@ void frm专项权限设置::Command6_Click()
         }
     }
     wait.reset();
-    ui::MsgBox(QStringLiteral("未找到对应的[") + wanted + QStringLiteral("]岗位\n\n可能是：\n1、该岗位已经终止或被删除；\n2、所选择部门没有对应岗位"));
+    ui::MsgBox(QStringLiteral("未找到对应的[") + wanted
+               + QStringLiteral("]岗位\n\n可能是：\n1、该岗位已经终止或被删除；\n2、所选择部门没有对应岗位"));
     if (List1->ListCount() == 0) {
         ui::MsgBox(QStringLiteral("部门也被撤消，请删除本权限"));
         List1->hide();
@@ -359,8 +357,7 @@ void frm专项权限设置::List1_DblClick()
     const QString rest = NameOfItem(List1->List(index));
     const int row = MSFlexGrid1->Row();
     const qint64 id = MSFlexGrid1->TextMatrix(row, colId).toLongLong();
-    const db::Result<qint64> saved =
-        SaveSpecialGrant(id, Combo1->Text(), MSFlexGrid1->TextMatrix(row, colDeptCode), code);
+    const db::Result<qint64> saved = SaveSpecialGrant(id, Combo1->Text(), MSFlexGrid1->TextMatrix(row, colDeptCode), code);
     if (!saved) {
         ReportDbError(saved.error(), kErrorTitle);
         return;
@@ -393,7 +390,4 @@ void frm专项权限设置::Command7_Click()
     }
 }
 
-void frm专项权限设置::Command4_Click()
-{
-    Unload();
-}
+void frm专项权限设置::Command4_Click() { Unload(); }

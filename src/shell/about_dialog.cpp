@@ -80,15 +80,9 @@ void frmAbout::Form_Load()
     lblTitle->setText(QStringLiteral("澜栖系统2011版的一部分"));
 }
 
-void frmAbout::cmdOk_Click()
-{
-    Unload();
-}
+void frmAbout::cmdOk_Click() { Unload(); }
 
-void frmAbout::cmdSysInfo_Click()
-{
-    StartSysInfo();
-}
+void frmAbout::cmdSysInfo_Click() { StartSysInfo(); }
 
 void frmAbout::StartSysInfo()
 {
@@ -100,7 +94,8 @@ void frmAbout::StartSysInfo()
         return;
     }
     QString folder;
-    if (GetKeyValue(machine, QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location"), QStringLiteral("MSINFO"), folder)) {
+    if (GetKeyValue(machine, QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location"), QStringLiteral("MSINFO"),
+                    folder)) {
         program = folder + QStringLiteral("\\MSINFO32.EXE");
         if (QFileInfo::exists(program) && ui::StartProgram(program))
             return;

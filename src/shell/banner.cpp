@@ -90,8 +90,10 @@ void BannerStrip::paintEvent(QPaintEvent*)
     const double ty = vb::TwipsPerPixelY();
     const QSizeF pictureTwips(picture.width() * tx, picture.height() * ty);
     for (const BannerCopy& copy : BannerCopies(width() * tx, height() * ty, pictureTwips)) {
-        const QRectF source(copy.source.x() / tx, copy.source.y() / ty, copy.source.width() / tx, copy.source.height() / ty);
-        const QRectF target(copy.target.x() / tx, copy.target.y() / ty, copy.target.width() / tx, copy.target.height() / ty);
+        const QRectF source(copy.source.x() / tx, copy.source.y() / ty, copy.source.width() / tx,
+                            copy.source.height() / ty);
+        const QRectF target(copy.target.x() / tx, copy.target.y() / ty, copy.target.width() / tx,
+                            copy.target.height() / ty);
         // A source that runs past the picture's edge is cut there, and the target with it in
         // proportion; the strip's own colours show in the rest.
         const QRectF inside = source.intersected(QRectF(picture.rect()));
@@ -99,8 +101,9 @@ void BannerStrip::paintEvent(QPaintEvent*)
             continue;
         const double scaleX = target.width() / source.width();
         const double scaleY = target.height() / source.height();
-        const QRectF cutTarget(target.x() + (inside.x() - source.x()) * scaleX, target.y() + (inside.y() - source.y()) * scaleY,
-                               inside.width() * scaleX, inside.height() * scaleY);
+        const QRectF cutTarget(target.x() + (inside.x() - source.x()) * scaleX,
+                               target.y() + (inside.y() - source.y()) * scaleY, inside.width() * scaleX,
+                               inside.height() * scaleY);
         p.drawImage(cutTarget, picture, inside);
     }
 }

@@ -86,9 +86,9 @@ db::Result<bool> GroupIDExists(const QString& groupCode)
 
 db::Status SetProjectManagementFlag()
 {
-    const db::Result<bool> holds =
-        anyRow(QStringLiteral("SELECT COUNT(*) FROM 专项审核权限表 WHERE 部门代号 = ? AND 岗位代号 = ? AND 类型 = ?"),
-               {LoginSession.gDeptCode, LoginSession.gPositionCode, QStringLiteral("项目管理")});
+    const db::Result<bool> holds = anyRow(
+        QStringLiteral("SELECT COUNT(*) FROM 专项审核权限表 WHERE 部门代号 = ? AND 岗位代号 = ? AND 类型 = ?"),
+        {LoginSession.gDeptCode, LoginSession.gPositionCode, QStringLiteral("项目管理")});
     if (!holds)
         return holds.error();
     gHasProjectRight = *holds;

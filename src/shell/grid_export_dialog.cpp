@@ -115,8 +115,8 @@ frmToExcel::frmToExcel() : Form(QStringLiteral("frmToExcel"), TopLevel)
     Text1[2] = Place(new TextBox(this), QStringLiteral("Text1_2"), 1110, 975, 3795, 300);
     LabelFor(Label1[2], Text1[2]);
 
-    Check1 = Place(new CheckBox(QStringLiteral("输出时启动Microsoft Excel程序"), this), QStringLiteral("Check1"), 150, 1380,
-                   2925, 225);
+    Check1 = Place(new CheckBox(QStringLiteral("输出时启动Microsoft Excel程序"), this), QStringLiteral("Check1"), 150,
+                   1380, 2925, 225);
     QPalette checkText = Check1->palette();
     checkText.setColor(QPalette::WindowText, kCheckText);
     Check1->setPalette(checkText);
@@ -149,10 +149,7 @@ frmToExcel::frmToExcel() : Form(QStringLiteral("frmToExcel"), TopLevel)
     connect(Grid1, &FlexGrid::DblClick, this, [this] { Grid1_DblClick(); });
 }
 
-void frmToExcel::Form_Load()
-{
-    CenterForm(*this);
-}
+void frmToExcel::Form_Load() { CenterForm(*this); }
 
 void frmToExcel::Config(FlexGrid& MGrid, const QString& TableName, const QString& title)
 {
@@ -228,10 +225,7 @@ void frmToExcel::Command2_Click()
     ui::MsgBox(QStringLiteral("输出到Execl失败: ") + m_exportError, ui::vbInformation);
 }
 
-void frmToExcel::Command3_Click()
-{
-    Unload();
-}
+void frmToExcel::Command3_Click() { Unload(); }
 
 bool frmToExcel::To_Execl(FlexGrid* MGrid, const QString&, const QString&)
 {
@@ -267,7 +261,8 @@ bool frmToExcel::To_Execl(FlexGrid* MGrid, const QString&, const QString&)
         sheet.setColumnWidth(n + 1, MGrid->ColWidth(ticked[static_cast<size_t>(n)]) / 100.0);
 
     if (rows > 0 && k > kMaxNamedColumns) {
-        m_exportError = QStringLiteral("第 %1 列没有单元格名称：最多只能输出 %2 列。").arg(kMaxNamedColumns + 1).arg(kMaxNamedColumns);
+        m_exportError =
+            QStringLiteral("第 %1 列没有单元格名称：最多只能输出 %2 列。").arg(kMaxNamedColumns + 1).arg(kMaxNamedColumns);
         return false;
     }
     // Right-aligned and general columns hold amounts: a numeric text becomes a number there.

@@ -59,11 +59,11 @@ public:
     void Grid1_DblClick();
 
     QLabel* Label1[3] = {};
-    TextBox* Text1[3] = {};      // 0 path and name of the workbook, 1 title, 2 sheet name
+    TextBox* Text1[3] = {};          // 0 path and name of the workbook, 1 title, 2 sheet name
     QPushButton* Command1 = nullptr; // file chooser
-    CheckBox* Check1 = nullptr;  // open the saved workbook
+    CheckBox* Check1 = nullptr;      // open the saved workbook
     QFrame* Shape1 = nullptr;
-    FlexGrid* Grid1 = nullptr;   // column picker: row 0 captions, row 1 "√" for ticked columns
+    FlexGrid* Grid1 = nullptr;       // column picker: row 0 captions, row 1 "√" for ticked columns
     QPushButton* Command2 = nullptr; // 确定
     QPushButton* Command3 = nullptr; // 退出
     StatusBar* StatusBar1 = nullptr;

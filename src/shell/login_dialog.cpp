@@ -34,8 +34,7 @@ constexpr double kBandHeight = 1350;
 class StarMaskStyle final : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returnData) const override
     {
         if (hint == SH_LineEdit_PasswordCharacter)
             return '*';
@@ -118,10 +117,7 @@ void frmLogin::Form_Load()
     TxtUser->setFocus(Qt::OtherFocusReason);
 }
 
-bool frmLogin::switchMode() const
-{
-    return Tag() == kSwitchTag;
-}
+bool frmLogin::switchMode() const { return Tag() == kSwitchTag; }
 
 void frmLogin::enter()
 {
@@ -147,7 +143,13 @@ bool frmLogin::eventFilter(QObject* watched, QEvent* event)
         box->selectAll();
         // A click that brought the focus would put the cursor where it landed and drop the
         // selection; select again once the click is through.
-        QMetaObject::invokeMethod(box, [box] { if (box->hasFocus()) box->selectAll(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            box,
+            [box] {
+                if (box->hasFocus())
+                    box->selectAll();
+            },
+            Qt::QueuedConnection);
     }
     return Form::eventFilter(watched, event);
 }
@@ -254,7 +256,8 @@ void frmLogin::cmdOk_Click()
         List1->AddItem(post.deptName + QStringLiteral(" ") + post.positionName + QStringLiteral("(")
                        + (post.mainPost ? QStringLiteral("主要") : QStringLiteral("兼职")) + QStringLiteral(")"));
         m_posts.append({user, post.userName, post.deptCode, post.deptName, post.positionCode, post.positionName,
-                        post.deptCategoryCode, post.deptCategoryName, post.positionCategoryCode, post.positionCategoryName});
+                        post.deptCategoryCode, post.deptCategoryName, post.positionCategoryCode,
+                        post.positionCategoryName});
     }
     if (List1->ListCount() == 1) {
         List1->SetListIndex(0);
@@ -276,10 +279,7 @@ void frmLogin::List1_DblClick()
     enter();
 }
 
-void frmLogin::cmdCancel_Click()
-{
-    EndProgram();
-}
+void frmLogin::cmdCancel_Click() { EndProgram(); }
 
 void StartProgram(const QString& commandLine)
 {

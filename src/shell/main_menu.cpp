@@ -19,13 +19,13 @@ MenuEntry separator(const char* name, const char* parent, bool switchedOff = fal
 
 MenuEntry child(const char* name, const char* parent, const char* dialog, bool hourglass, bool switchedOff = false)
 {
-    return MenuEntry{QString::fromUtf8(name), QString::fromUtf8(parent), MenuKind::Child, hourglass, switchedOff,
+    return MenuEntry{QString::fromUtf8(name),  QString::fromUtf8(parent), MenuKind::Child, hourglass, switchedOff,
                      QString::fromUtf8(dialog)};
 }
 
 MenuEntry modal(const char* name, const char* parent, const char* dialog)
 {
-    return MenuEntry{QString::fromUtf8(name), QString::fromUtf8(parent), MenuKind::Modal, false, false,
+    return MenuEntry{QString::fromUtf8(name),  QString::fromUtf8(parent), MenuKind::Modal, false, false,
                      QString::fromUtf8(dialog)};
 }
 

@@ -19,12 +19,12 @@ enum class MenuKind {
 };
 
 struct MenuEntry {
-    QString name;       // control name; also the caption, except for separators
-    QString parent;     // the submenu it stands in; empty for a top-level menu
+    QString name;   // control name; also the caption, except for separators
+    QString parent; // the submenu it stands in; empty for a top-level menu
     MenuKind kind = MenuKind::Command;
     bool hourglass = false;   // the hourglass while the dialog loads
     bool switchedOff = false; // created disabled; the gate sets it like any other item
-    QString dialog;     // the dialog's class name, for Child and Modal entries
+    QString dialog;           // the dialog's class name, for Child and Modal entries
 
     bool isSeparator() const { return kind == MenuKind::Separator; }
     QString caption() const { return isSeparator() ? QStringLiteral("-") : name; }

@@ -64,10 +64,7 @@ MDIForm1::~MDIForm1()
         g_mainWindow = nullptr;
 }
 
-MDIForm1* MDIForm1::Instance()
-{
-    return g_mainWindow;
-}
+MDIForm1* MDIForm1::Instance() { return g_mainWindow; }
 
 QAction* MDIForm1::MenuItem(const QString& name) const
 {
@@ -78,10 +75,7 @@ QAction* MDIForm1::MenuItem(const QString& name) const
     return nullptr;
 }
 
-void MDIForm1::权限设置(const QString& module)
-{
-    ApplyPermissionGate(m_items, module);
-}
+void MDIForm1::权限设置(const QString& module) { ApplyPermissionGate(m_items, module); }
 
 void MDIForm1::MDIForm_Load()
 {
@@ -104,10 +98,7 @@ void MDIForm1::closeEvent(QCloseEvent* event)
         EndProgram();
 }
 
-void MDIForm1::MDIForm_Resize()
-{
-    paintBackground();
-}
+void MDIForm1::MDIForm_Resize() { paintBackground(); }
 
 bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
 {
@@ -133,8 +124,8 @@ void MDIForm1::paintBackground()
     const QSize size = area->viewport()->size();
     if (size.isEmpty())
         return;
-    area->setBackground(QBrush(QPixmap::fromImage(
-        m_background.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))));
+    area->setBackground(
+        QBrush(QPixmap::fromImage(m_background.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))));
 }
 
 void MDIForm1::menuItemChosen(const MenuEntry& entry)
@@ -183,15 +174,9 @@ void MDIForm1::注销_Click()
     权限设置(ExecutableName());
 }
 
-void MDIForm1::退出_Click()
-{
-    EndProgram();
-}
+void MDIForm1::退出_Click() { EndProgram(); }
 
-void MDIForm1::其它模块_Click()
-{
-    ui::MsgBox(QStringLiteral("对不起，您不属于多模块系统。"), ui::vbOKOnly);
-}
+void MDIForm1::其它模块_Click() { ui::MsgBox(QStringLiteral("对不起，您不属于多模块系统。"), ui::vbOKOnly); }
 
 void MDIForm1::联系我们_Click()
 {

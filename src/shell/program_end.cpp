@@ -26,10 +26,7 @@ void EndProgram()
     QCoreApplication::exit(0);
 }
 
-bool ProgramEnded()
-{
-    return g_ended;
-}
+bool ProgramEnded() { return g_ended; }
 
 ProgramEndInterceptor::ProgramEndInterceptor()
 {

@@ -8,7 +8,4 @@ ProgramVersion CurrentProgramVersion()
     return ProgramVersion{SHUHENG_VERSION_MAJOR, SHUHENG_VERSION_MINOR, SHUHENG_VERSION_PATCH};
 }
 
-QString ExecutableName()
-{
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-}
+QString ExecutableName() { return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(); }

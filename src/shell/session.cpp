@@ -8,20 +8,22 @@
 SessionRecord LoginSession;
 bool gHasProjectRight = false;
 
-void SessionRecord::clear()
-{
-    *this = SessionRecord();
-}
+void SessionRecord::clear() { *this = SessionRecord(); }
 
 namespace {
 
 // The session values in hand-over order; fields() and setFields() both follow it.
 QString SessionRecord::* const kFieldOrder[SessionRecord::kFieldCount] = {
-    &SessionRecord::gUserCode,         &SessionRecord::gUserName,
-    &SessionRecord::gDeptCode,         &SessionRecord::gDeptName,
-    &SessionRecord::gPositionCode,     &SessionRecord::gPositionName,
-    &SessionRecord::gDeptCategoryCode, &SessionRecord::gDeptCategoryName,
-    &SessionRecord::gPositionCategoryCode, &SessionRecord::gPositionCategoryName,
+    &SessionRecord::gUserCode,
+    &SessionRecord::gUserName,
+    &SessionRecord::gDeptCode,
+    &SessionRecord::gDeptName,
+    &SessionRecord::gPositionCode,
+    &SessionRecord::gPositionName,
+    &SessionRecord::gDeptCategoryCode,
+    &SessionRecord::gDeptCategoryName,
+    &SessionRecord::gPositionCategoryCode,
+    &SessionRecord::gPositionCategoryName,
 };
 
 } // namespace
@@ -29,7 +31,7 @@ QString SessionRecord::* const kFieldOrder[SessionRecord::kFieldCount] = {
 QStringList SessionRecord::fields() const
 {
     QStringList values;
-    for (QString SessionRecord::* field : kFieldOrder)
+    for (QString SessionRecord::*field : kFieldOrder)
         values.append(this->*field);
     return values;
 }
@@ -58,7 +60,4 @@ void ShowSessionInStatusBar(StatusBar& bar)
     ShowSessionInStatusBar(bar, LoginSession.gUserName, LoginSession.gDeptName, LoginSession.gPositionName);
 }
 
-QString OperatorStamp()
-{
-    return vb::Format(QDateTime::currentDateTime(), QStringLiteral("YYYY/MM/DD HH:mm:SS"));
-}
+QString OperatorStamp() { return vb::Format(QDateTime::currentDateTime(), QStringLiteral("YYYY/MM/DD HH:mm:SS")); }

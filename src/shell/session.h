@@ -15,7 +15,7 @@ inline const QString kSuperUserCode = QStringLiteral("全权主管");
 struct SessionRecord {
     static constexpr int kFieldCount = 10;
 
-    QString gUserCode;             // employee number, or kSuperUserCode
+    QString gUserCode; // employee number, or kSuperUserCode
     QString gUserName;
     QString gDeptCode;
     QString gDeptName;

@@ -84,10 +84,11 @@ QString connectionValue(const QString& value)
 std::unique_ptr<QSettings> OpenSettingsStore()
 {
 #ifdef Q_OS_WIN
-    return std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\澜栖2011"),
-                                       QSettings::NativeFormat);
+    return std::make_unique<QSettings>(
+        QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\澜栖2011"), QSettings::NativeFormat);
 #else
-    static const QSettings::Format plainIni = QSettings::registerFormat(QStringLiteral("conf"), readPlainIni, writePlainIni);
+    static const QSettings::Format plainIni = QSettings::registerFormat(QStringLiteral("conf"), readPlainIni,
+                                                                        writePlainIni);
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return std::make_unique<QSettings>(folder + QStringLiteral("/澜栖2011.conf"), plainIni);
 #endif
@@ -101,15 +102,9 @@ std::optional<DbSettings>& dbSettingsOverride()
 }
 } // namespace
 
-void OverrideDbSettings(const DbSettings& settings)
-{
-    dbSettingsOverride() = settings;
-}
+void OverrideDbSettings(const DbSettings& settings) { dbSettingsOverride() = settings; }
 
-void ClearDbSettingsOverride()
-{
-    dbSettingsOverride().reset();
-}
+void ClearDbSettingsOverride() { dbSettingsOverride().reset(); }
 
 DbSettings ReadDbSettings()
 {
@@ -132,8 +127,8 @@ QString BuildConnectionString(const DbSettings& settings)
         return QStringLiteral("Provider=SQLite;Data Source=") + connectionValue(settings.svr);
     const QString provider = settings.provider.isEmpty() ? QStringLiteral("SQLOLEDB.1") : settings.provider;
     return QStringLiteral("Provider=") + provider + QStringLiteral(";Password=") + settings.pwd
-        + QStringLiteral(";Persist Security Info=False;User ID=") + settings.uid + QStringLiteral(";Initial Catalog='")
-        + settings.dbName + QStringLiteral("';Data Source='") + settings.svr + QStringLiteral("'");
+         + QStringLiteral(";Persist Security Info=False;User ID=") + settings.uid + QStringLiteral(";Initial Catalog='")
+         + settings.dbName + QStringLiteral("';Data Source='") + settings.svr + QStringLiteral("'");
 }
 
 QString ServiceUser()

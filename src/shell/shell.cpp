@@ -10,8 +10,8 @@ QList<TableDef> ShellTables()
     return {
         // Employees; 工号 is the employee number the login asks for.
         TableDef{"员工档案",
-                 {Identity("ID"), Text("工号", 20).notNull(), Text("姓名", 50), Text("帐号密码", 50),
-                  Date("离职日期"), Text("岗位编号", 20)},
+                 {Identity("ID"), Text("工号", 20).notNull(), Text("姓名", 50), Text("帐号密码", 50), Date("离职日期"),
+                  Text("岗位编号", 20)},
                  {"工号"}},
         // Posts of employees: one row per employee and position held.
         TableDef{"岗位员工new",
@@ -70,7 +70,4 @@ QList<TableDef> ShellTables()
     };
 }
 
-void RegisterShellDialogs()
-{
-    RegisterDialog<frmAbout>(QStringLiteral("frmAbout"));
-}
+void RegisterShellDialogs() { RegisterDialog<frmAbout>(QStringLiteral("frmAbout")); }

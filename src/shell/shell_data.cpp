@@ -7,17 +7,14 @@
 namespace {
 
 // VB's number and text for using an empty value where a text or a truth value is needed.
-db::Error invalidUseOfNull()
-{
-    return db::Error{94, QStringLiteral("无效使用 Null")};
-}
+db::Error invalidUseOfNull() { return db::Error{94, QStringLiteral("无效使用 Null")}; }
 
 } // namespace
 
 db::Result<bool> EmployeeCredentialsMatch(const QString& userText, const QString& passwordText)
 {
-    const db::Result<db::Rows> rows = gConn.query(QStringLiteral("SELECT 工号 FROM 员工档案 WHERE 工号 = ? AND 帐号密码 = ?"),
-                                                  {userText, vb::Trim(passwordText)});
+    const db::Result<db::Rows> rows = gConn.query(
+        QStringLiteral("SELECT 工号 FROM 员工档案 WHERE 工号 = ? AND 帐号密码 = ?"), {userText, vb::Trim(passwordText)});
     if (!rows)
         return rows.error();
     return !rows->isEmpty();

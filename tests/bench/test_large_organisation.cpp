@@ -48,7 +48,10 @@ private:
 
     QString newPath() { return m_dir.filePath(QStringLiteral("org%1.sqlite").arg(++m_files)); }
 
-    static QString connectionString(const QString& path) { return QStringLiteral("Provider=SQLite;Data Source=") + path; }
+    static QString connectionString(const QString& path)
+    {
+        return QStringLiteral("Provider=SQLite;Data Source=") + path;
+    }
 
     // The rows of each counted table, as the database holds them.
     static QList<qint64> rowsIn(const QString& path)
@@ -80,7 +83,10 @@ private:
         for (qsizetype i = 0; i < kCounted.size(); ++i) {
             const qint64 expected = made->counts.*kCounted.at(i).count;
             if (rows.at(i) - demoRows.at(i) != expected)
-                QFAIL(qPrintable(QStringLiteral("%1: %2 rows, %3 planned").arg(kCounted.at(i).what).arg(rows.at(i) - demoRows.at(i)).arg(expected)));
+                QFAIL(qPrintable(QStringLiteral("%1: %2 rows, %3 planned")
+                                     .arg(kCounted.at(i).what)
+                                     .arg(rows.at(i) - demoRows.at(i))
+                                     .arg(expected)));
         }
     }
 
@@ -160,9 +166,9 @@ private slots:
         db::Connection c;
         QVERIFY(c.open(connectionString(path)).ok());
         for (const DemoLogin& login : made->logins) {
-            const db::Result<QVariant> found =
-                c.scalar(QStringLiteral("SELECT COUNT(*) FROM 员工档案 WHERE 工号 = ? AND 帐号密码 = ?"),
-                         {login.employeeNumber, login.password});
+            const db::Result<QVariant> found = c.scalar(
+                QStringLiteral("SELECT COUNT(*) FROM 员工档案 WHERE 工号 = ? AND 帐号密码 = ?"),
+                {login.employeeNumber, login.password});
             QVERIFY(found.ok());
             QCOMPARE(found->toInt(), 1);
         }

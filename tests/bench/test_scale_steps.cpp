@@ -47,7 +47,9 @@ private slots:
             QVERIFY2(a.statements > 0, qPrintable(a.step));
             if (a.statements != b.statements) {
                 QFAIL(qPrintable(QStringLiteral("%1: %2 statements at the small size, %3 at the large one")
-                                     .arg(a.step).arg(a.statements).arg(b.statements)));
+                                     .arg(a.step)
+                                     .arg(a.statements)
+                                     .arg(b.statements)));
             }
         }
         // The login lists the sample employee's three posts for the choice.

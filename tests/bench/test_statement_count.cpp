@@ -19,8 +19,10 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_conn.open(QStringLiteral("Provider=SQLite;Data Source=") + m_dir.filePath("count.sqlite"),
-                            FileMode::CreateIfMissing).ok());
+        QVERIFY(m_conn
+                    .open(QStringLiteral("Provider=SQLite;Data Source=") + m_dir.filePath("count.sqlite"),
+                          FileMode::CreateIfMissing)
+                    .ok());
         const TableDef people{QStringLiteral("人员"), {Identity(QStringLiteral("ID")), Text(QStringLiteral("姓名"), 50)}};
         QVERIFY(CreateTables(m_conn, {people}).ok());
     }

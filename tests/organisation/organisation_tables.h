@@ -4,7 +4,4 @@
 #include "organisation/organisation.h"
 #include "shell/shell.h"
 
-inline QList<db::TableDef> OrganisationTestTables()
-{
-    return ShellTables() + OrganisationTables();
-}
+inline QList<db::TableDef> OrganisationTestTables() { return ShellTables() + OrganisationTables(); }

@@ -42,7 +42,8 @@ bool WriteOrganisation(TestDatabase& db, const QStringList& departments, const Q
 {
     for (const QString& d : departments) {
         const QStringList f = d.split(u'|');
-        if (!db.insert(u"职能部门new"_s, {u"职能部门编号"_s, u"职能部门名称"_s, u"职能部门类别代号"_s, u"终止日期"_s, u"序号"_s},
+        if (!db.insert(u"职能部门new"_s,
+                       {u"职能部门编号"_s, u"职能部门名称"_s, u"职能部门类别代号"_s, u"终止日期"_s, u"序号"_s},
                        {f[0], u"部门"_s + f[0], u"C"_s, f[1] == u"1"_s ? QVariant(QDate(2020, 1, 1)) : QVariant(),
                         f.value(2).isEmpty() ? QVariant() : QVariant(f[2].toInt())}))
             return false;
@@ -78,15 +79,14 @@ private slots:
             << QStringList{"111|0", "12|0", "2|0", "11|0", "1|0"}
             << QStringList{"11|1|2010-01-01|0", "12|1|2010-01-01|0", "111|11|2010-01-01|0"} << latest << byLength
             << QStringList{"$1", ".$11", "..$111", ".$12", "$2"};
-        QTest::newRow("by sequence number")
-            << QStringList{"1|0|3", "2|0|1", "3|0|2"} << QStringList{} << latest << bySequence
-            << QStringList{"$2", "$3", "$1"};
+        QTest::newRow("by sequence number") << QStringList{"1|0|3", "2|0|1", "3|0|2"} << QStringList{} << latest
+                                            << bySequence << QStringList{"$2", "$3", "$1"};
         QTest::newRow("ended department hides its branch")
             << QStringList{"1|0", "11|1", "111|0", "12|0"}
             << QStringList{"11|1|2010-01-01|0", "111|11|2010-01-01|0", "12|1|2010-01-01|0"} << latest << byLength
             << QStringList{"$1", ".$12"};
-        QTest::newRow("parent that does not exist")
-            << QStringList{"1|0", "11|0"} << QStringList{"11|9|2010-01-01|0"} << latest << byLength << QStringList{"$1"};
+        QTest::newRow("parent that does not exist") << QStringList{"1|0", "11|0"} << QStringList{"11|9|2010-01-01|0"}
+                                                    << latest << byLength << QStringList{"$1"};
         QTest::newRow("latest link wins")
             << QStringList{"1|0", "2|0", "3|0"} << QStringList{"3|2|2012-07-01|0", "3|1|2010-01-01|0"} << latest
             << byLength << QStringList{"$1", "$2", ".$3"};
@@ -198,7 +198,8 @@ private slots:
                                          << QStringList{"GP1=经理 王一", "GP2=出纳 ", "GP3=O'Brien's 助理 欧布"};
         QTest::newRow("name") << int(PositionNodes::Name) << QStringList{"GP1=经理", "GP2=出纳", "GP3=O'Brien's 助理"};
         QTest::newRow("code and name") << int(PositionNodes::CodeAndName)
-                                       << QStringList{"GP1=P1 经理", "GP2=P2 出纳", "GP3=P3 O'Brien's 助理", "GP4=P4 无类别"};
+                                       << QStringList{"GP1=P1 经理", "GP2=P2 出纳", "GP3=P3 O'Brien's 助理",
+                                                      "GP4=P4 无类别"};
     }
     void positionsOnFirstUse()
     {
@@ -211,7 +212,8 @@ private slots:
         QVERIFY(db.insert(u"岗位类别"_s, {u"岗位类别编号"_s, u"岗位类别名称"_s}, {u"K"_s, u"管理岗"_s}));
         QVERIFY(db.insert(u"员工档案"_s, {u"工号"_s, u"姓名"_s}, {u"E1"_s, u"王一"_s}));
         QVERIFY(db.insert(u"员工档案"_s, {u"工号"_s, u"姓名"_s}, {u"E3"_s, u"欧布"_s}));
-        const QStringList columns{u"岗位代号"_s, u"岗位名称"_s, u"职能部门代号"_s, u"岗位类别代号"_s, u"工号"_s, u"终止日期"_s};
+        const QStringList columns{u"岗位代号"_s,     u"岗位名称"_s, u"职能部门代号"_s,
+                                  u"岗位类别代号"_s, u"工号"_s,     u"终止日期"_s};
         QVERIFY(db.insert(u"岗位信息new"_s, columns, {u"P3"_s, u"O'Brien's 助理"_s, u"1"_s, u"K"_s, u"E3"_s, QVariant()}));
         QVERIFY(db.insert(u"岗位信息new"_s, columns, {u"P1"_s, u"经理"_s, u"1"_s, u"K"_s, u"E1"_s, QVariant()}));
         QVERIFY(db.insert(u"岗位信息new"_s, columns, {u"P2"_s, u"出纳"_s, u"1"_s, u"K"_s, QVariant(), QVariant()}));

@@ -2,8 +2,8 @@
 // the chosen employee only, edit-list entries, employees and photos read back, and a photo
 // replacement that keeps the old photo when it fails.
 
-#include "scripted_ui.h"
 #include "organisation_tables.h"
+#include "scripted_ui.h"
 #include "test_database.h"
 
 #include "organisation/employee_archive.h"
@@ -61,7 +61,8 @@ private slots:
         QCOMPARE(db.rows("SELECT 姓名, 关系, 职业, 联系电话, 工作单位, 家庭地址 FROM 社会关系new"),
                  QStringList{"李四|父子|教师|123|学校|某路"});
         QVERIFY(archive.DeleteSHGX());
-        QCOMPARE(db.rows("SELECT 姓名 || 关系 || 职业 || 联系电话 || 工作单位 || 家庭地址 FROM 社会关系new"), QStringList{""});
+        QCOMPARE(db.rows("SELECT 姓名 || 关系 || 职业 || 联系电话 || 工作单位 || 家庭地址 FROM 社会关系new"),
+                 QStringList{""});
         QCOMPARE(ui.boxes().size(), 0);
     }
 

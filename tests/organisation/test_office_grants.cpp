@@ -4,8 +4,8 @@
 
 #include "captions.h"
 #include "dialog_kit.h"
-#include "scripted_ui.h"
 #include "organisation_tables.h"
+#include "scripted_ui.h"
 #include "test_database.h"
 
 #include "organisation/office_grants_dialog.h"
@@ -154,7 +154,8 @@ private slots:
 
         f->List2->AddItem("02 锦江", "02");
         tick(*f->List2, "02 锦江");
-        ui.expect("确认要移除勾选的已授权管理处吗?", ui::vbYes, QStringLiteral("系统提示"), ui::vbYesNo + ui::vbExclamation);
+        ui.expect("确认要移除勾选的已授权管理处吗?", ui::vbYes, QStringLiteral("系统提示"),
+                  ui::vbYesNo + ui::vbExclamation);
         ui.expect("请选择员工！", ui::vbOK, QStringLiteral("系统提示"), ui::vbOKOnly + ui::vbInformation);
         f->Command2->click();
         QCOMPARE(f->focusWidget(), f->Text1);
@@ -171,8 +172,8 @@ private slots:
         QCOMPARE(f->windowTitle(), QStringLiteral("员工授权管理处(项目)设置"));
         QCOMPARE(MissingCaptions(*f, {"选择员工", "已授权处理管理处列表", "管理处列表", "选择部门"}), QStringList());
         const QList<std::pair<QAbstractButton*, const char*>> buttons{
-            {f->Command7, "快速查找"}, {f->Check2, "全选"}, {f->Check1, "全选"}, {f->Command1, "<< 添加"},
-            {f->Command2, "移除 >>"}, {f->Command3, "退出"}, {f->Command5, "确定"}, {f->Command6, "关闭"}};
+            {f->Command7, "快速查找"}, {f->Check2, "全选"},   {f->Check1, "全选"},   {f->Command1, "<< 添加"},
+            {f->Command2, "移除 >>"},  {f->Command3, "退出"}, {f->Command5, "确定"}, {f->Command6, "关闭"}};
         for (const auto& [button, caption] : buttons)
             QCOMPARE(button->text(), QString::fromUtf8(caption));
         QVERIFY(f->Command4->text().isEmpty());
@@ -243,7 +244,8 @@ private slots:
 
         QVERIFY(db.exec("ALTER TABLE 授权小区_away RENAME TO 授权小区"));
         f->Command1->click();
-        QCOMPARE(db.rows("SELECT 管理处代号 FROM 授权小区 WHERE 工号 = '0001' ORDER BY ID"), (QStringList{"02", "04", "10"}));
+        QCOMPARE(db.rows("SELECT 管理处代号 FROM 授权小区 WHERE 工号 = '0001' ORDER BY ID"),
+                 (QStringList{"02", "04", "10"}));
         QCOMPARE(Lines(*f->List2), (QStringList{"02 锦江", "10 滨江"}));
     }
 

@@ -3,8 +3,8 @@
 
 #include "captions.h"
 #include "dialog_kit.h"
-#include "scripted_ui.h"
 #include "organisation_tables.h"
+#include "scripted_ui.h"
 #include "test_database.h"
 
 #include "organisation/position_categories_dialog.h"
@@ -32,10 +32,7 @@ bool writeFixture(TestDatabase& db)
         && db.insert("岗位信息new", {"岗位代号", "岗位名称", "职能部门代号", "岗位类别代号"}, {"P1", "总经理", "10", "01"});
 }
 
-int indexOf(const ListBox& list, const QString& text)
-{
-    return Lines(list).indexOf(text);
-}
+int indexOf(const ListBox& list, const QString& text) { return Lines(list).indexOf(text); }
 
 // Chooses the attribute line of the drop-up list, as the user does through its button.
 void chooseChangedAttribute(frm岗位设置& f, const QString& line)
@@ -274,20 +271,28 @@ private slots:
         OpenDialog<frm岗位设置> f;
         QCOMPARE(f->windowTitle(), QStringLiteral("岗位类别设置"));
         QCOMPARE(MissingCaptions(*f, {"岗位属性", "岗位类别", "岗位类别编号", "岗位类别名称", "*", "岗位职责描述",
-                                      "变更岗位属性", "* 为必填字段。", "岗位类别编号不能重复。", "岗位类别名称不能重复。",
-                                      "岗位属性编辑", "编号", "名称"}),
+                                      "变更岗位属性", "* 为必填字段。", "岗位类别编号不能重复。",
+                                      "岗位类别名称不能重复。", "岗位属性编辑", "编号", "名称"}),
                  QStringList());
-        const QList<std::pair<QAbstractButton*, const char*>> buttons{
-            {f->Command1, "编辑岗位属性"}, {f->cmdExit, "退出"}, {f->Check1, "无岗位性质列表"},
-            {f->Check4, "非通知、公告等阅处对象"}, {f->Check2, "员工录用及转正部门主管审批"},
-            {f->Check3, "人事信息修改部门主管审批"}, {f->cmdAdd, "新增"}, {f->cmdOk, "确定"}, {f->cmdDel, "删除"},
-            {f->Command7, "调整岗位属性确定"}, {f->Command3, "确定"}, {f->Command4, "删除"}, {f->Command5, "取消"}};
+        const QList<std::pair<QAbstractButton*, const char*>> buttons{{f->Command1, "编辑岗位属性"},
+                                                                      {f->cmdExit, "退出"},
+                                                                      {f->Check1, "无岗位性质列表"},
+                                                                      {f->Check4, "非通知、公告等阅处对象"},
+                                                                      {f->Check2, "员工录用及转正部门主管审批"},
+                                                                      {f->Check3, "人事信息修改部门主管审批"},
+                                                                      {f->cmdAdd, "新增"},
+                                                                      {f->cmdOk, "确定"},
+                                                                      {f->cmdDel, "删除"},
+                                                                      {f->Command7, "调整岗位属性确定"},
+                                                                      {f->Command3, "确定"},
+                                                                      {f->Command4, "删除"},
+                                                                      {f->Command5, "取消"}};
         for (const auto& [button, caption] : buttons)
             QCOMPARE(button->text(), QString::fromUtf8(caption));
         QVERIFY(f->Command6->text().isEmpty());
-        for (QWidget* closed : {static_cast<QWidget*>(f->cmdAdd), static_cast<QWidget*>(f->cmdOk),
-                                static_cast<QWidget*>(f->cmdDel), static_cast<QWidget*>(f->Command7),
-                                static_cast<QWidget*>(f->txtNumber)})
+        for (QWidget* closed :
+             {static_cast<QWidget*>(f->cmdAdd), static_cast<QWidget*>(f->cmdOk), static_cast<QWidget*>(f->cmdDel),
+              static_cast<QWidget*>(f->Command7), static_cast<QWidget*>(f->txtNumber)})
             QVERIFY(!closed->isEnabled());
         QCOMPARE(f->StatusBar1->PanelText(1), QStringLiteral("操作员"));
         QCOMPARE(f->StatusBar1->PanelText(2), QStringLiteral("李静"));
@@ -300,10 +305,14 @@ private slots:
         QTest::addColumn<QStringList>("existing"); // "code:serial"
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("serial");
-        QTest::newRow("first") << QStringList{} << "0001" << "1";
-        QTest::newRow("after the largest serial") << QStringList{"0001:1", "0003:3"} << "0004" << "4";
-        QTest::newRow("taken codes skipped") << QStringList{"0003:3", "0004:", "0005:"} << "0006" << "6";
-        QTest::newRow("five digits") << QStringList{"9999:9999"} << "10000" << "10000";
+        QTest::newRow("first") << QStringList{} << "0001"
+                               << "1";
+        QTest::newRow("after the largest serial") << QStringList{"0001:1", "0003:3"} << "0004"
+                                                  << "4";
+        QTest::newRow("taken codes skipped") << QStringList{"0003:3", "0004:", "0005:"} << "0006"
+                                             << "6";
+        QTest::newRow("five digits") << QStringList{"9999:9999"} << "10000"
+                                     << "10000";
     }
 
     void generatesAttributeCodes()

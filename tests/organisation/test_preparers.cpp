@@ -3,8 +3,8 @@
 
 #include "captions.h"
 #include "dialog_kit.h"
-#include "scripted_ui.h"
 #include "organisation_tables.h"
+#include "scripted_ui.h"
 #include "test_database.h"
 
 #include "organisation/preparers_dialog.h"
@@ -28,8 +28,7 @@ bool writeFixture(TestDatabase& db)
     return db.insert("职能部门类别", {"部门类别代号", "部门类别名称"}, {"A", "职能"})
         && db.insert("岗位类别", {"岗位类别编号", "岗位类别名称"}, {"C", "员工"})
         && db.insert("职能部门new", dept, {"2", "财务部", "A", 1})
-        && db.insert("职能部门new", dept, {"1", "总部", "A", 2})
-        && db.insert("职能部门new", dept, {"01", "分部", "A", 3})
+        && db.insert("职能部门new", dept, {"1", "总部", "A", 2}) && db.insert("职能部门new", dept, {"01", "分部", "A", 3})
         && db.insert("岗位信息new", position, {"0012", "会计", "2", "C", 0})
         && db.insert("岗位信息new", position, {"12", "会计", "2", "C", 1})
         && db.insert("报销部门设置", {"岗位编号", "部门编号"}, {"12", "1"});
@@ -72,9 +71,11 @@ private slots:
         OpenDialog<F> f;
         QCOMPARE(f->windowTitle(), QStringLiteral("非本部门报销单制单人设置"));
         QCOMPARE(MissingCaptions(*f, {"非部门制单人(岗位)列表", "部门列表", "表示部门", "表示岗位"}), QStringList());
-        const QList<std::pair<QPushButton*, const char*>> buttons{
-            {f->Command1, ">>"}, {f->Command2, "<<"}, {f->Command3, "添加非本部门制单人"},
-            {f->Command4, "删除非本部门制单人"}, {f->Command6, "退出"}};
+        const QList<std::pair<QPushButton*, const char*>> buttons{{f->Command1, ">>"},
+                                                                  {f->Command2, "<<"},
+                                                                  {f->Command3, "添加非本部门制单人"},
+                                                                  {f->Command4, "删除非本部门制单人"},
+                                                                  {f->Command6, "退出"}};
         for (const auto& [button, caption] : buttons)
             QCOMPARE(button->text(), QString::fromUtf8(caption));
     }
@@ -110,7 +111,8 @@ private slots:
         QCOMPARE(LinesWithData(*f->List1), QStringList{"1 总部=1"});
 
         f->Combo1->SetListIndex(1);
-        ui.expect("是否删除 [2 财务部-会计] 非本部门制单人？", ui::vbYes, QStringLiteral("枢衡"), ui::vbYesNo + ui::vbExclamation);
+        ui.expect("是否删除 [2 财务部-会计] 非本部门制单人？", ui::vbYes, QStringLiteral("枢衡"),
+                  ui::vbYesNo + ui::vbExclamation);
         f->Command4->click();
         QCOMPARE(LinesWithData(*f->Combo1), QStringList{"2 财务部-会计=12"});
         QCOMPARE(db.rows("SELECT 岗位代号, 非本部门制单 FROM 岗位信息new ORDER BY 岗位代号"),
@@ -148,7 +150,8 @@ private slots:
         QCOMPARE(db.rows("SELECT COUNT(*) FROM 报销部门设置"), QStringList{"3"});
 
         f->List1->SetListIndex(0);
-        ui.expect("是否要移除【01 分部】非本部门设置？", ui::vbYes, QStringLiteral("系统提示"), ui::vbYesNo + ui::vbQuestion);
+        ui.expect("是否要移除【01 分部】非本部门设置？", ui::vbYes, QStringLiteral("系统提示"),
+                  ui::vbYesNo + ui::vbQuestion);
         f->Command2->click();
         QCOMPARE(LinesWithData(*f->List1), QStringList{"1 总部=1"});
         QCOMPARE(db.rows("SELECT 岗位编号, 部门编号 FROM 报销部门设置 ORDER BY 岗位编号, 部门编号"),

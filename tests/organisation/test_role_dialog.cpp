@@ -3,10 +3,10 @@
 
 #include "captions.h"
 #include "dialog_kit.h"
-#include "scripted_ui.h"
-#include "tree_clicks.h"
 #include "organisation_tables.h"
+#include "scripted_ui.h"
 #include "test_database.h"
+#include "tree_clicks.h"
 
 #include "organisation/role_dialog.h"
 #include "platform/widgets/events.h"
@@ -42,9 +42,11 @@ void WriteFixture(TestDatabase& db)
     QVERIFY(db.insert(u"职能部门类别"_s, {u"部门类别代号"_s, u"部门类别名称"_s}, {u"C"_s, u"管理"_s}));
     QVERIFY(db.insert(u"岗位类别"_s, {u"岗位类别编号"_s, u"岗位类别名称"_s}, {u"K"_s, u"管理岗"_s}));
     for (const auto& [code, name] : QList<std::pair<QString, QString>>{{u"01"_s, u"总部"_s}, {u"0102"_s, u"客服部"_s}}) {
-        QVERIFY(db.insert(u"职能部门new"_s, {u"职能部门编号"_s, u"职能部门名称"_s, u"职能部门类别代号"_s}, {code, name, u"C"_s}));
+        QVERIFY(db.insert(u"职能部门new"_s, {u"职能部门编号"_s, u"职能部门名称"_s, u"职能部门类别代号"_s},
+                          {code, name, u"C"_s}));
     }
-    QVERIFY(db.insert(u"上级部门new"_s, {u"职能部门编号"_s, u"上级部门编号"_s, u"起始日期"_s}, {u"0102"_s, u"01"_s, QDate(2010, 1, 1)}));
+    QVERIFY(db.insert(u"上级部门new"_s, {u"职能部门编号"_s, u"上级部门编号"_s, u"起始日期"_s},
+                      {u"0102"_s, u"01"_s, QDate(2010, 1, 1)}));
     QVERIFY(db.insert(u"员工档案"_s, {u"工号"_s, u"姓名"_s}, {u"E1"_s, u"王一"_s}));
     const QStringList positionColumns{u"岗位代号"_s, u"岗位名称"_s, u"职能部门代号"_s, u"岗位类别代号"_s, u"工号"_s};
     QVERIFY(db.insert(u"岗位信息new"_s, positionColumns, {u"01"_s, u"经理"_s, u"0102"_s, u"K"_s, u"E1"_s}));
@@ -161,10 +163,7 @@ class TestRoleDialog : public QObject {
         QTest::mouseClick(form->TreeView1->viewport(), Qt::LeftButton, {}, CheckBoxCenter(*form->TreeView1, node));
     }
 
-    void rightClick()
-    {
-        QTest::mouseClick(form->TreeView1->viewport(), Qt::RightButton, {}, QPoint(5, 5));
-    }
+    void rightClick() { QTest::mouseClick(form->TreeView1->viewport(), Qt::RightButton, {}, QPoint(5, 5)); }
 
     void typeGroup(const QString& code, const QString& name, const QString& level, const QString& memo)
     {
@@ -231,10 +230,10 @@ private slots:
         QCOMPARE(MissingCaptions(*form, {u"组策略列表"_s, u"组 编 号"_s, u"组 名 称"_s, u"文件级别"_s, u"策略描述"_s,
                                          u"权限设置"_s, u"对应部门岗位设置"_s, u"表示部门"_s, u"表示岗位"_s, u"姓名"_s}),
                  QStringList());
-        const QList<std::pair<QPushButton*, QString>> buttons{
-            {form->Command1, u"新增"_s}, {form->Command2, u"确定"_s}, {form->Command3, u"删除"_s},
-            {form->Command4, u"退出"_s}, {form->Command5, u"添加"_s}, {form->Command6, u"取消"_s},
-            {form->Command7, u"保存"_s}, {form->Command8, u"定位"_s}};
+        const QList<std::pair<QPushButton*, QString>> buttons{{form->Command1, u"新增"_s}, {form->Command2, u"确定"_s},
+                                                              {form->Command3, u"删除"_s}, {form->Command4, u"退出"_s},
+                                                              {form->Command5, u"添加"_s}, {form->Command6, u"取消"_s},
+                                                              {form->Command7, u"保存"_s}, {form->Command8, u"定位"_s}};
         for (const auto& [button, caption] : buttons)
             QCOMPARE(button->text(), caption);
         QCOMPARE(form->StatusBar2->PanelText(1), u"操作员"_s);
@@ -267,12 +266,36 @@ private slots:
         QTest::addColumn<QString>("level");
         QTest::addColumn<QString>("memo");
         QTest::addColumn<QString>("stored"); // GroupID|GroupName|Memo|FileLevel|CzyDH
-        QTest::newRow("trimmed") << "  04 " << " 丁组 " << "3" << " 说明 " << "04|丁组|说明|3|1002";
-        QTest::newRow("quotes") << "O'B" << "O'Brien" << "2" << "x' or '1'='1" << "O'B|O'Brien|x' or '1'='1|2|1002";
-        QTest::newRow("ten characters") << "0123456789" << "十位" << "1" << "" << "0123456789|十位||1|1002";
-        QTest::newRow("level not a number") << "05" << "戊组" << "abc" << "" << "05|戊组||1|1002";
-        QTest::newRow("level zero") << "05" << "戊组" << "0" << "" << "05|戊组||1|1002";
-        QTest::newRow("level with a leading number") << "05" << "戊组" << "7级" << "" << "05|戊组||7|1002";
+        QTest::newRow("trimmed") << "  04 "
+                                 << " 丁组 "
+                                 << "3"
+                                 << " 说明 "
+                                 << "04|丁组|说明|3|1002";
+        QTest::newRow("quotes") << "O'B"
+                                << "O'Brien"
+                                << "2"
+                                << "x' or '1'='1"
+                                << "O'B|O'Brien|x' or '1'='1|2|1002";
+        QTest::newRow("ten characters") << "0123456789"
+                                        << "十位"
+                                        << "1"
+                                        << ""
+                                        << "0123456789|十位||1|1002";
+        QTest::newRow("level not a number") << "05"
+                                            << "戊组"
+                                            << "abc"
+                                            << ""
+                                            << "05|戊组||1|1002";
+        QTest::newRow("level zero") << "05"
+                                    << "戊组"
+                                    << "0"
+                                    << ""
+                                    << "05|戊组||1|1002";
+        QTest::newRow("level with a leading number") << "05"
+                                                     << "戊组"
+                                                     << "7级"
+                                                     << ""
+                                                     << "05|戊组||7|1002";
     }
     void addsAGroup()
     {
@@ -319,14 +342,46 @@ private slots:
         QTest::addColumn<QString>("level");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("no code") << "" << "丁组" << "1" << "编号不能为空!" << "Text1";
-        QTest::newRow("blanks for a code") << "   " << "丁组" << "1" << "编号不能为空!" << "Text1";
-        QTest::newRow("eleven characters") << "01234567890" << "丁组" << "1" << "类别编号不能超过10个字符" << "Text1";
-        QTest::newRow("blanks count in the length") << " 012345678 " << "丁组" << "1" << "类别编号不能超过10个字符" << "Text1";
-        QTest::newRow("no name") << "04" << "" << "1" << "名称不能为空!" << "Text2";
-        QTest::newRow("no level") << "04" << "丁组" << "" << "文件级别不能为空!" << "Text4";
-        QTest::newRow("code taken") << " 02" << "丁组" << "1" << "编号已存在,不能重复！" << "Text1";
-        QTest::newRow("name taken") << "04" << "乙组 " << "1" << "名称已存在,不能重复！" << "Text2";
+        QTest::newRow("no code") << ""
+                                 << "丁组"
+                                 << "1"
+                                 << "编号不能为空!"
+                                 << "Text1";
+        QTest::newRow("blanks for a code") << "   "
+                                           << "丁组"
+                                           << "1"
+                                           << "编号不能为空!"
+                                           << "Text1";
+        QTest::newRow("eleven characters") << "01234567890"
+                                           << "丁组"
+                                           << "1"
+                                           << "类别编号不能超过10个字符"
+                                           << "Text1";
+        QTest::newRow("blanks count in the length") << " 012345678 "
+                                                    << "丁组"
+                                                    << "1"
+                                                    << "类别编号不能超过10个字符"
+                                                    << "Text1";
+        QTest::newRow("no name") << "04"
+                                 << ""
+                                 << "1"
+                                 << "名称不能为空!"
+                                 << "Text2";
+        QTest::newRow("no level") << "04"
+                                  << "丁组"
+                                  << ""
+                                  << "文件级别不能为空!"
+                                  << "Text4";
+        QTest::newRow("code taken") << " 02"
+                                    << "丁组"
+                                    << "1"
+                                    << "编号已存在,不能重复！"
+                                    << "Text1";
+        QTest::newRow("name taken") << "04"
+                                    << "乙组 "
+                                    << "1"
+                                    << "名称已存在,不能重复！"
+                                    << "Text2";
     }
     void refusesAGroup()
     {
@@ -372,8 +427,10 @@ private slots:
 
     void deletesAGroupWithItsRightsAndPositions()
     {
-        QVERIFY(db->insert(u"GroupPrivilege"_s, {u"GroupID"_s, u"FormName"_s, u"Memo"_s, u"Popedom"_s}, {u"02"_s, u"组策略"_s, kModule, 1}));
-        QVERIFY(db->insert(u"GroupPrivilege"_s, {u"GroupID"_s, u"FormName"_s, u"Memo"_s, u"Popedom"_s}, {u"03"_s, u"组策略"_s, kModule, 1}));
+        QVERIFY(db->insert(u"GroupPrivilege"_s, {u"GroupID"_s, u"FormName"_s, u"Memo"_s, u"Popedom"_s},
+                           {u"02"_s, u"组策略"_s, kModule, 1}));
+        QVERIFY(db->insert(u"GroupPrivilege"_s, {u"GroupID"_s, u"FormName"_s, u"Memo"_s, u"Popedom"_s},
+                           {u"03"_s, u"组策略"_s, kModule, 1}));
         QVERIFY(db->insert(u"岗位权限设置"_s, {u"组代号"_s, u"岗位代号"_s, u"授权"_s}, {u"02"_s, u"01"_s, 1}));
         QVERIFY(db->insert(u"岗位权限设置"_s, {u"组代号"_s, u"岗位代号"_s, u"授权"_s}, {u"03"_s, u"02"_s, 1}));
         ScriptedUi ui;
@@ -420,14 +477,16 @@ private slots:
         tick(NodeByText(*form->TreeView1, u"票据类型设置"_s, u"基础信息设置"_s));
         tick(NodeByText(*form->TreeView1, u"票据类型设置"_s, u"other"_s));
         QCOMPARE(db->rows(u"SELECT GroupID, FormName, Memo, Popedom, czydh FROM GroupPrivilege ORDER BY Memo, FormName"_s),
-                 (QStringList{"01|票据类型设置|other|1|1002", "01|基础信息设置|shuheng|1|1002", "01|票据类型设置|shuheng|1|1002"}));
+                 (QStringList{"01|票据类型设置|other|1|1002", "01|基础信息设置|shuheng|1|1002",
+                              "01|票据类型设置|shuheng|1|1002"}));
         QCOMPARE(GatedOpen(u"P1"_s), (QStringList{"基础信息设置", "票据类型设置"}));
 
         // Unticking keeps the row as a refusal, and every copy of the right follows.
         QVERIFY(db->insert(u"GroupPrivilege"_s, {u"GroupID"_s, u"FormName"_s, u"Memo"_s, u"Popedom"_s},
                            {u"01"_s, u"票据类型设置"_s, kModule, 1}));
         tick(NodeByText(*form->TreeView1, u"票据类型设置"_s, u"基础信息设置"_s));
-        QCOMPARE(db->rows(u"SELECT Popedom FROM GroupPrivilege WHERE FormName = ? AND Memo = ?"_s, {u"票据类型设置"_s, kModule}),
+        QCOMPARE(db->rows(u"SELECT Popedom FROM GroupPrivilege WHERE FormName = ? AND Memo = ?"_s,
+                          {u"票据类型设置"_s, kModule}),
                  (QStringList{"0", "0"}));
         QCOMPARE(GatedOpen(u"P1"_s), QStringList{"基础信息设置"});
 
@@ -529,7 +588,9 @@ private slots:
 
         // A menu item under the chosen node: its name may exist in another module only.
         NodeByText(tree, u"other"_s)->SetSelected(true);
-        ui.expect(u"是否要添加模块或菜单项？"_s, ui::vbYes).expect(u"是否要添加模块？"_s, ui::vbNo).answerInput(u"票据类型设置"_s)
+        ui.expect(u"是否要添加模块或菜单项？"_s, ui::vbYes)
+            .expect(u"是否要添加模块？"_s, ui::vbNo)
+            .answerInput(u"票据类型设置"_s)
             .expect(u"票据类型设置 重复，请核对"_s);
         rightClick();
         NodeByText(tree, u"O'Neil"_s)->SetSelected(true);
@@ -547,7 +608,8 @@ private slots:
 
         // The new item is ticked like any other and survives a rebuild.
         tick(added);
-        QCOMPARE(db->rows(u"SELECT Memo FROM GroupPrivilege WHERE FormName = ?"_s, {u"票据类型设置"_s}), QStringList{"O'Neil"});
+        QCOMPARE(db->rows(u"SELECT Memo FROM GroupPrivilege WHERE FormName = ?"_s, {u"票据类型设置"_s}),
+                 QStringList{"O'Neil"});
 
         // A node with children stays; a leaf goes with its rights, the other ticks stay shown.
         tick(NodeByText(tree, u"组策略"_s));
@@ -593,12 +655,14 @@ private slots:
         QVERIFY(open());
         choose(0);
         // "01 经理" is 5 characters and gets 20 blanks, "0102 客服部" 8 and gets 34.
-        QCOMPARE(Lines(*form->List3), (QStringList{u"02 出纳"_s + QString(20, u' ') + u"0102 客服部"_s + QString(34, u' '),
-                                                   u"01 经理"_s + QString(20, u' ') + u"0102 客服部"_s + QString(34, u' ') + u"·王一"_s}));
+        QCOMPARE(Lines(*form->List3),
+                 (QStringList{u"02 出纳"_s + QString(20, u' ') + u"0102 客服部"_s + QString(34, u' '),
+                              u"01 经理"_s + QString(20, u' ') + u"0102 客服部"_s + QString(34, u' ') + u"·王一"_s}));
 
         // Saving keeps what the list shows: the refused and vanished links go.
         QTest::mouseClick(form->Command7, Qt::LeftButton);
-        QCOMPARE(db->rows(u"SELECT 组代号, 岗位代号, 授权 FROM 岗位权限设置 ORDER BY ID"_s), (QStringList{"01|02|1", "01|01|1"}));
+        QCOMPARE(db->rows(u"SELECT 组代号, 岗位代号, 授权 FROM 岗位权限设置 ORDER BY ID"_s),
+                 (QStringList{"01|02|1", "01|01|1"}));
         QCOMPARE(ui.boxes().size(), 0);
     }
 
@@ -653,7 +717,8 @@ private slots:
         QTest::mouseClick(form->Command6, Qt::LeftButton);
         QTest::mouseClick(form->Command7, Qt::LeftButton);
         QTest::mouseClick(form->Command7, Qt::LeftButton);
-        QCOMPARE(db->rows(u"SELECT 组代号, 岗位代号, 授权 FROM 岗位权限设置 ORDER BY ID"_s), (QStringList{"03|01|1", "03|03|1"}));
+        QCOMPARE(db->rows(u"SELECT 组代号, 岗位代号, 授权 FROM 岗位权限设置 ORDER BY ID"_s),
+                 (QStringList{"03|01|1", "03|03|1"}));
 
         // An empty list removes them all.
         form->List3->SetListIndex(0);
@@ -675,14 +740,15 @@ private slots:
         ScriptedUi ui;
         QVERIFY(open());
         choose(0);
-        QTest::mouseClick(form->TreeView2->viewport(), Qt::LeftButton, {}, LabelPoint(*form->TreeView2, form->TreeView2->Node(u"$01"_s)));
+        QTest::mouseClick(form->TreeView2->viewport(), Qt::LeftButton, {},
+                          LabelPoint(*form->TreeView2, form->TreeView2->Node(u"$01"_s)));
         form->TreeView2->Node(u"GBAD"_s)->SetSelected(true);
         QTest::mouseClick(form->Command5, Qt::LeftButton);
         QCOMPARE(form->List3->ListCount(), 2);
 
         // The box shows what the database said about the refused row.
-        const db::Result<qint64> refused =
-            db->conn().exec(u"INSERT INTO 岗位权限设置 (组代号, 岗位代号, 授权) VALUES ('01', 'BAD', 1)"_s);
+        const db::Result<qint64> refused = db->conn().exec(
+            u"INSERT INTO 岗位权限设置 (组代号, 岗位代号, 授权) VALUES ('01', 'BAD', 1)"_s);
         QVERIFY(!refused.ok());
         QVERIFY(refused.error().description.contains(u"岗位不可用"_s));
         ui.expect(kErrorPrefix + QString::number(refused.error().number) + u"\n错误描述："_s + refused.error().description,

@@ -2,11 +2,11 @@
 // makes a group, grants it menu items, gives it to a position and logs off; an employee of that
 // position logs in and finds exactly those items usable.
 
-#include "tree_clicks.h"
 #include "dialog_kit.h"
-#include "scripted_ui.h"
 #include "organisation_tables.h"
+#include "scripted_ui.h"
 #include "test_database.h"
+#include "tree_clicks.h"
 
 #include "app/subsystems.h"
 #include "organisation/role_dialog.h"
@@ -39,14 +39,16 @@ void WriteFixture(TestDatabase& db)
 {
     QVERIFY(db.insert(u"职能部门类别"_s, {u"部门类别代号"_s, u"部门类别名称"_s}, {u"C"_s, u"服务部门"_s}));
     QVERIFY(db.insert(u"岗位类别"_s, {u"岗位类别编号"_s, u"岗位类别名称"_s}, {u"K"_s, u"服务岗"_s}));
-    for (const auto& [code, name] : QList<std::pair<QString, QString>>{{u"30"_s, u"物业服务中心"_s}, {u"3010"_s, u"客户服务部"_s}})
-        QVERIFY(db.insert(u"职能部门new"_s, {u"职能部门编号"_s, u"职能部门名称"_s, u"职能部门类别代号"_s}, {code, name, u"C"_s}));
-    QVERIFY(db.insert(u"上级部门new"_s, {u"职能部门编号"_s, u"上级部门编号"_s, u"起始日期"_s}, {u"3010"_s, u"30"_s, QDate(2012, 7, 1)}));
+    for (const auto& [code, name] :
+         QList<std::pair<QString, QString>>{{u"30"_s, u"物业服务中心"_s}, {u"3010"_s, u"客户服务部"_s}})
+        QVERIFY(db.insert(u"职能部门new"_s, {u"职能部门编号"_s, u"职能部门名称"_s, u"职能部门类别代号"_s},
+                          {code, name, u"C"_s}));
+    QVERIFY(db.insert(u"上级部门new"_s, {u"职能部门编号"_s, u"上级部门编号"_s, u"起始日期"_s},
+                      {u"3010"_s, u"30"_s, QDate(2012, 7, 1)}));
     QVERIFY(db.insert(u"岗位信息new"_s, {u"岗位代号"_s, u"岗位名称"_s, u"职能部门代号"_s, u"岗位类别代号"_s, u"工号"_s},
                       {u"30101"_s, u"客服专员"_s, u"3010"_s, u"K"_s, u"1005"_s}));
     QVERIFY(db.insert(u"员工档案"_s, {u"工号"_s, u"姓名"_s, u"帐号密码"_s}, {u"1005"_s, u"陈明"_s, u"123"_s}));
-    QVERIFY(db.insert(u"岗位员工new"_s, {u"员工代号"_s, u"岗位代号"_s, u"主要岗位"_s},
-                      {u"1005"_s, u"30101"_s, true}));
+    QVERIFY(db.insert(u"岗位员工new"_s, {u"员工代号"_s, u"岗位代号"_s, u"主要岗位"_s}, {u"1005"_s, u"30101"_s, true}));
 
     // The rights tree holds this program with every item of its menu, as the demo does.
     const QString module = ExecutableName();

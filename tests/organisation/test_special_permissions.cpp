@@ -3,8 +3,8 @@
 
 #include "captions.h"
 #include "dialog_kit.h"
-#include "scripted_ui.h"
 #include "organisation_tables.h"
+#include "scripted_ui.h"
 #include "test_database.h"
 
 #include "organisation/organisation.h"
@@ -38,7 +38,8 @@ bool writeFixture(TestDatabase& db)
         && db.insert("岗位信息new", positionColumns, {"2002", "出纳", "20", QVariant(), today, today.addDays(1)})
         && db.insert("岗位信息new", positionColumns, {"2003", "审计", "20", QVariant(), today.addDays(1), QVariant()})
         && db.insert("岗位信息new", positionColumns, {"2004", "稽核", "20", QVariant(), today.addDays(-9), today})
-        && db.insert("岗位信息new", positionColumns, {"2005", "统计", "20", QVariant(), today.addDays(-9), today.addDays(-1)})
+        && db.insert("岗位信息new", positionColumns,
+                     {"2005", "统计", "20", QVariant(), today.addDays(-9), today.addDays(-1)})
         && db.insert("岗位信息new", positionColumns, {"3001", "旧岗", "30", QVariant(), today.addDays(-99), QVariant()})
         && db.insert("专项审核权限表", {"类型", "部门代号", "岗位代号"}, {"项目管理", "20", "2001"})
         && db.insert("专项审核权限表", {"类型", "部门代号", "岗位代号"}, {"项目管理", "30", "3001"})
@@ -195,7 +196,8 @@ private slots:
         f->List1->SetListIndex(1);
         f->List1_DblClick();
         QVERIFY(f->List1->isHidden());
-        const QStringList stored = db.rows("SELECT ID, 类型, 部门代号, 岗位代号 FROM 专项审核权限表 WHERE 类型 = ?", {"x' or '1'='1"});
+        const QStringList stored = db.rows("SELECT ID, 类型, 部门代号, 岗位代号 FROM 专项审核权限表 WHERE 类型 = ?",
+                                           {"x' or '1'='1"});
         QCOMPARE(stored.size(), 1);
         const QString id = stored[0].section('|', 0, 0);
         QCOMPARE(stored[0].section('|', 1), QStringLiteral("x' or '1'='1|20|2002"));
@@ -253,7 +255,7 @@ private slots:
         QCOMPARE(f->Label2->font().pointSize(), 15);
         const QList<std::pair<QPushButton*, const char*>> buttons{
             {f->Command1, "新增专项"}, {f->Command8, "确定"}, {f->Command2, "新增权限"}, {f->Command7, "删除"},
-            {f->Command4, "退出"}, {f->Command5, ""}, {f->Command6, ""}};
+            {f->Command4, "退出"},     {f->Command5, ""},     {f->Command6, ""}};
         for (const auto& [button, caption] : buttons)
             QCOMPARE(button->text(), QString::fromUtf8(caption));
         QVERIFY(!f->Command8->isEnabled() && !f->Command2->isEnabled() && !f->Command7->isEnabled());
@@ -303,7 +305,7 @@ private slots:
         f->Combo1->SetListIndex(0); // Z: one grant
         f->Command2->click();       // an unsaved row
         QCOMPARE(f->MSFlexGrid1->Rows(), 3);
-        f->Command7->click();       // nothing stored, nothing asked
+        f->Command7->click(); // nothing stored, nothing asked
         QCOMPARE(f->MSFlexGrid1->Rows(), 3);
 
         clickCell(*f, 1, F::colNumber);

@@ -45,21 +45,32 @@ void writeOrganisation(TestDatabase& db)
     for (const QStringList& d : {QStringList{"D1", "财务部", "C1"}, QStringList{"D2", "工程部", "C1"},
                                  QStringList{"D3", "客服部", "C1"}, QStringList{"D9", "筹备组", "CX"}})
         QVERIFY(db.insert("职能部门new", {"职能部门编号", "职能部门名称", "职能部门类别代号"}, {d[0], d[1], d[2]}));
-    for (const QStringList& p : {QStringList{"P1", "会计", "D1"}, QStringList{"P2", "维修主管", "D2"},
-                                 QStringList{"P3", "客服专员", "D3"}, QStringList{"P4", "出纳", "D1"},
-                                 QStringList{"P9", "筹备专员", "D9"}})
-        QVERIFY(db.insert("岗位信息new", {"岗位代号", "岗位名称", "职能部门代号", "岗位类别代号"}, {p[0], p[1], p[2], "K1"}));
+    for (const QStringList& p :
+         {QStringList{"P1", "会计", "D1"}, QStringList{"P2", "维修主管", "D2"}, QStringList{"P3", "客服专员", "D3"},
+          QStringList{"P4", "出纳", "D1"}, QStringList{"P9", "筹备专员", "D9"}})
+        QVERIFY(db.insert("岗位信息new", {"岗位代号", "岗位名称", "职能部门代号", "岗位类别代号"},
+                          {p[0], p[1], p[2], "K1"}));
     const QVariant employed;
     const QVariant left = QDate(2020, 5, 31);
-    struct Employee { const char* number; const char* name; const char* password; QVariant left; };
+    struct Employee {
+        const char* number;
+        const char* name;
+        const char* password;
+        QVariant left;
+    };
     for (const Employee& e : {Employee{"1001", "王一", "pw1", employed}, Employee{"1002", "李二", "pw2", employed},
                               Employee{"1003", "张三", "pw3", left}, Employee{"O'Brien", "欧布", "x' or '1'='1", employed}})
         QVERIFY(db.insert("员工档案", {"工号", "姓名", "帐号密码", "离职日期"}, {e.number, e.name, e.password, e.left}));
-    struct Post { const char* employee; const char* position; bool main; QVariant until; };
-    for (const Post& p : {Post{"1001", "P1", true, employed}, Post{"1002", "P3", false, employed},
-                          Post{"1002", "P1", false, employed}, Post{"1002", "P2", true, employed},
-                          Post{"1002", "P4", true, left}, Post{"1002", "P9", false, employed},
-                          Post{"1003", "P1", true, employed}, Post{"O'Brien", "P3", true, employed}})
+    struct Post {
+        const char* employee;
+        const char* position;
+        bool main;
+        QVariant until;
+    };
+    for (const Post& p :
+         {Post{"1001", "P1", true, employed}, Post{"1002", "P3", false, employed}, Post{"1002", "P1", false, employed},
+          Post{"1002", "P2", true, employed}, Post{"1002", "P4", true, left}, Post{"1002", "P9", false, employed},
+          Post{"1003", "P1", true, employed}, Post{"O'Brien", "P3", true, employed}})
         QVERIFY(db.insert("岗位员工new", {"员工代号", "岗位代号", "主要岗位", "离岗日期"},
                           {p.employee, p.position, p.main, p.until}));
 }
@@ -130,12 +141,15 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QStringList>("session");
-        QTest::newRow("plain") << "1001" << "pw1"
-                               << QStringList{"1001", "王一", "D1", "财务部", "P1", "会计", "C1", "管理部门", "K1", "管理岗"};
+        QTest::newRow("plain") << "1001"
+                               << "pw1" << QStringList{"1001", "王一", "D1",       "财务部", "P1",
+                                                       "会计", "C1",   "管理部门", "K1",     "管理岗"};
         QTest::newRow("password with blanks around it")
-            << "1001" << "  pw1 " << QStringList{"1001", "王一", "D1", "财务部", "P1", "会计", "C1", "管理部门", "K1", "管理岗"};
+            << "1001"
+            << "  pw1 " << QStringList{"1001", "王一", "D1", "财务部", "P1", "会计", "C1", "管理部门", "K1", "管理岗"};
         QTest::newRow("quotes in user and password")
-            << "O'Brien" << "x' or '1'='1"
+            << "O'Brien"
+            << "x' or '1'='1"
             << QStringList{"O'Brien", "欧布", "D3", "客服部", "P3", "客服专员", "C1", "管理部门", "K1", "管理岗"};
     }
     void onePostLogsInDirectly()
@@ -212,15 +226,25 @@ private slots:
         QTest::addColumn<bool>("sessionCleared");
         const int info = ui::vbOKOnly | ui::vbInformation;
         const QString wrong = u"用户名或密码不正确,请重新输入!"_s;
-        QTest::newRow("empty user") << "" << "pw1" << "用户名不能为空!" << info << false;
-        QTest::newRow("empty password") << "1001" << "" << "密码不能为空!" << info << false;
-        QTest::newRow("wrong password") << "1001" << "pw2" << wrong << info << true;
-        QTest::newRow("user with a leading blank") << " 1001" << "pw1" << wrong << info << true;
-        QTest::newRow("service user in another case") << "KW" << "plumcaravesh8351" << wrong << info << true;
-        QTest::newRow("service password in another case") << "kw" << "PLUMCARAVESH8351" << wrong << info << true;
-        QTest::newRow("quote that would widen the check") << "1001" << "x' or '1'='1" << wrong << info << true;
-        QTest::newRow("employee who left") << "1003" << "pw3" << "对不起，您没有岗位，请选择系统管理员" << int(ui::vbOKOnly)
-                                           << true;
+        QTest::newRow("empty user") << ""
+                                    << "pw1"
+                                    << "用户名不能为空!" << info << false;
+        QTest::newRow("empty password") << "1001"
+                                        << ""
+                                        << "密码不能为空!" << info << false;
+        QTest::newRow("wrong password") << "1001"
+                                        << "pw2" << wrong << info << true;
+        QTest::newRow("user with a leading blank") << " 1001"
+                                                   << "pw1" << wrong << info << true;
+        QTest::newRow("service user in another case") << "KW"
+                                                      << "plumcaravesh8351" << wrong << info << true;
+        QTest::newRow("service password in another case") << "kw"
+                                                          << "PLUMCARAVESH8351" << wrong << info << true;
+        QTest::newRow("quote that would widen the check") << "1001"
+                                                          << "x' or '1'='1" << wrong << info << true;
+        QTest::newRow("employee who left") << "1003"
+                                           << "pw3"
+                                           << "对不起，您没有岗位，请选择系统管理员" << int(ui::vbOKOnly) << true;
     }
     void refusedLogins()
     {

@@ -146,12 +146,14 @@ private slots:
         QVERIFY(db->insert("职能部门类别", {"部门类别代号", "部门类别名称"}, {"C1", "管理部门"}));
         QVERIFY(db->insert("岗位类别", {"岗位类别编号", "岗位类别名称"}, {"K1", "管理岗"}));
         QVERIFY(db->insert("职能部门new", {"职能部门编号", "职能部门名称", "职能部门类别代号"}, {"D1", "财务部", "C1"}));
-        QVERIFY(db->insert("岗位信息new", {"岗位代号", "岗位名称", "职能部门代号", "岗位类别代号"}, {"P1", "会计", "D1", "K1"}));
+        QVERIFY(db->insert("岗位信息new", {"岗位代号", "岗位名称", "职能部门代号", "岗位类别代号"},
+                           {"P1", "会计", "D1", "K1"}));
         QVERIFY(db->insert("员工档案", {"工号", "姓名", "帐号密码"}, {"1001", "王一", "pw1"}));
         QVERIFY(db->insert("岗位员工new", {"员工代号", "岗位代号", "主要岗位"}, {"1001", "P1", 1}));
         QVERIFY(db->insert("岗位权限设置", {"组代号", "岗位代号", "授权"}, {"G1", "P1", 1}));
         for (const char* item : {"基础信息设置", "票据类型设置"})
-            QVERIFY(db->insert("GroupPrivilege", {"GroupID", "FormName", "Memo", "Popedom"}, {"G1", item, ExecutableName(), 1}));
+            QVERIFY(db->insert("GroupPrivilege", {"GroupID", "FormName", "Memo", "Popedom"},
+                               {"G1", item, ExecutableName(), 1}));
         DbSettings settings;
         settings.provider = u"SQLite"_s;
         settings.svr = db->path();
@@ -209,9 +211,12 @@ private slots:
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<bool>("modal");
         QTest::addColumn<bool>("hourglass");
-        QTest::newRow("child with hourglass") << "票据类型设置" << "child1" << false << true;
-        QTest::newRow("child") << "合同事务处理人设置" << "child2" << false << false;
-        QTest::newRow("modal") << "报销审批路径设置" << "modal" << true << false;
+        QTest::newRow("child with hourglass") << "票据类型设置"
+                                              << "child1" << false << true;
+        QTest::newRow("child") << "合同事务处理人设置"
+                               << "child2" << false << false;
+        QTest::newRow("modal") << "报销审批路径设置"
+                               << "modal" << true << false;
     }
     void menuOpensDialogsAsTheTableSays()
     {
@@ -257,10 +262,12 @@ private slots:
         QTest::addColumn<QStringList>("session");
         QTest::addColumn<QStringList>("granted");
         QTest::newRow("service account: no exemption after log-off")
-            << "kw" << "plumcaravesh8351" << QStringList{"全权主管", "", "", "", "", "", "", "", "", ""} << QStringList();
-        QTest::newRow("employee")
-            << "1001" << "pw1" << QStringList{"1001", "王一", "D1", "财务部", "P1", "会计", "C1", "管理部门", "K1", "管理岗"}
-            << QStringList{"基础信息设置", "票据类型设置"};
+            << "kw"
+            << "plumcaravesh8351" << QStringList{"全权主管", "", "", "", "", "", "", "", "", ""} << QStringList();
+        QTest::newRow("employee") << "1001"
+                                  << "pw1" << QStringList{"1001", "王一", "D1",       "财务部", "P1",
+                                                          "会计", "C1",   "管理部门", "K1",     "管理岗"}
+                                  << QStringList{"基础信息设置", "票据类型设置"};
     }
     void logOffClosesEveryChildAndGatesAgain()
     {
@@ -361,7 +368,8 @@ private slots:
         const QStringList aj{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
         QTest::newRow("opens") << aj.join("{}") << true << true << aj;
         QTest::newRow("cannot open") << aj.join("{}") << false << false << aj;
-        QTest::newRow("nine fields") << QStringList(aj.mid(0, 9)).join("{}") << true << false << QStringList(10, QString());
+        QTest::newRow("nine fields") << QStringList(aj.mid(0, 9)).join("{}") << true << false
+                                     << QStringList(10, QString());
         QStringList super = aj;
         super[0] = kSuperUserCode;
         super[4] = u"P1"_s;

@@ -137,8 +137,7 @@ private slots:
         const QString conn = "Provider=SQLOLEDB.1;Password=p;User ID=u;Initial Catalog='d';Data Source='s'";
         const QStringList aj{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
         QTest::newRow("ten values") << aj.join("{}") + "【】" + conn << aj << conn;
-        QTest::newRow("extra fields and pieces ignored")
-            << aj.join("{}") + "{}k【】" + conn + "【】more" << aj << conn;
+        QTest::newRow("extra fields and pieces ignored") << aj.join("{}") + "{}k【】" + conn + "【】more" << aj << conn;
         QTest::newRow("values as they stand")
             << " a {}{}全权主管{}d{}e{}f{}g{}h{}i{}j 【】" + conn
             << QStringList{" a ", "", "全权主管", "d", "e", "f", "g", "h", "i", "j "} << conn;
@@ -293,11 +292,16 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("nameTaken");
         QTest::addColumn<bool>("codeTaken");
-        QTest::newRow("own current name") << "01" << "系统管理" << false << true;
-        QTest::newRow("another group's name") << "03" << "O'Brien组" << true << false;
-        QTest::newRow("name differing in case and blanks") << "01" << "o'brien组  " << true << true;
-        QTest::newRow("free name") << "01" << "x' or '1'='1" << false << true;
-        QTest::newRow("code with trailing blank") << "02 " << "系统管理" << true << true;
+        QTest::newRow("own current name") << "01"
+                                          << "系统管理" << false << true;
+        QTest::newRow("another group's name") << "03"
+                                              << "O'Brien组" << true << false;
+        QTest::newRow("name differing in case and blanks") << "01"
+                                                           << "o'brien组  " << true << true;
+        QTest::newRow("free name") << "01"
+                                   << "x' or '1'='1" << false << true;
+        QTest::newRow("code with trailing blank") << "02 "
+                                                  << "系统管理" << true << true;
     }
     void groupExistenceTests()
     {
@@ -321,10 +325,14 @@ private slots:
         QTest::addColumn<QString>("dept");
         QTest::addColumn<QString>("position");
         QTest::addColumn<bool>("expected");
-        QTest::newRow("department and position hold it") << "30" << "30001" << true;
-        QTest::newRow("department holds it under another position only") << "30" << "30002" << false;
-        QTest::newRow("position holds another type") << "20" << "20001" << false;
-        QTest::newRow("quote in the session") << "30' or '1'='1" << "30001" << false;
+        QTest::newRow("department and position hold it") << "30"
+                                                         << "30001" << true;
+        QTest::newRow("department holds it under another position only") << "30"
+                                                                         << "30002" << false;
+        QTest::newRow("position holds another type") << "20"
+                                                     << "20001" << false;
+        QTest::newRow("quote in the session") << "30' or '1'='1"
+                                              << "30001" << false;
     }
     void projectManagementFlag()
     {

@@ -5,10 +5,7 @@
 #include <QWidget>
 
 namespace {
-void Fail(const QString& why)
-{
-    QTest::qFail(qPrintable(why), __FILE__, __LINE__);
-}
+void Fail(const QString& why) { QTest::qFail(qPrintable(why), __FILE__, __LINE__); }
 } // namespace
 
 ScriptedUi::ScriptedUi() { ui::SetBackend(this); }
@@ -105,10 +102,7 @@ int ScriptedUi::msgBox(const QString& prompt, int style, const QString& title)
     if (step->title && *step->title != title)
         Fail(QStringLiteral("message box \"%1\" is titled \"%2\", the script expected \"%3\"").arg(prompt, title, *step->title));
     if (step->style && *step->style != style)
-        Fail(QStringLiteral("message box \"%1\" has style %2, the script expected %3")
-                 .arg(prompt)
-                 .arg(style)
-                 .arg(*step->style));
+        Fail(QStringLiteral("message box \"%1\" has style %2, the script expected %3").arg(prompt).arg(style).arg(*step->style));
     return step->answer;
 }
 

@@ -22,8 +22,8 @@
 class ScriptedUi final : public ui::Backend {
 public:
     struct Box {
-        QString kind;  // "msgbox", "inputbox", "file", "font", "modal"
-        QString text;  // prompt; for "modal" the form's class name
+        QString kind; // "msgbox", "inputbox", "file", "font", "modal"
+        QString text; // prompt; for "modal" the form's class name
         QString title;
         int style = 0; // buttons + icon for message boxes
     };

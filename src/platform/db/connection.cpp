@@ -100,10 +100,8 @@ QVariant bindable(const QVariant& value, Backend backend)
         stamp.setTime(QTime(stamp.time().hour(), stamp.time().minute(), stamp.time().second()));
         return stamp;
     }
-    case QMetaType::Bool:
-        return value.toBool() ? 1 : 0;
-    default:
-        return value;
+    case QMetaType::Bool: return value.toBool() ? 1 : 0;
+    default: return value;
     }
 }
 
@@ -143,10 +141,7 @@ Result<Rows> readRows(QSqlQuery& q)
 
 Connection::Connection() = default;
 
-Connection::~Connection()
-{
-    close();
-}
+Connection::~Connection() { close(); }
 
 Status Connection::open(const QString& connectionString, FileMode mode)
 {
@@ -212,10 +207,7 @@ void Connection::close()
     m_transactionFailed = false;
 }
 
-bool Connection::isOpen() const
-{
-    return !m_name.isEmpty() && m_db.isOpen();
-}
+bool Connection::isOpen() const { return !m_name.isEmpty() && m_db.isOpen(); }
 
 bool Connection::isAlive() const
 {
@@ -225,10 +217,7 @@ bool Connection::isAlive() const
     return run(q, QStringLiteral("SELECT 1"), {}).ok() && q.next();
 }
 
-Error Connection::notOpen() const
-{
-    return Error{Error::kNotConnected, QStringLiteral("数据库连接没有打开。")};
-}
+Error Connection::notOpen() const { return Error{Error::kNotConnected, QStringLiteral("数据库连接没有打开。")}; }
 
 // Queries, commands, inserts and the liveness probe leave through here, so that each is
 // counted as a round trip. The caller checks isOpen() first: a QSqlQuery made over a closed

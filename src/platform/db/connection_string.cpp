@@ -4,15 +4,9 @@ namespace db {
 
 namespace {
 
-Error connectionError(const QString& text)
-{
-    return Error{Error::kConnectionFailed, text};
-}
+Error connectionError(const QString& text) { return Error{Error::kConnectionFailed, text}; }
 
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-}
+bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
 } // namespace
 
@@ -92,8 +86,8 @@ QString ConnectionString::value(std::initializer_list<const char*> keys) const
 
 QString OdbcValue(const QString& value)
 {
-    const bool needsBraces = value.contains(u';') || value.contains(u'{') || value.contains(u'}')
-        || value.contains(u'=') || (!value.isEmpty() && (isBlank(value.front()) || isBlank(value.back())));
+    const bool needsBraces = value.contains(u';') || value.contains(u'{') || value.contains(u'}') || value.contains(u'=')
+                          || (!value.isEmpty() && (isBlank(value.front()) || isBlank(value.back())));
     if (!needsBraces)
         return value;
     QString escaped = value;
@@ -176,8 +170,7 @@ Result<OpenPlan> MapConnectionString(const QString& text, OdbcFlavour flavour)
     plan.databaseName = odbc;
     plan.connectOptions = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=30");
     plan.backend = Backend::SqlServer;
-    plan.target = QStringLiteral("服务器“%1”上的数据库“%2”（登录名“%3”）")
-                      .arg(serverAsGiven, database, user);
+    plan.target = QStringLiteral("服务器“%1”上的数据库“%2”（登录名“%3”）").arg(serverAsGiven, database, user);
     plan.secret = password;
     return plan;
 }

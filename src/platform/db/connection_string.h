@@ -44,8 +44,8 @@ struct OpenPlan {
     QString databaseName;   // the file path, or the ODBC connection string
     QString connectOptions; // Qt driver options (timeouts)
     Backend backend = Backend::Sqlite;
-    QString target;         // what is being opened, for messages; never holds the password
-    QString secret;         // the password, so that driver texts can be cleaned of it
+    QString target; // what is being opened, for messages; never holds the password
+    QString secret; // the password, so that driver texts can be cleaned of it
 };
 
 // Maps an ADO connection string to what opens it. Unknown providers, missing server or file

@@ -36,8 +36,8 @@ int sqlServerDuplicateKeyNumber(const QString& text)
     if (text.contains(QLatin1String("Violation of PRIMARY KEY constraint"))
         || text.contains(QLatin1String("Violation of UNIQUE KEY constraint"))
         || text.contains(QLatin1String("Cannot insert duplicate key"))
-        || text.contains(QStringLiteral("违反了 PRIMARY KEY 约束")) || text.contains(QStringLiteral("违反了 UNIQUE KEY 约束"))
-        || text.contains(QStringLiteral("插入重复键")))
+        || text.contains(QStringLiteral("违反了 PRIMARY KEY 约束"))
+        || text.contains(QStringLiteral("违反了 UNIQUE KEY 约束")) || text.contains(QStringLiteral("插入重复键")))
         return 2627;
     return 0;
 }
@@ -52,8 +52,7 @@ bool Error::isUniqueViolation() const
     case 2627: // SQL Server: violation of a PRIMARY KEY or UNIQUE constraint
     case 2601: // SQL Server: duplicate key row in a unique index
         return true;
-    default:
-        break;
+    default: break;
     }
     // SQLite reached through a driver that only passes the primary result code.
     return description.contains(QLatin1String("UNIQUE constraint failed"))

@@ -18,7 +18,9 @@ class Row {
 public:
     Row() = default;
     Row(QSharedPointer<const QStringList> columns, QVariantList values)
-        : m_columns(std::move(columns)), m_values(std::move(values)) {}
+        : m_columns(std::move(columns)), m_values(std::move(values))
+    {
+    }
 
     int columnCount() const { return int(m_values.size()); }
     QString columnName(int column) const;

@@ -32,14 +32,12 @@ QString quotedList(const QStringList& names)
 QString literal(const QVariant& value)
 {
     switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return value.toString();
+    case QMetaType::Double: return value.toString();
     default: {
         QString text = value.toString();
         text.replace(u'\'', QLatin1String("''"));
@@ -52,26 +50,17 @@ QString columnDdl(const Column& c)
 {
     QString ddl = quoted(c.name) + u' ';
     switch (c.type) {
-    case ColumnType::Identity:
-        return ddl + QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
-    case ColumnType::Text:
-        ddl += QStringLiteral("TEXT COLLATE ") + QLatin1String(kTextCollation);
-        break;
+    case ColumnType::Identity: return ddl + QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    case ColumnType::Text: ddl += QStringLiteral("TEXT COLLATE ") + QLatin1String(kTextCollation); break;
     case ColumnType::Int:
     case ColumnType::BigInt:
-    case ColumnType::Bit:
-        ddl += QStringLiteral("INTEGER");
-        break;
-    case ColumnType::Decimal:
-        ddl += QStringLiteral("NUMERIC");
-        break;
+    case ColumnType::Bit: ddl += QStringLiteral("INTEGER"); break;
+    case ColumnType::Decimal: ddl += QStringLiteral("NUMERIC"); break;
     case ColumnType::Date:
     case ColumnType::DateTime:
         ddl += QStringLiteral("TEXT"); // ISO text sorts as it should with the plain collation
         break;
-    case ColumnType::Blob:
-        ddl += QStringLiteral("BLOB");
-        break;
+    case ColumnType::Blob: ddl += QStringLiteral("BLOB"); break;
     }
     if (!c.nullable)
         ddl += QStringLiteral(" NOT NULL");
@@ -100,7 +89,10 @@ Column Text(const QString& name, int length) { return make(name, ColumnType::Tex
 Column Int(const QString& name) { return make(name, ColumnType::Int); }
 Column BigInt(const QString& name) { return make(name, ColumnType::BigInt); }
 Column Bit(const QString& name) { return make(name, ColumnType::Bit); }
-Column Decimal(const QString& name, int precision, int scale) { return make(name, ColumnType::Decimal, precision, scale); }
+Column Decimal(const QString& name, int precision, int scale)
+{
+    return make(name, ColumnType::Decimal, precision, scale);
+}
 Column Date(const QString& name) { return make(name, ColumnType::Date); }
 Column DateTime(const QString& name) { return make(name, ColumnType::DateTime); }
 Column Blob(const QString& name) { return make(name, ColumnType::Blob); }
@@ -132,17 +124,17 @@ QStringList SqliteDdl(const TableDef& table)
 
     const Column* identity = table.identity();
     const bool keyIsIdentity = identity && table.primaryKey.size() == 1
-        && table.primaryKey.first().compare(identity->name, Qt::CaseInsensitive) == 0;
+                            && table.primaryKey.first().compare(identity->name, Qt::CaseInsensitive) == 0;
     if (!table.primaryKey.isEmpty() && !keyIsIdentity) {
-        parts.append((identity ? QStringLiteral("UNIQUE (%1)") : QStringLiteral("PRIMARY KEY (%1)"))
-                         .arg(quotedList(table.primaryKey)));
+        parts.append(
+            (identity ? QStringLiteral("UNIQUE (%1)") : QStringLiteral("PRIMARY KEY (%1)")).arg(quotedList(table.primaryKey)));
     }
     for (const QStringList& key : table.uniqueKeys)
         parts.append(QStringLiteral("UNIQUE (%1)").arg(quotedList(key)));
 
     QStringList statements;
-    statements.append(QStringLiteral("CREATE TABLE %1 (\n  %2\n)")
-                          .arg(quoted(table.name), parts.join(QLatin1String(",\n  "))));
+    statements.append(
+        QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(quoted(table.name), parts.join(QLatin1String(",\n  "))));
     for (const Index& index : table.indexes) {
         const QString name = QStringLiteral("IX_%1_%2").arg(table.name, index.columns.join(u'_'));
         statements.append(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")

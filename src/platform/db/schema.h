@@ -63,7 +63,7 @@ struct TableDef {
 
     QString name;
     QList<Column> columns;
-    QStringList primaryKey;          // empty: none besides an identity column
+    QStringList primaryKey; // empty: none besides an identity column
     QList<QStringList> uniqueKeys;
     QList<Index> indexes;
 

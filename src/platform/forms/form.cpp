@@ -138,8 +138,8 @@ namespace {
 Qt::WindowFlags WithoutMaximise(Qt::WindowFlags flags)
 {
     if (!flags.testFlag(Qt::CustomizeWindowHint))
-        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+               | Qt::WindowCloseButtonHint;
     return flags & ~Qt::WindowMaximizeButtonHint;
 }
 
@@ -151,10 +151,7 @@ QWidget* OwnerFor(Form::Kind kind)
 }
 } // namespace
 
-Form::Form(const QString& name, Kind kind) : QWidget(OwnerFor(kind), Qt::Window), m_kind(kind)
-{
-    setObjectName(name);
-}
+Form::Form(const QString& name, Kind kind) : QWidget(OwnerFor(kind), Qt::Window), m_kind(kind) { setObjectName(name); }
 
 Form::~Form() { forms_detail::Forget(this); }
 

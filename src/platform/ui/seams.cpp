@@ -44,20 +44,30 @@ public:
         case vbInformation: box.setIcon(QMessageBox::Information); break;
         default: box.setIcon(QMessageBox::NoIcon); break;
         }
-        struct Choice { const char* text; int result; QMessageBox::ButtonRole role; };
+        struct Choice {
+            const char* text;
+            int result;
+            QMessageBox::ButtonRole role;
+        };
         QList<Choice> choices;
         switch (ButtonsOf(style)) {
-        case vbOKCancel: choices = {{"确定", vbOK, QMessageBox::AcceptRole}, {"取消", vbCancel, QMessageBox::RejectRole}}; break;
+        case vbOKCancel:
+            choices = {{"确定", vbOK, QMessageBox::AcceptRole}, {"取消", vbCancel, QMessageBox::RejectRole}};
+            break;
         case vbAbortRetryIgnore:
-            choices = {{"中止(&A)", vbAbort, QMessageBox::RejectRole}, {"重试(&R)", vbRetry, QMessageBox::AcceptRole},
+            choices = {{"中止(&A)", vbAbort, QMessageBox::RejectRole},
+                       {"重试(&R)", vbRetry, QMessageBox::AcceptRole},
                        {"忽略(&I)", vbIgnore, QMessageBox::AcceptRole}};
             break;
         case vbYesNoCancel:
-            choices = {{"是(&Y)", vbYes, QMessageBox::YesRole}, {"否(&N)", vbNo, QMessageBox::NoRole},
+            choices = {{"是(&Y)", vbYes, QMessageBox::YesRole},
+                       {"否(&N)", vbNo, QMessageBox::NoRole},
                        {"取消", vbCancel, QMessageBox::RejectRole}};
             break;
         case vbYesNo: choices = {{"是(&Y)", vbYes, QMessageBox::YesRole}, {"否(&N)", vbNo, QMessageBox::NoRole}}; break;
-        case vbRetryCancel: choices = {{"重试(&R)", vbRetry, QMessageBox::AcceptRole}, {"取消", vbCancel, QMessageBox::RejectRole}}; break;
+        case vbRetryCancel:
+            choices = {{"重试(&R)", vbRetry, QMessageBox::AcceptRole}, {"取消", vbCancel, QMessageBox::RejectRole}};
+            break;
         default: choices = {{"确定", vbOK, QMessageBox::AcceptRole}}; break;
         }
         QList<QPushButton*> buttons;
@@ -79,7 +89,8 @@ public:
     std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText) override
     {
         bool ok = false;
-        QString text = QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, defaultText, &ok);
+        QString text = QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal,
+                                             defaultText, &ok);
         if (!ok)
             return std::nullopt;
         return text;
@@ -94,8 +105,8 @@ public:
         if (!choice.confirmOverwrite)
             options |= QFileDialog::DontConfirmOverwrite;
         if (choice.save)
-            return QFileDialog::getSaveFileName(QApplication::activeWindow(), choice.title, start, QtFilter(choice.filter),
-                                                nullptr, options);
+            return QFileDialog::getSaveFileName(QApplication::activeWindow(), choice.title, start,
+                                                QtFilter(choice.filter), nullptr, options);
         return QFileDialog::getOpenFileName(QApplication::activeWindow(), choice.title, start, QtFilter(choice.filter),
                                             nullptr, options);
     }
@@ -183,7 +194,10 @@ QString ChooseFile(const FileChoice& choice) { return CurrentBackend().chooseFil
 
 std::optional<QFont> ChooseFont(const QFont& initial) { return CurrentBackend().chooseFont(initial); }
 
-bool OpenWithAssociatedProgram(const QString& pathOrUrl) { return CurrentBackend().openWithAssociatedProgram(pathOrUrl); }
+bool OpenWithAssociatedProgram(const QString& pathOrUrl)
+{
+    return CurrentBackend().openWithAssociatedProgram(pathOrUrl);
+}
 
 bool StartProgram(const QString& program, const QStringList& arguments)
 {

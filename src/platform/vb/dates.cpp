@@ -54,8 +54,7 @@ std::optional<QTime> ParseTimePart(const QString& text)
     const auto m = pattern.match(text);
     if (!m.hasMatch())
         return std::nullopt;
-    const QTime time(m.captured(1).toInt(), m.captured(2).toInt(),
-                     m.capturedLength(3) > 0 ? m.captured(3).toInt() : 0);
+    const QTime time(m.captured(1).toInt(), m.captured(2).toInt(), m.capturedLength(3) > 0 ? m.captured(3).toInt() : 0);
     if (!time.isValid())
         return std::nullopt;
     return time;

@@ -162,10 +162,7 @@ QList<Token> Tokenize(const QString& pattern)
     return tokens;
 }
 
-QString Number(int value, int length)
-{
-    return QString::number(value).rightJustified(length >= 2 ? 2 : 1, u'0');
-}
+QString Number(int value, int length) { return QString::number(value).rightJustified(length >= 2 ? 2 : 1, u'0'); }
 
 QString FormatDateTime(const QDateTime& value, const QString& pattern)
 {

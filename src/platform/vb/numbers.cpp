@@ -13,7 +13,7 @@ struct Scanned {
     bool found = false; // at least one digit was read
     bool finite = true;
     double value = 0;
-    qsizetype end = 0;  // index after the last character that belongs to the number
+    qsizetype end = 0; // index after the last character that belongs to the number
 };
 
 int DigitValue(QChar c, int radix)
@@ -102,9 +102,8 @@ Scanned Scan(const QString& s)
     r.found = true;
     r.end = i;
 
-    const std::string text = (integerDigits.empty() ? std::string("0") : integerDigits) + "." +
-                             (fractionDigits.empty() ? std::string("0") : fractionDigits) + "e" +
-                             std::to_string(exponent);
+    const std::string text = (integerDigits.empty() ? std::string("0") : integerDigits) + "."
+                           + (fractionDigits.empty() ? std::string("0") : fractionDigits) + "e" + std::to_string(exponent);
     double value = 0;
     const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     (void)ptr;

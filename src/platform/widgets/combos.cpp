@@ -100,10 +100,7 @@ void ComboBox::Clear()
         edit->clear();
 }
 
-QString ComboBox::List(int index) const
-{
-    return index >= 0 && index < count() ? itemText(index) : QString();
-}
+QString ComboBox::List(int index) const { return index >= 0 && index < count() ? itemText(index) : QString(); }
 
 QString ComboBox::ItemData(int index) const
 {

@@ -27,15 +27,12 @@ int CheckBox::Value() const
 void CheckBox::SetValue(int value)
 {
     const Qt::CheckState state = value == vbUnchecked ? Qt::Unchecked
-                                 : value == vbGrayed  ? Qt::PartiallyChecked
+                               : value == vbGrayed    ? Qt::PartiallyChecked
                                                       : Qt::Checked;
     setCheckState(state); // Qt raises stateChanged only when the state differs
 }
 
-void CheckBox::nextCheckState()
-{
-    setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-}
+void CheckBox::nextCheckState() { setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked); }
 
 // ---- OptionButton ----
 
@@ -75,7 +72,9 @@ namespace {
 
 class KeyPressFilter : public QObject {
 public:
-    KeyPressFilter(QObject* parent, std::function<void(int&)> handler) : QObject(parent), m_handler(std::move(handler)) {}
+    KeyPressFilter(QObject* parent, std::function<void(int&)> handler) : QObject(parent), m_handler(std::move(handler))
+    {
+    }
     void setHandler(std::function<void(int&)> handler) { m_handler = std::move(handler); }
 
 protected:
@@ -118,7 +117,10 @@ private:
         if (key == 0)
             return true;
         // Type the character the handler chose instead.
-        const Qt::Key qtKey = key == 8 ? Qt::Key_Backspace : key == 13 ? Qt::Key_Return : key == 27 ? Qt::Key_Escape : Qt::Key_unknown;
+        const Qt::Key qtKey = key == 8  ? Qt::Key_Backspace
+                            : key == 13 ? Qt::Key_Return
+                            : key == 27 ? Qt::Key_Escape
+                                        : Qt::Key_unknown;
         const char32_t code = char32_t(key);
         QKeyEvent replacement(QEvent::KeyPress, qtKey, e->modifiers(), QString::fromUcs4(&code, 1));
         m_reinjecting = true;

@@ -43,15 +43,15 @@ struct FlexGrid::CellFormat {
 
 struct FlexGrid::Store {
     struct Row {
-        std::vector<QString> text;       // one per column
-        std::vector<CellFormat> format;  // empty until a cell of the row gets a format
+        std::vector<QString> text;      // one per column
+        std::vector<CellFormat> format; // empty until a cell of the row gets a format
         qint64 data = 0;
-        int heightTwips = -1;            // -1: the default height
+        int heightTwips = -1; // -1: the default height
     };
     struct Column {
         int widthTwips = kDefaultColWidthTwips;
         int alignment = flexAlignGeneral;
-        int fixedAlignment = -1;         // -1: follows `alignment`
+        int fixedAlignment = -1; // -1: follows `alignment`
     };
 
     std::vector<Row> rows;
@@ -69,13 +69,13 @@ struct FlexGrid::Store {
     int mouseRow = -1, mouseCol = -1;
 
     bool redraw = true;
-    bool pressed = false;        // a left press on the grid that has not been released yet
+    bool pressed = false; // a left press on the grid that has not been released yet
     bool afterDoubleClick = false;
     bool accessibleSyncQueued = false;
 
     FlexGridModel* model = nullptr;
-    FlexGridBand* top = nullptr;   // the fixed rows, over the data columns
-    FlexGridBand* left = nullptr;  // the fixed columns, beside the data rows
+    FlexGridBand* top = nullptr;  // the fixed rows, over the data columns
+    FlexGridBand* left = nullptr; // the fixed columns, beside the data rows
     FlexGridCorner* corner = nullptr;
 };
 
@@ -104,14 +104,10 @@ public:
         switch (role) {
         case Qt::DisplayRole:
         case Qt::EditRole:
-        case Qt::AccessibleTextRole:
-            return g->m->rows[size_t(r)].text[size_t(c)];
-        case Qt::TextAlignmentRole:
-            return int(g->alignmentFlags(r, c));
-        case Qt::ForegroundRole:
-            return f && f->fore.isValid() ? QVariant(f->fore) : QVariant();
-        case Qt::BackgroundRole:
-            return f && f->back.isValid() ? QVariant(f->back) : QVariant();
+        case Qt::AccessibleTextRole: return g->m->rows[size_t(r)].text[size_t(c)];
+        case Qt::TextAlignmentRole: return int(g->alignmentFlags(r, c));
+        case Qt::ForegroundRole: return f && f->fore.isValid() ? QVariant(f->fore) : QVariant();
+        case Qt::BackgroundRole: return f && f->back.isValid() ? QVariant(f->back) : QVariant();
         case Qt::FontRole:
             if (f && f->bold) {
                 QFont font = g->font();
@@ -119,10 +115,8 @@ public:
                 return font;
             }
             return {};
-        case Qt::DecorationRole:
-            return f && !f->picture.isNull() ? QVariant(f->picture) : QVariant();
-        default:
-            return {};
+        case Qt::DecorationRole: return f && !f->picture.isNull() ? QVariant(f->picture) : QVariant();
+        default: return {};
         }
     }
 
@@ -168,10 +162,7 @@ public:
     {
         g->paintCell(painter, option.rect, index.row(), index.column());
     }
-    QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        return nullptr;
-    }
+    QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
 
 private:
     FlexGrid* g;
@@ -548,8 +539,7 @@ void FlexGrid::paintCell(QPainter* painter, const QRect& rect, int row, int col)
         font.setBold(true);
     painter->setFont(font);
     painter->setPen(fore);
-    painter->drawText(inner, int(alignmentFlags(row, col)) | Qt::TextSingleLine,
-                      m->rows[size_t(row)].text[size_t(col)]);
+    painter->drawText(inner, int(alignmentFlags(row, col)) | Qt::TextSingleLine, m->rows[size_t(row)].text[size_t(col)]);
     if (!fixed && row == m->row && col == m->col && m->focusRect != flexFocusNone && hasFocus()) {
         QPen pen(fore, m->focusRect == flexFocusHeavy ? 2 : 1,
                  m->focusRect == flexFocusHeavy ? Qt::SolidLine : Qt::DotLine);
@@ -743,7 +733,8 @@ void FlexGrid::SetFormatString(const QString& format)
         const QChar first = text.front();
         const int code = first == u'<' ? flexAlignLeftCenter
                        : first == u'^' ? flexAlignCenterCenter
-                       : first == u'>' ? flexAlignRightCenter : -1;
+                       : first == u'>' ? flexAlignRightCenter
+                                       : -1;
         if (code >= 0)
             text.remove(0, 1);
         return code;

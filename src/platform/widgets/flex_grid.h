@@ -76,9 +76,15 @@ class FlexGrid : public QTableView {
     Q_OBJECT
 public:
     enum : int {
-        flexAlignLeftTop = 0, flexAlignLeftCenter = 1, flexAlignLeftBottom = 2,
-        flexAlignCenterTop = 3, flexAlignCenterCenter = 4, flexAlignCenterBottom = 5,
-        flexAlignRightTop = 6, flexAlignRightCenter = 7, flexAlignRightBottom = 8,
+        flexAlignLeftTop = 0,
+        flexAlignLeftCenter = 1,
+        flexAlignLeftBottom = 2,
+        flexAlignCenterTop = 3,
+        flexAlignCenterCenter = 4,
+        flexAlignCenterBottom = 5,
+        flexAlignRightTop = 6,
+        flexAlignRightCenter = 7,
+        flexAlignRightBottom = 8,
         flexAlignGeneral = 9,
     };
     enum : int { flexSelectionFree = 0, flexSelectionByRow = 1 };
@@ -121,15 +127,15 @@ public:
     void SetText(const QString& text);
 
     // --- rows and columns -------------------------------------------------------------------
-    int ColWidth(int col) const;              // twips
-    void SetColWidth(int col, int twips);     // 0 hides the column; a negative width is the default
-    int RowHeight(int row) const;             // twips
-    void SetRowHeight(int row, int twips);    // 0 hides the row; a negative height is the default
+    int ColWidth(int col) const;           // twips
+    void SetColWidth(int col, int twips);  // 0 hides the column; a negative width is the default
+    int RowHeight(int row) const;          // twips
+    void SetRowHeight(int row, int twips); // 0 hides the row; a negative height is the default
     int ColAlignment(int col) const;
     void SetColAlignment(int col, int alignment);
     int FixedAlignment(int col) const;
     void SetFixedAlignment(int col, int alignment);
-    qint64 RowData(int row) const;            // 0 until set; moves with its row
+    qint64 RowData(int row) const; // 0 until set; moves with its row
     void SetRowData(int row, qint64 data);
 
     // --- cell formats: of the current cell, or of the cell named ------------------------------
@@ -143,8 +149,10 @@ public:
     QColor CellBackColor(int row, int col) const;
     void SetCellBackColor(const QColor& color) { SetCellBackColor(Row(), Col(), color); }
     void SetCellBackColor(int row, int col, const QColor& color);
-    template <std::integral T> void SetCellForeColor(T) = delete;
-    template <std::integral T> void SetCellBackColor(T) = delete;
+    template <std::integral T>
+    void SetCellForeColor(T) = delete;
+    template <std::integral T>
+    void SetCellBackColor(T) = delete;
     bool CellFontBold() const { return CellFontBold(Row(), Col()); }
     bool CellFontBold(int row, int col) const;
     void SetCellFontBold(bool bold) { SetCellFontBold(Row(), Col(), bold); }

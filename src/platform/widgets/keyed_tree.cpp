@@ -15,8 +15,7 @@ class KeyedTreeDelegate : public QStyledItemDelegate {
 public:
     explicit KeyedTreeDelegate(KeyedTree* tree) : QStyledItemDelegate(tree), m_tree(tree) {}
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         bool cancel = false;
         m_tree->labelEditorOpening(index, cancel);
@@ -61,10 +60,7 @@ TreeNode::TreeNode(KeyedTree* tree, const QString& key, const QString& text, int
         setIcon(0, tree->m_images.Icon(image));
 }
 
-TreeNode::~TreeNode()
-{
-    m_tree->forget(this);
-}
+TreeNode::~TreeNode() { m_tree->forget(this); }
 
 int TreeNode::Index() const
 {
@@ -229,8 +225,7 @@ NodeResult KeyedTree::AddRoot(const QString& key, const QString& text, int image
     return addNode(nullptr, Relation::Last, key, text, image);
 }
 
-NodeResult KeyedTree::Add(const QString& relative, Relation relation, const QString& key, const QString& text,
-                          int image)
+NodeResult KeyedTree::Add(const QString& relative, Relation relation, const QString& key, const QString& text, int image)
 {
     TreeNode* rel = Node(relative);
     if (!rel)
@@ -238,8 +233,7 @@ NodeResult KeyedTree::Add(const QString& relative, Relation relation, const QStr
     return addNode(rel, relation, key, text, image);
 }
 
-NodeResult KeyedTree::addNode(TreeNode* relative, Relation relation, const QString& key, const QString& text,
-                              int image)
+NodeResult KeyedTree::addNode(TreeNode* relative, Relation relation, const QString& key, const QString& text, int image)
 {
     if (!key.isEmpty() && m_byKey.contains(key))
         return TreeError{TreeError::kKeyNotUnique, QStringLiteral("节点关键字“%1”已被使用").arg(key)};
@@ -259,12 +253,8 @@ NodeResult KeyedTree::addNode(TreeNode* relative, Relation relation, const QStri
     if (relation != Relation::Child && relative->m_batched)
         flushBatches();
     switch (relation) {
-    case Relation::Child:
-        attach(relative, node);
-        break;
-    case Relation::Last:
-        attach(AsNode(relative->parent()), node);
-        break;
+    case Relation::Child: attach(relative, node); break;
+    case Relation::Last: attach(AsNode(relative->parent()), node); break;
     case Relation::First:
         node->m_row = 0;
         if (QTreeWidgetItem* p = relative->parent())
@@ -374,10 +364,7 @@ int KeyedTree::rowOf(TreeNode* node) const
     return -1;
 }
 
-TreeNode* KeyedTree::Node(const QString& key) const
-{
-    return m_byKey.value(key, nullptr);
-}
+TreeNode* KeyedTree::Node(const QString& key) const { return m_byKey.value(key, nullptr); }
 
 TreeNode* KeyedTree::NodeAt(int index) const
 {

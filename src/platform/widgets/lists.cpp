@@ -288,10 +288,7 @@ void ListBox::hideEvent(QHideEvent* event)
     QListWidget::hideEvent(event);
 }
 
-QString CodeNameLine(const QString& code, const QString& name)
-{
-    return code + QLatin1Char(' ') + name;
-}
+QString CodeNameLine(const QString& code, const QString& name) { return code + QLatin1Char(' ') + name; }
 
 QString CodeOfItem(const QString& line)
 {

@@ -14,7 +14,8 @@ namespace xlsx::detail {
 
 namespace {
 
-const QString kTransitionalRelationships = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+const QString kTransitionalRelationships = QStringLiteral(
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 const QString kTransitionalMain = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
 const QString kWorksheetType = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
 const QString kStylesType = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml");
@@ -75,9 +76,9 @@ std::optional<WorkbookInfo> parseWorkbook(const QByteArray& xml)
 // What changes in the relationships and content types, gathered and written once at the end.
 struct PackageChanges {
     std::vector<Relationship> addedRelationships;
-    QSet<QString> droppedRelationships;              // ids
+    QSet<QString> droppedRelationships;                  // ids
     std::vector<std::pair<QString, QString>> addedTypes; // part, content type
-    QSet<QString> droppedTypes;                      // parts, lower case
+    QSet<QString> droppedTypes;                          // parts, lower case
 };
 
 std::optional<QByteArray> rewriteRelationships(const QByteArray& xml, const PackageChanges& changes)
@@ -382,8 +383,9 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
         return it == relationships->end() ? nullptr : &*it;
     };
     const auto relationshipOfType = [&](QStringView last) -> const Relationship* {
-        const auto it = std::find_if(relationships->begin(), relationships->end(),
-                                     [&](const Relationship& r) { return !r.external && isRelationshipType(r.type, last); });
+        const auto it = std::find_if(relationships->begin(), relationships->end(), [&](const Relationship& r) {
+            return !r.external && isRelationshipType(r.type, last);
+        });
         return it == relationships->end() ? nullptr : &*it;
     };
 
@@ -424,9 +426,8 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
     }
 
     const Relationship* anyWorksheet = relationshipOfType(u"worksheet");
-    const QString worksheetRelationshipType = anyWorksheet
-        ? anyWorksheet->type
-        : kTransitionalRelationships + QStringLiteral("/worksheet");
+    const QString worksheetRelationshipType = anyWorksheet ? anyWorksheet->type
+                                                           : kTransitionalRelationships + QStringLiteral("/worksheet");
     PackageChanges changes;
     // Looked up in a set: a part of many relationships would make a search of the list for
     // every number tried quadratic.
@@ -450,7 +451,8 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
     QString stylesPart;
     if (const Relationship* r = relationshipOfType(u"styles")) {
         stylesPart = resolveTarget(workbookPart, r->target);
-        if (isOneOf(stylesPart, {typesPart, QStringLiteral("_rels/.rels"), workbookPart, relationshipsPart, appPart, targetPart}))
+        if (isOneOf(stylesPart,
+                    {typesPart, QStringLiteral("_rels/.rels"), workbookPart, relationshipsPart, appPart, targetPart}))
             return damaged(relationshipsPart);
         const auto stylesXml = package.read(stylesPart, &error);
         if (!stylesXml)

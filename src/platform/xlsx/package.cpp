@@ -51,15 +51,11 @@ QString Package::open(const QString& file, const QString& shown)
 
 QByteArray Package::key(const QByteArray& name) { return name.toLower(); }
 
-long long Package::indexOf(const QString& part) const
-{
-    return m_index.value(key(part.toUtf8()), -1);
-}
+long long Package::indexOf(const QString& part) const { return m_index.value(key(part.toUtf8()), -1); }
 
 bool Package::has(const QString& part) const { return indexOf(part) >= 0; }
 
-bool Package::readChunksImpl(const QString& part, bool (*consume)(void*, const char*, long long),
-                             void* context) const
+bool Package::readChunksImpl(const QString& part, bool (*consume)(void*, const char*, long long), void* context) const
 {
     const long long index = indexOf(part);
     if (index < 0)

@@ -66,8 +66,7 @@ template <typename F>
 bool Package::readChunks(const QString& part, F consume) const
 {
     return readChunksImpl(
-        part,
-        [](void* context, const char* data, long long size) { return (*static_cast<F*>(context))(data, size); },
+        part, [](void* context, const char* data, long long size) { return (*static_cast<F*>(context))(data, size); },
         &consume);
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 namespace xlsx {
@@ -339,10 +339,7 @@ CellValue Sheet::value(int row, int column) const
     return {cell->kind, cell->text, cell->number};
 }
 
-void Sheet::setStyle(int row, int column, const Style& changes)
-{
-    setStyle(Range{row, column, row, column}, changes);
-}
+void Sheet::setStyle(int row, int column, const Style& changes) { setStyle(Range{row, column, row, column}, changes); }
 
 void Sheet::setStyle(const Range& range, const Style& changes)
 {

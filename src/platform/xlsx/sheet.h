@@ -28,8 +28,8 @@ struct Style {
     std::optional<QString> numberFormat = {}; // "@", "0.00_ " ...; unset or "General": general
     std::optional<HAlign> horizontal = {};
     std::optional<VAlign> vertical = {};
-    std::optional<double> fontSize = {};      // points; the workbook's normal font otherwise
-    std::optional<bool> border = {};          // a thin continuous line on all four edges
+    std::optional<double> fontSize = {}; // points; the workbook's normal font otherwise
+    std::optional<bool> border = {};     // a thin continuous line on all four edges
 
     // This style with every field that `changes` sets taken from `changes`.
     Style overlaid(const Style& changes) const;
@@ -148,7 +148,7 @@ public:
     // Every distinct format the sheet uses has a number; 0 is the empty format.
     const std::vector<Style>& styles() const { return m_styles; }
     int rowCount() const { return static_cast<int>(m_rows.size()); } // last row with content
-    int columnCount(int row) const;                                   // last column with an entry
+    int columnCount(int row) const;                                  // last column with an entry
     // Format number of the whole row, 0 when none is set.
     std::uint32_t rowStyleId(int row) const;
     // Whether the cell has an entry (a value or a format of its own).

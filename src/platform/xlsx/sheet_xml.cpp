@@ -123,7 +123,7 @@ QString entryKey(Write write)
 QByteArray StylesEdit::emptyPart(const QString& mainNamespace)
 {
     return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<styleSheet xmlns=\"")
-        + mainNamespace.toUtf8() + QByteArrayLiteral("\"/>");
+         + mainNamespace.toUtf8() + QByteArrayLiteral("\"/>");
 }
 
 QString StylesEdit::load(const QByteArray& xml)
@@ -136,9 +136,7 @@ QString StylesEdit::load(const QByteArray& xml)
     int depth = 0;
     QString section;
     QString key; // of the entry being read
-    const auto keyed = [&section] {
-        return section == u"fonts" || section == u"borders" || section == u"cellXfs";
-    };
+    const auto keyed = [&section] { return section == u"fonts" || section == u"borders" || section == u"cellXfs"; };
     while (!in.atEnd()) {
         in.readNext();
         if (in.isEndElement()) {
@@ -201,7 +199,9 @@ QString StylesEdit::load(const QByteArray& xml)
     m_numberFormatCount = numberFormatCount;
     m_fontCount = static_cast<int>(fonts.size());
 
-    const auto present = [this](QStringView s) { return std::find(m_present.begin(), m_present.end(), s) != m_present.end(); };
+    const auto present = [this](QStringView s) {
+        return std::find(m_present.begin(), m_present.end(), s) != m_present.end();
+    };
     if (!present(u"fonts") || fonts.empty()) {
         m_fontCount = 1;
         m_baseFontId = 0;
@@ -494,10 +494,11 @@ SheetHead readSheetHead(const Package& package, const QString& part)
                 head.tabSelected = selected == u"1" || selected == u"true";
             } else if (name == u"sheetFormatPr") {
                 for (const QXmlStreamAttribute& a : in.attributes()) {
-                    static const QStringList kept = {QStringLiteral("baseColWidth"),   QStringLiteral("defaultColWidth"),
-                                                     QStringLiteral("defaultRowHeight"), QStringLiteral("customHeight"),
-                                                     QStringLiteral("zeroHeight"),       QStringLiteral("thickTop"),
-                                                     QStringLiteral("thickBottom")};
+                    static const QStringList kept = {
+                        QStringLiteral("baseColWidth"),     QStringLiteral("defaultColWidth"),
+                        QStringLiteral("defaultRowHeight"), QStringLiteral("customHeight"),
+                        QStringLiteral("zeroHeight"),       QStringLiteral("thickTop"),
+                        QStringLiteral("thickBottom")};
                     if (a.namespaceUri().isEmpty() && kept.contains(a.name().toString()))
                         head.formatAttributes.emplace_back(a.name().toString(), a.value().toString());
                 }
@@ -593,9 +594,7 @@ bool writeWorksheetXml(QIODevice& device, const Sheet& sheet, const std::vector<
             if (const int xf = xfOfStyle[sheet.styleId(r, c)]; xf != 0)
                 out += " s=\"" + QByteArray::number(xf) + '"';
             switch (sheet.kind(r, c)) {
-            case CellValue::Kind::Empty:
-                out += "/>";
-                break;
+            case CellValue::Kind::Empty: out += "/>"; break;
             case CellValue::Kind::Number:
                 out += "><v>";
                 appendNumber(out, sheet.number(r, c));

@@ -9,49 +9,34 @@ void copyToken(const QXmlStreamReader& in, QXmlStreamWriter& out)
     switch (in.tokenType()) {
     case QXmlStreamReader::StartDocument:
         if (in.isStandaloneDocument())
-            out.writeStartDocument(in.documentVersion().isEmpty() ? QStringLiteral("1.0") : in.documentVersion().toString(),
-                                   true);
+            out.writeStartDocument(
+                in.documentVersion().isEmpty() ? QStringLiteral("1.0") : in.documentVersion().toString(), true);
         else
-            out.writeStartDocument(in.documentVersion().isEmpty() ? QStringLiteral("1.0") : in.documentVersion().toString());
+            out.writeStartDocument(in.documentVersion().isEmpty() ? QStringLiteral("1.0")
+                                                                  : in.documentVersion().toString());
         break;
-    case QXmlStreamReader::EndDocument:
-        out.writeEndDocument();
-        break;
-    case QXmlStreamReader::StartElement:
-        writeStartTag(in, out);
-        break;
-    case QXmlStreamReader::EndElement:
-        out.writeEndElement();
-        break;
+    case QXmlStreamReader::EndDocument: out.writeEndDocument(); break;
+    case QXmlStreamReader::StartElement: writeStartTag(in, out); break;
+    case QXmlStreamReader::EndElement: out.writeEndElement(); break;
     case QXmlStreamReader::Characters:
         if (in.isCDATA())
             out.writeCDATA(in.text().toString());
         else
             out.writeCharacters(in.text().toString());
         break;
-    case QXmlStreamReader::Comment:
-        out.writeComment(in.text().toString());
-        break;
-    case QXmlStreamReader::DTD:
-        out.writeDTD(in.text().toString());
-        break;
-    case QXmlStreamReader::EntityReference:
-        out.writeEntityReference(in.name().toString());
-        break;
+    case QXmlStreamReader::Comment: out.writeComment(in.text().toString()); break;
+    case QXmlStreamReader::DTD: out.writeDTD(in.text().toString()); break;
+    case QXmlStreamReader::EntityReference: out.writeEntityReference(in.name().toString()); break;
     case QXmlStreamReader::ProcessingInstruction:
         out.writeProcessingInstruction(in.processingInstructionTarget().toString(),
                                        in.processingInstructionData().toString());
         break;
     case QXmlStreamReader::NoToken:
-    case QXmlStreamReader::Invalid:
-        break;
+    case QXmlStreamReader::Invalid: break;
     }
 }
 
-bool isHex(QChar c)
-{
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
+bool isHex(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
 
 bool escapedAt(const QString& text, qsizetype i)
 {

@@ -28,9 +28,9 @@ void writeAndReadBack(Connection& c, const QString& table, int duplicateKeyNumbe
         bytes.append(char(i * 7 % 256));
     const QDateTime when(QDate(2019, 12, 31), QTime(23, 59, 58));
 
-    const Result<qint64> first = c.insert(table, {"Name", "Memo", "Stamp", "Flag", "Amount", "Data", "Note", "Code"},
-                                          {nasty, memo, when.addMSecs(789), true, 12.5, bytes, NullBytes(),
-                                           QStringLiteral("A01")});
+    const Result<qint64> first = c.insert(
+        table, {"Name", "Memo", "Stamp", "Flag", "Amount", "Data", "Note", "Code"},
+        {nasty, memo, when.addMSecs(789), true, 12.5, bytes, NullBytes(), QStringLiteral("A01")});
     QVERIFY2(first.ok(), qPrintable(first ? QString() : first.error().description));
     const Result<qint64> second = c.insert(table, {"Name", "Stamp", "Amount", "Born", "Code"},
                                            {QStringLiteral("二"), Null(), Null(), Null(), QStringLiteral("A02")});
@@ -58,13 +58,13 @@ void writeAndReadBack(Connection& c, const QString& table, int duplicateKeyNumbe
     QCOMPARE(r.text("Note"), QString());
     QVERIFY(r.isNull("Born"));
 
-    const Result<Rows> nulls =
-        c.query(QStringLiteral("SELECT Stamp, Amount, Born FROM %1 WHERE ID = ?").arg(table), {*second});
+    const Result<Rows> nulls = c.query(QStringLiteral("SELECT Stamp, Amount, Born FROM %1 WHERE ID = ?").arg(table),
+                                       {*second});
     QVERIFY(nulls.ok() && nulls->size() == 1);
     QVERIFY(nulls->first().isNull("Stamp") && nulls->first().isNull("Amount") && nulls->first().isNull("Born"));
 
-    const Result<qint64> changed =
-        c.exec(QStringLiteral("UPDATE %1 SET Name = ? WHERE ID = ?").arg(table), {QStringLiteral("三"), *second});
+    const Result<qint64> changed = c.exec(QStringLiteral("UPDATE %1 SET Name = ? WHERE ID = ?").arg(table),
+                                          {QStringLiteral("三"), *second});
     QVERIFY(changed.ok());
     QCOMPARE(*changed, qint64(1));
 

@@ -113,16 +113,14 @@ void TestFlexGrid::formatString_data()
     QTest::newRow("alignment marks and untitled columns")
         << u"^序  |<部门    |岗位  |||"_s << 2 << QStringList{u"序  "_s, u"部门    "_s, u"岗位  "_s, {}, {}, {}}
         << QList<int>{4, 1, 9, 9, 9, 9};
-    QTest::newRow("left centre right") << u"<a|^b|>c"_s << 2 << QStringList{u"a"_s, u"b"_s, u"c"_s}
-                                       << QList<int>{1, 4, 7};
+    QTest::newRow("left centre right") << u"<a|^b|>c"_s << 2 << QStringList{u"a"_s, u"b"_s, u"c"_s} << QList<int>{1, 4, 7};
     QTest::newRow("trailing bar adds an untitled column")
         << u"^序 |<工号 |<姓名 |<部门 |"_s << 2 << QStringList{u"序 "_s, u"工号 "_s, u"姓名 "_s, u"部门 "_s, {}}
         << QList<int>{4, 1, 1, 1, 9};
-    QTest::newRow("only the first character aligns") << u"<>x|^^"_s << 2 << QStringList{u">x"_s, u"^"_s}
-                                                     << QList<int>{1, 4};
-    QTest::newRow("columns beyond the format keep theirs") << u"a|b"_s << 5
-                                                           << QStringList{u"a"_s, u"b"_s, {}, {}, {}}
-                                                           << QList<int>{9, 9, 9, 9, 9};
+    QTest::newRow("only the first character aligns")
+        << u"<>x|^^"_s << 2 << QStringList{u">x"_s, u"^"_s} << QList<int>{1, 4};
+    QTest::newRow("columns beyond the format keep theirs")
+        << u"a|b"_s << 5 << QStringList{u"a"_s, u"b"_s, {}, {}, {}} << QList<int>{9, 9, 9, 9, 9};
 }
 
 void TestFlexGrid::formatString()
@@ -331,7 +329,8 @@ void TestFlexGrid::cellGeometryMatchesTheVisibleCell()
     const QRect visual = grid.visualRect(grid.model()->index(45, 2)).translated(grid.viewport()->pos());
     QVERIFY(!visual.isEmpty());
     QVERIFY(grid.viewport()->geometry().contains(visual));
-    QVERIFY2(inGrid.contains(visual), qPrintable(u"%1 vs %2"_s.arg(QVariant(inGrid).toString(), QVariant(visual).toString())));
+    QVERIFY2(inGrid.contains(visual),
+             qPrintable(u"%1 vs %2"_s.arg(QVariant(inGrid).toString(), QVariant(visual).toString())));
     QVERIFY(inGrid.width() - visual.width() <= 1 && inGrid.height() - visual.height() <= 1);
 
     // Twips, and the dialog's coordinates: grid left + CellLeft.
@@ -568,17 +567,16 @@ void TestFlexGrid::toolTipShowsOverCellsAndCaptions()
 
 void TestFlexGrid::autoFitGridColumns_data()
 {
-    QTest::addColumn<QStringList>("column");     // texts of column 1, row 0 first
+    QTest::addColumn<QStringList>("column"); // texts of column 1, row 0 first
     QTest::addColumn<int>("fixedAlignment");
-    QTest::addColumn<QString>("widest");         // expected measured text; "-" keeps the width
+    QTest::addColumn<QString>("widest"); // expected measured text; "-" keeps the width
 
-    QTest::newRow("widest text, caption included") << QStringList{u"姓名全称很长"_s, u"张三"_s, u"x"_s} << 4
-                                                   << u"姓名全称很长"_s;
-    QTest::newRow("widest data text") << QStringList{u"号"_s, u"0012"_s, u"1234567890"_s} << 1
-                                      << u"1234567890"_s;
+    QTest::newRow("widest text, caption included")
+        << QStringList{u"姓名全称很长"_s, u"张三"_s, u"x"_s} << 4 << u"姓名全称很长"_s;
+    QTest::newRow("widest data text") << QStringList{u"号"_s, u"0012"_s, u"1234567890"_s} << 1 << u"1234567890"_s;
     QTest::newRow("all empty gets 90 twips") << QStringList{{}, {}, {}} << 1 << QString();
-    QTest::newRow("general alignment keeps its width") << QStringList{u"很长很长很长的标题"_s, u"1"_s, u"2"_s} << 9
-                                                       << u"-"_s;
+    QTest::newRow("general alignment keeps its width")
+        << QStringList{u"很长很长很长的标题"_s, u"1"_s, u"2"_s} << 9 << u"-"_s;
     QTest::newRow("no rows changes nothing") << QStringList{} << 4 << u"-"_s;
 }
 

@@ -125,8 +125,7 @@ void TestFlexGridSpeed::fillIsLinear()
     const qint64 small = BestOf(3, 5000, fill);
     const qint64 large = BestOf(3, 20000, fill);
     QVERIFY(small >= 0 && large >= 0);
-    qInfo("%s: 5,000 x %d cells in %lld ms, 20,000 x %d in %lld ms", QTest::currentDataTag(), kCols, small, kCols,
-          large);
+    qInfo("%s: 5,000 x %d cells in %lld ms, 20,000 x %d in %lld ms", QTest::currentDataTag(), kCols, small, kCols, large);
     QVERIFY2(large <= 8 * std::max<qint64>(small, 15),
              qPrintable(u"20,000 rows took %1 ms against %2 ms for 5,000"_s.arg(large).arg(small)));
     QVERIFY2(large < 20000, "far too slow to fill 20,000 rows");

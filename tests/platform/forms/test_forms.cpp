@@ -234,8 +234,8 @@ private slots:
         modal->ShowModal();
 
         QCOMPARE(modalActivations, 1);
-        QCOMPARE(Events(), (QStringList{u"frm模态:Load"_s, u"frm模态:Activate"_s, u"frm模态:Unload"_s,
-                                        u"frm甲:Activate"_s}));
+        QCOMPARE(Events(),
+                 (QStringList{u"frm模态:Load"_s, u"frm模态:Activate"_s, u"frm模态:Unload"_s, u"frm甲:Activate"_s}));
         QVERIFY(guard); // still readable by the opener's next statement
         QCOMPARE(guard->tagAtActivate, u"科目类别设置"_s);
         QCOMPARE(LoadedForm<frm模态>(), nullptr);

@@ -1,5 +1,5 @@
-#include "tree_clicks.h"
 #include "platform/widgets/keyed_tree.h"
+#include "tree_clicks.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -40,9 +40,9 @@ QString Shape(KeyedTree& tree) { return tree.NodeAt(1) ? Shape(tree.NodeAt(1)->R
 // sibling of A, "A-B" B as first sibling of A.
 NodeResult AddStep(KeyedTree& tree, const QString& step)
 {
-    for (const auto& [mark, relation] : {std::pair{u'>', KeyedTree::Relation::Child},
-                                         std::pair{u'+', KeyedTree::Relation::Last},
-                                         std::pair{u'-', KeyedTree::Relation::First}}) {
+    for (const auto& [mark, relation] :
+         {std::pair{u'>', KeyedTree::Relation::Child}, std::pair{u'+', KeyedTree::Relation::Last},
+          std::pair{u'-', KeyedTree::Relation::First}}) {
         const qsizetype at = step.indexOf(mark);
         if (at >= 0) {
             const QString key = step.mid(at + 1);
@@ -202,14 +202,30 @@ void TestKeyedTree::moveKeepsSubtree_data()
     QTest::addColumn<QString>("shape"); // empty: refused
     QTest::addColumn<int>("error");
 
-    QTest::newRow("leaf to another parent") << "A2" << "B" << "A(A1(A11 A12)) B(B1 A2)" << 0;
-    QTest::newRow("subtree to another parent") << "A1" << "B" << "A(A2) B(B1 A1(A11 A12))" << 0;
-    QTest::newRow("root under another root") << "B" << "A" << "A(A1(A11 A12) A2 B(B1))" << 0;
-    QTest::newRow("to its own parent goes last") << "A1" << "A" << "A(A2 A1(A11 A12)) B(B1)" << 0;
-    QTest::newRow("deep leaf to the top of another branch") << "A12" << "B1" << "A(A1(A11) A2) B(B1(A12))" << 0;
-    QTest::newRow("under itself") << "A1" << "A1" << "" << TreeError::kWouldMakeCycle;
-    QTest::newRow("under its own descendant") << "A" << "A11" << "" << TreeError::kWouldMakeCycle;
-    QTest::newRow("to a missing parent") << "A1" << "X" << "" << TreeError::kElementNotFound;
+    QTest::newRow("leaf to another parent") << "A2"
+                                            << "B"
+                                            << "A(A1(A11 A12)) B(B1 A2)" << 0;
+    QTest::newRow("subtree to another parent") << "A1"
+                                               << "B"
+                                               << "A(A2) B(B1 A1(A11 A12))" << 0;
+    QTest::newRow("root under another root") << "B"
+                                             << "A"
+                                             << "A(A1(A11 A12) A2 B(B1))" << 0;
+    QTest::newRow("to its own parent goes last") << "A1"
+                                                 << "A"
+                                                 << "A(A2 A1(A11 A12)) B(B1)" << 0;
+    QTest::newRow("deep leaf to the top of another branch") << "A12"
+                                                            << "B1"
+                                                            << "A(A1(A11) A2) B(B1(A12))" << 0;
+    QTest::newRow("under itself") << "A1"
+                                  << "A1"
+                                  << "" << TreeError::kWouldMakeCycle;
+    QTest::newRow("under its own descendant") << "A"
+                                              << "A11"
+                                              << "" << TreeError::kWouldMakeCycle;
+    QTest::newRow("to a missing parent") << "A1"
+                                         << "X"
+                                         << "" << TreeError::kElementNotFound;
 }
 
 void TestKeyedTree::moveKeepsSubtree()
@@ -460,11 +476,11 @@ void TestKeyedTree::expandOnlyFromUser()
 
 void TestKeyedTree::labelEdit_data()
 {
-    QTest::addColumn<QString>("start");       // "code": StartLabelEdit; "F2": the user's key
+    QTest::addColumn<QString>("start"); // "code": StartLabelEdit; "F2": the user's key
     QTest::addColumn<bool>("cancelBefore");
     QTest::addColumn<int>("finishKey");
     QTest::addColumn<bool>("cancelAfter");
-    QTest::addColumn<bool>("nestedLoop");     // the After handler runs a message-box-like loop
+    QTest::addColumn<bool>("nestedLoop"); // the After handler runs a message-box-like loop
     QTest::addColumn<int>("afterCount");
     QTest::addColumn<QString>("text");
 
@@ -623,8 +639,8 @@ void TestKeyedTree::bulkLoadIsLinear()
     // Best of two runs each, to keep a busy machine from deciding the outcome.
     const double small = std::min(run(400), run(400));
     const double large = std::min(run(2000), run(2000));
-    qInfo("%s: %d nodes in %.1f ms, %d nodes in %.1f ms", QTest::currentDataTag(), 400 * (kChildren + 1),
-          small, 2000 * (kChildren + 1), large);
+    qInfo("%s: %d nodes in %.1f ms, %d nodes in %.1f ms", QTest::currentDataTag(), 400 * (kChildren + 1), small,
+          2000 * (kChildren + 1), large);
     // Five times the nodes: linear work takes about five times as long, quadratic 25 times.
     QVERIFY2(large <= 12 * std::max(small, 1.0), qPrintable(u"%1 ms vs %2 ms"_s.arg(large).arg(small)));
 }

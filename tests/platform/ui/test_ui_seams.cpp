@@ -43,9 +43,7 @@ private slots:
         ScriptedUi script;
         QWidget form;
         bool seen = false;
-        script.onModal([&](QWidget* w) {
-            seen = (w == &form) && w->isVisible();
-        });
+        script.onModal([&](QWidget* w) { seen = (w == &form) && w->isVisible(); });
         ui::RunModal(&form);
         QVERIFY(seen);
         QVERIFY(!form.isVisible());

@@ -246,8 +246,8 @@ private slots:
         QTest::newRow("empty") << u""_s << u""_s << u""_s << u""_s;
         QTest::newRow("tabs stay") << u"\ta\t"_s << u"\ta\t"_s << u"\ta\t"_s << u"\ta\t"_s;
         QTest::newRow("line break stays") << u"\na "_s << u"\na"_s << u"\na "_s << u"\na"_s;
-        QTest::newRow("full-width blank stays") << u"\u3000a\u3000"_s << u"\u3000a\u3000"_s << u"\u3000a\u3000"_s
-                                                << u"\u3000a\u3000"_s;
+        QTest::newRow("full-width blank stays")
+            << u"\u3000a\u3000"_s << u"\u3000a\u3000"_s << u"\u3000a\u3000"_s << u"\u3000a\u3000"_s;
     }
     void trim()
     {

@@ -91,10 +91,7 @@ void Type(QWidget* widget, const QString& text)
 class TestListsCombos : public QObject {
     Q_OBJECT
 private:
-    static void addKinds()
-    {
-        QTest::addColumn<QString>("kind");
-    }
+    static void addKinds() { QTest::addColumn<QString>("kind"); }
 
 private slots:
     void itemDataKeepsCodesAsText_data()
@@ -126,10 +123,13 @@ private slots:
         const QStringList kinds{u"list"_s, u"combo list"_s, u"editable combo"_s};
         for (const QString& kind : kinds) {
             // Fill: a, b, c with nothing chosen; adding raises nothing and chooses nothing.
-            QTest::addRow("%s: set, same, none", qPrintable(kind)) << kind << u"set 1 =1+1; set 1 =1+0; set -1 =-1+1; set -1 =-1+0"_s;
+            QTest::addRow("%s: set, same, none", qPrintable(kind))
+                << kind << u"set 1 =1+1; set 1 =1+0; set -1 =-1+1; set -1 =-1+0"_s;
             QTest::addRow("%s: out of range ignored", qPrintable(kind)) << kind << u"set 2 =2+1; set 3 =2+0; set -2 =2+0"_s;
-            QTest::addRow("%s: insert before shifts", qPrintable(kind)) << kind << u"set 1 =1+1; insert 0 =2+0; insert 3 =2+0"_s;
-            QTest::addRow("%s: remove before shifts", qPrintable(kind)) << kind << u"set 2 =2+1; remove 0 =1+0; remove 1 =-1+0"_s;
+            QTest::addRow("%s: insert before shifts", qPrintable(kind))
+                << kind << u"set 1 =1+1; insert 0 =2+0; insert 3 =2+0"_s;
+            QTest::addRow("%s: remove before shifts", qPrintable(kind))
+                << kind << u"set 2 =2+1; remove 0 =1+0; remove 1 =-1+0"_s;
             QTest::addRow("%s: remove after keeps", qPrintable(kind)) << kind << u"set 0 =0+1; remove 2 =0+0"_s;
             QTest::addRow("%s: clear is quiet", qPrintable(kind)) << kind << u"set 0 =0+1; clear =-1+0; add =-1+0"_s;
         }
@@ -163,7 +163,8 @@ private slots:
             else if (op == u"add")
                 c.add(u"first again"_s, QString(), -1);
             QVERIFY2(c.listIndex() == expectedIndex, qPrintable(step + u" gave index "_s + QString::number(c.listIndex())));
-            QVERIFY2(clicks.count() == expectedClicks, qPrintable(step + u" gave clicks "_s + QString::number(clicks.count())));
+            QVERIFY2(clicks.count() == expectedClicks,
+                     qPrintable(step + u" gave clicks "_s + QString::number(clicks.count())));
         }
     }
 
@@ -384,10 +385,18 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("name");
-        QTest::newRow("plain") << "01 总经理" << "01" << "总经理";
-        QTest::newRow("blanks in the name") << "0102 客户 服务 部" << "0102" << "客户 服务 部";
-        QTest::newRow("empty name") << "P2 " << "P2" << "";
-        QTest::newRow("no blank") << "P2" << "P2" << "";
+        QTest::newRow("plain") << "01 总经理"
+                               << "01"
+                               << "总经理";
+        QTest::newRow("blanks in the name") << "0102 客户 服务 部"
+                                            << "0102"
+                                            << "客户 服务 部";
+        QTest::newRow("empty name") << "P2 "
+                                    << "P2"
+                                    << "";
+        QTest::newRow("no blank") << "P2"
+                                  << "P2"
+                                  << "";
     }
     void codeNameLines()
     {

@@ -17,10 +17,7 @@ QStringList Texts(const StatusBar& bar)
 
 // The date as a date panel shows it; read before and after, so a test running over midnight
 // still has the right one among the two.
-QStringList Today()
-{
-    return {QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)};
-}
+QStringList Today() { return {QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)}; }
 } // namespace
 
 class TestStatusBar : public QObject {

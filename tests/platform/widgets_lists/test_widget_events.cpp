@@ -136,9 +136,9 @@ private slots:
         SetKeyPress(&box, [&](int& key) {
             seen.append(key);
             if (key >= 'a' && key <= 'z')
-                key -= 32;                                  // typed letters become capitals
+                key -= 32; // typed letters become capitals
             else if (!(key >= '0' && key <= '9') && key != 8 && key != 13)
-                key = 0;                                    // anything else but digits is dropped
+                key = 0; // anything else but digits is dropped
         });
         QTest::keyClicks(&box, u"a1.b-"_s);
         QCOMPARE(box.Text(), u"A1B"_s);

@@ -72,7 +72,8 @@ void makeThreeSheetWorkbook(const QString& path)
 Sheet exportLayout(const QString& name, const QString& title)
 {
     Sheet s(name);
-    const QStringList formats = {QStringLiteral("@"), QStringLiteral("@"), QStringLiteral("0.00_ "), QStringLiteral("0.00_ ")};
+    const QStringList formats = {QStringLiteral("@"), QStringLiteral("@"), QStringLiteral("0.00_ "),
+                                 QStringLiteral("0.00_ ")};
     const QList<QStringList> grid = {
         {QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("金额"), QStringLiteral("备注")},
         {QStringLiteral("0012"), QStringLiteral("O'Brien & <Co>"), QStringLiteral("1,234.5"), QStringLiteral("abc")},
@@ -120,7 +121,7 @@ void checkExportLayout(const WorkbookReader& book, const QString& name, const QS
     QCOMPARE(text(QStringLiteral("A1")), title);
     QCOMPARE(text(QStringLiteral("A3")), QStringLiteral("打印日期：2024年03月05日"));
     QCOMPARE(text(QStringLiteral("C4")), QStringLiteral("金额")); // a caption under the number format stays text
-    QCOMPARE(text(QStringLiteral("A5")), QStringLiteral("0012"));  // leading zeros kept under "@"
+    QCOMPARE(text(QStringLiteral("A5")), QStringLiteral("0012")); // leading zeros kept under "@"
     QCOMPARE(text(QStringLiteral("B5")), QStringLiteral("O'Brien & <Co>"));
     QCOMPARE(text(QStringLiteral("B6")), QStringLiteral(" 前后空格 "));
     QCOMPARE(number(QStringLiteral("C5")), 1234.5);
@@ -165,10 +166,11 @@ void checkExportLayout(const WorkbookReader& book, const QString& name, const QS
 // Parts that writing a sheet into `sheetPart` may change; every other part keeps its bytes.
 bool mayChange(const QString& part, const QString& sheetPart)
 {
-    static const QStringList workbookParts = {QStringLiteral("xl/workbook.xml"), QStringLiteral("xl/_rels/workbook.xml.rels"),
-                                              QStringLiteral("[Content_Types].xml"), QStringLiteral("docProps/app.xml"),
-                                              QStringLiteral("xl/styles.xml")};
-    const QString rels = sheetPart.section(u'/', 0, -2) + QStringLiteral("/_rels/") + sheetPart.section(u'/', -1) + QStringLiteral(".rels");
+    static const QStringList workbookParts = {
+        QStringLiteral("xl/workbook.xml"), QStringLiteral("xl/_rels/workbook.xml.rels"),
+        QStringLiteral("[Content_Types].xml"), QStringLiteral("docProps/app.xml"), QStringLiteral("xl/styles.xml")};
+    const QString rels = sheetPart.section(u'/', 0, -2) + QStringLiteral("/_rels/") + sheetPart.section(u'/', -1)
+                       + QStringLiteral(".rels");
     return workbookParts.contains(part) || part == sheetPart || part == rels;
 }
 
@@ -183,8 +185,10 @@ void checkOthersKept(const WorkbookReader& before, const WorkbookReader& after, 
     // The formats already there keep their numbers: the old lists are the start of the new.
     for (const char* list : {"numFmts", "fonts", "borders", "cellXfs"}) {
         const QRegularExpression section(QStringLiteral("<%1[^>]*>(.*)</%1>").arg(QLatin1String(list)));
-        const QString old = section.match(QString::fromUtf8(before.parts().value(QStringLiteral("xl/styles.xml")))).captured(1);
-        const QString now = section.match(QString::fromUtf8(after.parts().value(QStringLiteral("xl/styles.xml")))).captured(1);
+        const QString old =
+            section.match(QString::fromUtf8(before.parts().value(QStringLiteral("xl/styles.xml")))).captured(1);
+        const QString now =
+            section.match(QString::fromUtf8(after.parts().value(QStringLiteral("xl/styles.xml")))).captured(1);
         QVERIFY2(now.startsWith(old), list);
     }
     QString which;
@@ -278,7 +282,8 @@ void TestXlsx::typedValue_data()
     const QString amount = QStringLiteral("0.00_ ");
     const auto text = CellValue::Kind::Text;
     const auto num = CellValue::Kind::Number;
-    QTest::newRow("code under @") << "0012" << "@" << text << 0.0;
+    QTest::newRow("code under @") << "0012"
+                                  << "@" << text << 0.0;
     QTest::newRow("code under amount") << "0012" << amount << num << 12.0;
     QTest::newRow("blanks and decimals") << "  12.50 " << amount << num << 12.5;
     QTest::newRow("minus") << "-3" << amount << num << -3.0;
@@ -309,11 +314,16 @@ void TestXlsx::typedValue_data()
     QTest::newRow("too small") << "1e-400" << amount << num << 0.0;
     QTest::newRow("negative zero") << "-0" << amount << num << 0.0;
     QTest::newRow("empty") << "" << amount << CellValue::Kind::Empty << 0.0;
-    QTest::newRow("general") << "12" << "General" << text << 0.0;
-    QTest::newRow("no format") << "12" << "" << text << 0.0;
-    QTest::newRow("other number format") << "12" << "#,##0" << num << 12.0;
-    QTest::newRow("text section") << "12" << "\"No.\"@" << text << 0.0;
-    QTest::newRow("quoted zero only") << "12" << "\"0\"" << text << 0.0;
+    QTest::newRow("general") << "12"
+                             << "General" << text << 0.0;
+    QTest::newRow("no format") << "12"
+                               << "" << text << 0.0;
+    QTest::newRow("other number format") << "12"
+                                         << "#,##0" << num << 12.0;
+    QTest::newRow("text section") << "12"
+                                  << "\"No.\"@" << text << 0.0;
+    QTest::newRow("quoted zero only") << "12"
+                                      << "\"0\"" << text << 0.0;
 }
 
 void TestXlsx::typedValue()
@@ -409,10 +419,14 @@ void TestXlsx::writesTheLayout_data()
 {
     QTest::addColumn<QString>("into");
     QTest::addColumn<QString>("sheetName");
-    QTest::newRow("new workbook") << "new" << "管理处信息列表";
-    QTest::newRow("sheet added to a workbook") << "existing" << "管理处信息列表";
-    QTest::newRow("sheet of a workbook rewritten") << "existing" << "Sheet2";
-    QTest::newRow("hidden sheet rewritten") << "existing" << "数据";
+    QTest::newRow("new workbook") << "new"
+                                  << "管理处信息列表";
+    QTest::newRow("sheet added to a workbook") << "existing"
+                                               << "管理处信息列表";
+    QTest::newRow("sheet of a workbook rewritten") << "existing"
+                                                   << "Sheet2";
+    QTest::newRow("hidden sheet rewritten") << "existing"
+                                            << "数据";
 }
 
 void TestXlsx::writesTheLayout()
@@ -448,7 +462,8 @@ void TestXlsx::writesTheLayout()
     checkOthersKept(before, after, part);
     // Nothing of the old sheet is left, its note included.
     QVERIFY(!after.sheet(sheetName)->cells.contains(QStringLiteral("D30")));
-    const QString rels = part.section(u'/', 0, -2) + QStringLiteral("/_rels/") + part.section(u'/', -1) + QStringLiteral(".rels");
+    const QString rels = part.section(u'/', 0, -2) + QStringLiteral("/_rels/") + part.section(u'/', -1)
+                       + QStringLiteral(".rels");
     QVERIFY(!after.parts().contains(rels));
     // The document's list of parts names the added sheet after the others.
     const QByteArray app = after.parts().value(QStringLiteral("docProps/app.xml"));
@@ -507,13 +522,19 @@ void TestXlsx::clearedSheetLeavesTheCalculationChain()
         WorkbookReader book;
         QVERIFY(book.open(path));
         QByteArray rels = book.parts().value(QStringLiteral("xl/_rels/workbook.xml.rels"));
-        rels.replace("</Relationships>", "<Relationship Id=\"rId99\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain\" Target=\"calcChain.xml\"/></Relationships>");
+        rels.replace(
+            "</Relationships>",
+            "<Relationship Id=\"rId99\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain\" Target=\"calcChain.xml\"/></Relationships>");
         QByteArray types = book.parts().value(QStringLiteral("[Content_Types].xml"));
-        types.replace("</Types>", "<Override PartName=\"/xl/calcChain.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml\"/></Types>");
-        QVERIFY(putParts(path, {{QStringLiteral("xl/calcChain.xml"),
-                                 "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<calcChain xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><c r=\"A1\" i=\"1\"/><c r=\"B1\"/><c r=\"A1\" i=\"2\"/></calcChain>"},
-                                {QStringLiteral("xl/_rels/workbook.xml.rels"), rels},
-                                {QStringLiteral("[Content_Types].xml"), types}}));
+        types.replace(
+            "</Types>",
+            "<Override PartName=\"/xl/calcChain.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml\"/></Types>");
+        QVERIFY(putParts(
+            path,
+            {{QStringLiteral("xl/calcChain.xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<calcChain xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><c r=\"A1\" i=\"1\"/><c r=\"B1\"/><c r=\"A1\" i=\"2\"/></calcChain>"},
+             {QStringLiteral("xl/_rels/workbook.xml.rels"), rels},
+             {QStringLiteral("[Content_Types].xml"), types}}));
     }
 
     Sheet first(QStringLiteral("一"));
@@ -522,7 +543,8 @@ void TestXlsx::clearedSheetLeavesTheCalculationChain()
     WorkbookReader afterFirst;
     QVERIFY(afterFirst.open(path));
     const QByteArray chain = afterFirst.parts().value(QStringLiteral("xl/calcChain.xml"));
-    QVERIFY2(!chain.contains("i=\"1\"") && chain.contains("<c r=\"A1\" i=\"2\"/>") && !chain.contains("B1"), chain.constData());
+    QVERIFY2(!chain.contains("i=\"1\"") && chain.contains("<c r=\"A1\" i=\"2\"/>") && !chain.contains("B1"),
+             chain.constData());
 
     Sheet second(QStringLiteral("二"));
     QVERIFY(writeSheet(path, second).ok);
@@ -541,7 +563,8 @@ void TestXlsx::editsWorkbooksOfOtherWriters_data()
     QTest::newRow("markup of newer Excel versions")
         << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" mc:Ignorable=\"x15 xr\" xmlns:x15=\"http://schemas.microsoft.com/office/spreadsheetml/2010/11/main\" xmlns:xr=\"http://schemas.microsoft.com/office/spreadsheetml/2014/revision\"><fileVersion appName=\"xl\" lastEdited=\"7\" lowestEdited=\"7\" rupBuild=\"22228\"/><workbookPr defaultThemeVersion=\"166925\"/><mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"><mc:Choice Requires=\"x15\"><x15ac:absPath url=\"C:\\Users\\a&amp;b\\\" xmlns:x15ac=\"http://schemas.microsoft.com/office/spreadsheetml/2010/11/ac\"/></mc:Choice></mc:AlternateContent><bookViews><workbookView xWindow=\"0\" yWindow=\"0\" windowWidth=\"28800\" windowHeight=\"12300\" activeTab=\"1\"/></bookViews><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Sheet2\" sheetId=\"2\" r:id=\"rId2\"/><sheet name=\"数据\" sheetId=\"3\" state=\"hidden\" r:id=\"rId3\"/></sheets><definedNames><definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">Sheet1!$A$1:$B$2</definedName></definedNames><calcPr calcId=\"191029\"/></workbook>")
         << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" mc:Ignorable=\"x14ac\" xmlns:x14ac=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac\"><fonts count=\"2\" x14ac:knownFonts=\"1\"><font><sz val=\"11\"/><color theme=\"1\"/><name val=\"等线\"/><family val=\"2\"/><charset val=\"134\"/><scheme val=\"minor\"/></font><font><b/><sz val=\"11\"/><name val=\"等线\"/></font></fonts><fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill></fills><borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders><cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"><alignment vertical=\"center\"/></xf></cellStyleXfs><cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"><alignment vertical=\"center\"/></xf><xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\"/></cellXfs><cellStyles count=\"1\"><cellStyle name=\"常规\" xfId=\"0\" builtinId=\"0\"/></cellStyles><dxfs count=\"0\"/></styleSheet>")
-        << QByteArray("<x15ac:absPath url=\"C:\\Users\\a&amp;b\\\" xmlns:x15ac=\"http://schemas.microsoft.com/office/spreadsheetml/2010/11/ac\"/>");
+        << QByteArray(
+               "<x15ac:absPath url=\"C:\\Users\\a&amp;b\\\" xmlns:x15ac=\"http://schemas.microsoft.com/office/spreadsheetml/2010/11/ac\"/>");
     QTest::newRow("prefixed main namespace")
         << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<x:workbook xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:bookViews><x:workbookView/></x:bookViews><x:sheets><x:sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"/><x:sheet name=\"Sheet2\" sheetId=\"2\" r:id=\"rId2\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"/><x:sheet name=\"数据\" sheetId=\"3\" r:id=\"rId3\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"/></x:sheets></x:workbook>")
         << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<x:styleSheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:fonts count=\"2\"><x:font><x:sz val=\"11\"/><x:color theme=\"1\"/><x:name val=\"等线\"/><x:family val=\"2\"/><x:charset val=\"134\"/><x:scheme val=\"minor\"/></x:font><x:font><x:b/><x:sz val=\"11\"/><x:name val=\"等线\"/></x:font></x:fonts><x:fills count=\"2\"><x:fill><x:patternFill patternType=\"none\"/></x:fill><x:fill><x:patternFill patternType=\"gray125\"/></x:fill></x:fills><x:borders count=\"1\"><x:border><x:left/><x:right/><x:top/><x:bottom/><x:diagonal/></x:border></x:borders><x:cellStyleXfs count=\"1\"><x:xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"><x:alignment vertical=\"center\"/></x:xf></x:cellStyleXfs><x:cellXfs count=\"2\"><x:xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"><x:alignment vertical=\"center\"/></x:xf><x:xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\"/></x:cellXfs><x:cellStyles count=\"1\"><x:cellStyle name=\"常规\" xfId=\"0\" builtinId=\"0\"/></x:cellStyles><x:dxfs count=\"0\"/></x:styleSheet>")
@@ -566,12 +589,14 @@ void TestXlsx::editsWorkbooksOfOtherWriters()
     }
     WorkbookReader after;
     QVERIFY2(after.open(path), qPrintable(after.error()));
-    QCOMPARE(after.sheetNames(), (QStringList{QStringLiteral("Sheet1"), QStringLiteral("Sheet2"), QStringLiteral("数据"), QStringLiteral("汇总")}));
+    QCOMPARE(after.sheetNames(), (QStringList{QStringLiteral("Sheet1"), QStringLiteral("Sheet2"),
+                                              QStringLiteral("数据"), QStringLiteral("汇总")}));
     checkExportLayout(after, QStringLiteral("汇总"), QStringLiteral("标题"));
     checkExportLayout(after, QStringLiteral("Sheet2"), QStringLiteral("标题"));
     const QByteArray book = after.parts().value(QStringLiteral("xl/workbook.xml"));
     QVERIFY2(book.contains(kept), book.constData());
-    QCOMPARE(after.parts().value(QStringLiteral("xl/worksheets/sheet1.xml")), before.parts().value(QStringLiteral("xl/worksheets/sheet1.xml")));
+    QCOMPARE(after.parts().value(QStringLiteral("xl/worksheets/sheet1.xml")),
+             before.parts().value(QStringLiteral("xl/worksheets/sheet1.xml")));
     QString which;
     QVERIFY2(after.allXmlWellFormed(&which), qPrintable(which));
 
@@ -589,16 +614,28 @@ void TestXlsx::editsWorkbooksOfOtherWriters()
 
 void TestXlsx::failuresLeaveTheFileUntouched_data()
 {
-    QTest::addColumn<QString>("file");     // what is at the path before
+    QTest::addColumn<QString>("file"); // what is at the path before
     QTest::addColumn<QString>("sheetName");
     QTest::addColumn<QString>("mentions"); // a part of the description
-    QTest::newRow("text file") << "text" << "列表" << "不是 xlsx";
-    QTest::newRow("zip of something else") << "zip" << "列表" << "不是 xlsx";
-    QTest::newRow("read-only workbook") << "read-only" << "列表" << "只读";
-    QTest::newRow("name in another letter case") << "workbook" << "SHEET1" << "大小写";
+    QTest::newRow("text file") << "text"
+                               << "列表"
+                               << "不是 xlsx";
+    QTest::newRow("zip of something else") << "zip"
+                                           << "列表"
+                                           << "不是 xlsx";
+    QTest::newRow("read-only workbook") << "read-only"
+                                        << "列表"
+                                        << "只读";
+    QTest::newRow("name in another letter case") << "workbook"
+                                                 << "SHEET1"
+                                                 << "大小写";
     QTest::newRow("name too long") << "workbook" << QString(32, u'x') << "31";
-    QTest::newRow("name with a colon") << "workbook" << "a:b" << "“:”";
-    QTest::newRow("empty name") << "workbook" << "" << "为空";
+    QTest::newRow("name with a colon") << "workbook"
+                                       << "a:b"
+                                       << "“:”";
+    QTest::newRow("empty name") << "workbook"
+                                << ""
+                                << "为空";
 }
 
 void TestXlsx::failuresLeaveTheFileUntouched()
@@ -625,7 +662,8 @@ void TestXlsx::failuresLeaveTheFileUntouched()
 void TestXlsx::missingOrUnwritableFolder()
 {
     QTemporaryDir dir;
-    const WriteResult missing = writeSheet(dir.filePath(QStringLiteral("no such folder/book.xlsx")), exportLayout(QStringLiteral("s"), QStringLiteral("t")));
+    const WriteResult missing = writeSheet(dir.filePath(QStringLiteral("no such folder/book.xlsx")),
+                                           exportLayout(QStringLiteral("s"), QStringLiteral("t")));
     QVERIFY(!missing.ok);
     QVERIFY2(missing.error.contains(QStringLiteral("不存在")), qPrintable(missing.error));
 
@@ -637,7 +675,8 @@ void TestXlsx::missingOrUnwritableFolder()
     if (geteuid() == 0) // permissions do not hold the superuser back; /proc takes no new files
         folder = QStringLiteral("/proc");
 #endif
-    const WriteResult unwritable = writeSheet(folder + QStringLiteral("/book.xlsx"), exportLayout(QStringLiteral("s"), QStringLiteral("t")));
+    const WriteResult unwritable = writeSheet(folder + QStringLiteral("/book.xlsx"),
+                                              exportLayout(QStringLiteral("s"), QStringLiteral("t")));
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!unwritable.ok);
     QVERIFY2(unwritable.error.contains(QStringLiteral("无法在文件夹")), qPrintable(unwritable.error));
@@ -674,18 +713,28 @@ void TestXlsx::hostileWorkbookFailsCleanly_data()
     const QString rels = QStringLiteral("xl/_rels/workbook.xml.rels");
     const QByteArray sheet1 = "Target=\"worksheets/sheet1.xml\"";
     // Resolved to the empty name: the old links removed were the package's own "_rels/.rels".
-    QTest::newRow("sheet target above the package") << rels << sheet1 << QByteArray("Target=\"../..\"") << "Sheet1" << "已损坏";
-    QTest::newRow("sheet target is the content types") << rels << sheet1 << QByteArray("Target=\"../[Content_Types].xml\"") << "Sheet1" << "已损坏";
+    QTest::newRow("sheet target above the package") << rels << sheet1 << QByteArray("Target=\"../..\"") << "Sheet1"
+                                                    << "已损坏";
+    QTest::newRow("sheet target is the content types")
+        << rels << sheet1 << QByteArray("Target=\"../[Content_Types].xml\"") << "Sheet1"
+        << "已损坏";
     // The workbook part's own relationships were removed as the sheet's.
-    QTest::newRow("sheet target is the workbook") << rels << sheet1 << QByteArray("Target=\"/xl/workbook.xml\"") << "Sheet1" << "已损坏";
-    QTest::newRow("sheet target is a relationships part") << rels << QByteArray("Target=\"worksheets/sheet2.xml\"")
-                                                          << QByteArray("Target=\"worksheets/_rels/sheet2.xml.rels\"") << "Sheet2" << "已损坏";
-    QTest::newRow("sheet target is a NUL away from another part") << rels << sheet1 << QByteArray("Target=\"worksheets/sheet2.xml%00\"") << "Sheet1" << "已损坏";
-    QTest::newRow("sheet target is missing") << rels << sheet1 << QByteArray("Target=\"worksheets/sheet9.xml\"") << "Sheet1" << "已损坏";
+    QTest::newRow("sheet target is the workbook") << rels << sheet1 << QByteArray("Target=\"/xl/workbook.xml\"") << "Sheet1"
+                                                  << "已损坏";
+    QTest::newRow("sheet target is a relationships part")
+        << rels << QByteArray("Target=\"worksheets/sheet2.xml\"")
+        << QByteArray("Target=\"worksheets/_rels/sheet2.xml.rels\"") << "Sheet2"
+        << "已损坏";
+    QTest::newRow("sheet target is a NUL away from another part")
+        << rels << sheet1 << QByteArray("Target=\"worksheets/sheet2.xml%00\"") << "Sheet1"
+        << "已损坏";
+    QTest::newRow("sheet target is missing") << rels << sheet1 << QByteArray("Target=\"worksheets/sheet9.xml\"") << "Sheet1"
+                                             << "已损坏";
     // One more format after the last number an int holds overflowed.
     QTest::newRow("number format at the limit")
-        << QStringLiteral("xl/styles.xml") << QByteArray("<fonts") << QByteArray("<numFmts count=\"1\"><numFmt numFmtId=\"2147483647\" formatCode=\"0.0\"/></numFmts><fonts")
-        << "新表" << "xl/styles.xml";
+        << QStringLiteral("xl/styles.xml") << QByteArray("<fonts")
+        << QByteArray("<numFmts count=\"1\"><numFmt numFmtId=\"2147483647\" formatCode=\"0.0\"/></numFmts><fonts") << "新表"
+        << "xl/styles.xml";
 }
 
 void TestXlsx::hostileWorkbookFailsCleanly()
@@ -711,14 +760,17 @@ void TestXlsx::numbersAtTheirLimits_data()
     QTest::addColumn<QString>("changed");
     QTest::addColumn<QByteArray>("expected");
     const QString book = QStringLiteral("xl/workbook.xml");
-    QTest::newRow("sheet number at the int limit") << book << QByteArray("sheetId=\"3\"") << QByteArray("sheetId=\"2147483647\"") << book
-                                                   << QByteArray("<sheet name=\"新表\" sheetId=\"2147483648\"");
+    QTest::newRow("sheet number at the int limit")
+        << book << QByteArray("sheetId=\"3\"") << QByteArray("sheetId=\"2147483647\"") << book
+        << QByteArray("<sheet name=\"新表\" sheetId=\"2147483648\"");
     // No number after the last the file can carry: the first free one.
-    QTest::newRow("sheet number at the file's limit") << book << QByteArray("sheetId=\"2\"") << QByteArray("sheetId=\"4294967295\"") << book
-                                                      << QByteArray("<sheet name=\"新表\" sheetId=\"2\"");
+    QTest::newRow("sheet number at the file's limit")
+        << book << QByteArray("sheetId=\"2\"") << QByteArray("sheetId=\"4294967295\"") << book
+        << QByteArray("<sheet name=\"新表\" sheetId=\"2\"");
     const QString app = QStringLiteral("docProps/app.xml");
     QTest::newRow("part counts at the int limit")
-        << app << QByteArray("<vt:i4>3</vt:i4></vt:variant></vt:vector></HeadingPairs><TitlesOfParts><vt:vector size=\"3\"")
+        << app
+        << QByteArray("<vt:i4>3</vt:i4></vt:variant></vt:vector></HeadingPairs><TitlesOfParts><vt:vector size=\"3\"")
         << QByteArray("<vt:i4>2147483647</vt:i4></vt:variant></vt:vector></HeadingPairs><TitlesOfParts><vt:vector size=\"2147483647\"")
         << app << QByteArray("<vt:i4>2147483648</vt:i4>");
 }
@@ -748,7 +800,8 @@ void TestXlsx::oversizedPartIsRefused()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("book.xlsx"));
     makeThreeSheetWorkbook(path);
-    QByteArray huge = "<?xml version=\"1.0\"?>\n<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>";
+    QByteArray huge =
+        "<?xml version=\"1.0\"?>\n<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>";
     huge.append(QByteArray((256 << 20) + 1, ' '));
     QVERIFY(putParts(path, {{QStringLiteral("xl/styles.xml"), huge}}));
     huge.clear();
@@ -777,7 +830,7 @@ void TestXlsx::manyRelationships()
         QByteArray extra;
         for (int id = 7; id <= relationships; ++id)
             extra += "<Relationship Id=\"rId" + QByteArray::number(id)
-                + "\" Type=\"http://example.com/unknown\" Target=\"nothing.bin\"/>";
+                   + "\" Type=\"http://example.com/unknown\" Target=\"nothing.bin\"/>";
         rels.replace("</Relationships>", extra + "</Relationships>");
         if (!putParts(path, {{QStringLiteral("xl/_rels/workbook.xml.rels"), rels}}))
             return -1;

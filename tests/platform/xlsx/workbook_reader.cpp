@@ -8,7 +8,6 @@ namespace xlsx_test {
 
 namespace {
 
-
 QString resolve(const QString& folder, const QString& target)
 {
     if (target.startsWith(u'/'))
@@ -112,7 +111,8 @@ std::optional<ReadSheet> WorkbookReader::sheet(const QString& name) const
                 sheet.rowFormats.insert(row, a.value(QLatin1String("s")).toInt());
         } else if (in.name() == u"c") {
             cell = a.value(QLatin1String("r")).toString();
-            sheet.cells.insert(cell, {a.value(QLatin1String("t")).toString(), QString(), a.value(QLatin1String("s")).toInt()});
+            sheet.cells.insert(cell,
+                               {a.value(QLatin1String("t")).toString(), QString(), a.value(QLatin1String("s")).toInt()});
         } else if (in.name() == u"v") {
             ReadCell& c = sheet.cells[cell];
             const QString v = in.readElementText();

@@ -19,17 +19,17 @@ struct ReadCell {
 struct ReadFormat {
     QString numberFormat; // format code; "General" for 0, "@" for 49
     double fontSize = 0;
-    bool border = false;  // thin lines on all four edges
+    bool border = false; // thin lines on all four edges
     QString horizontal;
     QString vertical;
 };
 
 struct ReadSheet {
-    QMap<QString, ReadCell> cells;  // by cell name
+    QMap<QString, ReadCell> cells; // by cell name
     QStringList merges;
-    QMap<int, double> widths;       // by column, as stored
+    QMap<int, double> widths; // by column, as stored
     QMap<int, bool> hiddenColumns;
-    QMap<int, int> rowFormats;      // row -> cell-format number of the whole row
+    QMap<int, int> rowFormats; // row -> cell-format number of the whole row
     bool tabSelected = false;
 };
 

@@ -107,10 +107,7 @@ double number(const ReadSheet& sheet, const QString& cell)
     return c.type.isEmpty() && !c.value.isEmpty() ? c.value.toDouble() : qQNaN();
 }
 
-bool isEmpty(const ReadSheet& sheet, const QString& cell)
-{
-    return sheet.cells.value(cell).value.isEmpty();
-}
+bool isEmpty(const ReadSheet& sheet, const QString& cell) { return sheet.cells.value(cell).value.isEmpty(); }
 
 std::optional<ReadSheet> readSheet(WorkbookReader& book, const QString& path, const QString& name)
 {
@@ -121,10 +118,7 @@ std::optional<ReadSheet> readSheet(WorkbookReader& book, const QString& path, co
     return book.sheet(name);
 }
 
-QString today()
-{
-    return u"打印日期："_s + QDate::currentDate().toString(u"yyyy年MM月dd日"_s);
-}
+QString today() { return u"打印日期："_s + QDate::currentDate().toString(u"yyyy年MM月dd日"_s); }
 
 } // namespace
 
@@ -238,7 +232,7 @@ void TestGridExport::exportsTheGridUnderItsTitles()
     QCOMPARE(book.format(sheet->cells.value(u"D6"_s).xf).numberFormat, u"0.00_ "_s);
 
     QCOMPARE(sheet->merges, (QStringList{u"A1:D1"_s, u"A2:D2"_s, u"A3:D3"_s}));
-    QCOMPARE(sheet->widths.value(1), 15.7109375); // 1500 twips: 15 characters
+    QCOMPARE(sheet->widths.value(1), 15.7109375);  // 1500 twips: 15 characters
     QCOMPARE(sheet->widths.value(2), 13.28515625); // 1250 twips: 12.5 characters
     QCOMPARE(sheet->widths.value(3), 15.7109375);
     QCOMPARE(sheet->widths.value(4), 13.28515625);
@@ -335,16 +329,15 @@ void TestGridExport::twoCaptionRowsAreMerged()
     ScriptedUi ui;
     frmToExcel* dialog = openExport(*grid, u"收支"_s, path);
     dialog->Check1->SetValue(CheckBox::vbUnchecked);
-    QCOMPARE(pickerRow(*dialog, 0), (QStringList{u"编号"_s, u"金额(收入)"_s, u"金额(支出)"_s, u"备注"_s, u"日期()"_s,
-                                                 u"日期()"_s}));
+    QCOMPARE(pickerRow(*dialog, 0),
+             (QStringList{u"编号"_s, u"金额(收入)"_s, u"金额(支出)"_s, u"备注"_s, u"日期()"_s, u"日期()"_s}));
     dialog->Command2->click();
     QVERIFY(ui.messages().isEmpty());
 
     WorkbookReader book;
     const auto sheet = readSheet(book, path, u"收支"_s);
     QVERIFY(sheet);
-    QCOMPARE(sheet->merges,
-             (QStringList{u"A1:F1"_s, u"A2:F2"_s, u"A3:F3"_s, u"B4:C4"_s, u"D4:D5"_s, u"E4:F4"_s}));
+    QCOMPARE(sheet->merges, (QStringList{u"A1:F1"_s, u"A2:F2"_s, u"A3:F3"_s, u"B4:C4"_s, u"D4:D5"_s, u"E4:F4"_s}));
     // The picker compares captions without blanks; the sheet compares the cells exactly.
     QCOMPARE(text(*sheet, u"A4"_s), u"编号"_s);
     QCOMPARE(text(*sheet, u"A5"_s), u"编号 "_s);
@@ -368,12 +361,14 @@ void TestGridExport::secondExportReplacesTheSheet()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"twice.xlsx"_s);
-    const QList<Column> columns{{u"编号"_s, {}, FlexGrid::flexAlignLeftCenter}, {u"名称"_s, {}, FlexGrid::flexAlignLeftCenter}};
+    const QList<Column> columns{{u"编号"_s, {}, FlexGrid::flexAlignLeftCenter},
+                                {u"名称"_s, {}, FlexGrid::flexAlignLeftCenter}};
     auto first = makeGrid(columns, {{u"01"_s, u"旧一"_s}, {u"02"_s, u"旧二"_s}, {u"03"_s, u"旧三"_s}});
     auto second = makeGrid(columns, {{u"09"_s, u"新"_s}});
 
     ScriptedUi ui;
-    for (const auto& [grid, sheetName] : {std::pair{first.get(), u"表一"_s}, {first.get(), u"表二"_s}, {second.get(), u"表一"_s}}) {
+    for (const auto& [grid, sheetName] :
+         {std::pair{first.get(), u"表一"_s}, {first.get(), u"表二"_s}, {second.get(), u"表一"_s}}) {
         frmToExcel* dialog = openExport(*grid, sheetName, path);
         dialog->Check1->SetValue(CheckBox::vbUnchecked);
         dialog->Command2->click();
@@ -418,7 +413,8 @@ void TestGridExport::failuresKeepTheDialogOpen()
     QTemporaryDir dir;
     QString path = dir.filePath(u"out.xlsx"_s);
     const QByteArray oldContent = "not a workbook, and it stays so";
-    QList<Column> columns{{u"编号"_s, {}, FlexGrid::flexAlignLeftCenter, 1500}, {u"名称"_s, {}, FlexGrid::flexAlignLeftCenter, 1500}};
+    QList<Column> columns{{u"编号"_s, {}, FlexGrid::flexAlignLeftCenter, 1500},
+                          {u"名称"_s, {}, FlexGrid::flexAlignLeftCenter, 1500}};
     if (situation == u"157 columns")
         columns = QList<Column>(157, Column{u"列"_s, {}, FlexGrid::flexAlignLeftCenter, 300});
     auto grid = makeGrid(columns, {{u"1"_s, u"2"_s}});

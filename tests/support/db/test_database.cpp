@@ -34,10 +34,7 @@ TestDatabase::~TestDatabase()
     gConnString.clear();
 }
 
-db::Connection& TestDatabase::conn() const
-{
-    return gConn;
-}
+db::Connection& TestDatabase::conn() const { return gConn; }
 
 QString TestDatabase::connectionString() const
 {
