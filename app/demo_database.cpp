@@ -5,8 +5,11 @@
 #include "shell/main_menu.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+
+#include <string_view>
 
 namespace {
 
@@ -188,6 +191,66 @@ void writePermissions(Writer& w)
           {"1005", "03", kOperator, QDateTime(QDate(2024, 1, 2), QTime(9, 0))});
 }
 
+void writeDocuments(Writer& w)
+{
+    const QDateTime set(QDate(2024, 1, 2), QTime(9, 0));
+    const QStringList typeColumns{"类型编号", "类型名称"};
+    w.row("XZ文件类型", typeColumns, {"01", "行政发文"});
+    w.row("XZ文件类型", typeColumns, {"02", "通知公告"});
+    w.row("XZ文件类型", typeColumns, {"03", "财务文件"});
+
+    struct Document {
+        const char* number;
+        const char* name;
+        const char* type;
+        const char* kind;
+        int announcement;
+        int notice;
+        int approval;
+        int common;
+        const char* head;
+        int digits;
+        bool year;
+    };
+    const QList<Document> documents = {
+        {"XZ-001", "关于调整物业服务时间的通知", "01", "多级", 0, 1, 1, 1, "物业行〔", 3, true},
+        {"XZ-002", "人事任免决定", "01", "多级", 0, 0, 1, 0, "物业任〔", 3, true},
+        {"XZ-003", "请示报告", "01", "多级", 0, 0, 1, 1, "物业请〔", 4, true},
+        {"XZ-004", "会议纪要", "01", "单级", 0, 0, 0, 1, "纪要", 4, false},
+        {"TZ-001", "停水停电通知", "02", "单级", 0, 1, 0, 1, "物业通〔", 3, true},
+        {"TZ-002", "小区公告", "02", "单级", 1, 0, 0, 1, "物业公告", 3, true},
+        {"TZ-003", "节假日安排", "02", "单级", 0, 1, 0, 1, "物业通〔", 3, true},
+        {"TZ-004", "消防安全公告", "02", "多级", 1, 0, 1, 1, "物业安〔", 3, true},
+        {"CW-001", "费用报销制度", "03", "多级", 0, 0, 1, 0, "物业财〔", 3, true},
+        {"CW-002", "收费标准调整申请", "03", "多级", 0, 0, 1, 0, "物业财〔", 3, true},
+        {"CW-003", "预算执行情况报告", "03", "多级", 0, 0, 1, 1, "物业财报", 4, true},
+        {"CW-004", "财务月报", "03", "单级", 0, 0, 0, 1, "月报", 2, true},
+    };
+    for (const Document& d : documents) {
+        w.row("XZ文件名称",
+              {"文件编号", "文件名称", "文件类型", "流程类型", "是否公告", "是否通知", "审批文件", "公用", "设置日期"},
+              {d.number, d.name, d.type, d.kind, d.announcement, d.notice, d.approval, d.common, set});
+        w.row("编码规则", {"编号", "名称", "文头", "流水号位数", "是否含年", "是否含月", "是否部门简称"},
+              {d.number, d.name, d.head, d.digits, d.year, false, std::string_view(d.type) == "01"});
+    }
+
+    // The notice's sample texts (the first document's ID is 1).
+    const QStringList attachmentColumns{"行政文件ID", "文件编号", "模板标题",  "模板文件类型",
+                                        "模板内容",   "CzyDH",    "Updatedate"};
+    w.row("XZ文件附件模板", attachmentColumns,
+          {1, "XZ-001", "通知范文", "txt",
+           QStringLiteral("关于调整物业服务时间的通知\r\n\r\n各位业主：\r\n自下月起，物业服务中心的服务时间调整为"
+                          "每日 8:00 至 20:00。\r\n\r\n物业服务中心\r\n")
+               .toUtf8(),
+           kOperator, set});
+    w.row("XZ文件附件模板", attachmentColumns,
+          {1, "XZ-001", "张贴格式", "txt", QStringLiteral("标题居中，正文四号字，落款和日期右对齐。\r\n").toUtf8(),
+           kOperator, set});
+
+    for (const char* option : {"需要回执", "抄送业主委员会", "张贴于公告栏"})
+        w.row("XZ文件辅助选项", {"文件编号", "选项"}, {"XZ-001", option});
+}
+
 } // namespace
 
 db::Result<QList<DemoLogin>> CreateDemoDatabase(const QString& path)
@@ -207,6 +270,7 @@ db::Result<QList<DemoLogin>> CreateDemoDatabase(const QString& path)
             Writer writer(c);
             writeOrganisation(writer);
             writePermissions(writer);
+            writeDocuments(writer);
             status = writer.status().ok() ? transaction.commit() : writer.status();
         }
     }

@@ -37,6 +37,9 @@ constexpr double kSpecialTypes = 5;
 constexpr double kOffices = 500;
 constexpr double kOfficeGrants = 5000;
 constexpr int kDepartmentsPerPreparer = 5;
+constexpr double kDocumentTypes = 50;
+constexpr double kDocuments = 2000;
+constexpr double kDocumentsOfLargestType = 300;
 constexpr qsizetype kValuesPerStatement = 120;
 
 // The rules that pick rows out by their number (n % mod == rem).
@@ -76,6 +79,9 @@ struct Plan {
     qint64 specialTypes = 0;
     qint64 offices = 0;
     qint64 officeGrants = 0;
+    qint64 documentTypes = 0;
+    qint64 documents = 0;
+    qint64 documentsOfLargestType = 0;
 
     explicit Plan(double scale)
     {
@@ -98,6 +104,9 @@ struct Plan {
         specialTypes = scaled(kSpecialTypes, scale);
         offices = scaled(kOffices, scale);
         officeGrants = scaled(kOfficeGrants, scale);
+        documentTypes = scaled(kDocumentTypes, scale);
+        documents = scaled(kDocuments, scale);
+        documentsOfLargestType = std::min(documents, scaled(kDocumentsOfLargestType, scale));
     }
 
     // The level (0-based) and the number within it of a department.
@@ -171,6 +180,8 @@ QString groupCode(qint64 group) { return QStringLiteral("G%1").arg(group + 1, 5,
 QString departmentCategoryCode(qint64 category) { return QString::number(100 + category + 1); }
 QString positionCategoryCode(qint64 category) { return QString::number(1000 + category + 1); }
 QString officeCode(qint64 office) { return QString::number(100000LL + office + 1); }
+QString documentTypeCode(qint64 type) { return QStringLiteral("WL%1").arg(type + 1, 4, 10, QLatin1Char('0')); }
+QString documentNumber(qint64 document) { return QStringLiteral("WJ%1").arg(document + 1, 6, 10, QLatin1Char('0')); }
 
 // Multi-row INSERTs through the connection: one statement per chunk of rows, all values bound.
 class BulkInsert {
@@ -406,6 +417,34 @@ db::Status writeLargeOrganisation(db::Connection& c, const Plan& plan, LargeOrga
     return {};
 }
 
+// Document types and names: the first type holds its share, the others the rest in turn.
+db::Status writeLargeDocuments(db::Connection& c, const Plan& plan, LargeOrganisationCounts& counts)
+{
+    BulkInsert types(c, "XZ文件类型", {"类型编号", "类型名称"});
+    for (qint64 t = 0; t < plan.documentTypes; ++t)
+        types.add({documentTypeCode(t), QStringLiteral("%1类文件%2").arg(kKinds.at(t % kKinds.size())).arg(t + 1)});
+    BulkInsert documents(
+        c, "XZ文件名称",
+        {"文件编号", "文件名称", "文件类型", "流程类型", "是否公告", "是否通知", "审批文件", "公用", "设置日期"});
+    const QDateTime set(QDate(2024, 1, 2), QTime(9, 0));
+    const qint64 otherTypes = plan.documentTypes - 1;
+    for (qint64 d = 0; d < plan.documents; ++d) {
+        const qint64 type = d < plan.documentsOfLargestType || otherTypes == 0
+                              ? 0
+                              : 1 + (d - plan.documentsOfLargestType) % otherTypes;
+        documents.add({documentNumber(d), QStringLiteral("%1%2号文件").arg(kRegions.at(d % kRegions.size())).arg(d + 1),
+                       documentTypeCode(type), d % 3 == 0 ? QStringLiteral("单级") : QStringLiteral("多级"),
+                       d % 7 == 0 ? 1 : 0, d % 7 == 1 ? 1 : 0, d % 2, d % 5 == 0 ? 0 : 1, set});
+    }
+    for (BulkInsert* table : {&types, &documents}) {
+        if (db::Status done = table->finish(); !done)
+            return done;
+    }
+    counts.documentTypes = types.total();
+    counts.documents = documents.total();
+    return {};
+}
+
 } // namespace
 
 LargeOrganisationCounts LargeOrganisationCountsAt(double scale)
@@ -428,6 +467,8 @@ LargeOrganisationCounts LargeOrganisationCountsAt(double scale)
     counts.officeGrants = plan.officeGrants;
     counts.preparers = plan.preparers();
     counts.preparerDepartments = plan.preparers() * kDepartmentsPerPreparer;
+    counts.documentTypes = plan.documentTypes;
+    counts.documents = plan.documents;
     return counts;
 }
 
@@ -445,6 +486,7 @@ LargeOrganisationSample LargeOrganisationSampleCodes()
     sample.specialType = kProjectManagement;
     sample.preparerCode = positionCode(kPreparer.rem);
     sample.module = kModule;
+    sample.documentType = documentTypeCode(0);
     return sample;
 }
 
@@ -469,6 +511,8 @@ db::Result<LargeDemo> CreateLargeDemoDatabase(const QString& path, double scale)
             status = transaction.status();
             if (status)
                 status = writeLargeOrganisation(c, plan, demo.counts);
+            if (status)
+                status = writeLargeDocuments(c, plan, demo.counts);
             if (status)
                 status = transaction.commit();
         }

@@ -35,6 +35,8 @@ const QList<Counted> kCounted = {
     {"office grants", &LargeOrganisationCounts::officeGrants, "SELECT COUNT(*) FROM 授权小区"},
     {"preparers", &LargeOrganisationCounts::preparers, "SELECT COUNT(*) FROM 岗位信息new WHERE 非本部门制单 = 1"},
     {"preparer departments", &LargeOrganisationCounts::preparerDepartments, "SELECT COUNT(*) FROM 报销部门设置"},
+    {"document types", &LargeOrganisationCounts::documentTypes, "SELECT COUNT(*) FROM XZ文件类型"},
+    {"documents", &LargeOrganisationCounts::documents, "SELECT COUNT(*) FROM XZ文件名称"},
 };
 
 } // namespace
@@ -101,6 +103,8 @@ private slots:
         QCOMPARE(n.groups, qint64(300));
         QCOMPARE(n.rights, qint64(300 * MenuItemNames().size()));
         QCOMPARE(n.groupPositions, qint64(5000));
+        QCOMPARE(n.documentTypes, qint64(50));
+        QCOMPARE(n.documents, qint64(2000));
         // Some departments have an earlier, ended link besides the current one.
         QVERIFY(n.parentLinks > n.departments);
     }
