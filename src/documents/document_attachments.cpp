@@ -220,5 +220,7 @@ void FrmXZ文件类型及名称设置::Command14_Click()
         ReportFailure(fileError(file.errorString()));
         return;
     }
-    ui::OpenWithAssociatedProgram(path);
+    if (!ui::OpenWithAssociatedProgram(path))
+        ui::MsgBox(QStringLiteral("没有可以打开“%1”的程序。").arg(QDir::toNativeSeparators(path)),
+                   ui::vbOKOnly | ui::vbInformation);
 }

@@ -29,10 +29,10 @@ const QString kYes = QStringLiteral("是");
 const QString kNo = QStringLiteral("否");
 const QString kDefaultDigits = QStringLiteral("000000");
 
-constexpr double kClientWidth = 13920;
+constexpr double kClientWidth = 13380;
 constexpr double kClientHeight = 7980;
-constexpr double kRightLeft = 4200;
-constexpr double kRightWidth = 9660;
+constexpr double kRightLeft = 3960;
+constexpr double kRightWidth = 9360;
 
 // Columns of the documents grid.
 constexpr int kNumberCol = 1;
@@ -105,65 +105,65 @@ FrmXZ文件类型及名称设置::FrmXZ文件类型及名称设置() : Form(QStr
 void FrmXZ文件类型及名称设置::buildTypesFrame()
 {
     QGroupBox* frame = Frame1[0] = Place(new QGroupBox(QStringLiteral("文件类型设置"), this),
-                                         QStringLiteral("Frame1_0"), 60, 60, 4080, 7860);
-    MSFlexGrid1 = Place(new FlexGrid(frame), QStringLiteral("MSFlexGrid1"), 120, 300, 3840, 5160);
+                                         QStringLiteral("Frame1_0"), 60, 60, 3840, 7860);
+    MSFlexGrid1 = Place(new FlexGrid(frame), QStringLiteral("MSFlexGrid1"), 120, 300, 3600, 5160);
     MSFlexGrid1->setAccessibleName(QStringLiteral("文件类型"));
     MSFlexGrid1->SetFormatString(QStringLiteral("^序  |<类型编号  |<文件类型                     |"));
-    Text1 = labelledBox(frame, QStringLiteral("文件类型编号"), QStringLiteral("Text1"), 120, 5580, 1320, 2640);
-    Text2 = labelledBox(frame, QStringLiteral("文件类型"), QStringLiteral("Text2"), 120, 6000, 1320, 2640);
+    Text1 = labelledBox(frame, QStringLiteral("文件类型编号"), QStringLiteral("Text1"), 120, 5580, 1320, 2400);
+    Text2 = labelledBox(frame, QStringLiteral("文件类型"), QStringLiteral("Text2"), 120, 6000, 1320, 2400);
     Check5 = checkBox(frame, QStringLiteral("允许有自定义文件"), QStringLiteral("Check5"), 120, 6420, 3000);
-    Command1 = PlaceButton(frame, QStringLiteral("Command1"), kAdd, 120, 7320, 1200, 400);
-    Command2 = PlaceButton(frame, QStringLiteral("Command2"), QStringLiteral("确定"), 1440, 7320, 1200, 400);
-    Command3 = PlaceButton(frame, QStringLiteral("Command3"), QStringLiteral("删除"), 2760, 7320, 1200, 400);
+    Command1 = PlaceButton(frame, QStringLiteral("Command1"), kAdd, 120, 7320, 1140, 400);
+    Command2 = PlaceButton(frame, QStringLiteral("Command2"), QStringLiteral("确定"), 1350, 7320, 1140, 400);
+    Command3 = PlaceButton(frame, QStringLiteral("Command3"), QStringLiteral("删除"), 2580, 7320, 1140, 400);
 }
 
 void FrmXZ文件类型及名称设置::buildDocumentsFrame()
 {
     QGroupBox* frame = Frame1[1] = Place(new QGroupBox(QStringLiteral("文件名称"), this), QStringLiteral("Frame1_1"),
                                          kRightLeft, 60, kRightWidth, 4740);
-    MSFlexGrid2 = Place(new FlexGrid(frame), QStringLiteral("MSFlexGrid2"), 120, 300, 9420, 1740);
+    MSFlexGrid2 = Place(new FlexGrid(frame), QStringLiteral("MSFlexGrid2"), 120, 300, 9120, 1740);
     MSFlexGrid2->setAccessibleName(QStringLiteral("文件名称"));
     MSFlexGrid2->SetFormatString(QStringLiteral(
         "<序   |<文件编号                |<文件名称                                              |<通知/公告|<流程类型|<审批文件|"));
 
     Text3 = labelledBox(frame, QStringLiteral("文件编号"), QStringLiteral("Text3"), 120, 2160, 1020, 2400);
-    Text4 = labelledBox(frame, QStringLiteral("文件名称"), QStringLiteral("Text4"), 3600, 2160, 4500, 3540);
-    Check1 = checkBox(frame, QStringLiteral("审批文件"), QStringLiteral("Check1"), 8220, 2175, 1260);
+    Text4 = labelledBox(frame, QStringLiteral("文件名称"), QStringLiteral("Text4"), 3600, 2160, 4500, 3300);
+    Check1 = checkBox(frame, QStringLiteral("审批文件"), QStringLiteral("Check1"), 7980, 2175, 1260);
     Text7 = labelledBox(frame, QStringLiteral("文号组成：文头"), QStringLiteral("Text7"), 120, 2580, 1620, 1800);
     Text8 = labelledBox(frame, QStringLiteral("流水号位数"), QStringLiteral("Text8"), 3600, 2580, 4680, 1200);
     Check4 = checkBox(frame, QStringLiteral("部门简称"), QStringLiteral("Check4"), 1620, 2985, 1200);
     Check2 = checkBox(frame, QStringLiteral("年"), QStringLiteral("Check2"), 2940, 2985, 720);
     Check3 = checkBox(frame, QStringLiteral("月"), QStringLiteral("Check3"), 3720, 2985, 720);
 
-    Frame3 = Place(new QGroupBox(QStringLiteral("文件属性"), frame), QStringLiteral("Frame3"), 120, 3360, 2940, 780);
+    Frame3 = Place(new QGroupBox(QStringLiteral("文件属性"), frame), QStringLiteral("Frame3"), 120, 3360, 2880, 780);
     const QStringList markers{kAnnouncement, kNotice, QStringLiteral("均不是")};
     for (int i = 0; i < int(Option2.size()); ++i)
         Option2[size_t(i)] = Place(new OptionButton(markers[i], Frame3), QStringLiteral("Option2_%1").arg(i),
-                                   120 + i * 900, 360, i == 2 ? 960 : 840, 300);
+                                   120 + i * 840, 360, i == 2 ? 960 : 780, 300);
 
-    Frame2 = Place(new QGroupBox(QStringLiteral("流程类型/适用范围"), frame), QStringLiteral("Frame2"), 3180, 3360,
-                   6360, 780);
+    Frame2 = Place(new QGroupBox(QStringLiteral("流程类型/适用范围"), frame), QStringLiteral("Frame2"), 3060, 3360,
+                   6180, 780);
     Option1[0] = Place(new OptionButton(QStringLiteral("多级流程"), Frame2), QStringLiteral("Option1_0"), 120, 360,
                        1200, 300);
     Option1[1] = Place(new OptionButton(QStringLiteral("单级流程"), Frame2), QStringLiteral("Option1_1"), 1380, 360,
                        1200, 300);
-    Check6 = checkBox(Frame2, QStringLiteral("公用文件"), QStringLiteral("Check6"), 2640, 360, 1200);
-    Command15 = PlaceButton(Frame2, QStringLiteral("Command15"), QStringLiteral("使用部门"), 3900, 315, 1140, 360);
-    Command7 = PlaceButton(Frame2, QStringLiteral("Command7"), QStringLiteral("流程设置"), 5100, 315, 1140, 360);
+    Check6 = checkBox(Frame2, QStringLiteral("公用文件"), QStringLiteral("Check6"), 2640, 360, 1140);
+    Command15 = PlaceButton(Frame2, QStringLiteral("Command15"), QStringLiteral("使用部门"), 3840, 315, 1080, 360);
+    Command7 = PlaceButton(Frame2, QStringLiteral("Command7"), QStringLiteral("流程设置"), 4980, 315, 1080, 360);
 
     Command6 = PlaceButton(frame, QStringLiteral("Command6"), kAdd, 120, 4260, 1200, 400);
     Command5 = PlaceButton(frame, QStringLiteral("Command5"), QStringLiteral("确定"), 1440, 4260, 1200, 400);
     Command4 = PlaceButton(frame, QStringLiteral("Command4"), QStringLiteral("删除"), 2760, 4260, 1200, 400);
     Command12 = PlaceButton(frame, QStringLiteral("Command12"), QStringLiteral("用印设置"), 4080, 4260, 1200, 400);
     Command13 = PlaceButton(frame, QStringLiteral("Command13"), QStringLiteral("文件模板"), 5400, 4260, 1200, 400);
-    Command8 = PlaceButton(frame, QStringLiteral("Command8"), QStringLiteral("退出"), 8340, 4260, 1200, 400);
+    Command8 = PlaceButton(frame, QStringLiteral("Command8"), QStringLiteral("退出"), 8040, 4260, 1200, 400);
 }
 
 void FrmXZ文件类型及名称设置::buildAttachmentsFrame()
 {
     Frame4 = Place(new QGroupBox(QStringLiteral("文件附件设置"), this), QStringLiteral("Frame4"), kRightLeft, 4860,
                    kRightWidth, 3060);
-    MSFlexGrid3 = Place(new FlexGrid(Frame4), QStringLiteral("MSFlexGrid3"), 120, 300, 9420, 1320);
+    MSFlexGrid3 = Place(new FlexGrid(Frame4), QStringLiteral("MSFlexGrid3"), 120, 300, 9120, 1320);
     MSFlexGrid3->setAccessibleName(QStringLiteral("附件文件"));
     MSFlexGrid3->SetFormatString(QStringLiteral(
         "<序 |<文件编号          |<附件文件名称                                   |<附件文件类型       |"));

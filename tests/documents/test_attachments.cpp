@@ -328,6 +328,12 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), bytes);
         QCOMPARE(QDir(temp).entryList(QDir::Files), QStringList{fileName});
+
+        // Without a program for the type the user is told so.
+        ui.setOpenSucceeds(false);
+        ui.expect(QStringLiteral("没有可以打开“%1”的程序。").arg(QDir::toNativeSeparators(expected)), ui::vbOK, kApp,
+                  kInfo);
+        f->Command14->click();
         QVERIFY(QDir(temp).removeRecursively());
     }
 
