@@ -279,19 +279,20 @@ void frm会计科目类别设置::openSubjects()
     const QString category = MSFlexGrid1->TextMatrix(MSFlexGrid1->Row(), colName);
     // Shown before it is filled, so that the picker is placed on a laid-out grid.
     m_categories->ShowPanel(*Picture1);
-    对应科目列表(category);
+    if (!对应科目列表(category))
+        m_categories->ClosePanel(*Picture1); // it would show another category's subjects
 }
 
-void frm会计科目类别设置::对应科目列表(const QString& category)
+bool frm会计科目类别设置::对应科目列表(const QString& category)
 {
     Label1->setText(QStringLiteral("【") + category + QStringLiteral("】 ") + QStringLiteral("对应科目设置"));
     m_panelCategory = category;
     if (!connectionReady())
-        return;
+        return false;
     const db::Result<QList<CategorySubject>> subjects = ReadCategorySubjects(category);
     if (!subjects) {
         ReportDbError(subjects.error(), kErrorTitle);
-        return;
+        return false;
     }
     FlexGrid& grid = *MSFlexGrid2;
     grid.SetRedraw(false);
@@ -309,6 +310,7 @@ void frm会计科目类别设置::对应科目列表(const QString& category)
     grid.SetCol(subName);
     m_subjects->Dispatch();
     m_subjects->WriteActionWord(blank, subAction, kSave);
+    return true;
 }
 
 void frm会计科目类别设置::pickOnLastRow()

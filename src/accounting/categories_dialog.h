@@ -58,7 +58,8 @@ protected:
     void Form_Load() override;
 
 private:
-    void 对应科目列表(const QString& category);
+    // False after reporting a failed read (the panel's grid is left as it was).
+    bool 对应科目列表(const QString& category);
     void openSubjects();
     void deleteSubject();
     void setStopped(bool stopped);

@@ -279,6 +279,12 @@ private slots:
         QCOMPARE(db.rows("SELECT 费用类别 FROM 财务科目 WHERE 科目代号 = '660201'"), QStringList{"办公"});
         QCOMPARE(gridRows(*f->MSFlexGrid1), before);
 
+        // The panel does not stay up with what it showed before.
+        ui.expect("错误号：1\n错误描述：no such table: 科目类别对应科目");
+        ClickCell(*f->MSFlexGrid1, 1, 3);
+        QVERIFY(f->Picture1->isHidden());
+        QVERIFY(f->MSFlexGrid1->isEnabled());
+
         QVERIFY(db.exec("DROP TABLE 科目类别"));
         f->Text1->setText(QString());
         ClickCell(*f->MSFlexGrid1, 3, 1);
