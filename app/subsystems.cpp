@@ -1,5 +1,6 @@
 #include "app/subsystems.h"
 
+#include "accounting/accounting.h"
 #include "documents/documents.h"
 #include "organisation/organisation.h"
 #include "shell/shell.h"
@@ -9,6 +10,7 @@ const QList<Subsystem>& Subsystems()
     static const QList<Subsystem> subsystems{
         {ShellTables, RegisterShellDialogs},
         {OrganisationTables, RegisterOrganisationDialogs},
+        {AccountingTables, RegisterAccountingDialogs},
         {DocumentsTables, RegisterDocumentsDialogs},
     };
     return subsystems;
