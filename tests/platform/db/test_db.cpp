@@ -494,6 +494,13 @@ private slots:
         QTest::newRow("accent after base") << "e" << "é" << -1;
         QTest::newRow("accent before next letter") << "é" << "f" << -1;
         QTest::newRow("beyond the basic plane") << "𠀀" << "张" << 1;
+        // Texts that share a long start, as codes in an index do.
+        QTest::newRow("shared start, then case") << "0102a" << "0102B" << -1;
+        QTest::newRow("shared start, then width") << "0102Ａ" << "0102a " << 0;
+        QTest::newRow("shared start runs into trailing blanks") << "0102 " << "0102 3" << -1;
+        QTest::newRow("shared start, both blank after") << "0102  " << "0102 " << 0;
+        QTest::newRow("shared start, then Chinese") << "01张" << "01李" << 1;
+        QTest::newRow("shared start, then ideographic blank") << "01　" << "01" << 0;
     }
     void textComparesLikeSqlServer()
     {
