@@ -1,6 +1,7 @@
 #include "organisation/organisation_data.h"
 
 #include "platform/db/connection.h"
+#include "platform/text_key.h"
 #include "shell/shared_connection.h"
 
 #include <QHash>
@@ -74,19 +75,20 @@ db::Result<QList<DepartmentEntry>> ReadDepartments(DepartmentOrder order, Depart
 
     QList<DepartmentEntry> entries;
     entries.reserve(rows->size());
-    QHash<QString, qsizetype> at; // code → its entry
+    QHash<TextKey, qsizetype> at; // code → its entry; views the entries' codes, which stay put
+    at.reserve(rows->size());
     for (const db::Row& row : *rows) {
         const QString code = row.text(0);
         const QString parent = row.text(2);
-        const auto seen = at.constFind(code);
+        const auto seen = at.constFind(TextKey{code});
         if (seen != at.cend()) {
             DepartmentEntry& entry = entries[*seen];
             if (parent > entry.parentCode)
                 entry.parentCode = parent;
             continue;
         }
-        at.insert(code, entries.size());
         entries.append(DepartmentEntry{code, row.text(1), parent});
+        at.insert(TextKey{entries.constLast().code}, entries.size() - 1);
     }
     return entries;
 }

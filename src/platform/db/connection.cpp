@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringDecoder>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -299,11 +300,28 @@ private:
             }
         case SQLITE_NULL:
             return QVariant(QMetaType::fromType<QString>());
-        default: {
-            const auto* text = static_cast<const QChar*>(sqlite3_column_text16(m_stmt, column));
-            return QString(text, sqlite3_column_bytes16(m_stmt, column) / qsizetype(sizeof(QChar)));
+        default:
+            return text(column);
         }
+    }
+
+    // SQLite keeps text as UTF-8; Qt's decoder reads it in one pass where SQLite's own
+    // conversion to UTF-16 takes two and an allocation. Text Qt's decoder would have to mend
+    // (a lone surrogate that SQLite kept from the text it was given, say) goes through SQLite's
+    // conversion after all, so that it reads as the driver reads it.
+    QString text(int column) const
+    {
+        const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        const qsizetype bytes = sqlite3_column_bytes(m_stmt, column);
+        if (utf8 && bytes > 0) {
+            QStringDecoder decoder(QStringDecoder::Utf8,
+                                   QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+            QString decoded = decoder.decode(QByteArrayView(utf8, bytes));
+            if (!decoder.hasError())
+                return decoded;
         }
+        const auto* utf16 = static_cast<const QChar*>(sqlite3_column_text16(m_stmt, column));
+        return QString(utf16, sqlite3_column_bytes16(m_stmt, column) / qsizetype(sizeof(QChar)));
     }
 
     sqlite3* m_handle;

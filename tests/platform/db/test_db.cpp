@@ -310,6 +310,10 @@ private slots:
                                {QStringLiteral("2"), QString(), QDate(2020, 1, 31), QByteArray("")})
                     .ok());
         QVERIFY(m_conn->insert(QStringLiteral("人员"), {"工号", "姓名", "工资"}, {QStringLiteral("3"), Null(), 7}).ok());
+        // Text that is not valid UTF-16 (a lone surrogate) still reads back as the driver reads it.
+        QVERIFY(m_conn->insert(QStringLiteral("人员"), {"工号", "姓名"},
+                               {QStringLiteral("4"), QStringLiteral("李") + QChar(0xD800)})
+                    .ok());
 
         for (const char* sql :
              {"SELECT * FROM 人员 ORDER BY ID",
@@ -335,6 +339,8 @@ private slots:
                     QVERIFY2(got.metaType() == want.metaType(), where.constData());
                     QVERIFY2(got.isNull() == want.isNull(), where.constData());
                     QVERIFY2(got == want, where.constData());
+                    if (want.typeId() == QMetaType::QString)
+                        QVERIFY2(got.toString().isNull() == want.toString().isNull(), where.constData());
                     QCOMPARE(row.text(i), Row(nullptr, {want}).text(0));
                 }
             }
