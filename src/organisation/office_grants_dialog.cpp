@@ -58,6 +58,15 @@ void highlightRow(FlexGrid& grid, int row)
     grid.SetRedraw(true);
 }
 
+// The office lists hold thousands of lines in a large organisation. Lines of one height need
+// not each be measured when the list is filled; a list box shows no horizontal scroll bar, so
+// their widths are never needed either.
+void uniformLines(ListBox& list)
+{
+    list.setUniformItemSizes(true);
+    list.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
 void fillOffices(ListBox& list, const QList<CodedName>& offices)
 {
     list.Clear();
@@ -102,12 +111,14 @@ frm授权处理项目设置::frm授权处理项目设置() : Form(QStringLiteral
     Check2 = Place(new CheckBox(QStringLiteral("全选"), this), QStringLiteral("Check2"), 3000, 780, 900, 300);
     List2 = Place(new ListBox(this), QStringLiteral("List2"), 240, 1110, 3660, 5100);
     List2->SetStyle(ListBox::Style::CheckBox);
+    uniformLines(*List2);
     LabelFor(Label1[1], List2);
 
     Label1[2] = PlaceLabel(this, QStringLiteral("管理处列表"), 5220, 810, 2400, 255);
     Check1 = Place(new CheckBox(QStringLiteral("全选"), this), QStringLiteral("Check1"), 7980, 780, 900, 300);
     List1 = Place(new ListBox(this), QStringLiteral("List1"), 5220, 1110, 3660, 5100);
     List1->SetStyle(ListBox::Style::CheckBox);
+    uniformLines(*List1);
     LabelFor(Label1[2], List1);
 
     Command1 = PlaceButton(this, QStringLiteral("Command1"), QStringLiteral("<< 添加"), 4020, 2400, 1080, 420);
@@ -242,10 +253,15 @@ void frm授权处理项目设置::TreeView1_NodeClick(TreeNode* node)
     const QString deptCode = CodeOfItem(node->Text());
     if (LoadDepartmentEmployees(deptCode))
         LoadOfferedOffices(deptCode);
-    for (int i = 1; i <= TreeView1->Count(); ++i)
-        TreeView1->NodeAt(i)->SetBackColor(QColor());
-    if (TreeNode* selected = TreeView1->SelectedItem())
+    // Only the node of the last click carries the colour, so only that one is cleared (the
+    // tree has tens of thousands of nodes in a large organisation).
+    if (TreeNode* coloured = TreeView1->Node(m_colouredKey))
+        coloured->SetBackColor(QColor());
+    m_colouredKey.clear();
+    if (TreeNode* selected = TreeView1->SelectedItem()) {
         selected->SetBackColor(QColor(0, 192, 192));
+        m_colouredKey = selected->Key();
+    }
 }
 
 void frm授权处理项目设置::Command4_Click()
