@@ -19,7 +19,7 @@ QList<TableDef> OrganisationTables()
                   Text("备注", 200), Date("终止日期"), Int("非本部门制单").notNull().withDefault(0)},
                  {"岗位代号"},
                  {},
-                 {Index{{"职能部门代号"}}}},
+                 {Index{{"职能部门代号"}}, Index{{"非本部门制单"}}}},
         TableDef{"岗位类别",
                  {Text("岗位类别编号", 50).notNull(), Text("岗位类别名称", 50), Text("备注", 50),
                   Bit("部门主管审批L").withDefault(0), Bit("部门主管审批X").withDefault(0),
@@ -53,7 +53,7 @@ QList<TableDef> OrganisationTables()
                  {Identity("ID"), Text("类型", 50), Text("部门代号", 20), Text("岗位代号", 20)},
                  {},
                  {},
-                 {Index{{"部门代号", "岗位代号"}}}},
+                 {Index{{"部门代号", "岗位代号"}}, Index{{"类型"}}}},
 
         // Management offices (the charging settings maintain them; the office grants read them)
         // and the offices granted to employees beyond their own department's.
