@@ -21,9 +21,7 @@ QList<TableDef> ShellTables()
         TableDef{"职能部门new",
                  {Identity("职能部门ID"), Text("职能部门编号", 20).notNull(), Text("职能部门名称", 100),
                   Text("职能部门类别代号", 20), Date("终止日期"), Int("序号"), Int("显示协调位置")},
-                 {"职能部门编号"},
-                 {},
-                 {Index{{"序号", "职能部门编号"}}}}, // the order of the preparers' tree
+                 {"职能部门编号"}},
         // Department categories.
         TableDef{"职能部门类别",
                  {Identity("ID"), Text("部门类别代号", 20).notNull(), Text("部门类别名称", 50), Date("终止日期")},
