@@ -81,6 +81,10 @@ frmRole::frmRole() : Form(QStringLiteral("frmRole"), MdiChild)
     TwipsMove(*Frame1, 0, 0, kFrame1Width, 6000);
     List1 = new ListBox(Frame1);
     List1->setObjectName(QStringLiteral("List1"));
+    // Thousands of groups in a large organisation: lines of one height need not each be
+    // measured, and a list box shows no horizontal scroll bar, so their widths are not needed.
+    List1->setUniformItemSizes(true);
+    List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     List1->setAccessibleName(Frame1->title());
     TwipsMove(*List1, 120, kListTop, kFrame1Width - 240, 2000);
 
