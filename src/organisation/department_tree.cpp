@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
+#include <QStringBuilder>
 
 #include <algorithm>
 #include <vector>
@@ -21,9 +22,10 @@ db::Error treeError(const TreeError& error)
     return db::Error{error.number, error.description};
 }
 
+// CodeNameLine's line, built in one allocation: trees of tens of thousands of nodes.
 QString departmentText(const DepartmentEntry& entry)
 {
-    return CodeNameLine(entry.code, entry.name);
+    return entry.code % QLatin1Char(' ') % entry.name;
 }
 
 // Keeps the view from repainting while nodes go in, and restores what the tree had.
@@ -128,7 +130,7 @@ std::optional<db::Error> addDepartmentNodes(KeyedTree& tree, const QList<Departm
             const Pending next = pending.back();
             pending.pop_back();
             const DepartmentEntry& entry = entries.at(next.entry);
-            const QString key = QStringLiteral("$") + entry.code;
+            const QString key = QLatin1Char('$') % entry.code;
             if (mayClash && tree.Node(key)) {
                 if (!allOpen) {
                     // The nodes before it go in; the error is the one adding this node gives.
