@@ -57,9 +57,8 @@ TreeError KeyTaken(const QString& key)
 // TreeNode
 
 TreeNode::TreeNode(KeyedTree* tree, const QString& key, const QString& text, int image)
-    : QTreeWidgetItem(Type), m_tree(tree), m_key(key), m_image(image)
+    : QTreeWidgetItem(Type), m_tree(tree), m_key(key), m_text(text), m_image(image)
 {
-    setText(0, text);
     setFlags(flags() | Qt::ItemIsEditable);
     if (tree->m_checkboxes)
         setCheckState(0, Qt::Unchecked);
@@ -88,9 +87,31 @@ QVariant TreeNode::data(int column, int role) const
 {
     // Not stored in every item: on trees of tens of thousands of nodes the icon each would
     // hold costs as much as the rest of the item.
-    if (role == Qt::DecorationRole && column == 0)
-        return m_image != 0 ? QVariant(m_tree->m_images.Icon(m_image)) : QVariant();
+    if (column == 0) {
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return m_text;
+        case Qt::DecorationRole:
+            return m_image != 0 ? QVariant(m_tree->m_images.Icon(m_image)) : QVariant();
+        default:
+            break;
+        }
+    }
     return QTreeWidgetItem::data(column, role);
+}
+
+void TreeNode::setData(int column, int role, const QVariant& value)
+{
+    if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+        QString text = value.toString();
+        if (text == m_text)
+            return;
+        m_text = std::move(text);
+        emitDataChanged();
+        return;
+    }
+    QTreeWidgetItem::setData(column, role, value);
 }
 
 void TreeNode::SetChecked(bool checked)

@@ -116,7 +116,7 @@ public:
     const QString& Key() const { return m_key; }
     int Index() const;
 
-    QString Text() const { return text(0); }
+    QString Text() const { return m_text; }
     void SetText(const QString& text) { setText(0, text); }
     const QString& Tag() const { return m_tag; }
     void SetTag(const QString& tag) { m_tag = tag; }
@@ -148,8 +148,10 @@ public:
     TreeNode* FirstSibling() const;  // first node under the same parent (maybe this node)
     TreeNode* Root() const;          // the top-level ancestor (this node at the top level)
 
-    // The picture is taken from the tree's image list when the view asks for it.
+    // The text is kept in the node and the picture taken from the tree's image list when the
+    // view asks for them.
     QVariant data(int column, int role) const override;
+    void setData(int column, int role, const QVariant& value) override;
 
 private:
     friend class KeyedTree;
@@ -157,6 +159,7 @@ private:
 
     KeyedTree* m_tree;
     QString m_key;
+    QString m_text;
     QString m_tag;
     int m_image = 0;
     int m_index = 0;
