@@ -1,10 +1,7 @@
 #include "organisation/organisation_data.h"
 
 #include "platform/db/connection.h"
-#include "platform/text_key.h"
 #include "shell/shared_connection.h"
-
-#include <QHash>
 
 namespace {
 
@@ -73,22 +70,20 @@ db::Result<QList<DepartmentEntry>> ReadDepartments(DepartmentOrder order, Depart
     if (!rows)
         return rows.error();
 
+    // Every order sorts by columns of the department row and ends with its (unique) code, so
+    // the rows of one department, one per link that gives it a parent, come one after another.
     QList<DepartmentEntry> entries;
     entries.reserve(rows->size());
-    QHash<TextKey, qsizetype> at; // code → its entry; views the entries' codes, which stay put
-    at.reserve(rows->size());
     for (const db::Row& row : *rows) {
         const QString code = row.text(0);
         const QString parent = row.text(2);
-        const auto seen = at.constFind(TextKey{code});
-        if (seen != at.cend()) {
-            DepartmentEntry& entry = entries[*seen];
+        if (!entries.isEmpty() && entries.constLast().code == code) {
+            DepartmentEntry& entry = entries.last();
             if (parent > entry.parentCode)
                 entry.parentCode = parent;
             continue;
         }
         entries.append(DepartmentEntry{code, row.text(1), parent});
-        at.insert(TextKey{entries.constLast().code}, entries.size() - 1);
     }
     return entries;
 }
