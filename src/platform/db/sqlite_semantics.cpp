@@ -216,9 +216,28 @@ qsizetype commonAsciiStart(const Unit* a, qsizetype aLength, const Unit* b, qsiz
     return i;
 }
 
+// Where two texts first differ in ASCII characters other than blanks (neither can be part of a
+// trailing run of blanks then), characters of different weights decide at once; 0 when the
+// rest of the texts must be read.
+template <typename Unit>
+int asciiDecision(const Unit* a, qsizetype aLength, const Unit* b, qsizetype bLength, qsizetype at)
+{
+    if (at >= aLength || at >= bLength)
+        return 0;
+    const auto x = a[at];
+    const auto y = b[at];
+    if (x >= 0x80 || y >= 0x80 || x == u' ' || y == u' ')
+        return 0;
+    const quint32 wx = kAscii.of[x];
+    const quint32 wy = kAscii.of[y];
+    return wx == wy ? 0 : wx < wy ? -1 : 1;
+}
+
 int compareUtf16(const char16_t* a, qsizetype aLength, const char16_t* b, qsizetype bLength)
 {
     const qsizetype start = commonAsciiStart(a, aLength, b, bLength);
+    if (const int decided = asciiDecision(a, aLength, b, bLength, start))
+        return decided;
     return comparePoints(CodePoints(a + start, a + aLength), CodePoints(b + start, b + bLength));
 }
 
@@ -259,6 +278,8 @@ int collateUtf8(void*, int aBytes, const void* a, int bBytes, const void* b)
     const auto* pa = static_cast<const unsigned char*>(a);
     const auto* pb = static_cast<const unsigned char*>(b);
     const qsizetype start = commonAsciiStart(pa, aBytes, pb, bBytes);
+    if (const int decided = asciiDecision(pa, aBytes, pb, bBytes, start))
+        return decided;
     return comparePoints(Utf8Points(pa + start, pa + aBytes), Utf8Points(pb + start, pb + bBytes));
 }
 

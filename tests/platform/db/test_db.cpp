@@ -507,6 +507,7 @@ private slots:
         QTest::newRow("shared start, both blank after") << "0102  " << "0102 " << 0;
         QTest::newRow("shared start, then Chinese") << "01张" << "01李" << 1;
         QTest::newRow("shared start, then ideographic blank") << "01　" << "01" << 0;
+        QTest::newRow("trailing blank against a control character") << "01 " << "01\t" << -1;
     }
     void textComparesLikeSqlServer()
     {
