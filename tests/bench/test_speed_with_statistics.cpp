@@ -19,6 +19,9 @@ class TestSpeedWithStatistics : public QObject {
 private slots:
     void treeDialogsMeetTheirTargetAfterAnalyze()
     {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("In a sanitizer build the program is instrumented and the SQL engine is not: no fair floor.");
+#endif
         QTemporaryDir dir;
         const QString path = dir.filePath(u"org.sqlite"_s);
         const db::Result<LargeDemo> made = CreateLargeDemoDatabase(path, 6);
