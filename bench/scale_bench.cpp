@@ -64,10 +64,7 @@ void quietOffscreen(QtMsgType type, const QMessageLogContext& context, const QSt
     g_defaultHandler(type, context, message);
 }
 
-QString number(double value, int decimals = 1)
-{
-    return QString::number(value, 'f', decimals);
-}
+QString number(double value, int decimals = 1) { return QString::number(value, 'f', decimals); }
 
 } // namespace
 
@@ -145,7 +142,8 @@ int main(int argc, char* argv[])
         for (const StepFigures& figures : results.value(scale)) {
             if (!figures.failures.isEmpty()) {
                 failed = true;
-                err << "scale " << scale << ", " << figures.step << ": " << figures.failures.join(QStringLiteral(" / ")) << "\n";
+                err << "scale " << scale << ", " << figures.step << ": " << figures.failures.join(QStringLiteral(" / "))
+                    << "\n";
             }
         }
     }
@@ -166,18 +164,20 @@ int main(int argc, char* argv[])
     int stepWidth = 4;
     for (const StepFigures& f : first)
         stepWidth = std::max(stepWidth, displayWidth(f.step));
-    out << padRight(QStringLiteral("step"), stepWidth) << padLeft(QStringLiteral("N"), 6) << padLeft(QStringLiteral("rows"), 8)
-        << padLeft(QStringLiteral("statements"), 12) << padLeft(QStringLiteral("ms"), 10) << padLeft(QStringLiteral("floor ms"), 10)
+    out << padRight(QStringLiteral("step"), stepWidth) << padLeft(QStringLiteral("N"), 6)
+        << padLeft(QStringLiteral("rows"), 8) << padLeft(QStringLiteral("statements"), 12)
+        << padLeft(QStringLiteral("ms"), 10) << padLeft(QStringLiteral("floor ms"), 10)
         << padLeft(QStringLiteral("ratio"), 8) << "  target\n";
     for (qsizetype s = 0; s < first.size(); ++s) {
         for (auto it = results.cbegin(); it != results.cend(); ++it) {
             if (s >= it.value().size())
                 continue;
             const StepFigures& f = it.value().at(s);
-            out << padRight(it == results.cbegin() ? f.step : QString(), stepWidth) << padLeft(QString::number(it.key()), 6)
-                << padLeft(QString::number(f.rows), 8) << padLeft(QString::number(f.statements), 12)
-                << padLeft(number(f.ms, 1), 10) << padLeft(number(f.floorMs, 1), 10) << padLeft(number(f.ratio(), 1), 8)
-                << "  " << (f.withinTarget() ? "ok" : "MISS (> 2 x floor + 20 ms)") << (f.failures.isEmpty() ? "" : ", FAILED")
+            out << padRight(it == results.cbegin() ? f.step : QString(), stepWidth)
+                << padLeft(QString::number(it.key()), 6) << padLeft(QString::number(f.rows), 8)
+                << padLeft(QString::number(f.statements), 12) << padLeft(number(f.ms, 1), 10)
+                << padLeft(number(f.floorMs, 1), 10) << padLeft(number(f.ratio(), 1), 8) << "  "
+                << (f.withinTarget() ? "ok" : "MISS (> 2 x floor + 20 ms)") << (f.failures.isEmpty() ? "" : ", FAILED")
                 << "\n";
         }
     }

@@ -98,10 +98,7 @@ double median(QList<double> values)
     return values.size() % 2 ? values.at(mid) : (values.at(mid - 1) + values.at(mid)) / 2;
 }
 
-double elapsedMs(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
+double elapsedMs(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
 int indexOfItem(const ListBox& list, const QString& code)
 {
@@ -167,11 +164,10 @@ FloorQuery departmentPositions(const QString& deptCode, bool holder)
         " 岗位信息new.主要职责 AS 岗位职责, 岗位信息new.起始日期 AS 设置日期, 岗位信息new.备注,");
     if (holder)
         sql += QStringLiteral(" 员工档案.姓名,");
-    sql += QStringLiteral(
-        " 职能部门类别.部门类别代号, 职能部门new.职能部门编号, 岗位类别.岗位类别编号, 岗位信息new.岗位代号"
-        " FROM 职能部门new INNER JOIN 岗位信息new ON 职能部门new.职能部门编号 = 岗位信息new.职能部门代号"
-        " INNER JOIN 职能部门类别 ON 职能部门new.职能部门类别代号 = 职能部门类别.部门类别代号"
-        " INNER JOIN 岗位类别 ON 岗位信息new.岗位类别代号 = 岗位类别.岗位类别编号");
+    sql += QStringLiteral(" 职能部门类别.部门类别代号, 职能部门new.职能部门编号, 岗位类别.岗位类别编号, 岗位信息new.岗位代号"
+                          " FROM 职能部门new INNER JOIN 岗位信息new ON 职能部门new.职能部门编号 = 岗位信息new.职能部门代号"
+                          " INNER JOIN 职能部门类别 ON 职能部门new.职能部门类别代号 = 职能部门类别.部门类别代号"
+                          " INNER JOIN 岗位类别 ON 岗位信息new.岗位类别代号 = 岗位类别.岗位类别编号");
     if (holder)
         sql += QStringLiteral(" LEFT JOIN 员工档案 ON 员工档案.工号 = 岗位信息new.工号");
     sql += QStringLiteral(" WHERE 职能部门new.职能部门编号 = ? AND 职能部门new.终止日期 IS NULL"
@@ -298,22 +294,19 @@ void ScaleBench::defineSteps()
     // frmRole: the rights tree, the groups and the department tree; then a group's rights and
     // positions; then the positions of a department on its first click.
     const QList<FloorQuery> roleLoad{
-        {QStringLiteral("SELECT DISTINCT * FROM ApplicationModule WHERE SuperiorModuleID IS NULL ORDER BY ApplicationModuleID"), {}},
+        {QStringLiteral("SELECT DISTINCT * FROM ApplicationModule WHERE SuperiorModuleID IS NULL ORDER BY ApplicationModuleID"),
+         {}},
         {QStringLiteral("SELECT DISTINCT UniqueID, SuperiorModuleID, Name, ApplicationModuleID, Memo FROM ApplicationModule"
                         " WHERE NOT SuperiorModuleID IS NULL ORDER BY Name"),
          {}},
         {QStringLiteral("SELECT * FROM [Group]"), {}},
         {kDepartmentsLatest + kByLengthThenCode, {}}};
-    m_steps.append(Step{
-        QStringLiteral("frmRole: open"),
-        [] {},
-        [] { ShowForm<frmRole>(Pointer::Hourglass); },
-        [] {
-            const frmRole* role = LoadedForm<frmRole>();
-            return qint64(role->TreeView1->Count()) + role->List1->ListCount() + role->TreeView2->Count();
-        },
-        [] { unload<frmRole>(); },
-        roleLoad});
+    m_steps.append(Step{QStringLiteral("frmRole: open"), [] {}, [] { ShowForm<frmRole>(Pointer::Hourglass); },
+                        [] {
+                            const frmRole* role = LoadedForm<frmRole>();
+                            return qint64(role->TreeView1->Count()) + role->List1->ListCount() + role->TreeView2->Count();
+                        },
+                        [] { unload<frmRole>(); }, roleLoad});
 
     m_steps.append(Step{
         QStringLiteral("frmRole: select a group"),
@@ -337,29 +330,28 @@ void ScaleBench::defineSteps()
                          " WHERE 组代号 = ? AND 岗位权限设置.授权 = 1"),
           {s.groupCode}}}});
 
-    m_steps.append(Step{
-        QStringLiteral("frmRole: first expand of a department"),
-        [] { ShowForm<frmRole>(); },
-        [departmentKey] {
-            frmRole* role = LoadedForm<frmRole>();
-            role->TreeView2_NodeClick(role->TreeView2->Node(departmentKey));
-        },
-        [departmentKey] { return positionNodes(LoadedForm<frmRole>()->TreeView2->Node(departmentKey)); },
-        [] { unload<frmRole>(); },
-        {departmentPositions(s.departmentCode, true)}});
+    m_steps.append(Step{QStringLiteral("frmRole: first expand of a department"),
+                        [] { ShowForm<frmRole>(); },
+                        [departmentKey] {
+                            frmRole* role = LoadedForm<frmRole>();
+                            role->TreeView2_NodeClick(role->TreeView2->Node(departmentKey));
+                        },
+                        [departmentKey] { return positionNodes(LoadedForm<frmRole>()->TreeView2->Node(departmentKey)); },
+                        [] { unload<frmRole>(); },
+                        {departmentPositions(s.departmentCode, true)}});
 
     // frm专项权限设置: the types and the department tree; then the grants of a type.
-    m_steps.append(Step{
-        QStringLiteral("frm专项权限设置: open"),
-        [] {},
-        [] { LoadForm<frm专项权限设置>()->Show(); },
-        [] {
-            const frm专项权限设置* form = LoadedForm<frm专项权限设置>();
-            return qint64(form->Combo1->ListCount()) + form->TreeView1->Count();
-        },
-        [] { unload<frm专项权限设置>(); },
-        {{QStringLiteral("SELECT DISTINCT 类型 FROM 专项审核权限表 WHERE NOT 类型 IS NULL ORDER BY 类型"), {}},
-         {kDepartmentsLatest + kByLengthThenCode, {}}}});
+    m_steps.append(
+        Step{QStringLiteral("frm专项权限设置: open"),
+             [] {},
+             [] { LoadForm<frm专项权限设置>()->Show(); },
+             [] {
+                 const frm专项权限设置* form = LoadedForm<frm专项权限设置>();
+                 return qint64(form->Combo1->ListCount()) + form->TreeView1->Count();
+             },
+             [] { unload<frm专项权限设置>(); },
+             {{QStringLiteral("SELECT DISTINCT 类型 FROM 专项审核权限表 WHERE NOT 类型 IS NULL ORDER BY 类型"), {}},
+              {kDepartmentsLatest + kByLengthThenCode, {}}}});
 
     m_steps.append(Step{
         QStringLiteral("frm专项权限设置: choose a type"),
@@ -380,13 +372,12 @@ void ScaleBench::defineSteps()
 
     // frm授权处理项目设置: the department tree of open links; then a department's employees
     // and the offices that can be granted.
-    m_steps.append(Step{
-        QStringLiteral("frm授权处理项目设置: open"),
-        [] {},
-        [] { ShowForm<frm授权处理项目设置>(Pointer::Hourglass); },
-        [] { return qint64(LoadedForm<frm授权处理项目设置>()->TreeView1->Count()); },
-        [] { unload<frm授权处理项目设置>(); },
-        {{kDepartmentsOpenLinks + kByLengthThenCode, {}}}});
+    m_steps.append(Step{QStringLiteral("frm授权处理项目设置: open"),
+                        [] {},
+                        [] { ShowForm<frm授权处理项目设置>(Pointer::Hourglass); },
+                        [] { return qint64(LoadedForm<frm授权处理项目设置>()->TreeView1->Count()); },
+                        [] { unload<frm授权处理项目设置>(); },
+                        {{kDepartmentsOpenLinks + kByLengthThenCode, {}}}});
 
     m_steps.append(Step{
         QStringLiteral("frm授权处理项目设置: click a department"),

@@ -17,16 +17,10 @@ namespace {
 
 const QString kLoaded = QStringLiteral("OK");
 
-db::Error treeError(const TreeError& error)
-{
-    return db::Error{error.number, error.description};
-}
+db::Error treeError(const TreeError& error) { return db::Error{error.number, error.description}; }
 
 // CodeNameLine's line, built in one allocation: trees of tens of thousands of nodes.
-QString departmentText(const DepartmentEntry& entry)
-{
-    return entry.code % QLatin1Char(' ') % entry.name;
-}
+QString departmentText(const DepartmentEntry& entry) { return entry.code % QLatin1Char(' ') % entry.name; }
 
 // Keeps the view from repainting while nodes go in, and restores what the tree had.
 class QuietLoad {
@@ -142,8 +136,7 @@ std::optional<db::Error> addDepartmentNodes(KeyedTree& tree, const QList<Departm
             }
             const qsizetype self = nodes.size();
             nodes.append(KeyedTree::NewNode{key, departmentText(entry),
-                                            next.parentNode < 0 ? options.topImage : options.childImage,
-                                            next.parentNode});
+                                            next.parentNode < 0 ? options.topImage : options.childImage, next.parentNode});
             const size_t mark = pending.size();
             for (qsizetype c = firstChild[size_t(next.entry)]; c >= 0; c = nextSibling[size_t(c)])
                 pending.push_back(Pending{c, self});
@@ -185,7 +178,8 @@ db::Result<QList<DepartmentEntry>> LoadDepartmentTree(KeyedTree& tree, const Dep
 
         if (options.onlyDepartment) {
             for (const DepartmentEntry& entry : entries) {
-                const NodeResult added = tree.AddRoot(QStringLiteral("$") + entry.code, departmentText(entry), options.topImage);
+                const NodeResult added = tree.AddRoot(QStringLiteral("$") + entry.code, departmentText(entry),
+                                                      options.topImage);
                 if (!added && !allOpen) {
                     failed = treeError(added.error());
                     break;
@@ -212,7 +206,7 @@ db::Status 添加岗位信息(KeyedTree& tree, const QString& departmentKey, Pos
         return db::Error{TreeError::kElementNotFound, QStringLiteral("找不到部门节点“%1”").arg(departmentKey)};
 
     const PositionRead read = nodes == PositionNodes::NameAndHolder ? PositionRead::WithCategoriesAndHolder
-                              : nodes == PositionNodes::Name        ? PositionRead::WithCategories
+                            : nodes == PositionNodes::Name          ? PositionRead::WithCategories
                                                                     : PositionRead::PositionsOnly;
     const db::Result<QList<PositionEntry>> positions = ReadDepartmentPositions(departmentKey.mid(1), read);
     if (!positions)
@@ -226,18 +220,12 @@ db::Status 添加岗位信息(KeyedTree& tree, const QString& departmentKey, Pos
     for (const PositionEntry& position : *positions) {
         QString text;
         switch (nodes) {
-        case PositionNodes::NameAndHolder:
-            text = position.name + QLatin1Char(' ') + position.holderName;
-            break;
-        case PositionNodes::Name:
-            text = position.name;
-            break;
-        case PositionNodes::CodeAndName:
-            text = CodeNameLine(position.code, position.name);
-            break;
+        case PositionNodes::NameAndHolder: text = position.name + QLatin1Char(' ') + position.holderName; break;
+        case PositionNodes::Name: text = position.name; break;
+        case PositionNodes::CodeAndName: text = CodeNameLine(position.code, position.name); break;
         }
-        const NodeResult added =
-            tree.Add(departmentKey, KeyedTree::Relation::Child, QStringLiteral("G") + position.code, text, kPositionImage);
+        const NodeResult added = tree.Add(departmentKey, KeyedTree::Relation::Child,
+                                          QStringLiteral("G") + position.code, text, kPositionImage);
         if (!added)
             return treeError(added.error());
     }
@@ -245,10 +233,7 @@ db::Status 添加岗位信息(KeyedTree& tree, const QString& departmentKey, Pos
     return {};
 }
 
-bool IsUnloadedDepartment(const TreeNode& node)
-{
-    return node.Tag().isEmpty() && node.Image() == kDepartmentImage;
-}
+bool IsUnloadedDepartment(const TreeNode& node) { return node.Tag().isEmpty() && node.Image() == kDepartmentImage; }
 
 db::Status AddAllPositionNodes(KeyedTree& tree)
 {
@@ -268,10 +253,7 @@ db::Status AddAllPositionNodes(KeyedTree& tree)
     return {};
 }
 
-QString CodeNameLine(const QString& code, const QString& name)
-{
-    return code + QLatin1Char(' ') + name;
-}
+QString CodeNameLine(const QString& code, const QString& name) { return code + QLatin1Char(' ') + name; }
 
 QString CodeOfItem(const QString& line)
 {

@@ -26,10 +26,7 @@ const QString kTitle = QStringLiteral("系统提示");
 constexpr double kClientWidth = 9120;
 constexpr double kClientHeight = 6480;
 
-void tell(const QString& text)
-{
-    ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, kTitle);
-}
+void tell(const QString& text) { ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, kTitle); }
 
 // This dialog's error box: number and text on one line.
 void reportError(const db::Error& error)
@@ -274,15 +271,9 @@ void frm授权处理项目设置::Command4_Click()
         setMoveButtonsEnabled(true);
 }
 
-void frm授权处理项目设置::MSFlexGrid1_Click()
-{
-    highlightRow(*MSFlexGrid1, MSFlexGrid1->Row());
-}
+void frm授权处理项目设置::MSFlexGrid1_Click() { highlightRow(*MSFlexGrid1, MSFlexGrid1->Row()); }
 
-void frm授权处理项目设置::MSFlexGrid2_Click()
-{
-    highlightRow(*MSFlexGrid2, MSFlexGrid2->Row());
-}
+void frm授权处理项目设置::MSFlexGrid2_Click() { highlightRow(*MSFlexGrid2, MSFlexGrid2->Row()); }
 
 void frm授权处理项目设置::chooseEmployee(FlexGrid& grid)
 {
@@ -301,10 +292,7 @@ void frm授权处理项目设置::MSFlexGrid1_DblClick()
     Picture1->hide();
 }
 
-void frm授权处理项目设置::Command5_Click()
-{
-    MSFlexGrid1_DblClick();
-}
+void frm授权处理项目设置::Command5_Click() { MSFlexGrid1_DblClick(); }
 
 void frm授权处理项目设置::Command6_Click()
 {
@@ -358,15 +346,9 @@ void frm授权处理项目设置::MSFlexGrid2_DblClick()
     MSFlexGrid2->hide();
 }
 
-void frm授权处理项目设置::Check1_Click()
-{
-    tickAll(*Check1, *List1);
-}
+void frm授权处理项目设置::Check1_Click() { tickAll(*Check1, *List1); }
 
-void frm授权处理项目设置::Check2_Click()
-{
-    tickAll(*Check2, *List2);
-}
+void frm授权处理项目设置::Check2_Click() { tickAll(*Check2, *List2); }
 
 std::optional<QString> frm授权处理项目设置::chosenEmployee()
 {
@@ -431,7 +413,4 @@ void frm授权处理项目设置::Command2_Click()
     LoadGrantedOffices(*employee);
 }
 
-void frm授权处理项目设置::Command3_Click()
-{
-    Unload();
-}
+void frm授权处理项目设置::Command3_Click() { Unload(); }

@@ -11,10 +11,8 @@ QString orderClause(DepartmentOrder order)
     switch (order) {
     case DepartmentOrder::LengthThenCode:
         return QStringLiteral(" ORDER BY len(职能部门new.职能部门编号), 职能部门new.职能部门编号");
-    case DepartmentOrder::Code:
-        return QStringLiteral(" ORDER BY 职能部门new.职能部门编号");
-    case DepartmentOrder::SequenceNumber:
-        return QStringLiteral(" ORDER BY 职能部门new.序号, 职能部门new.职能部门编号");
+    case DepartmentOrder::Code: return QStringLiteral(" ORDER BY 职能部门new.职能部门编号");
+    case DepartmentOrder::SequenceNumber: return QStringLiteral(" ORDER BY 职能部门new.序号, 职能部门new.职能部门编号");
     case DepartmentOrder::DisplayPosition:
         return QStringLiteral(" ORDER BY 职能部门new.显示协调位置, 职能部门new.职能部门编号");
     }
@@ -24,22 +22,20 @@ QString orderClause(DepartmentOrder order)
 QString departmentQuery(DepartmentLinks links)
 {
     if (links == DepartmentLinks::AllOpen) {
-        return QStringLiteral(
-            "SELECT 职能部门new.职能部门编号, 职能部门new.职能部门名称, 上级部门new.上级部门编号"
-            " FROM 职能部门new LEFT JOIN 上级部门new ON 职能部门new.职能部门编号 = 上级部门new.职能部门编号"
-            " WHERE 职能部门new.终止日期 IS NULL AND 上级部门new.终止日期 IS NULL");
+        return QStringLiteral("SELECT 职能部门new.职能部门编号, 职能部门new.职能部门名称, 上级部门new.上级部门编号"
+                              " FROM 职能部门new LEFT JOIN 上级部门new ON 职能部门new.职能部门编号 = 上级部门new.职能部门编号"
+                              " WHERE 职能部门new.终止日期 IS NULL AND 上级部门new.终止日期 IS NULL");
     }
     // The link rows of the latest 起始日期 (several when they tie; a link without a date never
     // counts). Asked as "no later link exists" rather than through a grouped subquery: that
     // one leaned on an automatic index, which the planner drops once the file has statistics
     // (ANALYZE), and then took seconds on a large organisation. This shape walks the index
     // on 上级部门new.职能部门编号 with or without statistics.
-    return QStringLiteral(
-        "SELECT 职能部门new.职能部门编号, 职能部门new.职能部门名称, 上级部门new.上级部门编号"
-        " FROM 职能部门new LEFT JOIN 上级部门new ON 上级部门new.职能部门编号 = 职能部门new.职能部门编号"
-        " AND 上级部门new.起始日期 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM 上级部门new AS later"
-        " WHERE later.职能部门编号 = 上级部门new.职能部门编号 AND later.起始日期 > 上级部门new.起始日期)"
-        " WHERE 职能部门new.终止日期 IS NULL");
+    return QStringLiteral("SELECT 职能部门new.职能部门编号, 职能部门new.职能部门名称, 上级部门new.上级部门编号"
+                          " FROM 职能部门new LEFT JOIN 上级部门new ON 上级部门new.职能部门编号 = 职能部门new.职能部门编号"
+                          " AND 上级部门new.起始日期 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM 上级部门new AS later"
+                          " WHERE later.职能部门编号 = 上级部门new.职能部门编号 AND later.起始日期 > 上级部门new.起始日期)"
+                          " WHERE 职能部门new.终止日期 IS NULL");
 }
 
 QList<PositionEntry> positions(const db::Rows& rows, bool withHolder)
@@ -98,10 +94,9 @@ db::Result<QList<PositionEntry>> ReadDepartmentPositions(const QString& deptCode
         sql = QStringLiteral("SELECT 岗位信息new.岗位代号, 岗位信息new.岗位名称, 岗位信息new.职能部门代号");
         if (holder)
             sql += QStringLiteral(", 员工档案.姓名");
-        sql += QStringLiteral(
-            " FROM 职能部门new INNER JOIN 岗位信息new ON 职能部门new.职能部门编号 = 岗位信息new.职能部门代号"
-            " INNER JOIN 职能部门类别 ON 职能部门new.职能部门类别代号 = 职能部门类别.部门类别代号"
-            " INNER JOIN 岗位类别 ON 岗位信息new.岗位类别代号 = 岗位类别.岗位类别编号");
+        sql += QStringLiteral(" FROM 职能部门new INNER JOIN 岗位信息new ON 职能部门new.职能部门编号 = 岗位信息new.职能部门代号"
+                              " INNER JOIN 职能部门类别 ON 职能部门new.职能部门类别代号 = 职能部门类别.部门类别代号"
+                              " INNER JOIN 岗位类别 ON 岗位信息new.岗位类别代号 = 岗位类别.岗位类别编号");
         if (holder)
             sql += QStringLiteral(" LEFT JOIN 员工档案 ON 员工档案.工号 = 岗位信息new.工号");
         sql += QStringLiteral(" WHERE 职能部门new.职能部门编号 = ? AND 职能部门new.终止日期 IS NULL"

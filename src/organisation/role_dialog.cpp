@@ -60,8 +60,7 @@ TextBox* textBox(QWidget* parent, const QString& name, QLabel* label, double lef
     return box;
 }
 
-QPushButton* button(QWidget* parent, const QString& name, const QString& text, double left, double top,
-                    double width = 780)
+QPushButton* button(QWidget* parent, const QString& name, const QString& text, double left, double top, double width = 780)
 {
     QPushButton* b = PlaceButton(parent, name, text, left, top, width, 390);
     b->setAutoDefault(false);
@@ -91,9 +90,12 @@ frmRole::frmRole() : Form(QStringLiteral("frmRole"), MdiChild)
     Picture1 = new QWidget(Frame1);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     TwipsMove(*Picture1, 120, kListTop + 2000, kFrame1Width - 240, kPicture1Height);
-    Text1 = textBox(Picture1, QStringLiteral("Text1"), caption(Picture1, QStringLiteral("组 编 号"), 0, 150, 960), 1020, 120, 2460);
-    Text2 = textBox(Picture1, QStringLiteral("Text2"), caption(Picture1, QStringLiteral("组 名 称"), 0, 600, 960), 1020, 570, 2460);
-    Text4 = textBox(Picture1, QStringLiteral("Text4"), caption(Picture1, QStringLiteral("文件级别"), 0, 1050, 960), 1020, 1020, 2460);
+    Text1 = textBox(Picture1, QStringLiteral("Text1"), caption(Picture1, QStringLiteral("组 编 号"), 0, 150, 960), 1020,
+                    120, 2460);
+    Text2 = textBox(Picture1, QStringLiteral("Text2"), caption(Picture1, QStringLiteral("组 名 称"), 0, 600, 960), 1020,
+                    570, 2460);
+    Text4 = textBox(Picture1, QStringLiteral("Text4"), caption(Picture1, QStringLiteral("文件级别"), 0, 1050, 960),
+                    1020, 1020, 2460);
     QLabel* memoCaption = caption(Picture1, QStringLiteral("策略描述"), 0, 1500, 960);
     Text3 = new QPlainTextEdit(Picture1);
     Text3->setObjectName(QStringLiteral("Text3"));
@@ -143,7 +145,8 @@ frmRole::frmRole() : Form(QStringLiteral("frmRole"), MdiChild)
     Picture2 = new QWidget(Frame2);
     Picture2->setObjectName(QStringLiteral("Picture2"));
     TwipsMove(*Picture2, 120, 5400, kFrame2Width - 240, kPicture2Height);
-    Text5 = textBox(Picture2, QStringLiteral("Text5"), caption(Picture2, QStringLiteral("姓名"), 0, 120, 600), 600, 90, 1920);
+    Text5 = textBox(Picture2, QStringLiteral("Text5"), caption(Picture2, QStringLiteral("姓名"), 0, 120, 600), 600, 90,
+                    1920);
     Command5 = button(Picture2, QStringLiteral("Command5"), QStringLiteral("添加"), 2700, 75, 900);
     Command6 = button(Picture2, QStringLiteral("Command6"), QStringLiteral("取消"), 3690, 75, 900);
     Command7 = button(Picture2, QStringLiteral("Command7"), QStringLiteral("保存"), 4680, 75, 900);
@@ -215,30 +218,18 @@ void frmRole::Form_Resize()
     SetTwipsTop(*Picture2, TwipsTop(*List3) + TwipsHeight(*List3) + 20);
 }
 
-void frmRole::showError(const db::Error& error) const
-{
-    ReportDbError(error, ExecutableName());
-}
+void frmRole::showError(const db::Error& error) const { ReportDbError(error, ExecutableName()); }
 
 void frmRole::showDescription(const QString& description) const
 {
     ui::MsgBox(description, ui::vbOKOnly | ui::vbInformation, ExecutableName());
 }
 
-void frmRole::showNoGroupChosen() const
-{
-    showError(db::Error{9, QStringLiteral("下标越界")});
-}
+void frmRole::showNoGroupChosen() const { showError(db::Error{9, QStringLiteral("下标越界")}); }
 
-QString frmRole::stampNow()
-{
-    return vb::Format(QDateTime::currentDateTime(), QStringLiteral("YYYY/MM/DD HH:mm:SS"));
-}
+QString frmRole::stampNow() { return vb::Format(QDateTime::currentDateTime(), QStringLiteral("YYYY/MM/DD HH:mm:SS")); }
 
-bool frmRole::addMode() const
-{
-    return Command1->text() != kAdd;
-}
+bool frmRole::addMode() const { return Command1->text() != kAdd; }
 
 QString frmRole::selectedGroupCode() const
 {
@@ -403,7 +394,8 @@ void frmRole::Command3_Click()
         ui::MsgBox(QStringLiteral("没有可供删除的物品类别"), ui::vbOKOnly | ui::vbInformation, kPrompt);
         return;
     }
-    if (ui::MsgBox(QStringLiteral("是否需要删除组策略：") + Text2->Text(), ui::vbYesNo | ui::vbQuestion, kPrompt) != ui::vbYes)
+    if (ui::MsgBox(QStringLiteral("是否需要删除组策略：") + Text2->Text(), ui::vbYesNo | ui::vbQuestion, kPrompt)
+        != ui::vbYes)
         return;
     const QString code = selectedGroupCode();
     if (const db::Status deleted = DeleteGroup(code); !deleted)
@@ -421,12 +413,6 @@ void frmRole::Command3_Click()
     updateTreesEnabled();
 }
 
-void frmRole::Command4_Click()
-{
-    Unload();
-}
+void frmRole::Command4_Click() { Unload(); }
 
-void RegisterRoleDialog()
-{
-    RegisterDialog<frmRole>(QStringLiteral("frmRole"));
-}
+void RegisterRoleDialog() { RegisterDialog<frmRole>(QStringLiteral("frmRole")); }

@@ -16,16 +16,10 @@ namespace {
 
 const QColor kModuleColour(253, 216, 128);
 
-QString nodeKey(qint64 uniqueId)
-{
-    return QString::number(uniqueId) + QStringLiteral(" K");
-}
+QString nodeKey(qint64 uniqueId) { return QString::number(uniqueId) + QStringLiteral(" K"); }
 
 // The row a node stands for: its key up to the first blank.
-qint64 rowOf(const TreeNode& node)
-{
-    return node.Key().section(QLatin1Char(' '), 0, 0).toLongLong();
-}
+qint64 rowOf(const TreeNode& node) { return node.Key().section(QLatin1Char(' '), 0, 0).toLongLong(); }
 
 } // namespace
 
@@ -162,8 +156,8 @@ void frmRole::TreeView1_NodeCheck(TreeNode* node)
 
 void frmRole::SavePrivilege(const QString& formName, const QString& memo, bool granted)
 {
-    const db::Status saved =
-        ::SavePrivilege(selectedGroupCode(), formName, memo, granted, LoginSession.gUserCode, stampNow());
+    const db::Status saved = ::SavePrivilege(selectedGroupCode(), formName, memo, granted, LoginSession.gUserCode,
+                                             stampNow());
     if (!saved)
         showDescription(saved.error().description);
 }

@@ -22,13 +22,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The statement the latest parent links were first read with.
-const QString kGroupedLatestLinks = u"SELECT 职能部门new.职能部门编号, 职能部门new.职能部门名称, table2.上级部门编号"
-                                    " FROM 职能部门new LEFT JOIN"
-                                    " (SELECT 上级部门new.职能部门编号, 上级部门new.上级部门编号 FROM 上级部门new,"
-                                    " (SELECT 职能部门编号, MAX(起始日期) AS 设置日期 FROM 上级部门new GROUP BY 职能部门编号) table1"
-                                    " WHERE 上级部门new.职能部门编号 = table1.职能部门编号 AND 上级部门new.起始日期 = table1.设置日期) table2"
-                                    " ON 职能部门new.职能部门编号 = table2.职能部门编号"
-                                    " WHERE 职能部门new.终止日期 IS NULL"_s;
+const QString kGroupedLatestLinks =
+    u"SELECT 职能部门new.职能部门编号, 职能部门new.职能部门名称, table2.上级部门编号"
+    " FROM 职能部门new LEFT JOIN"
+    " (SELECT 上级部门new.职能部门编号, 上级部门new.上级部门编号 FROM 上级部门new,"
+    " (SELECT 职能部门编号, MAX(起始日期) AS 设置日期 FROM 上级部门new GROUP BY 职能部门编号) table1"
+    " WHERE 上级部门new.职能部门编号 = table1.职能部门编号 AND 上级部门new.起始日期 = table1.设置日期) table2"
+    " ON 职能部门new.职能部门编号 = table2.职能部门编号"
+    " WHERE 职能部门new.终止日期 IS NULL"_s;
 
 // Every node by number (key, text, picture, parent, tag, colour), then the shape in pre-order.
 QStringList Dump(const KeyedTree& tree)
@@ -96,8 +97,8 @@ db::Status BuildNodeByNode(KeyedTree& tree, const DepartmentTreeOptions& options
             pending.append(*it);
         while (!pending.isEmpty()) {
             const DepartmentEntry& entry = entries.at(pending.takeLast());
-            const NodeResult child = tree.Add(u"$"_s + entry.parentCode, KeyedTree::Relation::Child, u"$"_s + entry.code,
-                                              text(entry), options.childImage);
+            const NodeResult child = tree.Add(u"$"_s + entry.parentCode, KeyedTree::Relation::Child,
+                                              u"$"_s + entry.code, text(entry), options.childImage);
             if (!child) {
                 if (!allOpen)
                     failed = db::Error{child.error().number, child.error().description};
@@ -183,8 +184,9 @@ private:
     bool addLinks(const QList<LinkRow>& links)
     {
         for (const LinkRow& link : links) {
-            if (!gConn.exec(u"INSERT INTO 上级部门new (职能部门编号, 上级部门编号, 起始日期, 终止日期) VALUES (?, ?, ?, ?)"_s,
-                            {link.department, link.parent, link.from, link.ended ? QVariant(QDate(2020, 1, 1)) : db::Null()})
+            if (!gConn
+                     .exec(u"INSERT INTO 上级部门new (职能部门编号, 上级部门编号, 起始日期, 终止日期) VALUES (?, ?, ?, ?)"_s,
+                           {link.department, link.parent, link.from, link.ended ? QVariant(QDate(2020, 1, 1)) : db::Null()})
                      .ok())
                 return false;
         }
@@ -232,7 +234,8 @@ private slots:
             {toTop[0], db::Null(), later},
             {toTop[0], db::Null(), later},
         }));
-        QVERIFY(gConn.exec(u"UPDATE 上级部门new SET 终止日期 = ? WHERE 职能部门编号 = ?"_s, {QDate(2021, 1, 1), ended[0]}).ok());
+        QVERIFY(
+            gConn.exec(u"UPDATE 上级部门new SET 终止日期 = ? WHERE 职能部门编号 = ?"_s, {QDate(2021, 1, 1), ended[0]}).ok());
         QVERIFY(gConn.exec(u"DELETE FROM 上级部门new WHERE 职能部门编号 = ?"_s, {onlyUndated[0]}).ok());
         QVERIFY(addLinks({{onlyUndated[0], onlyUndated[1], db::Null()}}));
     }
@@ -245,8 +248,8 @@ private slots:
         QTest::addColumn<QString>("orderBy");
         QTest::newRow("by length then code") << int(DepartmentOrder::LengthThenCode)
                                              << u" ORDER BY len(职能部门new.职能部门编号), 职能部门new.职能部门编号"_s;
-        QTest::newRow("by sequence number") << int(DepartmentOrder::SequenceNumber)
-                                            << u" ORDER BY 职能部门new.序号, 职能部门new.职能部门编号"_s;
+        QTest::newRow("by sequence number")
+            << int(DepartmentOrder::SequenceNumber) << u" ORDER BY 职能部门new.序号, 职能部门new.职能部门编号"_s;
     }
     void latestLinksAreTheGroupedStatementsRows()
     {

@@ -30,7 +30,8 @@ private slots:
             db::Connection c;
             QVERIFY(c.open(u"Provider=SQLite;Data Source="_s + path).ok());
             QVERIFY(c.exec(u"ANALYZE"_s).ok());
-            const db::Result<QVariant> statistics = c.scalar(u"SELECT count(*) FROM sqlite_stat1 WHERE tbl = ?"_s, {u"上级部门new"_s});
+            const db::Result<QVariant> statistics = c.scalar(u"SELECT count(*) FROM sqlite_stat1 WHERE tbl = ?"_s,
+                                                             {u"上级部门new"_s});
             QVERIFY(statistics.ok());
             QVERIFY(statistics->toInt() > 0);
         }
@@ -50,8 +51,10 @@ private slots:
                 if (f.withinTarget())
                     break;
             }
-            QVERIFY2(f.withinTarget(),
-                     qPrintable(u"%1: %2 ms against a floor of %3 ms"_s.arg(f.step).arg(f.ms, 0, 'f', 1).arg(f.floorMs, 0, 'f', 1)));
+            QVERIFY2(
+                f.withinTarget(),
+                qPrintable(
+                    u"%1: %2 ms against a floor of %3 ms"_s.arg(f.step).arg(f.ms, 0, 'f', 1).arg(f.floorMs, 0, 'f', 1)));
         }
     }
 };

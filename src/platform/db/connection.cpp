@@ -104,10 +104,8 @@ QVariant bindable(const QVariant& value, Backend backend)
         stamp.setTime(QTime(stamp.time().hour(), stamp.time().minute(), stamp.time().second()));
         return stamp;
     }
-    case QMetaType::Bool:
-        return value.toBool() ? 1 : 0;
-    default:
-        return value;
+    case QMetaType::Bool: return value.toBool() ? 1 : 0;
+    default: return value;
     }
 }
 
@@ -149,20 +147,13 @@ bool isNullValue(const QVariant& value)
     if (!value.isValid() || value.isNull())
         return true;
     switch (value.typeId()) {
-    case QMetaType::QString:
-        return static_cast<const QString*>(value.constData())->isNull();
-    case QMetaType::QByteArray:
-        return static_cast<const QByteArray*>(value.constData())->isNull();
-    case QMetaType::QDateTime:
-        return static_cast<const QDateTime*>(value.constData())->isNull();
-    case QMetaType::QDate:
-        return static_cast<const QDate*>(value.constData())->isNull();
-    case QMetaType::QTime:
-        return static_cast<const QTime*>(value.constData())->isNull();
-    case QMetaType::QUuid:
-        return static_cast<const QUuid*>(value.constData())->isNull();
-    default:
-        return false;
+    case QMetaType::QString: return static_cast<const QString*>(value.constData())->isNull();
+    case QMetaType::QByteArray: return static_cast<const QByteArray*>(value.constData())->isNull();
+    case QMetaType::QDateTime: return static_cast<const QDateTime*>(value.constData())->isNull();
+    case QMetaType::QDate: return static_cast<const QDate*>(value.constData())->isNull();
+    case QMetaType::QTime: return static_cast<const QTime*>(value.constData())->isNull();
+    case QMetaType::QUuid: return static_cast<const QUuid*>(value.constData())->isNull();
+    default: return false;
     }
 }
 
@@ -197,7 +188,8 @@ public:
     Status bind(const QVariantList& params)
     {
         if (sqlite3_bind_parameter_count(m_stmt) != params.size())
-            return Error::fromSql(QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError));
+            return Error::fromSql(
+                QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError));
         for (int i = 0; i < int(params.size()); ++i) {
             const int rc = bindOne(i + 1, params.at(i));
             if (rc != SQLITE_OK)
@@ -217,7 +209,8 @@ public:
                 return rows;
             if (rc != SQLITE_ROW) {
                 if (rc == SQLITE_ERROR || rc == SQLITE_CONSTRAINT)
-                    return failure(QStringLiteral("Unable to fetch row"), QSqlError::ConnectionError, sqlite3_reset(m_stmt));
+                    return failure(QStringLiteral("Unable to fetch row"), QSqlError::ConnectionError,
+                                   sqlite3_reset(m_stmt));
                 return failure(QStringLiteral("Unable to fetch row"), QSqlError::ConnectionError, rc);
             }
             if (!names)
@@ -247,23 +240,17 @@ private:
             return sqlite3_bind_blob(m_stmt, slot, bytes->constData(), int(bytes->size()), SQLITE_STATIC);
         }
         case QMetaType::Int:
-        case QMetaType::Bool:
-            return sqlite3_bind_int(m_stmt, slot, value.toInt());
-        case QMetaType::Double:
-            return sqlite3_bind_double(m_stmt, slot, value.toDouble());
+        case QMetaType::Bool: return sqlite3_bind_int(m_stmt, slot, value.toInt());
+        case QMetaType::Double: return sqlite3_bind_double(m_stmt, slot, value.toDouble());
         case QMetaType::UInt:
-        case QMetaType::LongLong:
-            return sqlite3_bind_int64(m_stmt, slot, value.toLongLong());
-        case QMetaType::QDateTime:
-            return bindText(slot, value.toDateTime().toString(Qt::ISODateWithMs));
-        case QMetaType::QTime:
-            return bindText(slot, value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
+        case QMetaType::LongLong: return sqlite3_bind_int64(m_stmt, slot, value.toLongLong());
+        case QMetaType::QDateTime: return bindText(slot, value.toDateTime().toString(Qt::ISODateWithMs));
+        case QMetaType::QTime: return bindText(slot, value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
         case QMetaType::QString: {
             const auto* text = static_cast<const QString*>(value.constData());
             return sqlite3_bind_text16(m_stmt, slot, text->utf16(), int(text->size() * sizeof(QChar)), SQLITE_STATIC);
         }
-        default:
-            return bindText(slot, value.toString());
+        default: return bindText(slot, value.toString());
         }
     }
 
@@ -287,21 +274,15 @@ private:
         case SQLITE_BLOB:
             return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, column)),
                               sqlite3_column_bytes(m_stmt, column));
-        case SQLITE_INTEGER:
-            return qint64(sqlite3_column_int64(m_stmt, column));
+        case SQLITE_INTEGER: return qint64(sqlite3_column_int64(m_stmt, column));
         case SQLITE_FLOAT:
             switch (precision) {
-            case QSql::LowPrecisionInt32:
-                return sqlite3_column_int(m_stmt, column);
-            case QSql::LowPrecisionInt64:
-                return qint64(sqlite3_column_int64(m_stmt, column));
-            default:
-                return sqlite3_column_double(m_stmt, column);
+            case QSql::LowPrecisionInt32: return sqlite3_column_int(m_stmt, column);
+            case QSql::LowPrecisionInt64: return qint64(sqlite3_column_int64(m_stmt, column));
+            default: return sqlite3_column_double(m_stmt, column);
             }
-        case SQLITE_NULL:
-            return QVariant(QMetaType::fromType<QString>());
-        default:
-            return text(column);
+        case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+        default: return text(column);
         }
     }
 
@@ -332,10 +313,7 @@ private:
 
 Connection::Connection() = default;
 
-Connection::~Connection()
-{
-    close();
-}
+Connection::~Connection() { close(); }
 
 Status Connection::open(const QString& connectionString, FileMode mode)
 {
@@ -401,10 +379,7 @@ void Connection::close()
     m_transactionFailed = false;
 }
 
-bool Connection::isOpen() const
-{
-    return !m_name.isEmpty() && m_db.isOpen();
-}
+bool Connection::isOpen() const { return !m_name.isEmpty() && m_db.isOpen(); }
 
 bool Connection::isAlive() const
 {
@@ -414,10 +389,7 @@ bool Connection::isAlive() const
     return run(q, QStringLiteral("SELECT 1"), {}).ok() && q.next();
 }
 
-Error Connection::notOpen() const
-{
-    return Error{Error::kNotConnected, QStringLiteral("数据库连接没有打开。")};
-}
+Error Connection::notOpen() const { return Error{Error::kNotConnected, QStringLiteral("数据库连接没有打开。")}; }
 
 // Queries, commands, inserts and the liveness probe leave through here, so that each is
 // counted as a round trip. The caller checks isOpen() first: a QSqlQuery made over a closed

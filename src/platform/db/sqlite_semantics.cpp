@@ -17,7 +17,7 @@ namespace {
 // Every character compares by one 32-bit weight: its class in the top four bits, its place
 // within the class below. Equal weights mean equal characters for the collation.
 enum CharClass : quint32 {
-    kSigns = 0,   // blanks, punctuation, symbols, controls
+    kSigns = 0, // blanks, punctuation, symbols, controls
     kDigits = 1,
     kLatin = 2,
     kLetters = 3, // other scripts
@@ -154,10 +154,7 @@ struct AsciiWeights {
 };
 constexpr AsciiWeights kAscii;
 
-inline quint32 weightOfAny(char32_t c)
-{
-    return c < 0x80 ? kAscii.of[c] : weightOf(c);
-}
+inline quint32 weightOfAny(char32_t c) { return c < 0x80 ? kAscii.of[c] : weightOf(c); }
 
 // Reads code points from UTF-16 text.
 class CodePoints {
@@ -322,10 +319,7 @@ void sqlLen(sqlite3_context* context, int, sqlite3_value** argv)
 
 } // namespace
 
-int CompareText(QStringView a, QStringView b)
-{
-    return compareUtf16(a.utf16(), a.size(), b.utf16(), b.size());
-}
+int CompareText(QStringView a, QStringView b) { return compareUtf16(a.utf16(), a.size(), b.utf16(), b.size()); }
 
 bool RegisterSqlServerSemantics(sqlite3* handle)
 {
@@ -336,8 +330,8 @@ bool RegisterSqlServerSemantics(sqlite3* handle)
     const int len = sqlite3_create_function_v2(handle, "len", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, sqlLen,
                                                nullptr, nullptr, nullptr);
     const int collation8 = sqlite3_create_collation_v2(handle, kTextCollation, SQLITE_UTF8, nullptr, collateUtf8, nullptr);
-    const int len8 = sqlite3_create_function_v2(handle, "len", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlLenUtf8,
-                                                nullptr, nullptr, nullptr);
+    const int len8 = sqlite3_create_function_v2(handle, "len", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                                sqlLenUtf8, nullptr, nullptr, nullptr);
     return collation == SQLITE_OK && len == SQLITE_OK && collation8 == SQLITE_OK && len8 == SQLITE_OK;
 }
 

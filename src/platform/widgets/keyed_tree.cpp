@@ -16,8 +16,7 @@ class KeyedTreeDelegate : public QStyledItemDelegate {
 public:
     explicit KeyedTreeDelegate(KeyedTree* tree) : QStyledItemDelegate(tree), m_tree(tree) {}
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         bool cancel = false;
         m_tree->labelEditorOpening(index, cancel);
@@ -64,10 +63,7 @@ TreeNode::TreeNode(KeyedTree* tree, const QString& key, const QString& text, int
         setCheckState(0, Qt::Unchecked);
 }
 
-TreeNode::~TreeNode()
-{
-    m_tree->forget(this);
-}
+TreeNode::~TreeNode() { m_tree->forget(this); }
 
 int TreeNode::Index() const
 {
@@ -90,12 +86,9 @@ QVariant TreeNode::data(int column, int role) const
     if (column == 0) {
         switch (role) {
         case Qt::DisplayRole:
-        case Qt::EditRole:
-            return m_text;
-        case Qt::DecorationRole:
-            return m_image != 0 ? QVariant(m_tree->m_images.Icon(m_image)) : QVariant();
-        default:
-            break;
+        case Qt::EditRole: return m_text;
+        case Qt::DecorationRole: return m_image != 0 ? QVariant(m_tree->m_images.Icon(m_image)) : QVariant();
+        default: break;
         }
     }
     return QTreeWidgetItem::data(column, role);
@@ -265,8 +258,7 @@ NodeResult KeyedTree::AddRoot(const QString& key, const QString& text, int image
     return addNode(nullptr, Relation::Last, key, text, image);
 }
 
-NodeResult KeyedTree::Add(const QString& relative, Relation relation, const QString& key, const QString& text,
-                          int image)
+NodeResult KeyedTree::Add(const QString& relative, Relation relation, const QString& key, const QString& text, int image)
 {
     TreeNode* rel = Node(relative);
     if (!rel)
@@ -274,8 +266,7 @@ NodeResult KeyedTree::Add(const QString& relative, Relation relation, const QStr
     return addNode(rel, relation, key, text, image);
 }
 
-NodeResult KeyedTree::addNode(TreeNode* relative, Relation relation, const QString& key, const QString& text,
-                              int image)
+NodeResult KeyedTree::addNode(TreeNode* relative, Relation relation, const QString& key, const QString& text, int image)
 {
     if (!key.isEmpty() && m_byKey.contains(TextKey{key}))
         return KeyTaken(key);
@@ -295,12 +286,8 @@ NodeResult KeyedTree::addNode(TreeNode* relative, Relation relation, const QStri
     if (relation != Relation::Child && relative->m_batched)
         flushBatches();
     switch (relation) {
-    case Relation::Child:
-        attach(relative, node);
-        break;
-    case Relation::Last:
-        attach(AsNode(relative->parent()), node);
-        break;
+    case Relation::Child: attach(relative, node); break;
+    case Relation::Last: attach(AsNode(relative->parent()), node); break;
     case Relation::First:
         node->m_row = 0;
         if (QTreeWidgetItem* p = relative->parent())
@@ -526,10 +513,7 @@ int KeyedTree::rowOf(TreeNode* node) const
     return -1;
 }
 
-TreeNode* KeyedTree::Node(const QString& key) const
-{
-    return m_byKey.value(TextKey{key}, nullptr);
-}
+TreeNode* KeyedTree::Node(const QString& key) const { return m_byKey.value(TextKey{key}, nullptr); }
 
 TreeNode* KeyedTree::NodeAt(int index) const
 {

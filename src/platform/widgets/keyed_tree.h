@@ -142,11 +142,11 @@ public:
 
     // Navigation; nullptr where VB gives Nothing.
     TreeNode* Parent() const;
-    int Children() const;            // number of direct children
-    TreeNode* Child() const;         // first child
-    TreeNode* Next() const;          // next sibling
-    TreeNode* FirstSibling() const;  // first node under the same parent (maybe this node)
-    TreeNode* Root() const;          // the top-level ancestor (this node at the top level)
+    int Children() const;           // number of direct children
+    TreeNode* Child() const;        // first child
+    TreeNode* Next() const;         // next sibling
+    TreeNode* FirstSibling() const; // first node under the same parent (maybe this node)
+    TreeNode* Root() const;         // the top-level ancestor (this node at the top level)
 
     // The text is kept in the node and the picture taken from the tree's image list when the
     // view asks for them.
@@ -182,8 +182,7 @@ public:
     NodeResult AddRoot(const QString& key, const QString& text, int image = 0);
     // Adds a node relative to the node with key `relative`. Fails with kElementNotFound when
     // there is no such node and with kKeyNotUnique when `key` is taken; the tree is unchanged.
-    NodeResult Add(const QString& relative, Relation relation, const QString& key, const QString& text,
-                   int image = 0);
+    NodeResult Add(const QString& relative, Relation relation, const QString& key, const QString& text, int image = 0);
 
     // One node of AddNodes.
     struct NewNode {

@@ -64,19 +64,42 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("plain") << "Provider=SQLOLEDB.1;User ID=sa" << "User ID" << "sa";
-        QTest::newRow("key case and blanks") << " provider = SQLOLEDB ; user id = sa " << "User ID" << "sa";
-        QTest::newRow("single quotes") << "Initial Catalog='物业';Data Source='srv'" << "Initial Catalog" << "物业";
-        QTest::newRow("semicolon inside quotes") << "Password='a;b';User ID=x" << "Password" << "a;b";
-        QTest::newRow("doubled quote") << "Data Source='O''Brien';X=1" << "Data Source" << "O'Brien";
-        QTest::newRow("lone quote inside quotes") << "Initial Catalog='a'b';Data Source='s'" << "Initial Catalog"
+        QTest::newRow("plain") << "Provider=SQLOLEDB.1;User ID=sa"
+                               << "User ID"
+                               << "sa";
+        QTest::newRow("key case and blanks") << " provider = SQLOLEDB ; user id = sa "
+                                             << "User ID"
+                                             << "sa";
+        QTest::newRow("single quotes") << "Initial Catalog='物业';Data Source='srv'"
+                                       << "Initial Catalog"
+                                       << "物业";
+        QTest::newRow("semicolon inside quotes") << "Password='a;b';User ID=x"
+                                                 << "Password"
+                                                 << "a;b";
+        QTest::newRow("doubled quote") << "Data Source='O''Brien';X=1"
+                                       << "Data Source"
+                                       << "O'Brien";
+        QTest::newRow("lone quote inside quotes") << "Initial Catalog='a'b';Data Source='s'"
+                                                  << "Initial Catalog"
                                                   << "a'b";
-        QTest::newRow("double quotes") << "Data Source=\"x;y\"" << "Data Source" << "x;y";
-        QTest::newRow("unquoted runs to ;") << "Password=p w'd;User ID=u" << "Password" << "p w'd";
-        QTest::newRow("empty value") << "Password=;User ID=u" << "Password" << "";
-        QTest::newRow("empty quoted") << "Initial Catalog='';Data Source=''" << "Data Source" << "";
-        QTest::newRow("last occurrence wins") << "UID=a;UID=b" << "UID" << "b";
-        QTest::newRow("no final ;") << "A=1;B=2" << "B" << "2";
+        QTest::newRow("double quotes") << "Data Source=\"x;y\""
+                                       << "Data Source"
+                                       << "x;y";
+        QTest::newRow("unquoted runs to ;") << "Password=p w'd;User ID=u"
+                                            << "Password"
+                                            << "p w'd";
+        QTest::newRow("empty value") << "Password=;User ID=u"
+                                     << "Password"
+                                     << "";
+        QTest::newRow("empty quoted") << "Initial Catalog='';Data Source=''"
+                                      << "Data Source"
+                                      << "";
+        QTest::newRow("last occurrence wins") << "UID=a;UID=b"
+                                              << "UID"
+                                              << "b";
+        QTest::newRow("no final ;") << "A=1;B=2"
+                                    << "B"
+                                    << "2";
     }
     void parsesAdoConnectionStrings()
     {
@@ -96,22 +119,21 @@ private slots:
         QTest::addColumn<QString>("database");
         const int tds = int(OdbcFlavour::FreeTds);
         const int win = int(OdbcFlavour::WindowsSqlServer);
-        const QString suite =
-            "Provider=SQLOLEDB.1;Password=pw;Persist Security Info=False;User ID=sa;Initial Catalog='wy';Data "
-            "Source='db1'";
+        const QString suite = "Provider=SQLOLEDB.1;Password=pw;Persist Security Info=False;User ID=sa;Initial Catalog='wy';Data "
+                              "Source='db1'";
         QTest::newRow("suite form, FreeTDS")
             << suite << tds << "QODBC"
             << "DRIVER={FreeTDS};SERVER=db1;DATABASE=wy;UID=sa;PWD=pw;TDS_Version=7.4;ClientCharset=UTF-8";
-        QTest::newRow("suite form, Windows")
-            << suite << win << "QODBC" << "DRIVER={SQL Server};SERVER=db1;DATABASE=wy;UID=sa;PWD=pw";
+        QTest::newRow("suite form, Windows") << suite << win << "QODBC"
+                                             << "DRIVER={SQL Server};SERVER=db1;DATABASE=wy;UID=sa;PWD=pw";
         QTest::newRow("port and instance")
             << "Provider=SQLOLEDB;Data Source='tcp:db1\\WY,1444';User ID=sa;Password=x" << tds << "QODBC"
             << "DRIVER={FreeTDS};SERVER=db1\\WY;PORT=1444;UID=sa;PWD=x;TDS_Version=7.4;ClientCharset=UTF-8";
         QTest::newRow("braced values")
-            << "Provider=SQLOLEDB.1;Password='p;w}d';User ID=sa;Initial Catalog='a=b';Data Source='s'" << tds
-            << "QODBC"
+            << "Provider=SQLOLEDB.1;Password='p;w}d';User ID=sa;Initial Catalog='a=b';Data Source='s'" << tds << "QODBC"
             << "DRIVER={FreeTDS};SERVER=s;DATABASE={a=b};UID=sa;PWD={p;w}}d};TDS_Version=7.4;ClientCharset=UTF-8";
-        QTest::newRow("sqlite") << "Provider=SQLite;Data Source=/tmp/x y.db" << tds << "QSQLITE" << "/tmp/x y.db";
+        QTest::newRow("sqlite") << "Provider=SQLite;Data Source=/tmp/x y.db" << tds << "QSQLITE"
+                                << "/tmp/x y.db";
         QTest::newRow("sqlite quoted") << "Provider=sqlite;Data Source='/tmp/x y;z.db'" << tds << "QSQLITE"
                                        << "/tmp/x y;z.db";
     }
@@ -132,14 +154,18 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("says");
-        QTest::newRow("empty") << "" << "为空";
-        QTest::newRow("no provider") << "Data Source=x" << "Provider";
+        QTest::newRow("empty") << ""
+                               << "为空";
+        QTest::newRow("no provider") << "Data Source=x"
+                                     << "Provider";
         QTest::newRow("unknown provider") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb"
                                           << "Microsoft.Jet.OLEDB.4.0";
         QTest::newRow("no server") << "Provider=SQLOLEDB.1;Password=secret9;User ID=sa;Data Source=''"
                                    << "Data Source";
-        QTest::newRow("no file") << "Provider=SQLite" << "Data Source";
-        QTest::newRow("piece without =") << "Provider=SQLOLEDB;Password=ab;secret9;User ID=sa" << "缺少";
+        QTest::newRow("no file") << "Provider=SQLite"
+                                 << "Data Source";
+        QTest::newRow("piece without =") << "Provider=SQLOLEDB;Password=ab;secret9;User ID=sa"
+                                         << "缺少";
     }
     void refusesUnusableConnectionStrings()
     {
@@ -177,8 +203,8 @@ private slots:
         QVERIFY(!text.contains(QLatin1String("Sekrit-77")));
         QVERIFY(opened.error().number != 0);
 
-        const Status noDriver =
-            c.openOdbc(QStringLiteral("DRIVER={No Such Driver};SERVER=x;PWD=Sekrit-77"), Backend::SqlServer);
+        const Status noDriver = c.openOdbc(QStringLiteral("DRIVER={No Such Driver};SERVER=x;PWD=Sekrit-77"),
+                                           Backend::SqlServer);
         QVERIFY(!noDriver.ok());
         QVERIFY2(noDriver.error().description.contains(QStringLiteral("找不到所需的 ODBC 驱动程序")),
                  qPrintable(noDriver.error().description));
@@ -188,14 +214,15 @@ private slots:
     void quoteLadenValuesRoundTripThroughEveryWriteHelper()
     {
         const QString nasty = QStringLiteral("O'Brien x' or '1'='1 \"; DROP TABLE 人员; --");
-        QVERIFY(m_conn->insert(QStringLiteral("人员"), {QStringLiteral("工号"), QStringLiteral("姓名")},
-                               {QStringLiteral("1"), nasty})
+        QVERIFY(m_conn
+                    ->insert(QStringLiteral("人员"), {QStringLiteral("工号"), QStringLiteral("姓名")},
+                             {QStringLiteral("1"), nasty})
                     .ok());
-        QVERIFY(m_conn->exec(QStringLiteral("INSERT INTO 人员 (工号, 姓名) VALUES (?, ?)"),
-                             {QStringLiteral("2"), nasty})
-                    .ok());
-        QVERIFY(m_conn->batch({{QStringLiteral("INSERT INTO 人员 (工号, 姓名) VALUES (?, ?)"), {"3", nasty}},
-                               {QStringLiteral("UPDATE 人员 SET 姓名 = ? WHERE 工号 = ?"), {nasty + "!", "3"}}})
+        QVERIFY(
+            m_conn->exec(QStringLiteral("INSERT INTO 人员 (工号, 姓名) VALUES (?, ?)"), {QStringLiteral("2"), nasty}).ok());
+        QVERIFY(m_conn
+                    ->batch({{QStringLiteral("INSERT INTO 人员 (工号, 姓名) VALUES (?, ?)"), {"3", nasty}},
+                             {QStringLiteral("UPDATE 人员 SET 姓名 = ? WHERE 工号 = ?"), {nasty + "!", "3"}}})
                     .ok());
         QCOMPARE(column(QStringLiteral("SELECT 姓名 FROM 人员 ORDER BY ID")), QStringList({nasty, nasty, nasty + "!"}));
         const Result<Rows> found = m_conn->query(QStringLiteral("SELECT 工号 FROM 人员 WHERE 姓名 = ?"), {nasty});
@@ -205,15 +232,14 @@ private slots:
 
     void insertReturnsTheNewIdentity()
     {
-        const Result<qint64> first =
-            m_conn->insert(QStringLiteral("人员"), {QStringLiteral("工号")}, {QStringLiteral("7")});
-        const Result<qint64> second =
-            m_conn->insert(QStringLiteral("INSERT INTO 人员 (工号) VALUES (?)"), {QStringLiteral("8")});
+        const Result<qint64> first = m_conn->insert(QStringLiteral("人员"), {QStringLiteral("工号")},
+                                                    {QStringLiteral("7")});
+        const Result<qint64> second = m_conn->insert(QStringLiteral("INSERT INTO 人员 (工号) VALUES (?)"),
+                                                     {QStringLiteral("8")});
         QVERIFY(first.ok() && second.ok());
         QVERIFY(*first > 0);
         QCOMPARE(*second, *first + 1);
-        const Result<QVariant> code =
-            m_conn->scalar(QStringLiteral("SELECT 工号 FROM 人员 WHERE ID = ?"), {*second});
+        const Result<QVariant> code = m_conn->scalar(QStringLiteral("SELECT 工号 FROM 人员 WHERE ID = ?"), {*second});
         QVERIFY(code.ok());
         QCOMPARE(code->toString(), QStringLiteral("8"));
         // Identity numbers are not reused after a delete (AUTOINCREMENT).
@@ -267,12 +293,13 @@ private slots:
     {
         const QByteArray photo = QByteArray("\x00\x01\xff'\"", 5) + QByteArray(5000, 'x');
         const QDateTime hired(QDate(2011, 3, 4), QTime(5, 6, 7, 890));
-        QVERIFY(m_conn->insert(QStringLiteral("人员"),
-                               {"工号", "姓名", "在职", "入职日期", "工资", "照片"},
-                               {QStringLiteral("1"), QString(), false, hired, 1234.5, photo})
+        QVERIFY(m_conn
+                    ->insert(QStringLiteral("人员"), {"工号", "姓名", "在职", "入职日期", "工资", "照片"},
+                             {QStringLiteral("1"), QString(), false, hired, 1234.5, photo})
                     .ok());
-        QVERIFY(m_conn->insert(QStringLiteral("人员"), {"工号", "姓名", "入职日期"},
-                               {QStringLiteral("2"), Null(), QDate(2020, 1, 31)})
+        QVERIFY(m_conn
+                    ->insert(QStringLiteral("人员"), {"工号", "姓名", "入职日期"},
+                             {QStringLiteral("2"), Null(), QDate(2020, 1, 31)})
                     .ok());
         const Result<Rows> rows = m_conn->query(QStringLiteral("SELECT * FROM 人员 ORDER BY ID"));
         QVERIFY(rows.ok());
@@ -302,17 +329,20 @@ private slots:
     void sqliteRowsReadAsTheQtDriverGivesThem()
     {
         const QByteArray photo = QByteArray("\x00\x01\xff'\"", 5) + QByteArray(300, 'x');
-        QVERIFY(m_conn->insert(QStringLiteral("人员"), {"工号", "姓名", "在职", "入职日期", "工资", "照片"},
-                               {QStringLiteral("O'Brien"), QStringLiteral("张三  "), true,
-                                QDateTime(QDate(2011, 3, 4), QTime(5, 6, 7)), 1234.5, photo})
+        QVERIFY(m_conn
+                    ->insert(QStringLiteral("人员"), {"工号", "姓名", "在职", "入职日期", "工资", "照片"},
+                             {QStringLiteral("O'Brien"), QStringLiteral("张三  "), true,
+                              QDateTime(QDate(2011, 3, 4), QTime(5, 6, 7)), 1234.5, photo})
                     .ok());
-        QVERIFY(m_conn->insert(QStringLiteral("人员"), {"工号", "姓名", "入职日期", "照片"},
-                               {QStringLiteral("2"), QString(), QDate(2020, 1, 31), QByteArray("")})
+        QVERIFY(m_conn
+                    ->insert(QStringLiteral("人员"), {"工号", "姓名", "入职日期", "照片"},
+                             {QStringLiteral("2"), QString(), QDate(2020, 1, 31), QByteArray("")})
                     .ok());
         QVERIFY(m_conn->insert(QStringLiteral("人员"), {"工号", "姓名", "工资"}, {QStringLiteral("3"), Null(), 7}).ok());
         // Text that is not valid UTF-16 (a lone surrogate) still reads back as the driver reads it.
-        QVERIFY(m_conn->insert(QStringLiteral("人员"), {"工号", "姓名"},
-                               {QStringLiteral("4"), QStringLiteral("李") + QChar(0xD800)})
+        QVERIFY(m_conn
+                    ->insert(QStringLiteral("人员"), {"工号", "姓名"},
+                             {QStringLiteral("4"), QStringLiteral("李") + QChar(0xD800)})
                     .ok());
 
         for (const char* sql :
@@ -334,7 +364,8 @@ private slots:
                 for (int i = 0; i < row.columnCount(); ++i) {
                     const QVariant want = reference.value(i);
                     const QVariant got = row.value(i);
-                    const QByteArray where = QByteArray(sql) + " row " + QByteArray::number(n) + " column " + QByteArray::number(i);
+                    const QByteArray where = QByteArray(sql) + " row " + QByteArray::number(n) + " column "
+                                           + QByteArray::number(i);
                     QCOMPARE(row.columnName(i), reference.record().fieldName(i));
                     QVERIFY2(got.metaType() == want.metaType(), where.constData());
                     QVERIFY2(got.isNull() == want.isNull(), where.constData());
@@ -414,10 +445,9 @@ private slots:
 
     void uniqueViolationIsRecognised()
     {
-        QVERIFY(m_conn->exec(QStringLiteral("INSERT INTO [Group] (GroupID, GroupName) VALUES (?, ?)"), {"01", "甲"})
-                    .ok());
-        const Result<qint64> again =
-            m_conn->exec(QStringLiteral("INSERT INTO [Group] (GroupID, GroupName) VALUES (?, ?)"), {"01", "乙"});
+        QVERIFY(m_conn->exec(QStringLiteral("INSERT INTO [Group] (GroupID, GroupName) VALUES (?, ?)"), {"01", "甲"}).ok());
+        const Result<qint64> again = m_conn->exec(
+            QStringLiteral("INSERT INTO [Group] (GroupID, GroupName) VALUES (?, ?)"), {"01", "乙"});
         QVERIFY(!again.ok());
         QVERIFY(again.error().isUniqueViolation());
         QVERIFY(!again.error().description.isEmpty());
@@ -454,7 +484,8 @@ private slots:
         QTest::newRow("foreign key is no duplicate")
             << "547;3621"
             << QStringLiteral("[FreeTDS][SQL Server]The INSERT statement conflicted with the FOREIGN KEY constraint "
-                              "'FK_t'.") + terminated
+                              "'FK_t'.")
+                   + terminated
             << 547 << false;
     }
 
@@ -485,29 +516,51 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("expected");
-        QTest::newRow("case") << "abc" << "ABC" << 0;
-        QTest::newRow("trailing blanks") << "abc  " << "abc" << 0;
-        QTest::newRow("leading blank counts") << " abc" << "abc" << -1;
-        QTest::newRow("full-width letters") << "ＡＢＣ１２" << "abc12" << 0;
-        QTest::newRow("ideographic trailing blank") << "张三　" << "张三" << 0;
-        QTest::newRow("digits before letters") << "9" << "a" << -1;
-        QTest::newRow("letters before Chinese") << "z" << "阿" << -1;
-        QTest::newRow("pinyin a < b") << "阿" << "白" << -1;
-        QTest::newRow("pinyin li < zhang") << "李四" << "张三" << -1;
-        QTest::newRow("pinyin wang < zhao") << "王五" << "赵六" << -1;
-        QTest::newRow("prefix first") << "张" << "张三" << -1;
-        QTest::newRow("code order not numeric") << "10" << "9" << -1;
-        QTest::newRow("accent after base") << "e" << "é" << -1;
-        QTest::newRow("accent before next letter") << "é" << "f" << -1;
-        QTest::newRow("beyond the basic plane") << "𠀀" << "张" << 1;
+        QTest::newRow("case") << "abc"
+                              << "ABC" << 0;
+        QTest::newRow("trailing blanks") << "abc  "
+                                         << "abc" << 0;
+        QTest::newRow("leading blank counts") << " abc"
+                                              << "abc" << -1;
+        QTest::newRow("full-width letters") << "ＡＢＣ１２"
+                                            << "abc12" << 0;
+        QTest::newRow("ideographic trailing blank") << "张三　"
+                                                    << "张三" << 0;
+        QTest::newRow("digits before letters") << "9"
+                                               << "a" << -1;
+        QTest::newRow("letters before Chinese") << "z"
+                                                << "阿" << -1;
+        QTest::newRow("pinyin a < b") << "阿"
+                                      << "白" << -1;
+        QTest::newRow("pinyin li < zhang") << "李四"
+                                           << "张三" << -1;
+        QTest::newRow("pinyin wang < zhao") << "王五"
+                                            << "赵六" << -1;
+        QTest::newRow("prefix first") << "张"
+                                      << "张三" << -1;
+        QTest::newRow("code order not numeric") << "10"
+                                                << "9" << -1;
+        QTest::newRow("accent after base") << "e"
+                                           << "é" << -1;
+        QTest::newRow("accent before next letter") << "é"
+                                                   << "f" << -1;
+        QTest::newRow("beyond the basic plane") << "𠀀"
+                                                << "张" << 1;
         // Texts that share a long start, as codes in an index do.
-        QTest::newRow("shared start, then case") << "0102a" << "0102B" << -1;
-        QTest::newRow("shared start, then width") << "0102Ａ" << "0102a " << 0;
-        QTest::newRow("shared start runs into trailing blanks") << "0102 " << "0102 3" << -1;
-        QTest::newRow("shared start, both blank after") << "0102  " << "0102 " << 0;
-        QTest::newRow("shared start, then Chinese") << "01张" << "01李" << 1;
-        QTest::newRow("shared start, then ideographic blank") << "01　" << "01" << 0;
-        QTest::newRow("trailing blank against a control character") << "01 " << "01\t" << -1;
+        QTest::newRow("shared start, then case") << "0102a"
+                                                 << "0102B" << -1;
+        QTest::newRow("shared start, then width") << "0102Ａ"
+                                                  << "0102a " << 0;
+        QTest::newRow("shared start runs into trailing blanks") << "0102 "
+                                                                << "0102 3" << -1;
+        QTest::newRow("shared start, both blank after") << "0102  "
+                                                        << "0102 " << 0;
+        QTest::newRow("shared start, then Chinese") << "01张"
+                                                    << "01李" << 1;
+        QTest::newRow("shared start, then ideographic blank") << "01　"
+                                                              << "01" << 0;
+        QTest::newRow("trailing blank against a control character") << "01 "
+                                                                    << "01\t" << -1;
     }
     void textComparesLikeSqlServer()
     {
@@ -576,11 +629,12 @@ private slots:
 
     void generatedDdlQuotesNamesAndCollatesText()
     {
-        const QStringList ddl = SqliteDdl(TableDef{QStringLiteral("Group"),
-                                                   {Identity(QStringLiteral("UniqueID")), Text(QStringLiteral("GroupID"), 10)},
-                                                   {QStringLiteral("GroupID")},
-                                                   {},
-                                                   {Index{{QStringLiteral("GroupID")}, false}}});
+        const QStringList ddl = SqliteDdl(
+            TableDef{QStringLiteral("Group"),
+                     {Identity(QStringLiteral("UniqueID")), Text(QStringLiteral("GroupID"), 10)},
+                     {QStringLiteral("GroupID")},
+                     {},
+                     {Index{{QStringLiteral("GroupID")}, false}}});
         QCOMPARE(ddl.size(), 2);
         QVERIFY(ddl[0].startsWith(QLatin1String("CREATE TABLE \"Group\"")));
         QVERIFY(ddl[0].contains(QLatin1String("\"UniqueID\" INTEGER PRIMARY KEY AUTOINCREMENT")));

@@ -1,5 +1,5 @@
-#include "tree_clicks.h"
 #include "platform/widgets/keyed_tree.h"
+#include "tree_clicks.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -40,9 +40,9 @@ QString Shape(KeyedTree& tree) { return tree.NodeAt(1) ? Shape(tree.NodeAt(1)->R
 // sibling of A, "A-B" B as first sibling of A.
 NodeResult AddStep(KeyedTree& tree, const QString& step)
 {
-    for (const auto& [mark, relation] : {std::pair{u'>', KeyedTree::Relation::Child},
-                                         std::pair{u'+', KeyedTree::Relation::Last},
-                                         std::pair{u'-', KeyedTree::Relation::First}}) {
+    for (const auto& [mark, relation] :
+         {std::pair{u'>', KeyedTree::Relation::Child}, std::pair{u'+', KeyedTree::Relation::Last},
+          std::pair{u'-', KeyedTree::Relation::First}}) {
         const qsizetype at = step.indexOf(mark);
         if (at >= 0) {
             const QString key = step.mid(at + 1);
@@ -204,14 +204,30 @@ void TestKeyedTree::moveKeepsSubtree_data()
     QTest::addColumn<QString>("shape"); // empty: refused
     QTest::addColumn<int>("error");
 
-    QTest::newRow("leaf to another parent") << "A2" << "B" << "A(A1(A11 A12)) B(B1 A2)" << 0;
-    QTest::newRow("subtree to another parent") << "A1" << "B" << "A(A2) B(B1 A1(A11 A12))" << 0;
-    QTest::newRow("root under another root") << "B" << "A" << "A(A1(A11 A12) A2 B(B1))" << 0;
-    QTest::newRow("to its own parent goes last") << "A1" << "A" << "A(A2 A1(A11 A12)) B(B1)" << 0;
-    QTest::newRow("deep leaf to the top of another branch") << "A12" << "B1" << "A(A1(A11) A2) B(B1(A12))" << 0;
-    QTest::newRow("under itself") << "A1" << "A1" << "" << TreeError::kWouldMakeCycle;
-    QTest::newRow("under its own descendant") << "A" << "A11" << "" << TreeError::kWouldMakeCycle;
-    QTest::newRow("to a missing parent") << "A1" << "X" << "" << TreeError::kElementNotFound;
+    QTest::newRow("leaf to another parent") << "A2"
+                                            << "B"
+                                            << "A(A1(A11 A12)) B(B1 A2)" << 0;
+    QTest::newRow("subtree to another parent") << "A1"
+                                               << "B"
+                                               << "A(A2) B(B1 A1(A11 A12))" << 0;
+    QTest::newRow("root under another root") << "B"
+                                             << "A"
+                                             << "A(A1(A11 A12) A2 B(B1))" << 0;
+    QTest::newRow("to its own parent goes last") << "A1"
+                                                 << "A"
+                                                 << "A(A2 A1(A11 A12)) B(B1)" << 0;
+    QTest::newRow("deep leaf to the top of another branch") << "A12"
+                                                            << "B1"
+                                                            << "A(A1(A11) A2) B(B1(A12))" << 0;
+    QTest::newRow("under itself") << "A1"
+                                  << "A1"
+                                  << "" << TreeError::kWouldMakeCycle;
+    QTest::newRow("under its own descendant") << "A"
+                                              << "A11"
+                                              << "" << TreeError::kWouldMakeCycle;
+    QTest::newRow("to a missing parent") << "A1"
+                                         << "X"
+                                         << "" << TreeError::kElementNotFound;
 }
 
 void TestKeyedTree::moveKeepsSubtree()
@@ -462,11 +478,11 @@ void TestKeyedTree::expandOnlyFromUser()
 
 void TestKeyedTree::labelEdit_data()
 {
-    QTest::addColumn<QString>("start");       // "code": StartLabelEdit; "F2": the user's key
+    QTest::addColumn<QString>("start"); // "code": StartLabelEdit; "F2": the user's key
     QTest::addColumn<bool>("cancelBefore");
     QTest::addColumn<int>("finishKey");
     QTest::addColumn<bool>("cancelAfter");
-    QTest::addColumn<bool>("nestedLoop");     // the After handler runs a message-box-like loop
+    QTest::addColumn<bool>("nestedLoop"); // the After handler runs a message-box-like loop
     QTest::addColumn<int>("afterCount");
     QTest::addColumn<QString>("text");
 
@@ -625,8 +641,8 @@ void TestKeyedTree::bulkLoadIsLinear()
     // Best of two runs each, to keep a busy machine from deciding the outcome.
     const double small = std::min(run(400), run(400));
     const double large = std::min(run(2000), run(2000));
-    qInfo("%s: %d nodes in %.1f ms, %d nodes in %.1f ms", QTest::currentDataTag(), 400 * (kChildren + 1),
-          small, 2000 * (kChildren + 1), large);
+    qInfo("%s: %d nodes in %.1f ms, %d nodes in %.1f ms", QTest::currentDataTag(), 400 * (kChildren + 1), small,
+          2000 * (kChildren + 1), large);
     // Five times the nodes: linear work takes about five times as long, quadratic 25 times.
     QVERIFY2(large <= 12 * std::max(small, 1.0), qPrintable(u"%1 ms vs %2 ms"_s.arg(large).arg(small)));
 }
@@ -636,29 +652,28 @@ void TestKeyedTree::addNodesAtOnce_data()
     QTest::addColumn<QStringList>("before"); // Build steps of what the tree holds already
     QTest::addColumn<QStringList>("nodes");  // "key" at the top level, "key<n" under the nth node of the list
     QTest::addColumn<QList<qsizetype>>("placing");
-    QTest::addColumn<QString>("shape");      // empty: refused
+    QTest::addColumn<QString>("shape"); // empty: refused
     QTest::addColumn<int>("error");
 
     const QStringList old{"Old", "Old>Old1"};
-    QTest::newRow("children in the order of the list") << QStringList{} << QStringList{"A", "A1<0", "A2<0", "B"}
-                                                      << QList<qsizetype>{} << u"A(A1 A2) B"_s << 0;
-    QTest::newRow("placed in another order than numbered")
-        << QStringList{} << QStringList{"A", "B", "X<0", "Y<0", "Z<1"} << QList<qsizetype>{1, 0, 4, 3, 2}
-        << u"B(Z) A(Y X)"_s << 0;
-    QTest::newRow("a parent numbered after its child") << QStringList{} << QStringList{"C<1", "P", "D<0"}
-                                                       << QList<qsizetype>{} << u"P(C(D))"_s << 0;
-    QTest::newRow("after what the tree holds") << old << QStringList{"N", "N1<0"} << QList<qsizetype>{}
-                                               << u"Old(Old1) N(N1)"_s << 0;
-    QTest::newRow("after what the tree holds, redraw off") << old << QStringList{"N", "N1<0"} << QList<qsizetype>{}
-                                                           << u"Old(Old1) N(N1)"_s << 0;
-    QTest::newRow("a key the tree holds") << old << QStringList{"N", "Old1<0"} << QList<qsizetype>{} << QString()
-                                          << TreeError::kKeyNotUnique;
-    QTest::newRow("a key twice in the list") << old << QStringList{"N", "M", "N<1"} << QList<qsizetype>{} << QString()
-                                             << TreeError::kKeyNotUnique;
-    QTest::newRow("a parent not in the list") << old << QStringList{"N", "M<2"} << QList<qsizetype>{} << QString()
-                                              << TreeError::kElementNotFound;
-    QTest::newRow("placing leaves a node out") << old << QStringList{"N", "M"} << QList<qsizetype>{1, 1} << QString()
-                                               << TreeError::kElementNotFound;
+    QTest::newRow("children in the order of the list")
+        << QStringList{} << QStringList{"A", "A1<0", "A2<0", "B"} << QList<qsizetype>{} << u"A(A1 A2) B"_s << 0;
+    QTest::newRow("placed in another order than numbered") << QStringList{} << QStringList{"A", "B", "X<0", "Y<0", "Z<1"}
+                                                           << QList<qsizetype>{1, 0, 4, 3, 2} << u"B(Z) A(Y X)"_s << 0;
+    QTest::newRow("a parent numbered after its child")
+        << QStringList{} << QStringList{"C<1", "P", "D<0"} << QList<qsizetype>{} << u"P(C(D))"_s << 0;
+    QTest::newRow("after what the tree holds")
+        << old << QStringList{"N", "N1<0"} << QList<qsizetype>{} << u"Old(Old1) N(N1)"_s << 0;
+    QTest::newRow("after what the tree holds, redraw off")
+        << old << QStringList{"N", "N1<0"} << QList<qsizetype>{} << u"Old(Old1) N(N1)"_s << 0;
+    QTest::newRow("a key the tree holds")
+        << old << QStringList{"N", "Old1<0"} << QList<qsizetype>{} << QString() << TreeError::kKeyNotUnique;
+    QTest::newRow("a key twice in the list")
+        << old << QStringList{"N", "M", "N<1"} << QList<qsizetype>{} << QString() << TreeError::kKeyNotUnique;
+    QTest::newRow("a parent not in the list")
+        << old << QStringList{"N", "M<2"} << QList<qsizetype>{} << QString() << TreeError::kElementNotFound;
+    QTest::newRow("placing leaves a node out")
+        << old << QStringList{"N", "M"} << QList<qsizetype>{1, 1} << QString() << TreeError::kElementNotFound;
     QTest::newRow("a loop of parents") << old << QStringList{"N", "A<2", "B<1"} << QList<qsizetype>{} << QString()
                                        << TreeError::kWouldMakeCycle;
     QTest::newRow("its own parent") << old << QStringList{"A<0"} << QList<qsizetype>{} << QString()
