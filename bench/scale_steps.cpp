@@ -142,12 +142,15 @@ qint64 checkedNodes(const KeyedTree& tree)
 
 // The statements as the dialogs' reference forms give them, values bound.
 
+// The latest parent links: the same rows as the reference form's grouped subquery, asked as
+// "no later link exists", which is cheaper and keeps its plan once the file has statistics
+// (the grouped form then takes seconds, and would make a floor of no use).
 const QString kDepartmentsLatest = QStringLiteral(
-    "SELECT 职能部门new.职能部门编号, 职能部门new.职能部门名称, table2.上级部门编号 FROM 职能部门new LEFT JOIN"
-    " (SELECT 上级部门new.职能部门编号, 上级部门new.上级部门编号 FROM 上级部门new,"
-    " (SELECT 职能部门编号, MAX(起始日期) AS 设置日期 FROM 上级部门new GROUP BY 职能部门编号) table1"
-    " WHERE 上级部门new.职能部门编号 = table1.职能部门编号 AND 上级部门new.起始日期 = table1.设置日期) table2"
-    " ON 职能部门new.职能部门编号 = table2.职能部门编号 WHERE 职能部门new.终止日期 IS NULL");
+    "SELECT 职能部门new.职能部门编号, 职能部门new.职能部门名称, 上级部门new.上级部门编号"
+    " FROM 职能部门new LEFT JOIN 上级部门new ON 上级部门new.职能部门编号 = 职能部门new.职能部门编号"
+    " AND 上级部门new.起始日期 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM 上级部门new AS later"
+    " WHERE later.职能部门编号 = 上级部门new.职能部门编号 AND later.起始日期 > 上级部门new.起始日期)"
+    " WHERE 职能部门new.终止日期 IS NULL");
 
 const QString kDepartmentsOpenLinks = QStringLiteral(
     "SELECT 职能部门new.职能部门编号, 职能部门new.职能部门名称, 上级部门new.上级部门编号"
