@@ -1,5 +1,6 @@
 #include "app/subsystems.h"
 
+#include "budget/budget.h"
 #include "organisation/organisation.h"
 #include "shell/shell.h"
 
@@ -8,6 +9,7 @@ const QList<Subsystem>& Subsystems()
     static const QList<Subsystem> subsystems{
         {ShellTables, RegisterShellDialogs},
         {OrganisationTables, RegisterOrganisationDialogs},
+        {BudgetTables, RegisterBudgetDialogs},
     };
     return subsystems;
 }

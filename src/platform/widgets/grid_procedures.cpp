@@ -1,5 +1,6 @@
 #include "platform/widgets/grid_procedures.h"
 
+#include "platform/vb/twips.h"
 #include "platform/widgets/flex_grid.h"
 
 #include <QFontMetricsF>
@@ -27,4 +28,14 @@ void ResetGrid(FlexGrid& grid)
 {
     grid.SetRows(1);
     grid.SetRows(2);
+}
+
+void WidenColumnsToRow(FlexGrid& grid, int row, const QWidget& measureFont, double extraTwips, const QList<int>& columns)
+{
+    const QFontMetricsF metrics(measureFont.font());
+    for (const int col : columns) {
+        const double width = metrics.horizontalAdvance(grid.TextMatrix(row, col)) * vb::TwipsPerPixelX() + extraTwips;
+        if (width > grid.ColWidth(col))
+            grid.SetColWidth(col, int(std::ceil(width)));
+    }
 }

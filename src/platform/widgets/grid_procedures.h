@@ -1,5 +1,7 @@
 #pragma once
-// The two shared grid procedures the dialogs call.
+// The shared grid procedures the dialogs call.
+
+#include <QList>
 
 class FlexGrid;
 class QWidget;
@@ -15,3 +17,8 @@ void AutoFitGridColumns(FlexGrid& grid, const QWidget& measureFont);
 // Leaves the caption rows and one empty data row: Rows becomes 1 and then 2, so every earlier
 // data row is gone (with its RowData and cell formats).
 void ResetGrid(FlexGrid& grid);
+
+// Widens each of `columns` to the text width of its cell in `row`, measured in `measureFont`'s
+// current font, plus `extraTwips`, where that is wider than the column; never narrows one. The
+// dialogs call it after writing a row, so their columns grow with what they list.
+void WidenColumnsToRow(FlexGrid& grid, int row, const QWidget& measureFont, double extraTwips, const QList<int>& columns);
