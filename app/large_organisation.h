@@ -6,8 +6,8 @@
 // departments with an earlier, ended link to another parent), 10,000 positions, 40,000
 // employees with 50,000 posts, 300 privilege groups with a right on every menu item, 5,000
 // position-group links, and in proportion the suite's other modules in the rights tree,
-// special permissions, management offices with office grants, and preparers for other
-// departments. Every count grows linearly with the scale. The data is the same on every run.
+// special permissions, management offices with office grants, preparers for other
+// departments, and 200 budget plan systems with 50 data items they can draw on. Every count grows linearly with the scale. The data is the same on every run.
 //
 // The demo organisation and its logins stay as they are; the large one uses codes of its own.
 
@@ -34,6 +34,8 @@ struct LargeOrganisationCounts {
     qint64 officeGrants = 0;
     qint64 preparers = 0; // positions flagged 非本部门制单
     qint64 preparerDepartments = 0;
+    qint64 budgetSystems = 0; // every tenth stopped
+    qint64 dataItems = 0;     // 数据提供
 
     bool operator==(const LargeOrganisationCounts&) const = default;
 };

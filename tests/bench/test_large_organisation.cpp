@@ -35,6 +35,8 @@ const QList<Counted> kCounted = {
     {"office grants", &LargeOrganisationCounts::officeGrants, "SELECT COUNT(*) FROM 授权小区"},
     {"preparers", &LargeOrganisationCounts::preparers, "SELECT COUNT(*) FROM 岗位信息new WHERE 非本部门制单 = 1"},
     {"preparer departments", &LargeOrganisationCounts::preparerDepartments, "SELECT COUNT(*) FROM 报销部门设置"},
+    {"budget systems", &LargeOrganisationCounts::budgetSystems, "SELECT COUNT(*) FROM 预算体系索引"},
+    {"data items", &LargeOrganisationCounts::dataItems, "SELECT COUNT(*) FROM 数据提供"},
 };
 
 } // namespace
@@ -96,6 +98,7 @@ private slots:
         const LargeOrganisationCounts n = LargeOrganisationCountsAt(1);
         QCOMPARE(n.departments, qint64(2000));
         QCOMPARE(n.positions, qint64(10000));
+        QCOMPARE(n.budgetSystems, qint64(200));
         QCOMPARE(n.employees, qint64(40000));
         QCOMPARE(n.posts, qint64(50000));
         QCOMPARE(n.groups, qint64(300));
