@@ -89,6 +89,14 @@ void Lock(TextBox& box)
     box.setPalette(palette);
 }
 
+QList<int> Columns(int first, int last)
+{
+    QList<int> columns;
+    for (int col = first; col <= last; ++col)
+        columns << col;
+    return columns;
+}
+
 ComboBox* EditableCombo(QWidget* parent) { return new ComboBox(ComboBox::Style::DropDownCombo, parent); }
 
 } // namespace
@@ -284,11 +292,13 @@ void Frm预算计划体系设置::LoadSystemList(bool showAll)
     } else {
         MSFlexGrid1->SetRedraw(false);
         MSFlexGrid1->SetRows(int(systems->size()) + 1);
+        ColumnWidener widen(*MSFlexGrid1, *this, kCellMargin);
+        const QList<int> shown = Columns(kNumber, kRemark);
         for (qsizetype i = 0; i < systems->size(); ++i) {
             const int row = int(i) + 1;
             MSFlexGrid1->SetTextMatrix(row, kNumber, QString::number(row));
             WriteListRow(row, systems->at(i));
-            WidenListColumns(row, kNumber, kRemark);
+            widen.toRow(row, shown);
         }
         MSFlexGrid1->SetRedraw(true);
     }
@@ -321,10 +331,7 @@ void Frm预算计划体系设置::WriteListRow(int row, const BudgetSystem& syst
 
 void Frm预算计划体系设置::WidenListColumns(int row, int first, int last)
 {
-    QList<int> columns;
-    for (int col = first; col <= last; ++col)
-        columns << col;
-    WidenColumnsToRow(*MSFlexGrid1, row, *this, kCellMargin, columns);
+    WidenColumnsToRow(*MSFlexGrid1, row, *this, kCellMargin, Columns(first, last));
 }
 
 void Frm预算计划体系设置::LoadCombos()

@@ -32,10 +32,22 @@ void ResetGrid(FlexGrid& grid)
 
 void WidenColumnsToRow(FlexGrid& grid, int row, const QWidget& measureFont, double extraTwips, const QList<int>& columns)
 {
-    const QFontMetricsF metrics(measureFont.font());
+    ColumnWidener(grid, measureFont, extraTwips).toRow(row, columns);
+}
+
+ColumnWidener::ColumnWidener(FlexGrid& grid, const QWidget& measureFont, double extraTwips)
+    : m_grid(grid), m_metrics(measureFont.font()), m_extraTwips(extraTwips)
+{
+}
+
+void ColumnWidener::toRow(int row, const QList<int>& columns)
+{
     for (const int col : columns) {
-        const double width = metrics.horizontalAdvance(grid.TextMatrix(row, col)) * vb::TwipsPerPixelX() + extraTwips;
-        if (width > grid.ColWidth(col))
-            grid.SetColWidth(col, int(std::ceil(width)));
+        const QString text = m_grid.TextMatrix(row, col);
+        auto known = m_widths.constFind(text);
+        if (known == m_widths.cend())
+            known = m_widths.insert(text, m_metrics.horizontalAdvance(text) * vb::TwipsPerPixelX() + m_extraTwips);
+        if (*known > m_grid.ColWidth(col))
+            m_grid.SetColWidth(col, int(std::ceil(*known)));
     }
 }

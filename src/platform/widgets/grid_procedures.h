@@ -1,7 +1,10 @@
 #pragma once
 // The shared grid procedures the dialogs call.
 
+#include <QFontMetricsF>
+#include <QHash>
 #include <QList>
+#include <QString>
 
 class FlexGrid;
 class QWidget;
@@ -22,3 +25,20 @@ void ResetGrid(FlexGrid& grid);
 // current font, plus `extraTwips`, where that is wider than the column; never narrows one. The
 // dialogs call it after writing a row, so their columns grow with what they list.
 void WidenColumnsToRow(FlexGrid& grid, int row, const QWidget& measureFont, double extraTwips, const QList<int>& columns);
+
+// The same for the rows of one fill, measuring each distinct text once (a list repeats its
+// categories, types and dates on many rows):
+//
+//     ColumnWidener widen(grid, *this, 90);
+//     for (int row = 1; row < grid.Rows(); ++row) { ...; widen.toRow(row, columns); }
+class ColumnWidener {
+public:
+    ColumnWidener(FlexGrid& grid, const QWidget& measureFont, double extraTwips);
+    void toRow(int row, const QList<int>& columns);
+
+private:
+    FlexGrid& m_grid;
+    QFontMetricsF m_metrics;
+    double m_extraTwips;
+    QHash<QString, double> m_widths;
+};
