@@ -67,9 +67,9 @@ QString DateText(const QString& text)
 }
 
 // Three label-and-box pairs a line, the way the editors of this window are laid out.
-constexpr double kPairLeft[3] = {240, 4560, 8880};
+constexpr double kPairLeft[3] = {240, 4440, 8640};
 constexpr double kLabelWidth = 1200;
-constexpr double kBoxWidth = 2880;
+constexpr double kBoxWidth = 2760;
 constexpr double kBoxHeight = 330;
 
 template <class W>
