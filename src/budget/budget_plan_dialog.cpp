@@ -379,7 +379,9 @@ void Frm预算计划体系设置::MSFlexGrid1_Click()
 
 void Frm预算计划体系设置::SelectSystemRow(int row)
 {
-    const FlexGrid& grid = *MSFlexGrid1;
+    FlexGrid& grid = *MSFlexGrid1;
+    if (grid.Row() != row)
+        grid.SetRow(row); // the editor shows the current row
     mSystemID = grid.TextMatrix(row, grid.Cols() - 1).toLongLong();
     ShowSystemInEditor(mSystemID);
     HighlightSystemRow(row);
