@@ -6,8 +6,11 @@
 // departments with an earlier, ended link to another parent), 10,000 positions, 40,000
 // employees with 50,000 posts, 300 privilege groups with a right on every menu item, 5,000
 // position-group links, and in proportion the suite's other modules in the rights tree,
-// special permissions, management offices with office grants, preparers for other
-// departments, and 200 budget plan systems with 50 data items they can draw on. Every count grows linearly with the scale. The data is the same on every run.
+// special permissions, management offices with office grants, and preparers for other
+// departments, a chart of 3,000 accounting subjects in four levels with 100 expense categories of
+// 20 subjects each, 50 administrative document types with 2,000 documents (300 under one
+// type), and 200 budget plan systems with 50 data items they can draw on. Every count grows
+// linearly with the scale. The data is the same on every run.
 //
 // The demo organisation and its logins stay as they are; the large one uses codes of its own.
 
@@ -34,6 +37,11 @@ struct LargeOrganisationCounts {
     qint64 officeGrants = 0;
     qint64 preparers = 0; // positions flagged 非本部门制单
     qint64 preparerDepartments = 0;
+    qint64 subjects = 0; // 财务科目, in four levels
+    qint64 categories = 0;
+    qint64 categorySubjects = 0;
+    qint64 documentTypes = 0;
+    qint64 documents = 0;     // administrative document names, a sixth-odd of them under one type
     qint64 budgetSystems = 0; // every tenth stopped
     qint64 dataItems = 0;     // 数据提供
 
@@ -57,6 +65,8 @@ struct LargeOrganisationSample {
     QString specialType;    // the special-permission type most grants carry
     QString preparerCode;   // a position that prepares for five other departments
     QString module;         // the program's base name, under which the rights are stored
+    QString categoryName;   // an active expense category with its subjects
+    QString documentType;   // the document type with the most documents
 };
 LargeOrganisationSample LargeOrganisationSampleCodes();
 

@@ -1,6 +1,8 @@
 #include "app/subsystems.h"
 
+#include "accounting/accounting.h"
 #include "budget/budget.h"
+#include "documents/documents.h"
 #include "organisation/organisation.h"
 #include "shell/shell.h"
 
@@ -9,6 +11,8 @@ const QList<Subsystem>& Subsystems()
     static const QList<Subsystem> subsystems{
         {ShellTables, RegisterShellDialogs},
         {OrganisationTables, RegisterOrganisationDialogs},
+        {AccountingTables, RegisterAccountingDialogs},
+        {DocumentsTables, RegisterDocumentsDialogs},
         {BudgetTables, RegisterBudgetDialogs},
     };
     return subsystems;

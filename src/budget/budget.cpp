@@ -53,12 +53,6 @@ QList<TableDef> BudgetTables()
         // Data items the suite's other programs provide, which a subject line can take its
         // figures from. Nothing in this program writes them.
         TableDef{"数据提供", {Identity("ID"), Text("提供数据编号", 50), Text("提供数据名称", 100)}},
-        // The accounting subjects, as far as the budget reads them. Declared here until the
-        // accounting subsystem, which maintains them, declares the table in full.
-        TableDef{"财务科目",
-                 {Identity("ID"), Text("科目代号", 50).notNull(), Text("科目名称", 100), Text("上级科目代号", 50),
-                  Date("终止日期")},
-                 {"科目代号"}},
     };
 }
 

@@ -17,16 +17,17 @@ class QWidget;
 // rows changes no width at all.
 void AutoFitGridColumns(FlexGrid& grid, const QWidget& measureFont);
 
+// Widens the given columns to the texts of one row, never narrowing: for each column, when the
+// cell's text measured in `measure`'s current font (twips) plus `extraTwips` exceeds the
+// column's width, the column gets exactly that width (whole twips). Dialogs call it after
+// filling a row, so a column grows with the widest text it has shown.
+void WidenColumnsToRow(FlexGrid& grid, int row, const QWidget& measure, double extraTwips, const QList<int>& columns);
+
 // Leaves the caption rows and one empty data row: Rows becomes 1 and then 2, so every earlier
 // data row is gone (with its RowData and cell formats).
 void ResetGrid(FlexGrid& grid);
 
-// Widens each of `columns` to the text width of its cell in `row`, measured in `measureFont`'s
-// current font, plus `extraTwips`, where that is wider than the column; never narrows one. The
-// dialogs call it after writing a row, so their columns grow with what they list.
-void WidenColumnsToRow(FlexGrid& grid, int row, const QWidget& measureFont, double extraTwips, const QList<int>& columns);
-
-// The same for the rows of one fill, measuring each distinct text once (a list repeats its
+// WidenColumnsToRow for the rows of one fill, measuring each distinct text once (a list repeats its
 // categories, types and dates on many rows):
 //
 //     ColumnWidener widen(grid, *this, 90);
