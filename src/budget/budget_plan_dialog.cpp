@@ -49,7 +49,6 @@ enum ListColumn : int {
     kProfitSubject = 11,
     kParallel = 12,
     kSystemId = 13,
-    kListColumns = 14,
 };
 
 // The header boxes of tabs 1 to 4: 体系编号, 体系名称, 部门类别, 体系类型.
