@@ -3,6 +3,7 @@
 #include "accounting/categories_dialog.h"
 #include "accounting/subject_browser.h"
 #include "app/large_organisation.h"
+#include "budget/budget_plan_dialog.h"
 #include "documents/document_types_dialog.h"
 #include "organisation/office_grants_dialog.h"
 #include "organisation/preparers_dialog.h"
@@ -514,6 +515,35 @@ void ScaleBench::defineSteps()
                         {{QStringLiteral("SELECT ID, 文件编号, 文件名称, 文件类型, 流程类型, 是否公告, 是否通知, 审批文件, 公用 FROM XZ文件名称"
                                          " WHERE 文件类型 = ? ORDER BY 文件编号"),
                           {s.documentType}}}});
+    // Frm预算计划体系设置: the active systems with their categories, and the combos of every
+    // category, subject and data item.
+    const auto fillOf = [](const QString& column, const QString& table) {
+        return FloorQuery{QStringLiteral("SELECT %1 FROM %2 ORDER BY ID").arg(column, table), {}};
+    };
+    m_steps.append(Step{
+        QStringLiteral("Frm预算计划体系设置: open"),
+        [] {},
+        [] { ShowBudgetPlanDialog(); },
+        [] {
+            const Frm预算计划体系设置* form = LoadedForm<Frm预算计划体系设置>();
+            qint64 shown = form->MSFlexGrid1->Rows() - 1;
+            for (const ComboBox* combo :
+                 {form->Combo1, form->Combo3, form->Combo4, form->Combo7, form->Combo8, form->Combo13})
+                shown += combo->ListCount();
+            return shown;
+        },
+        [] { unload<Frm预算计划体系设置>(); },
+        {{QStringLiteral(
+              "SELECT A.ID, A.体系编号, A.体系名称, A.预算计划字, B.部门类别名称, A.预算类型, A.预算控制, A.起始日期,"
+              " A.终止日期, A.备注, A.利润计算公式, A.利润计算对应科目, A.平行审批 FROM 预算体系索引 A"
+              " INNER JOIN 职能部门类别 B ON A.部门类别代号 = B.部门类别代号 WHERE A.终止日期 IS NULL ORDER BY A.ID"),
+          {}},
+         fillOf("部门类别名称", "职能部门类别"),
+         fillOf("科目代号", "财务科目"),
+         fillOf("科目名称", "财务科目"),
+         fillOf("提供数据编号", "数据提供"),
+         fillOf("提供数据名称", "数据提供"),
+         fillOf("部门类别名称", "职能部门类别")}});
 }
 
 // The timed part of a run, a function of its own so that a profiler can be told to watch it.
