@@ -40,6 +40,8 @@ const QList<Counted> kCounted = {
     {"category subjects", &LargeOrganisationCounts::categorySubjects, "SELECT COUNT(*) FROM 科目类别对应科目"},
     {"document types", &LargeOrganisationCounts::documentTypes, "SELECT COUNT(*) FROM XZ文件类型"},
     {"documents", &LargeOrganisationCounts::documents, "SELECT COUNT(*) FROM XZ文件名称"},
+    {"routing steps", &LargeOrganisationCounts::routingSteps, "SELECT COUNT(*) FROM XZ文件默认流转路径设置"},
+    {"usage departments", &LargeOrganisationCounts::usageDepartments, "SELECT COUNT(*) FROM 文件使用部门设置"},
 };
 
 } // namespace
