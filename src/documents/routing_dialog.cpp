@@ -121,6 +121,7 @@ void frmXZ文件默认流转路径设置::PointAt(const DocumentChildContext& co
     if (!m_kindTag.isEmpty() && kind != m_kindTag) {
         setAddButton(AddButton::New);
         setSelecting(false);
+        Text14->SetText(QString());
     }
     m_kindTag = kind;
     Label1[0]->setText(context.labelCaption);

@@ -62,7 +62,7 @@ UsageDepartmentsDialog::UsageDepartmentsDialog(UsageDepartmentsSetup setup)
     MSFlexGrid1 = PlaceLabelled(Label2, new FlexGrid(this), QStringLiteral("MSFlexGrid1"), 240, 960, 5820, 3660);
     MSFlexGrid1->SetCols(2);
     MSFlexGrid1->SetFormatString(QStringLiteral("^序  |<使用部门"));
-    MSFlexGrid1->SetColWidth(kDeptCol, 5100);
+    MSFlexGrid1->SetColWidth(kDeptCol, 5340);
     MSFlexGrid1->SetRows(1);
     MSFlexGrid1->SetSelectionMode(FlexGrid::flexSelectionByRow);
 

@@ -484,6 +484,7 @@ private slots:
         QCOMPARE(f->Tag(), kMulti);
         QCOMPARE(f->Label1Tag(), QStringLiteral("0"));
         QVERIFY(f->Command32[0]->isEnabled());
+        QVERIFY(f->Text14->Text().isEmpty()); // no longer the single-level "1"
         QCOMPARE(listedSteps(*f), (QStringList{"P1:1", "P2:2"}));
         f->Unload();
         QCOMPARE(ui.pending(), 0);
