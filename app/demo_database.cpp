@@ -394,6 +394,21 @@ void writeBudget(Writer& w)
            "2023-12-31", 1, kStamp, kOperator});
 }
 
+// A multi-level route for the personnel decisions, a single-level one for the minutes, and the
+// departments that use the two documents that are not common.
+void writeDocumentRoutes(Writer& w)
+{
+    const QStringList stepColumns{"文件编号", "部门编号", "岗位编号", "环节序号", "单级流转", "需要回复"};
+    w.row("XZ文件默认流转路径设置", stepColumns, {"XZ-002", "10", "10002", 1, 0, 0});
+    w.row("XZ文件默认流转路径设置", stepColumns, {"XZ-002", "30", "30001", 2, 0, 1});
+    w.row("XZ文件默认流转路径设置", stepColumns, {"XZ-002", "10", "10001", 3, 0, 1});
+    for (const char* position : {"10001", "20001", "30001"})
+        w.row("XZ文件默认流转路径设置", stepColumns, {"XZ-004", QString::fromLatin1(position).left(2), position, 0, 1, 0});
+    for (const auto& [number, dept] :
+         QList<std::pair<const char*, const char*>>{{"XZ-002", "10"}, {"XZ-002", "30"}, {"CW-001", "20"}})
+        w.row("文件使用部门设置", {"文件编号", "部门"}, {number, dept});
+}
+
 } // namespace
 
 db::Result<QList<DemoLogin>> CreateDemoDatabase(const QString& path)
@@ -416,6 +431,7 @@ db::Result<QList<DemoLogin>> CreateDemoDatabase(const QString& path)
             writeAccounting(writer);
             writeDocuments(writer);
             writeBudget(writer);
+            writeDocumentRoutes(writer);
             status = writer.status().ok() ? transaction.commit() : writer.status();
         }
     }

@@ -40,6 +40,8 @@ constexpr int kDepartmentsPerPreparer = 5;
 constexpr double kDocumentTypes = 50;
 constexpr double kDocuments = 2000;
 constexpr double kDocumentsOfLargestType = 300;
+constexpr int kStepsPerRoute = 3;
+constexpr int kUsageDepartments = 3;
 constexpr qsizetype kValuesPerStatement = 120;
 // The chart of accounts: four levels, each subject under one of the level above.
 constexpr std::array<double, 4> kSubjectLevels = {30, 270, 900, 1800};
@@ -71,6 +73,7 @@ constexpr Rule kStoppedOffice{20, 3};
 constexpr Rule kStoppedSubject{25, 11}; // the last level only
 constexpr Rule kStoppedCategory{10, 9};
 constexpr Rule kTaxedCategory{3, 0};
+constexpr Rule kDocumentWithUsage{5, 0}; // the documents that are not common
 
 qint64 scaled(double base, double scale) { return std::max<qint64>(1, std::llround(base * scale)); }
 
@@ -548,6 +551,33 @@ db::Status writeLargeBudget(db::Connection& c, const Plan& plan, LargeOrganisati
     return {};
 }
 
+// Every document's default route, three positions numbered by its flow kind, and three usage
+// departments for each document that is not common.
+db::Status writeLargeRoutes(db::Connection& c, const Plan& plan, LargeOrganisationCounts& counts)
+{
+    BulkInsert steps(c, "XZ文件默认流转路径设置", {"文件编号", "部门编号", "岗位编号", "环节序号", "单级流转", "需要回复"});
+    BulkInsert usage(c, "文件使用部门设置", {"文件编号", "部门"});
+    for (qint64 d = 0; d < plan.documents; ++d) {
+        const bool singleLevel = d % 3 == 0;
+        for (int k = 0; k < kStepsPerRoute; ++k) {
+            const qint64 p = (d * 7 + k * 131) % plan.positions;
+            steps.add({documentNumber(d), departmentCode(plan, plan.departmentOfPosition(p)), positionCode(p),
+                       singleLevel ? 0 : k + 1, singleLevel ? 1 : 0, k == kStepsPerRoute - 1 ? 1 : 0});
+        }
+        if (kDocumentWithUsage(d)) {
+            for (int k = 0; k < kUsageDepartments; ++k)
+                usage.add({documentNumber(d), departmentCode(plan, (d * 11 + k * 97) % plan.departments)});
+        }
+    }
+    for (BulkInsert* table : {&steps, &usage}) {
+        if (db::Status done = table->finish(); !done)
+            return done;
+    }
+    counts.routingSteps = steps.total();
+    counts.usageDepartments = usage.total();
+    return {};
+}
+
 } // namespace
 
 LargeOrganisationCounts LargeOrganisationCountsAt(double scale)
@@ -577,6 +607,8 @@ LargeOrganisationCounts LargeOrganisationCountsAt(double scale)
     counts.documents = plan.documents;
     counts.budgetSystems = plan.budgetSystems;
     counts.dataItems = plan.dataItems;
+    counts.routingSteps = plan.documents * kStepsPerRoute;
+    counts.usageDepartments = kDocumentWithUsage.countBelow(plan.documents) * kUsageDepartments;
     return counts;
 }
 
@@ -596,6 +628,7 @@ LargeOrganisationSample LargeOrganisationSampleCodes()
     sample.module = kModule;
     sample.categoryName = categoryName(0);
     sample.documentType = documentTypeCode(0);
+    sample.routedDocument = documentNumber(5);
     return sample;
 }
 
@@ -626,6 +659,8 @@ db::Result<LargeDemo> CreateLargeDemoDatabase(const QString& path, double scale)
                 status = writeLargeDocuments(c, plan, demo.counts);
             if (status)
                 status = writeLargeBudget(c, plan, demo.counts);
+            if (status)
+                status = writeLargeRoutes(c, plan, demo.counts);
             if (status)
                 status = transaction.commit();
         }

@@ -4,7 +4,10 @@
 #include "accounting/subject_browser.h"
 #include "app/large_organisation.h"
 #include "budget/budget_plan_dialog.h"
+#include "documents/document_children.h"
 #include "documents/document_types_dialog.h"
+#include "documents/routing_dialog.h"
+#include "documents/usage_departments_dialog.h"
 #include "organisation/office_grants_dialog.h"
 #include "organisation/preparers_dialog.h"
 #include "organisation/role_dialog.h"
@@ -28,6 +31,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QLabel>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -544,6 +548,60 @@ void ScaleBench::defineSteps()
          fillOf("提供数据编号", "数据提供"),
          fillOf("提供数据名称", "数据提供"),
          fillOf("部门类别名称", "职能部门类别")}});
+
+    // frmXZ文件默认流转路径设置 and frm文件类型的使用部门: the routing dialog opened for a document
+    // (the department tree, the steps, the flags, which opening writes back), a department's
+    // positions with their holders on its first click; the usage departments with their tree.
+    using Routing = frmXZ文件默认流转路径设置;
+    DocumentChildContext routed;
+    routed.formTag = s.routedDocument;
+    routed.labelTag = QStringLiteral("0");
+    routed.labelCaption = s.routedDocument + QStringLiteral("  多级流转");
+    routed.multiLevel = true;
+    const FloorQuery routeSteps{
+        QStringLiteral("SELECT XZ文件默认流转路径设置.*, 职能部门new.职能部门名称, 岗位信息new.岗位名称 FROM XZ文件默认流转路径设置"
+                       " INNER JOIN 职能部门new ON XZ文件默认流转路径设置.部门编号 = 职能部门new.职能部门编号"
+                       " INNER JOIN 岗位信息new ON XZ文件默认流转路径设置.岗位编号 = 岗位信息new.岗位代号"
+                       " WHERE 文件编号 = ? ORDER BY 环节序号"),
+        {s.routedDocument}};
+    m_steps.append(Step{
+        QStringLiteral("frmXZ文件默认流转路径设置: open"),
+        [] {},
+        [routed] { OpenRoutingDialog(routed); },
+        [] { return qint64(LoadedForm<Routing>()->TreeView1->Count() + LoadedForm<Routing>()->MSFlexGrid2->Rows() - 1); },
+        [] { unload<Routing>(); },
+        {{kDepartmentsLatest + QStringLiteral(" ORDER BY 职能部门new.显示协调位置"), {}},
+         routeSteps,
+         {QStringLiteral("SELECT 修改路径, 部门主管审批 FROM XZ文件名称 WHERE 文件编号 = ?"), {s.routedDocument}}}});
+    m_steps.append(Step{QStringLiteral("frmXZ文件默认流转路径设置: first click of a department"),
+                        [routed] { OpenRoutingDialog(routed); },
+                        [departmentKey] {
+                            Routing* form = LoadedForm<Routing>();
+                            form->TreeView1_NodeClick(form->TreeView1->Node(departmentKey));
+                        },
+                        [departmentKey] { return positionNodes(LoadedForm<Routing>()->TreeView1->Node(departmentKey)); },
+                        [] { unload<Routing>(); },
+                        {departmentPositions(s.departmentCode, true)}});
+    m_steps.append(Step{QStringLiteral("frm文件类型的使用部门: open"),
+                        [] {},
+                        [s] {
+                            // Shown modeless: the bench answers a modal form by closing it.
+                            frm文件类型的使用部门* form = LoadForm<frm文件类型的使用部门>();
+                            form->Label1->setText(s.routedDocument);
+                            form->SetLabel1Tag(s.routedDocument);
+                            form->Show();
+                        },
+                        [] {
+                            const frm文件类型的使用部门* form = LoadedForm<frm文件类型的使用部门>();
+                            return qint64(form->TreeView1->Count() + form->MSFlexGrid1->Rows() - 1);
+                        },
+                        [] { unload<frm文件类型的使用部门>(); },
+                        {{kDepartmentsLatest + kByLengthThenCode, {}},
+                         {QStringLiteral("SELECT 文件使用部门设置.ID, 文件使用部门设置.文件编号, 文件使用部门设置.部门,"
+                                         " 职能部门new.职能部门名称 FROM 文件使用部门设置"
+                                         " INNER JOIN 职能部门new ON 文件使用部门设置.部门 = 职能部门new.职能部门编号"
+                                         " WHERE 文件编号 = ?"),
+                          {s.routedDocument}}}});
 }
 
 // The timed part of a run, a function of its own so that a profiler can be told to watch it.

@@ -3,6 +3,7 @@
 #include "documents/document_children.h"
 #include "documents/document_types_data.h"
 #include "documents/documents_ui.h"
+#include "documents/routing_dialog.h"
 #include "platform/forms/form_procedures.h"
 #include "platform/forms/place.h"
 #include "platform/ui/seams.h"
@@ -567,6 +568,8 @@ bool FrmXZ文件类型及名称设置::多级改单级()
     }
     if (const int row = CurrentDataRow(*MSFlexGrid2); row >= 0 && MSFlexGrid2->TextMatrix(row, kNumberCol) == number)
         MSFlexGrid2->SetTextMatrix(row, kKindCol, kSingleLevel);
+    // A routing dialog open on this document would otherwise go on numbering new steps.
+    RepointOpenRoutingDialog(routingContext(false));
     return true;
 }
 
@@ -599,19 +602,23 @@ void FrmXZ文件类型及名称设置::文号()
     Check4->SetValue(rule.departmentShortName ? CheckBox::vbChecked : CheckBox::vbUnchecked);
 }
 
-void FrmXZ文件类型及名称设置::Command7_Click()
+DocumentChildContext FrmXZ文件类型及名称设置::routingContext(bool multiLevel) const
 {
     const QString number = Text3->Text().trimmed();
-    if (number.isEmpty())
-        return;
-    const bool multiLevel = Option1[0]->Value();
     DocumentChildContext context;
     context.formTag = number;
     context.labelTag = multiLevel ? QStringLiteral("0") : QStringLiteral("1");
     context.labelCaption = number + u' ' + Text4->Text().trimmed()
                          + (multiLevel ? QStringLiteral("  多级流转") : QStringLiteral("  单级流转"));
     context.multiLevel = multiLevel;
-    OpenDocumentChild(DocumentChild::Routing, context);
+    return context;
+}
+
+void FrmXZ文件类型及名称设置::Command7_Click()
+{
+    if (Text3->Text().trimmed().isEmpty())
+        return;
+    OpenDocumentChild(DocumentChild::Routing, routingContext(Option1[0]->Value()));
 }
 
 void FrmXZ文件类型及名称设置::Command12_Click()

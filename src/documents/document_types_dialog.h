@@ -26,6 +26,7 @@ class QGroupBox;
 class QPushButton;
 class StatusBar;
 class TextBox;
+struct DocumentChildContext;
 struct NumberingRule;
 
 class FrmXZ文件类型及名称设置 : public Form {
@@ -133,6 +134,8 @@ private:
     void ShouDataToMsflexgrid3();
     NumberingRule shownRule() const;
     void selectFlowKind(bool multiLevel);
+    // What the routing dialog is pointed at for the document in Text3 and Text4.
+    DocumentChildContext routingContext(bool multiLevel) const;
     // The saved document whose row is current and loaded, or -1.
     int chosenDocumentRow() const;
 

@@ -1,6 +1,9 @@
 #include "documents/documents.h"
 
+#include "documents/document_children.h"
 #include "documents/document_types_dialog.h"
+#include "documents/routing_dialog.h"
+#include "documents/usage_departments_dialog.h"
 #include "shell/dialog_openers.h"
 
 using namespace db;
@@ -44,7 +47,16 @@ QList<TableDef> DocumentsTables()
                  {},
                  {},
                  {Index{{"文件编号"}}}},
+        TableDef{
+            "文件使用部门设置", {Identity("ID"), Text("文件编号", 50), Text("部门", 20)}, {}, {}, {Index{{"文件编号"}}}},
     };
 }
 
-void RegisterDocumentsDialogs() { RegisterDialog<FrmXZ文件类型及名称设置>(QStringLiteral("FrmXZ文件类型及名称设置")); }
+void RegisterDocumentsDialogs()
+{
+    RegisterDialog<FrmXZ文件类型及名称设置>(QStringLiteral("FrmXZ文件类型及名称设置"));
+    RegisterDocumentChild(DocumentChild::Routing, OpenRoutingDialog);
+    RegisterDocumentChild(DocumentChild::UsageDepartments, [](const DocumentChildContext& context) {
+        ShowDocumentUsageDepartments(context.labelCaption, context.labelTag);
+    });
+}

@@ -204,9 +204,10 @@ db::Status 添加岗位信息(KeyedTree& tree, const QString& departmentKey, Pos
     if (!department)
         return db::Error{TreeError::kElementNotFound, QStringLiteral("找不到部门节点“%1”").arg(departmentKey)};
 
-    const PositionRead read = nodes == PositionNodes::NameAndHolder ? PositionRead::WithCategoriesAndHolder
-                            : nodes == PositionNodes::Name          ? PositionRead::WithCategories
-                                                                    : PositionRead::PositionsOnly;
+    const PositionRead read = nodes == PositionNodes::NameAndHolder || nodes == PositionNodes::CodeNameAndHolder
+                                ? PositionRead::WithCategoriesAndHolder
+                            : nodes == PositionNodes::Name ? PositionRead::WithCategories
+                                                           : PositionRead::PositionsOnly;
     const db::Result<QList<PositionEntry>> positions = ReadDepartmentPositions(departmentKey.mid(1), read);
     if (!positions)
         return positions.error();
@@ -222,6 +223,9 @@ db::Status 添加岗位信息(KeyedTree& tree, const QString& departmentKey, Pos
         case PositionNodes::NameAndHolder: text = position.name + QLatin1Char(' ') + position.holderName; break;
         case PositionNodes::Name: text = position.name; break;
         case PositionNodes::CodeAndName: text = CodeNameLine(position.code, position.name); break;
+        case PositionNodes::CodeNameAndHolder:
+            text = position.code + QLatin1Char(' ') + position.name + QLatin1Char(' ') + position.holderName;
+            break;
         }
         const NodeResult added = tree.Add(departmentKey, KeyedTree::Relation::Child,
                                           QStringLiteral("G") + position.code, text, kPositionImage);

@@ -63,6 +63,9 @@ enum class PositionNodes {
     NameAndHolder, // 岗位名称, one blank, the holder's name (the privilege-group dialog)
     Name,          // 岗位名称 (the preparers dialog)
     CodeAndName,   // 岗位代号, one blank, 岗位名称, from 岗位信息new alone
+    // 岗位代号, one blank, 岗位名称, one blank, the holder's name (the default routing), read
+    // like NameAndHolder
+    CodeNameAndHolder,
 };
 
 // Adds the active positions of the department node `departmentKey` beneath it and sets its

@@ -42,6 +42,8 @@ const QList<Counted> kCounted = {
     {"documents", &LargeOrganisationCounts::documents, "SELECT COUNT(*) FROM XZ文件名称"},
     {"budget systems", &LargeOrganisationCounts::budgetSystems, "SELECT COUNT(*) FROM 预算体系索引"},
     {"data items", &LargeOrganisationCounts::dataItems, "SELECT COUNT(*) FROM 数据提供"},
+    {"routing steps", &LargeOrganisationCounts::routingSteps, "SELECT COUNT(*) FROM XZ文件默认流转路径设置"},
+    {"usage departments", &LargeOrganisationCounts::usageDepartments, "SELECT COUNT(*) FROM 文件使用部门设置"},
 };
 
 } // namespace

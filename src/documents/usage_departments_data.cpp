@@ -1,0 +1,35 @@
+#include "documents/usage_departments_data.h"
+
+#include "platform/db/connection.h"
+#include "shell/shared_connection.h"
+
+using db::Result;
+using db::Status;
+
+Result<QList<UsageDepartment>> ReadUsageDepartments(const UsageTable& table, const QString& owner)
+{
+    const QString sql = QStringLiteral("SELECT %1.ID, %1.部门, 职能部门new.职能部门名称 FROM %1"
+                                       " INNER JOIN 职能部门new ON %1.部门 = 职能部门new.职能部门编号"
+                                       " WHERE %1.%2 = ? ORDER BY %1.ID")
+                            .arg(table.table, table.ownerColumn);
+    return gConn.query(sql, {owner}, [](const db::Row& row) {
+        return UsageDepartment{row.toInt64(0), row.text(1), row.text(2)};
+    });
+}
+
+Status SaveUsageDepartments(const UsageTable& table, const QString& owner, const QList<UsageSave>& rows)
+{
+    const QString update = QStringLiteral("UPDATE %1 SET 部门 = ? WHERE ID = ?").arg(table.table);
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2, 部门) VALUES (?, ?)").arg(table.table, table.ownerColumn);
+    QList<db::Statement> statements;
+    statements.reserve(rows.size());
+    for (const UsageSave& row : rows)
+        statements.append(row.id != 0 ? db::Statement{update, {row.deptCode, row.id}}
+                                      : db::Statement{insert, {owner, row.deptCode}});
+    return gConn.batch(statements);
+}
+
+Status DeleteUsageDepartment(const UsageTable& table, qint64 id)
+{
+    return gConn.exec(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(table.table), {id}).status();
+}
