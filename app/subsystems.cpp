@@ -1,6 +1,7 @@
 #include "app/subsystems.h"
 
 #include "accounting/accounting.h"
+#include "charging/charging.h"
 #include "documents/documents.h"
 #include "organisation/organisation.h"
 #include "shell/shell.h"
@@ -11,6 +12,7 @@ const QList<Subsystem>& Subsystems()
         {ShellTables, RegisterShellDialogs},
         {OrganisationTables, RegisterOrganisationDialogs},
         {AccountingTables, RegisterAccountingDialogs},
+        {ChargingTables, RegisterChargingDialogs},
         {DocumentsTables, RegisterDocumentsDialogs},
     };
     return subsystems;
