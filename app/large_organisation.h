@@ -9,7 +9,8 @@
 // special permissions, management offices with office grants, and preparers for other
 // departments, a chart of 3,000 accounting subjects in four levels with 100 expense categories of
 // 20 subjects each, and 50 administrative document types with 2,000 documents (300 under one
-// type). Every count grows linearly with the scale. The data is the same on every run.
+// type), and 50 collection methods (the offices with full records). Every count grows linearly
+// with the scale. The data is the same on every run.
 //
 // The demo organisation and its logins stay as they are; the large one uses codes of its own.
 
@@ -41,6 +42,7 @@ struct LargeOrganisationCounts {
     qint64 categorySubjects = 0;
     qint64 documentTypes = 0;
     qint64 documents = 0; // administrative document names, a sixth-odd of them under one type
+    qint64 collectionMethods = 0;
 
     bool operator==(const LargeOrganisationCounts&) const = default;
 };

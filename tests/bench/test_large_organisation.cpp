@@ -40,6 +40,7 @@ const QList<Counted> kCounted = {
     {"category subjects", &LargeOrganisationCounts::categorySubjects, "SELECT COUNT(*) FROM 科目类别对应科目"},
     {"document types", &LargeOrganisationCounts::documentTypes, "SELECT COUNT(*) FROM XZ文件类型"},
     {"documents", &LargeOrganisationCounts::documents, "SELECT COUNT(*) FROM XZ文件名称"},
+    {"collection methods", &LargeOrganisationCounts::collectionMethods, "SELECT COUNT(*) FROM 收款方式列表"},
 };
 
 } // namespace
@@ -111,6 +112,7 @@ private slots:
         QCOMPARE(n.categorySubjects, qint64(2000));
         QCOMPARE(n.documentTypes, qint64(50));
         QCOMPARE(n.documents, qint64(2000));
+        QCOMPARE(n.collectionMethods, qint64(50));
         // Some departments have an earlier, ended link besides the current one.
         QVERIFY(n.parentLinks > n.departments);
     }
