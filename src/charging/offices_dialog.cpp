@@ -20,10 +20,13 @@
 #include "shell/session.h"
 #include "shell/shared_connection.h"
 
+#include <QFontMetricsF>
+#include <QHash>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -36,16 +39,16 @@ const QString kDeleteHandler = QStringLiteral("Command3d22_Click");
 // record").
 constexpr int kOfficeGone = 3021;
 
-constexpr double kClientWidth = 13920;
+constexpr double kClientWidth = 12720;
 constexpr double kClientHeight = 7860;
 constexpr double kRowStep = 420;
 constexpr double kBoxHeight = 300;
-constexpr double kLabel1 = 6000;
-constexpr double kBox1 = 7200;
-constexpr double kLabel2 = 9960;
-constexpr double kBox2 = 11160;
-constexpr double kBoxWidth = 2640;
-constexpr double kRight = 13800;
+constexpr double kLabel1 = 5400;
+constexpr double kBox1 = 6540;
+constexpr double kLabel2 = 9060;
+constexpr double kBox2 = 10200;
+constexpr double kBoxWidth = 2400;
+constexpr double kRight = 12600;
 constexpr double kLabelWidth = 1140;
 constexpr double kPickerWidth = 255;
 
@@ -71,13 +74,72 @@ bool beginsLikeANumber(const QString& text)
 
 QVariant textOrNull(const QString& box) { return box.isEmpty() ? db::Null() : QVariant(vb::Trim(box)); }
 
+// Shaping a text to measure it costs microseconds, which a list of thousands of offices feels.
+// A text's estimate, the sum of its characters' advances (each measured once), differs from
+// its shaped width by kerning alone, a pixel or so.
+class CharacterAdvances {
+public:
+    explicit CharacterAdvances(const QFont& font) : m_metrics(font) {}
+
+    double estimate(const QString& text)
+    {
+        double sum = 0;
+        for (const QChar c : text) {
+            if (c.isSurrogate())
+                return exact(text);
+            auto it = m_advances.constFind(c.unicode());
+            if (it == m_advances.cend())
+                it = m_advances.insert(c.unicode(), m_metrics.horizontalAdvance(c));
+            sum += *it;
+        }
+        return sum;
+    }
+    double exact(const QString& text) const { return m_metrics.horizontalAdvance(text); }
+
+private:
+    QFontMetricsF m_metrics;
+    QHash<char16_t, double> m_advances;
+};
+
+// The row of a column's widest text: the texts whose estimate comes near the largest are
+// measured whole, and the widest of them wins.
+class WidestText {
+public:
+    void add(int row, const QString& text, CharacterAdvances& advances)
+    {
+        const double estimate = advances.estimate(text);
+        m_estimates.append({row, estimate});
+        m_largest = std::max(m_largest, estimate);
+    }
+
+    int row(const FlexGrid& grid, int col, const CharacterAdvances& advances) const
+    {
+        const double near = m_largest - std::max(4.0, m_largest / 10);
+        int best = 0;
+        double widest = -1;
+        for (const auto& [row, estimate] : m_estimates) {
+            if (estimate < near)
+                continue;
+            if (const double width = advances.exact(grid.TextMatrix(row, col)); width > widest) {
+                widest = width;
+                best = row;
+            }
+        }
+        return best;
+    }
+
+private:
+    QList<std::pair<int, double>> m_estimates;
+    double m_largest = 0;
+};
+
 } // namespace
 
 frm管理处设置::frm管理处设置() : Form(QStringLiteral("frm管理处设置"), MdiChild)
 {
     SetCaption(QStringLiteral("管理项目设置"));
 
-    Grid6 = Place(new FlexGrid(this), QStringLiteral("Grid6"), 120, 120, 5760, 7620);
+    Grid6 = Place(new FlexGrid(this), QStringLiteral("Grid6"), 120, 120, 5160, 7620);
     Grid6->setAccessibleName(QStringLiteral("项目列表"));
     Grid6->SetCols(12);
     Grid6->SetFixedCols(1);
@@ -128,11 +190,11 @@ frm管理处设置::frm管理处设置() : Form(QStringLiteral("frm管理处设�
     Check1 = Place(new CheckBox(QStringLiteral("产业信息锁定"), this), QStringLiteral("Check1"), kBox1, 6060, 2400, 300);
     Check2 = Place(new CheckBox(QStringLiteral("允许接口调用"), this), QStringLiteral("Check2"), kBox2, 6060, 2400, 300);
 
-    Command1 = PlaceButton(this, QStringLiteral("Command1"), QStringLiteral("新增"), kBox1, 6960, 1200, 420);
-    Command3D20 = PlaceButton(this, QStringLiteral("Command3D20"), QStringLiteral("确定"), 8520, 6960, 1200, 420);
-    Command3D22 = PlaceButton(this, QStringLiteral("Command3D22"), QStringLiteral("删除"), 9840, 6960, 1200, 420);
-    Command3D8 = PlaceButton(this, QStringLiteral("Command3D8"), QStringLiteral("输出至Excel"), 11160, 6960, 1440, 420);
-    Command2 = PlaceButton(this, QStringLiteral("Command2"), QStringLiteral("退出"), 12720, 6960, 1080, 420);
+    Command1 = PlaceButton(this, QStringLiteral("Command1"), QStringLiteral("新增"), kBox1, 6960, 1080, 420);
+    Command3D20 = PlaceButton(this, QStringLiteral("Command3D20"), QStringLiteral("确定"), 7740, 6960, 1080, 420);
+    Command3D22 = PlaceButton(this, QStringLiteral("Command3D22"), QStringLiteral("删除"), 8940, 6960, 1080, 420);
+    Command3D8 = PlaceButton(this, QStringLiteral("Command3D8"), QStringLiteral("输出至Excel"), 10140, 6960, 1320, 420);
+    Command2 = PlaceButton(this, QStringLiteral("Command2"), QStringLiteral("退出"), 11580, 6960, 1020, 420);
 
     // The picker covers the boxes while it is open.
     TreeView1 = Place(new KeyedTree(this), QStringLiteral("TreeView1"), kLabel1, 120, kRight - kLabel1, 6660);
@@ -262,12 +324,20 @@ void frm管理处设置::BMSZCL()
     if (offices->isEmpty())
         ClearOfficeBoxes();
     grid.SetRows(1 + int(offices->size()));
+    // Each column grows to the widest text it shows, widened by the row that holds it.
+    CharacterAdvances advances(font());
+    std::array<WidestText, colKey> widest;
     int row = 0;
     for (const OfficeListRow& office : *offices) {
         ++row;
         grid.SetTextMatrix(row, colNumber, QString::number(row));
         fillRow(row, office);
-        widenToRow(row);
+        for (int col = 0; col < colKey; ++col)
+            widest[size_t(col)].add(row, grid.TextMatrix(row, col), advances);
+    }
+    for (int col = 0; col < colKey; ++col) {
+        if (const int widestRow = widest[size_t(col)].row(grid, col, advances); widestRow > 0)
+            WidenColumnsToRow(grid, widestRow, *this, 90, {col});
     }
     grid.SetRedraw(true);
 }

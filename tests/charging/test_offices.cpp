@@ -116,6 +116,11 @@ private slots:
                  (QStringList{"1|01|翠湖花园|翠湖路1号|物业部|张三|8801|8802|8803|8804|8805|1",
                               "2|02|锦江大厦|锦江路2号|旧部|李四|8811|||||2", "3|03|滨江苑|滨江路3号||王五||||||3"}));
         QCOMPARE(grid.ColWidth(F::colKey), 0);
+        // Every column is at least as wide as its texts need.
+        for (int col = 0; col < F::colKey; ++col) {
+            for (int row = 1; row < grid.Rows(); ++row)
+                QVERIFY(grid.ColWidth(col) >= FlexGrid::TextWidth(*f, grid.TextMatrix(row, col)) + 90);
+        }
         QVERIFY(!f->Check1->isEnabled() && !f->Check2->isEnabled());
         QCOMPARE(f->Check1->Value(), int(CheckBox::vbGrayed));
 
