@@ -196,8 +196,10 @@ frm管理处设置::frm管理处设置() : Form(QStringLiteral("frm管理处设�
     Command3D8 = PlaceButton(this, QStringLiteral("Command3D8"), QStringLiteral("输出至Excel"), 10140, 6960, 1320, 420);
     Command2 = PlaceButton(this, QStringLiteral("Command2"), QStringLiteral("退出"), 11580, 6960, 1020, 420);
 
-    // The picker covers the boxes while it is open.
-    TreeView1 = Place(new KeyedTree(this), QStringLiteral("TreeView1"), kLabel1, 120, kRight - kLabel1, 6660);
+    // The picker drops below the department box over the boxes beneath, leaving its button
+    // to close it again.
+    TreeView1 = Place(new KeyedTree(this), QStringLiteral("TreeView1"), kLabel1, rowTop(5), kRight - kLabel1,
+                      6780 - rowTop(5));
     TreeView1->setHeaderHidden(true);
     TreeView1->setAccessibleName(QStringLiteral("对应部门"));
     TreeView1->SetImageList(DepartmentTreeImages());
