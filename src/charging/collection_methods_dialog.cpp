@@ -138,9 +138,7 @@ void frm收费方式设置::Form_Load()
 
 void frm收费方式设置::会计科目刷新()
 {
-    TreeView1->SetRedraw(false);
     const auto loaded = LoadSubjectTree(*TreeView1, SubjectTreeOptions::AllSubjectsWithoutCollapse());
-    TreeView1->SetRedraw(true);
     // The dialog opens with whatever tree was built.
     if (!loaded)
         ReportDbError(loaded.error(), kErrorTitle);
