@@ -184,10 +184,7 @@ void writePermissions(Writer& w)
 
     w.row("专项审核权限表", {"类型", "部门代号", "岗位代号"}, {"项目管理", "30", "30001"});
 
-    const QStringList officeColumns{"GYD_DH", "GYD_Name", "对应部门代号"};
-    w.row("设置管理处", officeColumns, {"01", "翠湖花园", "3010"});
-    w.row("设置管理处", officeColumns, {"02", "锦江大厦", "3010"});
-    w.row("设置管理处", officeColumns, {"03", "滨江苑", "3020"});
+    // The offices themselves are written with the charging settings.
     w.row("授权小区", {"工号", "管理处代号", "CzyDH", "Updatedate"},
           {"1005", "03", kOperator, QDateTime(QDate(2024, 1, 2), QTime(9, 0))});
 }
@@ -409,6 +406,100 @@ void writeDocumentRoutes(Writer& w)
         w.row("文件使用部门设置", {"文件编号", "部门"}, {number, dept});
 }
 
+// Three management offices, one with its property information locked and one open to the
+// interface calls; the collection methods, one with a handling fee; the house natures.
+void writeCharging(Writer& w)
+{
+    const QDateTime saved(QDate(2024, 1, 2), QTime(9, 0));
+    const QStringList officeColumns{"GYD_DH",       "GYD_Name",    "GYD_Name_eng",   "办公地址",     "办公地址_eng",
+                                    "对应部门代号", "GYD_fzrName", "GYD_tel",        "GYD_wxtel",    "传真",
+                                    "联系电话1",    "联系电话2",   "管理处基本情况", "结帐差额基数", "单位名称",
+                                    "开户银行",     "银行账号",    "商用物业",       "接口调用",     "开始日期",
+                                    "czydh",        "Updatedate"};
+    w.row("设置管理处", officeColumns,
+          {"01",
+           "翠湖花园",
+           "Emerald Lake Garden",
+           "滨湖区翠湖路88号",
+           "88 Cuihu Road",
+           "3010",
+           "王建国",
+           "0510-85201001",
+           "0510-85201002",
+           "0510-85201003",
+           "13805100001",
+           db::Null(),
+           "住宅小区，32栋高层，2,400户，2012年交付。",
+           0.5,
+           "翠湖花园物业服务中心",
+           "工商银行滨湖支行",
+           "1103020109000123456",
+           0,
+           db::Null(),
+           QDate(2012, 7, 1),
+           kOperator,
+           saved});
+    w.row("设置管理处", officeColumns,
+          {"02",
+           "锦江大厦",
+           "Jinjiang Tower",
+           "梁溪区人民中路128号",
+           "128 Renmin Middle Road",
+           "3010",
+           "刘芳",
+           "0510-82702001",
+           "0510-82702002",
+           "0510-82702003",
+           "13805100002",
+           "13805100012",
+           "甲级写字楼，地上36层，商户210家。",
+           1,
+           "锦江大厦物业管理处",
+           "建设银行梁溪支行",
+           "32001618236052500111",
+           1,
+           1,
+           QDate(2015, 3, 1),
+           kOperator,
+           saved});
+    w.row("设置管理处", officeColumns,
+          {"03",
+           "滨江苑",
+           db::Null(),
+           "新吴区滨江路6号",
+           db::Null(),
+           "3020",
+           "赵磊",
+           "0510-81103001",
+           "0510-81103002",
+           db::Null(),
+           "13805100003",
+           db::Null(),
+           "公租房小区，12栋多层，960户。",
+           db::Null(),
+           "滨江苑物业服务中心",
+           "招商银行新区支行",
+           "510902345610001",
+           2,
+           0,
+           QDate(2018, 9, 1),
+           kOperator,
+           saved});
+    w.row("房产信息编辑设定", {"管理处", "锁定", "日期", "设置人", "CzyDH", "UpdateDate"},
+          {"02", 1, saved, "李静", kOperator, saved});
+
+    const QStringList methodColumns{"收款方式", "手续费", "费率", "对应科目", "备注"};
+    w.row("收款方式列表", methodColumns, {"现金", 0, db::Null(), db::Null(), "服务中心前台收取"});
+    w.row("收款方式列表", methodColumns, {"支票", 0, db::Null(), db::Null(), "转账支票"});
+    w.row("收款方式列表", methodColumns, {"POS机", 1, 0.6, "660302", "银行卡刷卡，按笔扣手续费"});
+    w.row("收款方式列表", methodColumns, {"微信支付", 0, db::Null(), db::Null(), db::Null()});
+    w.row("收款方式列表", methodColumns, {"支付宝", 0, db::Null(), db::Null(), db::Null()});
+
+    for (const auto& [code, name] :
+         QList<std::pair<const char*, const char*>>{{"01", "住宅"}, {"02", "商铺"}, {"03", "写字楼"}, {"04", "车位"}})
+        w.row("FWXZK", {"FWXZ_DH", "FWXZ_XZ"}, {code, name});
+}
+
 } // namespace
 
 db::Result<QList<DemoLogin>> CreateDemoDatabase(const QString& path)
@@ -432,6 +523,7 @@ db::Result<QList<DemoLogin>> CreateDemoDatabase(const QString& path)
             writeDocuments(writer);
             writeBudget(writer);
             writeDocumentRoutes(writer);
+            writeCharging(writer);
             status = writer.status().ok() ? transaction.commit() : writer.status();
         }
     }

@@ -49,6 +49,7 @@ constexpr double kCategories = 100;
 constexpr int kSubjectsPerCategory = 20;
 constexpr double kBudgetSystems = 200;
 constexpr double kDataItems = 50;
+constexpr double kCollectionMethods = 50;
 
 // The rules that pick rows out by their number (n % mod == rem).
 struct Rule {
@@ -98,6 +99,7 @@ struct Plan {
     qint64 documentsOfLargestType = 0;
     qint64 budgetSystems = 0;
     qint64 dataItems = 0;
+    qint64 collectionMethods = 0;
 
     explicit Plan(double scale)
     {
@@ -128,6 +130,7 @@ struct Plan {
         documentsOfLargestType = std::min(documents, scaled(kDocumentsOfLargestType, scale));
         budgetSystems = scaled(kBudgetSystems, scale);
         dataItems = scaled(kDataItems, scale);
+        collectionMethods = scaled(kCollectionMethods, scale);
     }
 
     qint64 subjects() const { return subjectLevels[0] + subjectLevels[1] + subjectLevels[2] + subjectLevels[3]; }
@@ -403,12 +406,35 @@ db::Status writeLargeOrganisation(db::Connection& c, const Plan& plan, LargeOrga
         grants.add({type, departmentCode(plan, plan.departmentOfPosition(p)), positionCode(p)});
     }
 
-    BulkInsert offices(c, "设置管理处", {"GYD_DH", "GYD_Name", "对应部门代号", "终止日期"});
+    // Offices with the full record the office dialog shows; the project types take turns.
+    BulkInsert offices(c, "设置管理处", {"GYD_DH",      "GYD_Name",       "对应部门代号", "终止日期", "办公地址",
+                                         "GYD_fzrName", "GYD_tel",        "GYD_wxtel",    "传真",     "联系电话1",
+                                         "联系电话2",   "管理处基本情况", "结帐差额基数", "开户银行", "银行账号",
+                                         "商用物业",    "接口调用",       "开始日期",     "czydh",    "Updatedate"});
+    const QDateTime officeSaved(QDate(2024, 1, 2), QTime(9, 0));
     for (qint64 o = 0; o < plan.offices; ++o) {
-        offices.add(
-            {officeCode(o),
-             QStringLiteral("%1%2%3").arg(kRegions.at(o % kRegions.size())).arg(o + 1).arg(kPlaces.at(o % kPlaces.size())),
-             departmentCode(plan, (o * 4) % plan.departments), dateOrNull(kStoppedOffice(o), QDate(2022, 12, 31))});
+        const QString region = kRegions.at(o % kRegions.size());
+        const QString phone = QStringLiteral("0510-8%1").arg(o * 3 % 10000000, 7, 10, QLatin1Char('0'));
+        offices.add({officeCode(o),
+                     QStringLiteral("%1%2%3").arg(region).arg(o + 1).arg(kPlaces.at(o % kPlaces.size())),
+                     departmentCode(plan, (o * 4) % plan.departments),
+                     dateOrNull(kStoppedOffice(o), QDate(2022, 12, 31)),
+                     QStringLiteral("%1区%2路%3号").arg(region).arg(kPlaces.at((o / 3) % kPlaces.size())).arg(o % 300 + 1),
+                     kSurnames.at(o % kSurnames.size()) + kGivenNames.at(o % kGivenNames.size()),
+                     phone,
+                     phone + "1",
+                     phone + "2",
+                     QStringLiteral("138%1").arg(o, 8, 10, QLatin1Char('0')),
+                     db::Null(),
+                     QStringLiteral("%1栋，%2户。").arg(o % 40 + 2).arg((o % 40 + 2) * 60),
+                     double(o % 5),
+                     QStringLiteral("%1银行").arg(region),
+                     QStringLiteral("62220%1").arg(o, 10, 10, QLatin1Char('0')),
+                     int(o % 3),
+                     o % 4 == 0 ? QVariant(1) : db::Null(),
+                     QDate(2015, 1, 1).addDays(o),
+                     kOperator,
+                     officeSaved});
     }
     BulkInsert officeGrants(c, "授权小区", {"工号", "管理处代号", "CzyDH", "Updatedate"});
     const QDateTime granted(QDate(2024, 1, 2), QTime(9, 0));
@@ -578,6 +604,25 @@ db::Status writeLargeRoutes(db::Connection& c, const Plan& plan, LargeOrganisati
     return {};
 }
 
+const QStringList kPaymentWays = {"现金", "支票", "POS机", "微信", "支付宝", "网银", "代扣", "汇款", "储值卡", "积分"};
+
+// Collection methods, every fifth with a handling fee booked to a subject of the last level.
+db::Status writeLargeCharging(db::Connection& c, const Plan& plan, LargeOrganisationCounts& counts)
+{
+    BulkInsert methods(c, "收款方式列表", {"收款方式", "手续费", "费率", "对应科目", "备注"});
+    for (qint64 m = 0; m < plan.collectionMethods; ++m) {
+        const bool fee = m % 5 == 2;
+        methods.add({QStringLiteral("%1%2").arg(kPaymentWays.at(m % kPaymentWays.size())).arg(m + 1), fee ? 1 : 0,
+                     fee ? QVariant(0.6) : db::Null(),
+                     fee ? QVariant(subjectCode(3, m % plan.subjectLevels[3])) : db::Null(),
+                     m % 2 ? QVariant(QStringLiteral("第%1种收款方式").arg(m + 1)) : db::Null()});
+    }
+    if (db::Status done = methods.finish(); !done)
+        return done;
+    counts.collectionMethods = methods.total();
+    return {};
+}
+
 } // namespace
 
 LargeOrganisationCounts LargeOrganisationCountsAt(double scale)
@@ -609,6 +654,7 @@ LargeOrganisationCounts LargeOrganisationCountsAt(double scale)
     counts.dataItems = plan.dataItems;
     counts.routingSteps = plan.documents * kStepsPerRoute;
     counts.usageDepartments = kDocumentWithUsage.countBelow(plan.documents) * kUsageDepartments;
+    counts.collectionMethods = plan.collectionMethods;
     return counts;
 }
 
@@ -661,6 +707,8 @@ db::Result<LargeDemo> CreateLargeDemoDatabase(const QString& path, double scale)
                 status = writeLargeBudget(c, plan, demo.counts);
             if (status)
                 status = writeLargeRoutes(c, plan, demo.counts);
+            if (status)
+                status = writeLargeCharging(c, plan, demo.counts);
             if (status)
                 status = transaction.commit();
         }

@@ -10,7 +10,8 @@
 // departments, a chart of 3,000 accounting subjects in four levels with 100 expense categories of
 // 20 subjects each, 50 administrative document types with 2,000 documents (300 under one
 // type), each with a default route of three steps, 400 of them with three usage departments,
-// and 200 budget plan systems with 50 data items they can draw on. Every count grows linearly
+// 200 budget plan systems with 50 data items they can draw on, and 50 collection methods (the
+// offices with full records). Every count grows linearly
 // with the scale. The data is the same on every run.
 //
 // The demo organisation and its logins stay as they are; the large one uses codes of its own.
@@ -47,6 +48,7 @@ struct LargeOrganisationCounts {
     qint64 dataItems = 0;     // 数据提供
     qint64 routingSteps = 0;     // three default routing steps per document
     qint64 usageDepartments = 0; // three per document that is not common (a fifth of them)
+    qint64 collectionMethods = 0;
 
     bool operator==(const LargeOrganisationCounts&) const = default;
 };

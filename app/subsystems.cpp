@@ -2,6 +2,7 @@
 
 #include "accounting/accounting.h"
 #include "budget/budget.h"
+#include "charging/charging.h"
 #include "documents/documents.h"
 #include "organisation/organisation.h"
 #include "shell/shell.h"
@@ -12,6 +13,7 @@ const QList<Subsystem>& Subsystems()
         {ShellTables, RegisterShellDialogs},
         {OrganisationTables, RegisterOrganisationDialogs},
         {AccountingTables, RegisterAccountingDialogs},
+        {ChargingTables, RegisterChargingDialogs},
         {DocumentsTables, RegisterDocumentsDialogs},
         {BudgetTables, RegisterBudgetDialogs},
     };

@@ -5,6 +5,8 @@
 #include "app/large_organisation.h"
 #include "budget/budget_plan_dialog.h"
 #include "documents/document_children.h"
+#include "charging/collection_methods_dialog.h"
+#include "charging/offices_dialog.h"
 #include "documents/document_types_dialog.h"
 #include "documents/routing_dialog.h"
 #include "documents/usage_departments_dialog.h"
@@ -602,6 +604,49 @@ void ScaleBench::defineSteps()
                                          " INNER JOIN 职能部门new ON 文件使用部门设置.部门 = 职能部门new.职能部门编号"
                                          " WHERE 文件编号 = ?"),
                           {s.routedDocument}}}});
+
+    // frm管理处设置, frm收费方式设置: the office list with each department's name and the
+    // department picker; one office with its lock; the collection methods under the subject tree.
+    const QString officeList = QStringLiteral(
+        "SELECT o.GYD_ID, o.GYD_DH, o.GYD_Name, o.办公地址, d.职能部门名称, o.GYD_fzrName, o.GYD_tel, o.GYD_wxtel,"
+        " o.传真, o.联系电话1, o.联系电话2 FROM 设置管理处 o LEFT JOIN 职能部门new d ON d.职能部门编号 = o.对应部门代号"
+        " WHERE o.终止日期 IS NULL ORDER BY o.GYD_DH");
+    m_steps.append(
+        Step{QStringLiteral("frm管理处设置: open"),
+             [] {},
+             [] { ShowForm<frm管理处设置>(Pointer::Hourglass); },
+             [] {
+                 const frm管理处设置* form = LoadedForm<frm管理处设置>();
+                 return qint64(form->Grid6->Rows() - 1) + form->TreeView1->Count();
+             },
+             [] { unload<frm管理处设置>(); },
+             {{officeList, {}}, {kDepartmentsLatest + QStringLiteral(" ORDER BY 职能部门new.职能部门编号"), {}}}});
+
+    m_steps.append(
+        Step{QStringLiteral("frm管理处设置: click an office"),
+             [] {
+                 FlexGrid* grid = ShowForm<frm管理处设置>()->Grid6;
+                 grid->SetRow(grid->Rows() / 2);
+             },
+             [] { LoadedForm<frm管理处设置>()->Grid6_Click(); },
+             [] { return qint64(LoadedForm<frm管理处设置>()->ShownOffice() != 0 ? 1 : 0); },
+             [] { unload<frm管理处设置>(); },
+             {{QStringLiteral("SELECT * FROM 设置管理处 o LEFT JOIN 职能部门new d ON d.职能部门编号 = o.对应部门代号"
+                              " WHERE o.GYD_DH = ?"),
+               {QStringLiteral("100250")}},
+              {QStringLiteral("SELECT ID, 锁定 FROM 房产信息编辑设定 WHERE 管理处 = ?"), {QStringLiteral("100250")}}}});
+
+    m_steps.append(Step{
+        QStringLiteral("frm收费方式设置: open"),
+        [] {},
+        [] { ShowForm<frm收费方式设置>(Pointer::Hourglass); },
+        [] {
+            const frm收费方式设置* form = LoadedForm<frm收费方式设置>();
+            return qint64(form->MSFlexGrid2->Rows() - 1) + form->TreeView1->Count();
+        },
+        [] { unload<frm收费方式设置>(); },
+        {{QStringLiteral("SELECT 科目代号, 科目名称, 上级科目代号 FROM 财务科目 ORDER BY len(科目代号), 科目代号"), {}},
+         {QStringLiteral("SELECT ID, 收款方式, 手续费, 费率, 对应科目, 备注 FROM 收款方式列表 ORDER BY ID"), {}}}});
 }
 
 // The timed part of a run, a function of its own so that a profiler can be told to watch it.

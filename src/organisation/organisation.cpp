@@ -25,12 +25,8 @@ QList<TableDef> OrganisationTables()
                  {Identity("UniqueID"), Text("ApplicationModuleID", 100), Text("Name", 100), Text("Memo", 100),
                   Text("SuperiorModuleID", 100)}},
 
-        // Management offices (the charging settings maintain them; the office grants read them)
-        // and the offices granted to employees beyond their own department's.
-        TableDef{"设置管理处",
-                 {Identity("GYD_ID"), Text("GYD_DH", 20).notNull(), Text("GYD_Name", 100), Text("对应部门代号", 20),
-                  Date("终止日期")},
-                 {"GYD_DH"}},
+        // The offices granted to employees beyond their own department's. The offices themselves
+        // (设置管理处) are the charging subsystem's; the office grants only read them.
         TableDef{"授权小区",
                  {Identity("ID"), Text("工号", 20).notNull(), Text("管理处代号", 20).notNull(), Text("CzyDH", 20),
                   DateTime("Updatedate")},

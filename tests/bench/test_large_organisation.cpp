@@ -44,6 +44,7 @@ const QList<Counted> kCounted = {
     {"data items", &LargeOrganisationCounts::dataItems, "SELECT COUNT(*) FROM 数据提供"},
     {"routing steps", &LargeOrganisationCounts::routingSteps, "SELECT COUNT(*) FROM XZ文件默认流转路径设置"},
     {"usage departments", &LargeOrganisationCounts::usageDepartments, "SELECT COUNT(*) FROM 文件使用部门设置"},
+    {"collection methods", &LargeOrganisationCounts::collectionMethods, "SELECT COUNT(*) FROM 收款方式列表"},
 };
 
 } // namespace
@@ -116,6 +117,7 @@ private slots:
         QCOMPARE(n.categorySubjects, qint64(2000));
         QCOMPARE(n.documentTypes, qint64(50));
         QCOMPARE(n.documents, qint64(2000));
+        QCOMPARE(n.collectionMethods, qint64(50));
         // Some departments have an earlier, ended link besides the current one.
         QVERIFY(n.parentLinks > n.departments);
     }

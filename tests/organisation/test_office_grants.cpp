@@ -24,6 +24,18 @@ namespace {
 
 using F = frm授权处理项目设置;
 
+// The organisation's tables and the columns of the management offices that the grants read
+// (the offices are the charging subsystem's, which these tests do not link).
+QList<db::TableDef> tables()
+{
+    return OrganisationTestTables()
+         + QList<db::TableDef>{{"设置管理处",
+                                {db::Identity("GYD_ID"), db::Text("GYD_DH", 20).notNull(), db::Text("GYD_Name", 100),
+                                 db::Text("对应部门代号", 20), db::Date("终止日期")},
+                                {},
+                                {{"GYD_DH"}}}};
+}
+
 bool writeFixture(TestDatabase& db)
 {
     const QStringList office{"GYD_DH", "GYD_Name", "对应部门代号", "终止日期"};
@@ -67,7 +79,7 @@ private slots:
 
     void grantsAndRemovesOfficesOfADepartmentEmployee()
     {
-        TestDatabase db(OrganisationTestTables());
+        TestDatabase db(tables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         OpenDialog<F> f;
@@ -111,7 +123,7 @@ private slots:
 
     void refusesWhatCannotBeGranted()
     {
-        TestDatabase db(OrganisationTestTables());
+        TestDatabase db(tables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         OpenDialog<F> f;
@@ -145,7 +157,7 @@ private slots:
     // Removal asks first and looks at the employee box only then.
     void refusesWhatCannotBeRemoved()
     {
-        TestDatabase db(OrganisationTestTables());
+        TestDatabase db(tables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         OpenDialog<F> f;
@@ -165,7 +177,7 @@ private slots:
 
     void showsItsCaptions()
     {
-        TestDatabase db(OrganisationTestTables());
+        TestDatabase db(tables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         OpenDialog<F> f;
@@ -196,7 +208,7 @@ private slots:
 
     void findsAnEmployeeQuickly()
     {
-        TestDatabase db(OrganisationTestTables());
+        TestDatabase db(tables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         OpenDialog<F> f;
@@ -229,7 +241,7 @@ private slots:
 
     void reportsADatabaseFailureAndStaysUsable()
     {
-        TestDatabase db(OrganisationTestTables());
+        TestDatabase db(tables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         OpenDialog<F> f;
@@ -251,7 +263,7 @@ private slots:
 
     void selectAllOnAnEmptyListUnticksItself()
     {
-        TestDatabase db(OrganisationTestTables());
+        TestDatabase db(tables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         OpenDialog<F> f;

@@ -1,0 +1,67 @@
+#include "charging/charging.h"
+
+#include "charging/collection_methods_dialog.h"
+#include "charging/house_natures_dialog.h"
+#include "charging/offices_dialog.h"
+#include "shell/dialog_openers.h"
+
+using namespace db;
+
+QList<TableDef> ChargingTables()
+{
+    return {
+        // One row per management office (项目). The invoicing settings write 办公地址, 开户银行,
+        // 编号字 and 起始编号 too; a row with 终止日期 is a terminated office.
+        TableDef{"设置管理处",
+                 {Identity("GYD_ID"),
+                  Text("GYD_DH", 20).notNull(),
+                  Text("GYD_Name", 100),
+                  Text("GYD_Name_eng", 200),
+                  Text("GYD_fzrName", 50),
+                  Text("GYD_tel", 50),
+                  Text("GYD_wxtel", 50),
+                  Text("对应部门代号", 20),
+                  Text("传真", 50),
+                  Text("联系电话1", 50),
+                  Text("联系电话2", 50),
+                  Text("管理处基本情况"),
+                  Date("开始日期"),
+                  Date("终止日期"),
+                  Text("办公地址", 200),
+                  Text("办公地址_eng", 200),
+                  Decimal("结帐差额基数", 18, 2),
+                  Text("单位名称", 100),
+                  Text("开户银行", 100),
+                  Text("银行账号", 50),
+                  Text("czydh", 20),
+                  DateTime("Updatedate"),
+                  Int("商用物业"),
+                  Bit("接口调用"),
+                  Int("编号字"),
+                  BigInt("起始编号")},
+                 {},
+                 {{"GYD_DH"}},
+                 {Index{{"对应部门代号"}}}},
+        // The property-editing lock of an office, by its code. Nothing makes 管理处 unique: the
+        // first row of a code counts.
+        TableDef{"房产信息编辑设定",
+                 {Identity("ID"), Text("管理处", 20), Bit("锁定"), DateTime("日期"), Text("设置人", 50),
+                  Text("CzyDH", 20), DateTime("UpdateDate")},
+                 {},
+                 {},
+                 {Index{{"管理处"}}}},
+        // How households pay; a method with 手续费 = 1 has its fee rate and the subject the fee is
+        // booked to.
+        TableDef{"收款方式列表",
+                 {Identity("ID"), Text("收款方式", 50), Bit("手续费"), Decimal("费率", 18, 4), Text("对应科目", 40),
+                  Text("备注", 200)}},
+        TableDef{"FWXZK", {Identity("FWXZ_ID"), Text("FWXZ_DH", 20).notNull(), Text("FWXZ_XZ", 50)}, {}, {{"FWXZ_DH"}}},
+    };
+}
+
+void RegisterChargingDialogs()
+{
+    RegisterDialog<frm管理处设置>(QStringLiteral("frm管理处设置"));
+    RegisterDialog<frm收费方式设置>(QStringLiteral("frm收费方式设置"));
+    RegisterDialog<frm房屋性质设置>(QStringLiteral("frm房屋性质设置"));
+}
