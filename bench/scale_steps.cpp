@@ -1,6 +1,7 @@
 #include "scale_steps.h"
 
 #include "accounting/categories_dialog.h"
+#include "accounting/chart_dialog.h"
 #include "accounting/subject_browser.h"
 #include "app/large_organisation.h"
 #include "documents/document_types_dialog.h"
@@ -511,6 +512,37 @@ void ScaleBench::defineSteps()
                         {{QStringLiteral("SELECT ID, 文件编号, 文件名称, 文件类型, 流程类型, 是否公告, 是否通知, 审批文件, 公用 FROM XZ文件名称"
                                          " WHERE 文件类型 = ? ORDER BY 文件编号"),
                           {s.documentType}}}});
+
+    // frm会计科目设置: both subject trees and the category list; a click on a subject with a
+    // category that has a tax subject.
+    const QString allSubjects = QStringLiteral(
+        "SELECT 科目代号, 科目名称, 上级科目代号 FROM 财务科目 ORDER BY len(科目代号), 科目代号, ID");
+    m_steps.append(Step{QStringLiteral("frm会计科目设置: open"),
+                        [] {},
+                        [] { ShowForm<frm会计科目设置>(Pointer::Hourglass); },
+                        [] { return qint64(LoadedForm<frm会计科目设置>()->TreeView1->Count()); },
+                        [] { unload<frm会计科目设置>(); },
+                        {{allSubjects, {}},
+                         {QStringLiteral("SELECT 科目代号, 科目名称, 上级科目代号 FROM 财务科目 WHERE 终止日期 IS NULL"
+                                         " ORDER BY len(科目代号), 科目代号, ID"),
+                          {}},
+                         {QStringLiteral("SELECT 类别 FROM 科目类别 WHERE 终止 = 0 ORDER BY 类别, ID"), {}}}});
+
+    m_steps.append(Step{
+        QStringLiteral("frm会计科目设置: click a subject"),
+        [s] {
+            frm会计科目设置* chart = ShowForm<frm会计科目设置>();
+            chart->TreeView1->SetSelectedItem(chart->TreeView1->Node(QStringLiteral("$") + s.subjectCode));
+        },
+        [] { LoadedForm<frm会计科目设置>()->TreeView1_NodeClick(); },
+        [] {
+            const frm会计科目设置* chart = LoadedForm<frm会计科目设置>();
+            return qint64(!chart->Text1[1]->text().isEmpty()) + qint64(!chart->Text3[1]->text().isEmpty());
+        },
+        [] { unload<frm会计科目设置>(); },
+        {{QStringLiteral("SELECT s.*, k.类别, k.税额科目, t.科目名称 FROM 财务科目 s LEFT JOIN 科目类别 k ON s.费用类别 = k.类别"
+                         " LEFT JOIN 财务科目 t ON t.科目代号 = k.税额科目 WHERE s.科目代号 = ?"),
+          {s.subjectCode}}}});
 }
 
 // The timed part of a run, a function of its own so that a profiler can be told to watch it.
