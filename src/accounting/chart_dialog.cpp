@@ -90,18 +90,18 @@ frm会计科目设置::frm会计科目设置() : Form(QStringLiteral("frm会计�
     }
     Text1[3]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    Frame3 = frame(this, QStringLiteral("科目属性"), QStringLiteral("Frame3"), 4680, 2760, 3240, 720);
+    Frame3 = frame(this, QStringLiteral("科目属性"), QStringLiteral("Frame3"), 4680, 3030, 3240, 720);
     Check2 = Place(new CheckBox(QStringLiteral("预算"), Frame3), QStringLiteral("Check2"), 180, 330, 900, 300);
     Check3 = Place(new CheckBox(QStringLiteral("非预算"), Frame3), QStringLiteral("Check3"), 1140, 330, 1080, 300);
     Check6 = Place(new CheckBox(QStringLiteral("其他"), Frame3), QStringLiteral("Check6"), 2280, 330, 900, 300);
-    QLabel* expenseLabel = PlaceLabel(this, QStringLiteral("支出项目"), 8160, 3090, 960, 255, QStringLiteral("Label2"));
-    Option1 = Place(new OptionButton(QStringLiteral("是"), this), QStringLiteral("Option1"), 9180, 3060, 720, 300);
-    Option2 = Place(new OptionButton(QStringLiteral("否"), this), QStringLiteral("Option2"), 9960, 3060, 720, 300);
+    QLabel* expenseLabel = PlaceLabel(this, QStringLiteral("支出项目"), 8160, 3360, 960, 255, QStringLiteral("Label2"));
+    Option1 = Place(new OptionButton(QStringLiteral("是"), this), QStringLiteral("Option1"), 9180, 3330, 720, 300);
+    Option2 = Place(new OptionButton(QStringLiteral("否"), this), QStringLiteral("Option2"), 9960, 3330, 720, 300);
     Option1->setAccessibleDescription(expenseLabel->text());
     Option2->setAccessibleDescription(expenseLabel->text());
 
     // The category frame.
-    Frame2 = frame(this, QStringLiteral("科目对应费用类别和税额科目"), QStringLiteral("Frame2"), 4680, 3660, 6060, 2160);
+    Frame2 = frame(this, QStringLiteral("科目对应费用类别和税额科目"), QStringLiteral("Frame2"), 4680, 3870, 6060, 2160);
     const QStringList frameCaptions{QStringLiteral("对应费用类别"), QStringLiteral("对应税额科目")};
     for (int i = 0; i < 2; ++i) {
         const double top = 390 + i * 480;
@@ -125,11 +125,11 @@ frm会计科目设置::frm会计科目设置() : Form(QStringLiteral("frm会计�
     TreeView2->SetImageList(images);
     TreeView2->hide();
 
-    comAdd = PlaceButton(this, QStringLiteral("comAdd"), kAddTopLevel, 5520, 6060, 1200, 450);
-    comDel = PlaceButton(this, QStringLiteral("comDel"), QStringLiteral("删除科目"), 6840, 6060, 1200, 450);
-    comSave = PlaceButton(this, QStringLiteral("comSave"), QStringLiteral("确定"), 8160, 6060, 1200, 450);
-    comClose = PlaceButton(this, QStringLiteral("comClose"), QStringLiteral("退出"), 9480, 6060, 1200, 450);
-    Label1_5 = PlaceLabel(this, QStringLiteral("*注意：科目代号只能输入数字和小数点号。"), 4680, 6720, 6060, 255,
+    comAdd = PlaceButton(this, QStringLiteral("comAdd"), kAddTopLevel, 5520, 6180, 1200, 450);
+    comDel = PlaceButton(this, QStringLiteral("comDel"), QStringLiteral("删除科目"), 6840, 6180, 1200, 450);
+    comSave = PlaceButton(this, QStringLiteral("comSave"), QStringLiteral("确定"), 8160, 6180, 1200, 450);
+    comClose = PlaceButton(this, QStringLiteral("comClose"), QStringLiteral("退出"), 9480, 6180, 1200, 450);
+    Label1_5 = PlaceLabel(this, QStringLiteral("*注意：科目代号只能输入数字和小数点号。"), 4680, 6840, 6060, 255,
                           QStringLiteral("Label1_5"));
     QPalette blueText = Label1_5->palette();
     blueText.setColor(QPalette::WindowText, vb::VbColor(vb::kVbBlue));
