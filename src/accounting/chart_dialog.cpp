@@ -31,6 +31,8 @@ const QString kCancelNewCategory = QStringLiteral("取消新增");
 const QString kChildrenRefused = QStringLiteral("你所选择的科目有下级科目不能删除，请删除了全部下级科目后再删除");
 const QString kCategoryRequired = QStringLiteral("对应费用类别不能为空,请设置对应费用类别!");
 
+// The switch while it is down: light cyan.
+constexpr quint32 kSwitchDownColour = 0xFFFF80;
 constexpr double kClientWidth = 10920;
 constexpr double kClientHeight = 7500;
 

@@ -70,9 +70,6 @@ public:
     // returned.
     int KeyNum(int& KeyAscii, const QWidget* box);
 
-    bool IsAdding() const { return m_adding; }
-    bool IsNewCategory() const { return m_newCategory; }
-
     void TreeView1_NodeClick();
     void comAdd_Click();
     void Check1_Click();
@@ -110,6 +107,3 @@ private:
     // with before it links the subject.
     QString m_loadedCategory;
 };
-
-// The picture of the switch while it is down: light cyan.
-inline constexpr quint32 kSwitchDownColour = 0xFFFF80;
