@@ -309,6 +309,30 @@ void writeAccounting(Writer& w)
     }
 }
 
+// Invoice subjects of the VAT special and ordinary invoices, converted into income and output
+// tax subjects of the chart.
+void writeBillConversions(Writer& w)
+{
+    struct Conversion {
+        const char* code;
+        const char* name;
+        const char* subject;
+        const char* subjectName;
+        const char* remark;
+    };
+    const QList<Conversion> conversions = {
+        {"0101", "增值税专用发票-物业服务费", "600101", "物业服务费收入", "一般纳税人开具"},
+        {"0102", "增值税专用发票-销项税额", "22210102", "销项税额", ""},
+        {"0201", "增值税普通发票-物业服务费", "600101", "物业服务费收入", ""},
+        {"0202", "增值税普通发票-停车服务费", "600102", "停车服务收入", "月租及临时停车"},
+        {"0203", "增值税普通发票-销项税额", "22210102", "销项税额", ""},
+    };
+    for (const Conversion& c : conversions)
+        w.row("票据科目转换",
+              {"发票科目代号", "发票科目名称", "会计科目代号", "会计科目名称", "备注", "CzyDH", "Updatedate"},
+              {c.code, c.name, c.subject, c.subjectName, c.remark, kOperator, kStamp});
+}
+
 void writeDocuments(Writer& w)
 {
     const QDateTime set(QDate(2024, 1, 2), QTime(9, 0));
@@ -524,6 +548,7 @@ db::Result<QList<DemoLogin>> CreateDemoDatabase(const QString& path)
             writeBudget(writer);
             writeDocumentRoutes(writer);
             writeCharging(writer);
+            writeBillConversions(writer);
             status = writer.status().ok() ? transaction.commit() : writer.status();
         }
     }

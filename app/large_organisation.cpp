@@ -518,6 +518,23 @@ db::Status writeLargeAccounting(db::Connection& c, const Plan& plan, LargeOrgani
     return {};
 }
 
+// Each active category becomes the expense category of the first subject filed under it, so
+// that the chart of accounts shows subjects with a category and its tax subject.
+db::Status linkLargeSubjectsToCategories(db::Connection& c, const Plan& plan)
+{
+    const qint64 leaves = plan.subjectLevels[3];
+    for (qint64 k = 0; k < plan.categories; ++k) {
+        if (kStoppedCategory(k))
+            continue;
+        if (const db::Result<qint64> linked = c.exec(
+                QStringLiteral("UPDATE 财务科目 SET 费用类别 = ? WHERE 科目代号 = ?"),
+                {categoryName(k), subjectCode(3, (k * kSubjectsPerCategory) % leaves)});
+            !linked)
+            return linked.error();
+    }
+    return {};
+}
+
 // Document types and names: the first type holds its share, the others the rest in turn.
 db::Status writeLargeDocuments(db::Connection& c, const Plan& plan, LargeOrganisationCounts& counts)
 {
@@ -673,6 +690,7 @@ LargeOrganisationSample LargeOrganisationSampleCodes()
     sample.preparerCode = positionCode(kPreparer.rem);
     sample.module = kModule;
     sample.categoryName = categoryName(0);
+    sample.subjectCode = subjectCode(3, 0); // filed under and linked to category 0, which has a tax subject
     sample.documentType = documentTypeCode(0);
     sample.routedDocument = documentNumber(5);
     return sample;
@@ -701,6 +719,8 @@ db::Result<LargeDemo> CreateLargeDemoDatabase(const QString& path, double scale)
                 status = writeLargeOrganisation(c, plan, demo.counts);
             if (status)
                 status = writeLargeAccounting(c, plan, demo.counts);
+            if (status)
+                status = linkLargeSubjectsToCategories(c, plan);
             if (status)
                 status = writeLargeDocuments(c, plan, demo.counts);
             if (status)

@@ -71,6 +71,7 @@ struct LargeOrganisationSample {
     QString preparerCode;   // a position that prepares for five other departments
     QString module;         // the program's base name, under which the rights are stored
     QString categoryName;   // an active expense category with its subjects
+    QString subjectCode;    // a subject of the last level whose expense category has a tax subject
     QString documentType;   // the document type with the most documents
     QString routedDocument; // a multi-level document that is not common, with its route
 };

@@ -1,6 +1,7 @@
 #include "scale_steps.h"
 
 #include "accounting/categories_dialog.h"
+#include "accounting/chart_dialog.h"
 #include "accounting/subject_browser.h"
 #include "app/large_organisation.h"
 #include "budget/budget_plan_dialog.h"
@@ -647,6 +648,37 @@ void ScaleBench::defineSteps()
         [] { unload<frm收费方式设置>(); },
         {{QStringLiteral("SELECT 科目代号, 科目名称, 上级科目代号 FROM 财务科目 ORDER BY len(科目代号), 科目代号"), {}},
          {QStringLiteral("SELECT ID, 收款方式, 手续费, 费率, 对应科目, 备注 FROM 收款方式列表 ORDER BY ID"), {}}}});
+
+    // frm会计科目设置: both subject trees and the category list; a click on a subject with a
+    // category that has a tax subject.
+    const QString allSubjects = QStringLiteral(
+        "SELECT 科目代号, 科目名称, 上级科目代号 FROM 财务科目 ORDER BY len(科目代号), 科目代号, ID");
+    m_steps.append(Step{QStringLiteral("frm会计科目设置: open"),
+                        [] {},
+                        [] { ShowForm<frm会计科目设置>(Pointer::Hourglass); },
+                        [] { return qint64(LoadedForm<frm会计科目设置>()->TreeView1->Count()); },
+                        [] { unload<frm会计科目设置>(); },
+                        {{allSubjects, {}},
+                         {QStringLiteral("SELECT 科目代号, 科目名称, 上级科目代号 FROM 财务科目 WHERE 终止日期 IS NULL"
+                                         " ORDER BY len(科目代号), 科目代号, ID"),
+                          {}},
+                         {QStringLiteral("SELECT 类别 FROM 科目类别 WHERE 终止 = 0 ORDER BY 类别, ID"), {}}}});
+
+    m_steps.append(Step{
+        QStringLiteral("frm会计科目设置: click a subject"),
+        [s] {
+            frm会计科目设置* chart = ShowForm<frm会计科目设置>();
+            chart->TreeView1->SetSelectedItem(chart->TreeView1->Node(QStringLiteral("$") + s.subjectCode));
+        },
+        [] { LoadedForm<frm会计科目设置>()->TreeView1_NodeClick(); },
+        [] {
+            const frm会计科目设置* chart = LoadedForm<frm会计科目设置>();
+            return qint64(!chart->Text1[1]->text().isEmpty()) + qint64(!chart->Text3[1]->text().isEmpty());
+        },
+        [] { unload<frm会计科目设置>(); },
+        {{QStringLiteral("SELECT s.*, k.类别, k.税额科目, t.科目名称 FROM 财务科目 s LEFT JOIN 科目类别 k ON s.费用类别 = k.类别"
+                         " LEFT JOIN 财务科目 t ON t.科目代号 = k.税额科目 WHERE s.科目代号 = ?"),
+          {s.subjectCode}}}});
 }
 
 // The timed part of a run, a function of its own so that a profiler can be told to watch it.

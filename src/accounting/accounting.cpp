@@ -1,6 +1,7 @@
 #include "accounting/accounting.h"
 
 #include "accounting/categories_dialog.h"
+#include "accounting/chart_dialog.h"
 #include "shell/dialog_openers.h"
 
 using namespace db;
@@ -29,7 +30,19 @@ QList<TableDef> AccountingTables()
                  {},
                  {},
                  {Index{{"类别"}}}},
+        // Invoice subjects converted into accounting subjects, found by the invoice subject's
+        // code; the subject's name is a copy as it stood when the row was written.
+        TableDef{"票据科目转换",
+                 {Identity("ID"), Text("发票科目代号", 40), Text("发票科目名称", 100), Text("会计科目代号", 40),
+                  Text("会计科目名称", 100), Text("备注", 200), Text("CzyDH", 20), Text("Updatedate", 30)},
+                 {},
+                 {},
+                 {Index{{"发票科目代号"}}}},
     };
 }
 
-void RegisterAccountingDialogs() { RegisterDialog<frm会计科目类别设置>(QStringLiteral("frm会计科目类别设置")); }
+void RegisterAccountingDialogs()
+{
+    RegisterDialog<frm会计科目类别设置>(QStringLiteral("frm会计科目类别设置"));
+    RegisterDialog<frm会计科目设置>(QStringLiteral("frm会计科目设置"));
+}

@@ -9,9 +9,12 @@
 
 #include <QList>
 
-// 财务科目 (the chart of accounts), 科目类别 (expense categories) and 科目类别对应科目 (the
-// subjects filed under a category).
+// 财务科目 (the chart of accounts), 科目类别 (expense categories), 科目类别对应科目 (the
+// subjects filed under a category) and 票据科目转换 (invoice subjects converted into accounting
+// subjects).
 QList<db::TableDef> AccountingTables();
 
-// The expense-category dialog the main menu opens.
+// The chart of accounts and the expense categories, which the main menu opens. The bill-subject
+// conversion has no menu item; its opener is ShowBillSubjectConversionDialog()
+// (bill_conversion_dialog.h).
 void RegisterAccountingDialogs();

@@ -18,6 +18,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class ScriptedUi final : public ui::Backend {
 public:
@@ -51,6 +52,8 @@ public:
     QStringList messages() const;
     const QStringList& opened() const { return m_opened; }
     const QList<QStringList>& started() const { return m_started; }
+    // The tones sounded, each as (hertz, milliseconds), in order.
+    const QList<std::pair<int, int>>& beeps() const { return m_beeps; }
     int pending() const { return int(m_script.size()); }
     // Lets opening and starting fail, as when no program is associated.
     void setOpenSucceeds(bool ok) { m_openSucceeds = ok; }
@@ -62,6 +65,7 @@ public:
     bool openWithAssociatedProgram(const QString& pathOrUrl) override;
     bool startProgram(const QString& program, const QStringList& arguments) override;
     void runModal(QWidget* form) override;
+    void beep(int hertz, int ms) override { m_beeps.append({hertz, ms}); }
 
 private:
     struct Step {
@@ -80,5 +84,6 @@ private:
     QList<Box> m_boxes;
     QStringList m_opened;
     QList<QStringList> m_started;
+    QList<std::pair<int, int>> m_beeps;
     bool m_openSucceeds = true;
 };

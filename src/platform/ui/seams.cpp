@@ -160,6 +160,8 @@ public:
         if (guard)
             guard->removeEventFilter(&watcher);
     }
+
+    void beep(int, int) override { QApplication::beep(); }
 };
 
 QtBackend& RealBackend()
@@ -205,6 +207,8 @@ bool StartProgram(const QString& program, const QStringList& arguments)
 }
 
 void RunModal(QWidget* form) { CurrentBackend().runModal(form); }
+
+void Beep(int hertz, int ms) { CurrentBackend().beep(hertz, ms); }
 
 WaitCursor::WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
 WaitCursor::~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }

@@ -66,6 +66,8 @@ public:
     virtual bool startProgram(const QString& program, const QStringList& arguments) = 0;
     // Shows the form modally; returns once it is closed (or hidden).
     virtual void runModal(QWidget* form) = 0;
+    // A short tone; a backend that cannot sound one stays silent.
+    virtual void beep(int /*hertz*/, int /*ms*/) {}
 };
 
 // Installs a backend (nullptr restores the real one). The caller keeps ownership.
@@ -81,6 +83,9 @@ std::optional<QFont> ChooseFont(const QFont& initial);
 bool OpenWithAssociatedProgram(const QString& pathOrUrl);
 bool StartProgram(const QString& program, const QStringList& arguments = {});
 void RunModal(QWidget* form);
+// A tone of that pitch and length where the platform can sound one (the real backend can only
+// ring the system bell, whose pitch and length the desktop decides).
+void Beep(int hertz, int ms);
 
 // The hourglass for as long as the guard lives.
 class WaitCursor {
