@@ -11,10 +11,9 @@ const QString kSealSelect = QStringLiteral(
     "SELECT XZ印章设置.ID, XZ印章设置.编号, XZ印章设置.名称, XZ印章设置.高度, XZ印章设置.宽度, XZ印章设置.部门, "
     "XZ印章设置.岗位, XZ印章设置.作废日期, XZ印章设置.作废原因, 职能部门new.职能部门名称, 岗位信息new.岗位名称, "
     "员工档案.姓名");
-const QString kSealJoins = QStringLiteral(
-    " FROM XZ印章设置 INNER JOIN 职能部门new ON XZ印章设置.部门 = 职能部门new.职能部门编号"
-    " INNER JOIN 岗位信息new ON XZ印章设置.岗位 = 岗位信息new.岗位代号"
-    " LEFT JOIN 员工档案 ON 岗位信息new.工号 = 员工档案.工号");
+const QString kSealJoins = QStringLiteral(" FROM XZ印章设置 INNER JOIN 职能部门new ON XZ印章设置.部门 = 职能部门new.职能部门编号"
+                                          " INNER JOIN 岗位信息new ON XZ印章设置.岗位 = 岗位信息new.岗位代号"
+                                          " LEFT JOIN 员工档案 ON 岗位信息new.工号 = 员工档案.工号");
 
 Seal sealOf(const db::Row& row)
 {
@@ -59,9 +58,11 @@ Result<QList<Seal>> ReadSeals(const SealFilter& filter)
 
 Result<std::optional<SealWithPicture>> ReadSeal(qint64 id)
 {
-    const Result<QList<SealWithPicture>> seals =
-        gConn.query(kSealSelect + QStringLiteral(", XZ印章设置.文件") + kSealJoins + QStringLiteral(" WHERE XZ印章设置.ID = ?"),
-                    {id}, [](const db::Row& row) { return SealWithPicture{sealOf(row), row.bytes(12)}; });
+    const Result<QList<SealWithPicture>> seals = gConn.query(
+        kSealSelect + QStringLiteral(", XZ印章设置.文件") + kSealJoins + QStringLiteral(" WHERE XZ印章设置.ID = ?"),
+        {id}, [](const db::Row& row) {
+            return SealWithPicture{sealOf(row), row.bytes(12)};
+        });
     if (!seals)
         return seals.error();
     if (seals->isEmpty())
@@ -122,7 +123,6 @@ Result<qint64> UpdateSeal(const QString& name, double height, double width, cons
 
 Result<qint64> VoidSeal(const QString& name, const QDate& day, const QString& reason)
 {
-    return gConn.exec(
-        QStringLiteral("UPDATE XZ印章设置 SET 作废日期 = ?, 作废原因 = ? WHERE 名称 = ? AND 作废日期 IS NULL"),
-        {day, reason, name});
+    return gConn.exec(QStringLiteral("UPDATE XZ印章设置 SET 作废日期 = ?, 作废原因 = ? WHERE 名称 = ? AND 作废日期 IS NULL"),
+                      {day, reason, name});
 }

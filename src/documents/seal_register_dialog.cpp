@@ -98,9 +98,9 @@ frm印章设置::frm印章设置() : Form(QStringLiteral("frm印章设置"), Mdi
     MSFlexGrid1 = Place(new FlexGrid(this), QStringLiteral("MSFlexGrid1"), kGridLeft, kGridTop, 14160, 4400);
     MSFlexGrid1->setAccessibleName(QStringLiteral("印章列表"));
     MSFlexGrid1->SetCols(8);
-    MSFlexGrid1->SetFormatString(
-        QStringLiteral("序|<印章名称                          |>高度(cm)     |>宽度(cm)    |<印章管理部门                  "
-                       "|<印章管理岗位                    |<印章管理人|"));
+    MSFlexGrid1->SetFormatString(QStringLiteral(
+        "序|<印章名称                          |>高度(cm)     |>宽度(cm)    |<印章管理部门                  "
+        "|<印章管理岗位                    |<印章管理人|"));
     MSFlexGrid1->SetSelectionMode(FlexGrid::flexSelectionByRow);
     buildSettings();
     buildPanels();
@@ -184,8 +184,7 @@ void frm印章设置::buildSettings()
     Command7 = PlaceButton(Frame2, QStringLiteral("Command7"), QStringLiteral("终止使用"), 3240, 2040, 1440, 400);
     Command8 = PlaceButton(Frame2, QStringLiteral("Command8"), QStringLiteral("退出"), 4800, 2040, 1440, 400);
 
-    Frame3 = Place(new QGroupBox(QStringLiteral("印章销毁记录"), Frame2), QStringLiteral("Frame3"), 120, 2580, 6360,
-                   1140);
+    Frame3 = Place(new QGroupBox(QStringLiteral("印章销毁记录"), Frame2), QStringLiteral("Frame3"), 120, 2580, 6360, 1140);
     Text8 = labelledBox(Frame3, QStringLiteral("销毁日期"), QStringLiteral("Text8"), 120, 300, 1080, 1560);
     Command3 = pickButton(Frame3, QStringLiteral("Command3"), QStringLiteral("选择销毁日期"), 2650, 300);
     Text9 = labelledBox(Frame3, QStringLiteral("销毁处理人"), QStringLiteral("Text9"), 3120, 300, 4200, 2040);
@@ -387,14 +386,23 @@ void frm印章设置::Picture3_Resize()
         VScroll1->show();
         VScroll1->raise();
     }
-    Label2->move(inner.left() + std::max(0, (inner.width() - Label2->width()) / 2),
-                 inner.top() + std::max(0, (inner.height() - Label2->height()) / 2));
+    // Over an empty viewport in its middle; under a chosen picture's lower edge, so that the
+    // picture stays in view while the choice can still be changed.
+    const int labelTop = Picture3->pixmap().isNull() ? (inner.height() - Label2->height()) / 2
+                                                     : shownHeight - Label2->height();
+    Label2->move(inner.left() + std::max(0, (shownWidth - Label2->width()) / 2), inner.top() + std::max(0, labelTop));
     Label2->raise();
 }
 
-void frm印章设置::HScroll1_Change() { Picture3->move(Picture2->contentsRect().left() - HScroll1->value(), Picture3->y()); }
+void frm印章设置::HScroll1_Change()
+{
+    Picture3->move(Picture2->contentsRect().left() - HScroll1->value(), Picture3->y());
+}
 
-void frm印章设置::VScroll1_Change() { Picture3->move(Picture3->x(), Picture2->contentsRect().top() - VScroll1->value()); }
+void frm印章设置::VScroll1_Change()
+{
+    Picture3->move(Picture3->x(), Picture2->contentsRect().top() - VScroll1->value());
+}
 
 void frm印章设置::MSFlexGrid1_Click()
 {
@@ -637,8 +645,7 @@ void frm印章设置::centreInClient(QWidget& shown)
 
 void frm印章设置::Command7_Click()
 {
-    if (ui::MsgBox(QStringLiteral("是否要停止使用") + Text2->Text() + QStringLiteral("这个印章？"), ui::vbYesNo)
-        != ui::vbYes)
+    if (ui::MsgBox(QStringLiteral("是否要停止使用") + Text2->Text() + QStringLiteral("这个印章？"), ui::vbYesNo) != ui::vbYes)
         return;
     Text11->clear();
     centreInClient(*Picture5);
