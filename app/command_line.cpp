@@ -60,6 +60,7 @@ int createLargeDemo(const QString& path, const QString& scaleText, QTextStream& 
         << n.modules << "\n";
     out << "  专项权限 " << n.specialGrants << "，管理处 " << n.offices << "，员工授权管理处 " << n.officeGrants
         << "，非本部门制单岗位 " << n.preparers << "（部门 " << n.preparerDepartments << "）\n";
+    out << "  预算体系 " << n.budgetSystems << "，提供数据 " << n.dataItems << "\n";
     printLogins(out, demo->logins);
     const LargeOrganisationSample& sample = demo->sample;
     out << "  " << sample.employeeNumber << " / " << sample.password << "  三个岗位的员工（基准测试用）\n";

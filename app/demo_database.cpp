@@ -413,6 +413,28 @@ void writeSeals(Writer& w)
            {QStringLiteral("物业公司公章"), QStringLiteral("XZ-002")});
 }
 
+void writeBudget(Writer& w)
+{
+    // The data items the suite's income and expense programs provide to budget lines.
+    const QList<std::pair<const char*, const char*>> items{{"SR01", "物业服务费收入"},
+                                                           {"SR02", "停车费收入"},
+                                                           {"ZC01", "人工成本支出"},
+                                                           {"ZC02", "维修费用支出"},
+                                                           {"ZC03", "办公费用支出"}};
+    for (const auto& [code, name] : items)
+        w.row("数据提供", {"提供数据编号", "提供数据名称"}, {code, name});
+
+    // This year's system and last year's, stopped at the year's end.
+    const QStringList columns{"体系编号", "体系名称", "预算计划字", "部门类别代号", "预算类型",   "预算控制",
+                              "备注",     "起始日期", "终止日期",   "平行审批",     "updatedate", "CzyDH"};
+    w.row("预算体系索引", columns,
+          {"YS2024", "2024年度经营预算", "经营", "1", "预算主表", "月度控制", "管理部门的年度经营预算", "2024-01-01",
+           db::Null(), 0, kStamp, kOperator});
+    w.row("预算体系索引", columns,
+          {"YS2023", "2023年度物业服务预算", "物业", "2", "预算附表", "年度控制", db::Null(), "2023-01-01",
+           "2023-12-31", 1, kStamp, kOperator});
+}
+
 } // namespace
 
 db::Result<QList<DemoLogin>> CreateDemoDatabase(const QString& path)
@@ -435,6 +457,7 @@ db::Result<QList<DemoLogin>> CreateDemoDatabase(const QString& path)
             writeAccounting(writer);
             writeDocuments(writer);
             writeSeals(writer);
+            writeBudget(writer);
             status = writer.status().ok() ? transaction.commit() : writer.status();
         }
     }

@@ -45,6 +45,8 @@ constexpr qsizetype kValuesPerStatement = 120;
 constexpr std::array<double, 4> kSubjectLevels = {30, 270, 900, 1800};
 constexpr double kCategories = 100;
 constexpr int kSubjectsPerCategory = 20;
+constexpr double kBudgetSystems = 200;
+constexpr double kDataItems = 50;
 
 // The rules that pick rows out by their number (n % mod == rem).
 struct Rule {
@@ -91,6 +93,8 @@ struct Plan {
     qint64 documentTypes = 0;
     qint64 documents = 0;
     qint64 documentsOfLargestType = 0;
+    qint64 budgetSystems = 0;
+    qint64 dataItems = 0;
 
     explicit Plan(double scale)
     {
@@ -119,6 +123,8 @@ struct Plan {
         documentTypes = scaled(kDocumentTypes, scale);
         documents = scaled(kDocuments, scale);
         documentsOfLargestType = std::min(documents, scaled(kDocumentsOfLargestType, scale));
+        budgetSystems = scaled(kBudgetSystems, scale);
+        dataItems = scaled(kDataItems, scale);
     }
 
     qint64 subjects() const { return subjectLevels[0] + subjectLevels[1] + subjectLevels[2] + subjectLevels[3]; }
@@ -511,6 +517,37 @@ db::Status writeLargeDocuments(db::Connection& c, const Plan& plan, LargeOrganis
     return {};
 }
 
+// Budget plan systems spread over the department categories, every tenth stopped, and the data
+// items their lines can draw on.
+db::Status writeLargeBudget(db::Connection& c, const Plan& plan, LargeOrganisationCounts& counts)
+{
+    BulkInsert items(c, "数据提供", {"提供数据编号", "提供数据名称"});
+    for (qint64 i = 0; i < plan.dataItems; ++i)
+        items.add({QStringLiteral("D%1").arg(i + 1, 4, 10, QLatin1Char('0')),
+                   QStringLiteral("%1数据%2").arg(kKinds.at(i % kKinds.size())).arg(i + 1)});
+    BulkInsert systems(c, "预算体系索引",
+                       {"体系编号", "体系名称", "预算计划字", "部门类别代号", "预算类型", "预算控制", "备注",
+                        "起始日期", "终止日期", "平行审批", "updatedate", "CzyDH"});
+    for (qint64 s = 0; s < plan.budgetSystems; ++s) {
+        const QString kind = kKinds.at(s % kKinds.size());
+        systems.add({QStringLiteral("YS%1").arg(s + 1, 5, 10, QLatin1Char('0')),
+                     QStringLiteral("%1预算体系%2").arg(kind).arg(s + 1), kind,
+                     departmentCategoryCode(s % plan.departmentCategories),
+                     s % 3 == 0 ? QStringLiteral("预算附表") : QStringLiteral("预算主表"),
+                     s % 2 == 0 ? QStringLiteral("月度控制") : QStringLiteral("年度控制"),
+                     QStringLiteral("%1部门的年度预算").arg(kind), QStringLiteral("2024-01-01"),
+                     s % 10 == 9 ? QVariant(QStringLiteral("2023-12-31")) : db::Null(), s % 4 == 0 ? 1 : 0, kStamp,
+                     kOperator});
+    }
+    for (BulkInsert* table : {&items, &systems}) {
+        if (db::Status done = table->finish(); !done)
+            return done;
+    }
+    counts.budgetSystems = systems.total();
+    counts.dataItems = items.total();
+    return {};
+}
+
 } // namespace
 
 LargeOrganisationCounts LargeOrganisationCountsAt(double scale)
@@ -538,6 +575,8 @@ LargeOrganisationCounts LargeOrganisationCountsAt(double scale)
     counts.categorySubjects = plan.categories * kSubjectsPerCategory;
     counts.documentTypes = plan.documentTypes;
     counts.documents = plan.documents;
+    counts.budgetSystems = plan.budgetSystems;
+    counts.dataItems = plan.dataItems;
     return counts;
 }
 
@@ -585,6 +624,8 @@ db::Result<LargeDemo> CreateLargeDemoDatabase(const QString& path, double scale)
                 status = writeLargeAccounting(c, plan, demo.counts);
             if (status)
                 status = writeLargeDocuments(c, plan, demo.counts);
+            if (status)
+                status = writeLargeBudget(c, plan, demo.counts);
             if (status)
                 status = transaction.commit();
         }

@@ -8,8 +8,9 @@
 // position-group links, and in proportion the suite's other modules in the rights tree,
 // special permissions, management offices with office grants, and preparers for other
 // departments, a chart of 3,000 accounting subjects in four levels with 100 expense categories of
-// 20 subjects each, and 50 administrative document types with 2,000 documents (300 under one
-// type). Every count grows linearly with the scale. The data is the same on every run.
+// 20 subjects each, 50 administrative document types with 2,000 documents (300 under one
+// type), and 200 budget plan systems with 50 data items they can draw on. Every count grows
+// linearly with the scale. The data is the same on every run.
 //
 // The demo organisation and its logins stay as they are; the large one uses codes of its own.
 
@@ -40,7 +41,9 @@ struct LargeOrganisationCounts {
     qint64 categories = 0;
     qint64 categorySubjects = 0;
     qint64 documentTypes = 0;
-    qint64 documents = 0; // administrative document names, a sixth-odd of them under one type
+    qint64 documents = 0;     // administrative document names, a sixth-odd of them under one type
+    qint64 budgetSystems = 0; // every tenth stopped
+    qint64 dataItems = 0;     // 数据提供
 
     bool operator==(const LargeOrganisationCounts&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "app/subsystems.h"
 
 #include "accounting/accounting.h"
+#include "budget/budget.h"
 #include "documents/documents.h"
 #include "organisation/organisation.h"
 #include "shell/shell.h"
@@ -12,6 +13,7 @@ const QList<Subsystem>& Subsystems()
         {OrganisationTables, RegisterOrganisationDialogs},
         {AccountingTables, RegisterAccountingDialogs},
         {DocumentsTables, RegisterDocumentsDialogs},
+        {BudgetTables, RegisterBudgetDialogs},
     };
     return subsystems;
 }

@@ -177,7 +177,7 @@ int main(int argc, char* argv[])
                 << padLeft(QString::number(it.key()), 6) << padLeft(QString::number(f.rows), 8)
                 << padLeft(QString::number(f.statements), 12) << padLeft(number(f.ms, 1), 10)
                 << padLeft(number(f.floorMs, 1), 10) << padLeft(number(f.ratio(), 1), 8) << "  "
-                << (f.withinTarget() ? "ok" : "MISS (> 3 x floor + 50 ms)") << (f.failures.isEmpty() ? "" : ", FAILED")
+                << (f.withinTarget() ? "ok" : "MISS (> 2 x floor + 20 ms)") << (f.failures.isEmpty() ? "" : ", FAILED")
                 << "\n";
         }
     }

@@ -3,6 +3,7 @@
 #include "accounting/categories_dialog.h"
 #include "accounting/subject_browser.h"
 #include "app/large_organisation.h"
+#include "budget/budget_plan_dialog.h"
 #include "documents/document_types_dialog.h"
 #include "organisation/office_grants_dialog.h"
 #include "organisation/preparers_dialog.h"
@@ -142,12 +143,15 @@ qint64 checkedNodes(const KeyedTree& tree)
 
 // The statements as the dialogs' reference forms give them, values bound.
 
+// The latest parent links: the same rows as the reference form's grouped subquery, asked as
+// "no later link exists", which is cheaper and keeps its plan once the file has statistics
+// (the grouped form then takes seconds, and would make a floor of no use).
 const QString kDepartmentsLatest = QStringLiteral(
-    "SELECT 职能部门new.职能部门编号, 职能部门new.职能部门名称, table2.上级部门编号 FROM 职能部门new LEFT JOIN"
-    " (SELECT 上级部门new.职能部门编号, 上级部门new.上级部门编号 FROM 上级部门new,"
-    " (SELECT 职能部门编号, MAX(起始日期) AS 设置日期 FROM 上级部门new GROUP BY 职能部门编号) table1"
-    " WHERE 上级部门new.职能部门编号 = table1.职能部门编号 AND 上级部门new.起始日期 = table1.设置日期) table2"
-    " ON 职能部门new.职能部门编号 = table2.职能部门编号 WHERE 职能部门new.终止日期 IS NULL");
+    "SELECT 职能部门new.职能部门编号, 职能部门new.职能部门名称, 上级部门new.上级部门编号"
+    " FROM 职能部门new LEFT JOIN 上级部门new ON 上级部门new.职能部门编号 = 职能部门new.职能部门编号"
+    " AND 上级部门new.起始日期 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM 上级部门new AS later"
+    " WHERE later.职能部门编号 = 上级部门new.职能部门编号 AND later.起始日期 > 上级部门new.起始日期)"
+    " WHERE 职能部门new.终止日期 IS NULL");
 
 const QString kDepartmentsOpenLinks = QStringLiteral(
     "SELECT 职能部门new.职能部门编号, 职能部门new.职能部门名称, 上级部门new.上级部门编号"
@@ -511,6 +515,35 @@ void ScaleBench::defineSteps()
                         {{QStringLiteral("SELECT ID, 文件编号, 文件名称, 文件类型, 流程类型, 是否公告, 是否通知, 审批文件, 公用 FROM XZ文件名称"
                                          " WHERE 文件类型 = ? ORDER BY 文件编号"),
                           {s.documentType}}}});
+    // Frm预算计划体系设置: the active systems with their categories, and the combos of every
+    // category, subject and data item.
+    const auto fillOf = [](const QString& column, const QString& table) {
+        return FloorQuery{QStringLiteral("SELECT %1 FROM %2 ORDER BY ID").arg(column, table), {}};
+    };
+    m_steps.append(Step{
+        QStringLiteral("Frm预算计划体系设置: open"),
+        [] {},
+        [] { ShowBudgetPlanDialog(); },
+        [] {
+            const Frm预算计划体系设置* form = LoadedForm<Frm预算计划体系设置>();
+            qint64 shown = form->MSFlexGrid1->Rows() - 1;
+            for (const ComboBox* combo :
+                 {form->Combo1, form->Combo3, form->Combo4, form->Combo7, form->Combo8, form->Combo13})
+                shown += combo->ListCount();
+            return shown;
+        },
+        [] { unload<Frm预算计划体系设置>(); },
+        {{QStringLiteral(
+              "SELECT A.ID, A.体系编号, A.体系名称, A.预算计划字, B.部门类别名称, A.预算类型, A.预算控制, A.起始日期,"
+              " A.终止日期, A.备注, A.利润计算公式, A.利润计算对应科目, A.平行审批 FROM 预算体系索引 A"
+              " INNER JOIN 职能部门类别 B ON A.部门类别代号 = B.部门类别代号 WHERE A.终止日期 IS NULL ORDER BY A.ID"),
+          {}},
+         fillOf("部门类别名称", "职能部门类别"),
+         fillOf("科目代号", "财务科目"),
+         fillOf("科目名称", "财务科目"),
+         fillOf("提供数据编号", "数据提供"),
+         fillOf("提供数据名称", "数据提供"),
+         fillOf("部门类别名称", "职能部门类别")}});
 }
 
 // The timed part of a run, a function of its own so that a profiler can be told to watch it.

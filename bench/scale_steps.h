@@ -29,8 +29,8 @@ struct StepFigures {
     QStringList failures;  // the message boxes the step raised; a floor statement that failed
 
     double ratio() const { return floorMs > 0 ? ms / floorMs : 0; }
-    // Within three times the floor plus 50 ms.
-    bool withinTarget() const { return ms <= 3 * floorMs + 50; }
+    // Within twice the floor plus 20 ms.
+    bool withinTarget() const { return ms <= 2 * floorMs + 20; }
 };
 
 // A statement of the floor: a query whose rows are read whole, values bound.

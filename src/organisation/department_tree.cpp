@@ -1,5 +1,6 @@
 #include "organisation/department_tree.h"
 
+#include "platform/text_key.h"
 #include "platform/widgets/combos.h"
 #include "platform/widgets/keyed_tree.h"
 #include "platform/widgets/lists.h"
@@ -7,6 +8,10 @@
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
+#include <QStringBuilder>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -69,6 +74,79 @@ QIcon positionIcon()
     return QIcon(pixmap);
 }
 
+// The department nodes in the order the tree numbers them: depth first, each node followed at
+// once by its own children, siblings in list order. A department is reached only from a
+// top-level one, so a loop of parent links is never entered. The nodes go in at once; a key
+// the tree already holds stops the load there (the nodes before it stay), except in the
+// every-open-link tree, which skips that branch of its top-level node and goes on.
+std::optional<db::Error> addDepartmentNodes(KeyedTree& tree, const QList<DepartmentEntry>& entries,
+                                            const DepartmentTreeOptions& options)
+{
+    const bool allOpen = options.links == DepartmentLinks::AllOpen;
+    const qsizetype n = entries.size();
+    // Children of each entry in list order, linked through nextSibling. Codes are unique in
+    // the list; the hash views them.
+    QHash<TextKey, qsizetype> at;
+    at.reserve(n);
+    for (qsizetype i = 0; i < n; ++i)
+        at.insert(TextKey{entries.at(i).code}, i);
+    std::vector<qsizetype> firstChild(size_t(n), -1);
+    std::vector<qsizetype> lastChild(size_t(n), -1);
+    std::vector<qsizetype> nextSibling(size_t(n), -1);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString& parentCode = entries.at(i).parentCode;
+        if (parentCode.isEmpty())
+            continue;
+        const qsizetype parent = at.value(TextKey{parentCode}, -1);
+        if (parent < 0)
+            continue;
+        if (lastChild[size_t(parent)] < 0)
+            firstChild[size_t(parent)] = i;
+        else
+            nextSibling[size_t(lastChild[size_t(parent)])] = i;
+        lastChild[size_t(parent)] = i;
+    }
+
+    const bool mayClash = tree.Count() > 0;
+    QList<KeyedTree::NewNode> nodes;
+    nodes.reserve(n);
+    struct Pending {
+        qsizetype entry;
+        qsizetype parentNode;
+    };
+    std::vector<Pending> pending;
+    for (qsizetype top = 0; top < n; ++top) {
+        if (!entries.at(top).parentCode.isEmpty())
+            continue;
+        pending.assign(1, Pending{top, -1});
+        while (!pending.empty()) {
+            const Pending next = pending.back();
+            pending.pop_back();
+            const DepartmentEntry& entry = entries.at(next.entry);
+            const QString key = QLatin1Char('$') % entry.code;
+            if (mayClash && tree.Node(key)) {
+                if (!allOpen) {
+                    // The nodes before it go in; the error is the one adding this node gives.
+                    if (const TreeStatus added = tree.AddNodes(nodes); !added)
+                        return treeError(added.error());
+                    return treeError(tree.AddRoot(key, QString()).error());
+                }
+                break; // the rest of this top-level node's branch is abandoned
+            }
+            const qsizetype self = nodes.size();
+            nodes.append(KeyedTree::NewNode{key, departmentText(entry),
+                                            next.parentNode < 0 ? options.topImage : options.childImage, next.parentNode});
+            const size_t mark = pending.size();
+            for (qsizetype c = firstChild[size_t(next.entry)]; c >= 0; c = nextSibling[size_t(c)])
+                pending.push_back(Pending{c, self});
+            std::reverse(pending.begin() + std::ptrdiff_t(mark), pending.end());
+        }
+    }
+    if (const TreeStatus added = tree.AddNodes(nodes); !added)
+        return treeError(added.error());
+    return std::nullopt;
+}
+
 } // namespace
 
 ImageList DepartmentTreeImages()
@@ -107,47 +185,7 @@ db::Result<QList<DepartmentEntry>> LoadDepartmentTree(KeyedTree& tree, const Dep
                 }
             }
         } else {
-            // Children of each code in list order, so each level keeps the query's order and
-            // the whole build is linear.
-            QHash<QString, QList<qsizetype>> children;
-            for (qsizetype i = 0; i < entries.size(); ++i) {
-                if (!entries.at(i).parentCode.isEmpty())
-                    children[entries.at(i).parentCode].append(i);
-            }
-            // Depth first, each node followed at once by its own children, as the tree's node
-            // numbers expect. A department is reached only from a top-level one, so a loop of
-            // parent links is never entered.
-            QList<qsizetype> pending;
-            for (qsizetype top = 0; top < entries.size() && !failed; ++top) {
-                const DepartmentEntry& root = entries.at(top);
-                if (!root.parentCode.isEmpty())
-                    continue;
-                const NodeResult added = tree.AddRoot(QStringLiteral("$") + root.code, departmentText(root),
-                                                      options.topImage);
-                if (!added) {
-                    if (!allOpen)
-                        failed = treeError(added.error());
-                    continue;
-                }
-                pending.clear();
-                const QList<qsizetype> below = children.value(root.code);
-                for (auto it = below.crbegin(); it != below.crend(); ++it)
-                    pending.append(*it);
-                while (!pending.isEmpty()) {
-                    const DepartmentEntry& entry = entries.at(pending.takeLast());
-                    const NodeResult child = tree.Add(QStringLiteral("$") + entry.parentCode,
-                                                      KeyedTree::Relation::Child, QStringLiteral("$") + entry.code,
-                                                      departmentText(entry), options.childImage);
-                    if (!child) {
-                        if (!allOpen)
-                            failed = treeError(child.error());
-                        break; // the rest of this branch is abandoned
-                    }
-                    const QList<qsizetype> next = children.value(entry.code);
-                    for (auto it = next.crbegin(); it != next.crend(); ++it)
-                        pending.append(*it);
-                }
-            }
+            failed = addDepartmentNodes(tree, entries, options);
         }
     }
     if (failed)

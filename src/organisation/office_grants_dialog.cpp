@@ -228,10 +228,15 @@ void frm授权处理项目设置::TreeView1_NodeClick(TreeNode* node)
     const QString deptCode = CodeOfItem(node->Text());
     if (LoadDepartmentEmployees(deptCode))
         LoadOfferedOffices(deptCode);
-    for (int i = 1; i <= TreeView1->Count(); ++i)
-        TreeView1->NodeAt(i)->SetBackColor(QColor());
-    if (TreeNode* selected = TreeView1->SelectedItem())
+    // Only the node of the last click carries the colour, so only that one is cleared (the
+    // tree has tens of thousands of nodes in a large organisation).
+    if (TreeNode* coloured = TreeView1->Node(m_colouredKey))
+        coloured->SetBackColor(QColor());
+    m_colouredKey.clear();
+    if (TreeNode* selected = TreeView1->SelectedItem()) {
         selected->SetBackColor(QColor(0, 192, 192));
+        m_colouredKey = selected->Key();
+    }
 }
 
 void frm授权处理项目设置::Command4_Click()

@@ -75,4 +75,6 @@ private:
     bool LoadDepartmentEmployees(const QString& deptCode);
     void chooseEmployee(FlexGrid& grid);
     void setMoveButtonsEnabled(bool enabled);
+
+    QString m_colouredKey; // the department node whose background marks the last click
 };

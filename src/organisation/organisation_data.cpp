@@ -3,8 +3,6 @@
 #include "platform/db/connection.h"
 #include "shell/shared_connection.h"
 
-#include <QHash>
-
 namespace {
 
 QString orderClause(DepartmentOrder order)
@@ -28,14 +26,16 @@ QString departmentQuery(DepartmentLinks links)
                               " FROM 职能部门new LEFT JOIN 上级部门new ON 职能部门new.职能部门编号 = 上级部门new.职能部门编号"
                               " WHERE 职能部门new.终止日期 IS NULL AND 上级部门new.终止日期 IS NULL");
     }
-    return QStringLiteral(
-        "SELECT 职能部门new.职能部门编号, 职能部门new.职能部门名称, table2.上级部门编号"
-        " FROM 职能部门new LEFT JOIN"
-        " (SELECT 上级部门new.职能部门编号, 上级部门new.上级部门编号 FROM 上级部门new,"
-        " (SELECT 职能部门编号, MAX(起始日期) AS 设置日期 FROM 上级部门new GROUP BY 职能部门编号) table1"
-        " WHERE 上级部门new.职能部门编号 = table1.职能部门编号 AND 上级部门new.起始日期 = table1.设置日期) table2"
-        " ON 职能部门new.职能部门编号 = table2.职能部门编号"
-        " WHERE 职能部门new.终止日期 IS NULL");
+    // The link rows of the latest 起始日期 (several when they tie; a link without a date never
+    // counts). Asked as "no later link exists" rather than through a grouped subquery: that
+    // one leaned on an automatic index, which the planner drops once the file has statistics
+    // (ANALYZE), and then took seconds on a large organisation. This shape walks the index
+    // on 上级部门new.职能部门编号 with or without statistics.
+    return QStringLiteral("SELECT 职能部门new.职能部门编号, 职能部门new.职能部门名称, 上级部门new.上级部门编号"
+                          " FROM 职能部门new LEFT JOIN 上级部门new ON 上级部门new.职能部门编号 = 职能部门new.职能部门编号"
+                          " AND 上级部门new.起始日期 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM 上级部门new AS later"
+                          " WHERE later.职能部门编号 = 上级部门new.职能部门编号 AND later.起始日期 > 上级部门new.起始日期)"
+                          " WHERE 职能部门new.终止日期 IS NULL");
 }
 
 QList<PositionEntry> positions(const db::Rows& rows, bool withHolder)
@@ -66,20 +66,19 @@ db::Result<QList<DepartmentEntry>> ReadDepartments(DepartmentOrder order, Depart
     if (!rows)
         return rows.error();
 
+    // Every order sorts by columns of the department row and ends with its (unique) code, so
+    // the rows of one department, one per link that gives it a parent, come one after another.
     QList<DepartmentEntry> entries;
     entries.reserve(rows->size());
-    QHash<QString, qsizetype> at; // code → its entry
     for (const db::Row& row : *rows) {
         const QString code = row.text(0);
         const QString parent = row.text(2);
-        const auto seen = at.constFind(code);
-        if (seen != at.cend()) {
-            DepartmentEntry& entry = entries[*seen];
+        if (!entries.isEmpty() && entries.constLast().code == code) {
+            DepartmentEntry& entry = entries.last();
             if (parent > entry.parentCode)
                 entry.parentCode = parent;
             continue;
         }
-        at.insert(code, entries.size());
         entries.append(DepartmentEntry{code, row.text(1), parent});
     }
     return entries;

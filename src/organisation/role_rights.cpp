@@ -10,6 +10,8 @@
 #include "platform/widgets/lists.h"
 #include "shell/session.h"
 
+#include <vector>
+
 namespace {
 
 const QColor kModuleColour(253, 216, 128);
@@ -18,15 +20,6 @@ QString nodeKey(qint64 uniqueId) { return QString::number(uniqueId) + QStringLit
 
 // The row a node stands for: its key up to the first blank.
 qint64 rowOf(const TreeNode& node) { return node.Key().section(QLatin1Char(' '), 0, 0).toLongLong(); }
-
-bool isUnder(const TreeNode* node, const TreeNode* ancestor)
-{
-    for (const TreeNode* n = node; n; n = n->Parent()) {
-        if (n == ancestor)
-            return true;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -52,46 +45,83 @@ void frmRole::LoadModuleTree()
     const db::Result<QList<ModuleRow>> modules = ReadModules();
     if (!modules)
         return showDescription(modules.error().description);
+    QList<KeyedTree::NewNode> nodes;
     for (const ModuleRow& row : *modules) {
-        const NodeResult added = TreeView1->AddRoot(nodeKey(row.uniqueId), row.applicationModuleId);
-        if (!added)
-            return showDescription(added.error().description);
-        added->SetBackColor(kModuleColour);
+        nodes.append(KeyedTree::NewNode{nodeKey(row.uniqueId), row.applicationModuleId});
         appendRecord(ModuleRecord{row.name, row.applicationModuleId, row.memo, QString()});
     }
+    const int moduleCount = int(nodes.size());
+    const auto colourModules = [&] {
+        for (int i = 1; i <= moduleCount; ++i)
+            TreeView1->NodeAt(i)->SetBackColor(kModuleColour);
+    };
     const db::Result<QList<ModuleRow>> items = ReadMenuItems();
-    if (!items)
-        return showDescription(items.error().description);
-    for (const ModuleRow& row : *items) {
-        const NodeResult added = TreeView1->AddRoot(nodeKey(row.uniqueId), row.applicationModuleId);
-        if (!added)
+    if (!items) {
+        if (const TreeStatus added = TreeView1->AddNodes(nodes); !added)
             return showDescription(added.error().description);
-        added->SetTag(row.superior);
+        colourModules();
+        return showDescription(items.error().description);
+    }
+    for (const ModuleRow& row : *items) {
+        nodes.append(KeyedTree::NewNode{nodeKey(row.uniqueId), row.applicationModuleId});
         appendRecord(ModuleRecord{row.name, row.applicationModuleId, row.memo, row.superior});
     }
 
     // Each item goes under the first node that carries its parent's name within its module:
     // the node's top-level ancestor is the module itself, or an item that names the module as
-    // its parent. Items are taken from the last to the first, so siblings end up in descending
-    // name order. A parent that would put the item under itself is passed over (a loop of
-    // parent names), and an item without a parent stays at the top.
-    for (int b = int(m_records.size()) - 1; b >= 1; --b) {
+    // its parent. Items are taken from the last to the first, each going last under its
+    // parent, so siblings end up in descending name order. A parent that would put the item
+    // under itself is passed over (a loop of parent names), and an item without a parent
+    // stays at the top. The places are worked out on the records (a node's text is its
+    // ApplicationModuleID, its tag its SuperiorModuleID) before any node exists.
+    const int count = int(m_records.size()) - 1;
+    std::vector<int> parentOf(size_t(count) + 1, 0); // 0: at the top
+    const auto rootOf = [&](int i) {
+        while (parentOf[size_t(i)] != 0)
+            i = parentOf[size_t(i)];
+        return i;
+    };
+    const auto isUnder = [&](int i, int ancestor) {
+        for (; i != 0; i = parentOf[size_t(i)]) {
+            if (i == ancestor)
+                return true;
+        }
+        return false;
+    };
+    QList<qsizetype> placedUnder; // the items that went under another node, in that order
+    for (int b = count; b >= 1; --b) {
         const ModuleRecord& item = m_records.at(b);
         if (item.SuperiorModuleID.isEmpty())
             continue;
-        TreeNode* node = TreeView1->NodeAt(b);
-        for (int j : m_recordsByName.value(node->Tag())) {
-            TreeNode* candidate = TreeView1->NodeAt(j);
-            const TreeNode* root = candidate->Root();
-            if (root->Text() != item.Memo && root->Tag() != item.Memo)
+        const auto candidates = m_recordsByName.constFind(item.SuperiorModuleID);
+        if (candidates == m_recordsByName.cend())
+            continue;
+        for (int j : *candidates) {
+            const ModuleRecord& root = m_records.at(rootOf(j));
+            if (root.ApplicationModuleID != item.Memo && root.SuperiorModuleID != item.Memo)
                 continue;
-            if (isUnder(candidate, node))
+            if (isUnder(j, b))
                 continue;
-            if (const TreeStatus moved = TreeView1->Move(node, candidate); !moved)
-                return showDescription(moved.error().description);
+            parentOf[size_t(b)] = j;
+            placedUnder.append(b - 1);
             break;
         }
     }
+    // The nodes left at the top keep the order they were read in; the others follow in the
+    // order they were placed.
+    QList<qsizetype> placing;
+    placing.reserve(count);
+    for (int i = 1; i <= count; ++i) {
+        nodes[i - 1].parent = parentOf[size_t(i)] - 1;
+        if (parentOf[size_t(i)] == 0)
+            placing.append(i - 1);
+    }
+    placing.append(placedUnder);
+    if (const TreeStatus added = TreeView1->AddNodes(nodes, placing); !added)
+        return showDescription(added.error().description);
+    colourModules();
+    for (int i = moduleCount + 1; i <= count; ++i)
+        TreeView1->NodeAt(i)->SetTag(m_records.at(i).SuperiorModuleID);
 }
 
 void frmRole::权限()

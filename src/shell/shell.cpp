@@ -36,7 +36,7 @@ QList<TableDef> ShellTables()
                   Text("备注", 200), Date("终止日期"), Int("非本部门制单").notNull().withDefault(0)},
                  {"岗位代号"},
                  {},
-                 {Index{{"职能部门代号"}}}},
+                 {Index{{"职能部门代号"}}, Index{{"非本部门制单"}}}},
         TableDef{"岗位类别",
                  {Text("岗位类别编号", 50).notNull(), Text("岗位类别名称", 50), Text("备注", 50),
                   Bit("部门主管审批L").withDefault(0), Bit("部门主管审批X").withDefault(0),
@@ -66,7 +66,7 @@ QList<TableDef> ShellTables()
                  {Identity("ID"), Text("类型", 50), Text("部门代号", 20), Text("岗位代号", 20)},
                  {},
                  {},
-                 {Index{{"部门代号", "岗位代号"}}}},
+                 {Index{{"部门代号", "岗位代号"}}, Index{{"类型"}}}},
     };
 }
 

@@ -40,6 +40,8 @@ const QList<Counted> kCounted = {
     {"category subjects", &LargeOrganisationCounts::categorySubjects, "SELECT COUNT(*) FROM 科目类别对应科目"},
     {"document types", &LargeOrganisationCounts::documentTypes, "SELECT COUNT(*) FROM XZ文件类型"},
     {"documents", &LargeOrganisationCounts::documents, "SELECT COUNT(*) FROM XZ文件名称"},
+    {"budget systems", &LargeOrganisationCounts::budgetSystems, "SELECT COUNT(*) FROM 预算体系索引"},
+    {"data items", &LargeOrganisationCounts::dataItems, "SELECT COUNT(*) FROM 数据提供"},
 };
 
 } // namespace
@@ -101,6 +103,7 @@ private slots:
         const LargeOrganisationCounts n = LargeOrganisationCountsAt(1);
         QCOMPARE(n.departments, qint64(2000));
         QCOMPARE(n.positions, qint64(10000));
+        QCOMPARE(n.budgetSystems, qint64(200));
         QCOMPARE(n.employees, qint64(40000));
         QCOMPARE(n.posts, qint64(50000));
         QCOMPARE(n.groups, qint64(300));

@@ -8,8 +8,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringDecoder>
+#include <QUuid>
 
 #include <sqlite3.h>
+
+#include <utility>
 
 namespace db {
 
@@ -137,6 +141,174 @@ Result<Rows> readRows(QSqlQuery& q)
     return rows;
 }
 
+// Null as Qt's SQL drivers take it: no value, or a null of a type that has one.
+bool isNullValue(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::QString: return static_cast<const QString*>(value.constData())->isNull();
+    case QMetaType::QByteArray: return static_cast<const QByteArray*>(value.constData())->isNull();
+    case QMetaType::QDateTime: return static_cast<const QDateTime*>(value.constData())->isNull();
+    case QMetaType::QDate: return static_cast<const QDate*>(value.constData())->isNull();
+    case QMetaType::QTime: return static_cast<const QTime*>(value.constData())->isNull();
+    case QMetaType::QUuid: return static_cast<const QUuid*>(value.constData())->isNull();
+    default: return false;
+    }
+}
+
+// Reading through QSqlQuery costs a QVariant per value twice over (the driver's row cache, then
+// the copy out of it) and a virtual call or two per value; on the large trees that is as much
+// as the query itself. So SQLite's rows are read straight from the statement, into the values
+// the Qt driver would give (its binding and its value kinds, mirrored here): integers as
+// qint64, reals as the precision policy says, text as QString, blobs as QByteArray, NULL as a
+// null QString. Errors carry the same codes and texts as the driver's.
+class SqliteStatement {
+public:
+    explicit SqliteStatement(sqlite3* handle) : m_handle(handle) {}
+    ~SqliteStatement() { sqlite3_finalize(m_stmt); }
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    Status prepare(const QString& sql)
+    {
+        const void* tail = nullptr;
+        const int rc = sqlite3_prepare16_v2(m_handle, sql.constData(), int((sql.size() + 1) * sizeof(QChar)), &m_stmt,
+                                            &tail);
+        if (rc != SQLITE_OK)
+            return failure(QStringLiteral("Unable to execute statement"), QSqlError::StatementError, rc);
+        if (tail && !QString(static_cast<const QChar*>(tail)).trimmed().isEmpty()) {
+            sqlite3_finalize(std::exchange(m_stmt, nullptr));
+            return failure(QStringLiteral("Unable to execute multiple statements at a time"), QSqlError::StatementError,
+                           SQLITE_MISUSE);
+        }
+        return {};
+    }
+
+    Status bind(const QVariantList& params)
+    {
+        if (sqlite3_bind_parameter_count(m_stmt) != params.size())
+            return Error::fromSql(
+                QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError));
+        for (int i = 0; i < int(params.size()); ++i) {
+            const int rc = bindOne(i + 1, params.at(i));
+            if (rc != SQLITE_OK)
+                return failure(QStringLiteral("Unable to bind parameters"), QSqlError::StatementError, rc);
+        }
+        return {};
+    }
+
+    Result<Rows> read(QSql::NumericalPrecisionPolicy precision)
+    {
+        Rows rows;
+        const int columns = sqlite3_column_count(m_stmt);
+        QSharedPointer<const QStringList> names;
+        for (;;) {
+            const int rc = sqlite3_step(m_stmt);
+            if (rc == SQLITE_DONE)
+                return rows;
+            if (rc != SQLITE_ROW) {
+                if (rc == SQLITE_ERROR || rc == SQLITE_CONSTRAINT)
+                    return failure(QStringLiteral("Unable to fetch row"), QSqlError::ConnectionError,
+                                   sqlite3_reset(m_stmt));
+                return failure(QStringLiteral("Unable to fetch row"), QSqlError::ConnectionError, rc);
+            }
+            if (!names)
+                names = columnNames(columns);
+            QVariantList values;
+            values.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                values.append(value(i, precision));
+            rows.append(Row(names, std::move(values)));
+        }
+    }
+
+private:
+    Error failure(const QString& driverText, QSqlError::ErrorType type, int code) const
+    {
+        const auto* message = static_cast<const QChar*>(sqlite3_errmsg16(m_handle));
+        return Error::fromSql(QSqlError(driverText, QString(message), type, QString::number(code)));
+    }
+
+    int bindOne(int slot, const QVariant& value)
+    {
+        if (isNullValue(value))
+            return sqlite3_bind_null(m_stmt, slot);
+        switch (value.typeId()) {
+        case QMetaType::QByteArray: {
+            const auto* bytes = static_cast<const QByteArray*>(value.constData());
+            return sqlite3_bind_blob(m_stmt, slot, bytes->constData(), int(bytes->size()), SQLITE_STATIC);
+        }
+        case QMetaType::Int:
+        case QMetaType::Bool: return sqlite3_bind_int(m_stmt, slot, value.toInt());
+        case QMetaType::Double: return sqlite3_bind_double(m_stmt, slot, value.toDouble());
+        case QMetaType::UInt:
+        case QMetaType::LongLong: return sqlite3_bind_int64(m_stmt, slot, value.toLongLong());
+        case QMetaType::QDateTime: return bindText(slot, value.toDateTime().toString(Qt::ISODateWithMs));
+        case QMetaType::QTime: return bindText(slot, value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
+        case QMetaType::QString: {
+            const auto* text = static_cast<const QString*>(value.constData());
+            return sqlite3_bind_text16(m_stmt, slot, text->utf16(), int(text->size() * sizeof(QChar)), SQLITE_STATIC);
+        }
+        default: return bindText(slot, value.toString());
+        }
+    }
+
+    int bindText(int slot, const QString& text)
+    {
+        return sqlite3_bind_text16(m_stmt, slot, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+
+    QSharedPointer<const QStringList> columnNames(int columns) const
+    {
+        QStringList names;
+        names.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            names.append(QString(static_cast<const QChar*>(sqlite3_column_name16(m_stmt, i))).remove(u'"'));
+        return QSharedPointer<const QStringList>::create(std::move(names));
+    }
+
+    QVariant value(int column, QSql::NumericalPrecisionPolicy precision) const
+    {
+        switch (sqlite3_column_type(m_stmt, column)) {
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, column)),
+                              sqlite3_column_bytes(m_stmt, column));
+        case SQLITE_INTEGER: return qint64(sqlite3_column_int64(m_stmt, column));
+        case SQLITE_FLOAT:
+            switch (precision) {
+            case QSql::LowPrecisionInt32: return sqlite3_column_int(m_stmt, column);
+            case QSql::LowPrecisionInt64: return qint64(sqlite3_column_int64(m_stmt, column));
+            default: return sqlite3_column_double(m_stmt, column);
+            }
+        case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+        default: return text(column);
+        }
+    }
+
+    // SQLite keeps text as UTF-8; Qt's decoder reads it in one pass where SQLite's own
+    // conversion to UTF-16 takes two and an allocation. Text Qt's decoder would have to mend
+    // (a lone surrogate that SQLite kept from the text it was given, say) goes through SQLite's
+    // conversion after all, so that it reads as the driver reads it.
+    QString text(int column) const
+    {
+        const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        const qsizetype bytes = sqlite3_column_bytes(m_stmt, column);
+        if (utf8 && bytes > 0) {
+            QStringDecoder decoder(QStringDecoder::Utf8,
+                                   QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+            QString decoded = decoder.decode(QByteArrayView(utf8, bytes));
+            if (!decoder.hasError())
+                return decoded;
+        }
+        const auto* utf16 = static_cast<const QChar*>(sqlite3_column_text16(m_stmt, column));
+        return QString(utf16, sqlite3_column_bytes16(m_stmt, column) / qsizetype(sizeof(QChar)));
+    }
+
+    sqlite3* m_handle;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
 } // namespace
 
 Connection::Connection() = default;
@@ -233,6 +405,19 @@ Result<Rows> Connection::query(const QString& sql, const QVariantList& params) c
 {
     if (!isOpen())
         return notOpen();
+    if (sqlite3* handle = sqliteHandle(m_db)) {
+        ++m_statementCount;
+        SqliteStatement statement(handle);
+        if (Status s = statement.prepare(sql); !s)
+            return s.error();
+        QVariantList bound;
+        bound.reserve(params.size());
+        for (const QVariant& p : params)
+            bound.append(bindable(p, backend()));
+        if (Status s = statement.bind(bound); !s)
+            return s.error();
+        return statement.read(m_db.numericalPrecisionPolicy());
+    }
     QSqlQuery q(m_db);
     if (Status s = run(q, sql, params); !s)
         return s.error();

@@ -135,6 +135,27 @@ quint32 weightOf(char32_t raw)
     return weight(kSigns, c & 0x0FFFFFFF);
 }
 
+// The weights of the ASCII characters, which make up most codes, without weightOf's call.
+struct AsciiWeights {
+    quint32 of[0x80] = {};
+    constexpr AsciiWeights()
+    {
+        for (char32_t c = 0; c < 0x80; ++c) {
+            if (c >= u'0' && c <= u'9')
+                of[c] = weight(kDigits, c - u'0');
+            else if (c >= u'a' && c <= u'z')
+                of[c] = weight(kLatin, (c - u'a') << 16);
+            else if (c >= u'A' && c <= u'Z')
+                of[c] = weight(kLatin, (c - u'A') << 16);
+            else
+                of[c] = weight(kSigns, c);
+        }
+    }
+};
+constexpr AsciiWeights kAscii;
+
+inline quint32 weightOfAny(char32_t c) { return c < 0x80 ? kAscii.of[c] : weightOf(c); }
+
 // Reads code points from UTF-16 text.
 class CodePoints {
 public:
@@ -168,8 +189,8 @@ int comparePoints(Points x, Points y)
         const char32_t cy = y.next();
         if (cx == cy)
             continue;
-        const quint32 wx = weightOf(cx);
-        const quint32 wy = weightOf(cy);
+        const quint32 wx = weightOfAny(cx);
+        const quint32 wy = weightOfAny(cy);
         if (wx != wy)
             return wx < wy ? -1 : 1;
     }
@@ -178,9 +199,43 @@ int comparePoints(Points x, Points y)
     return x.atEnd() ? -1 : 1;
 }
 
+// The length of the common start of two texts made of ASCII characters alone. Codes compared
+// in an index or a sort mostly share a long start; an ASCII character is a whole character
+// in either encoding, so comparing can begin after it. (Trailing blanks inside that start
+// still count as trailing: what is left of that text is then blanks only.)
+template <typename Unit>
+qsizetype commonAsciiStart(const Unit* a, qsizetype aLength, const Unit* b, qsizetype bLength)
+{
+    const qsizetype n = std::min(aLength, bLength);
+    qsizetype i = 0;
+    while (i < n && a[i] == b[i] && a[i] < 0x80)
+        ++i;
+    return i;
+}
+
+// Where two texts first differ in ASCII characters other than blanks (neither can be part of a
+// trailing run of blanks then), characters of different weights decide at once; 0 when the
+// rest of the texts must be read.
+template <typename Unit>
+int asciiDecision(const Unit* a, qsizetype aLength, const Unit* b, qsizetype bLength, qsizetype at)
+{
+    if (at >= aLength || at >= bLength)
+        return 0;
+    const auto x = a[at];
+    const auto y = b[at];
+    if (x >= 0x80 || y >= 0x80 || x == u' ' || y == u' ')
+        return 0;
+    const quint32 wx = kAscii.of[x];
+    const quint32 wy = kAscii.of[y];
+    return wx == wy ? 0 : wx < wy ? -1 : 1;
+}
+
 int compareUtf16(const char16_t* a, qsizetype aLength, const char16_t* b, qsizetype bLength)
 {
-    return comparePoints(CodePoints(a, a + aLength), CodePoints(b, b + bLength));
+    const qsizetype start = commonAsciiStart(a, aLength, b, bLength);
+    if (const int decided = asciiDecision(a, aLength, b, bLength, start))
+        return decided;
+    return comparePoints(CodePoints(a + start, a + aLength), CodePoints(b + start, b + bLength));
 }
 
 // Reads code points from UTF-8 text (SQLite's own encoding of the file), without copying it.
@@ -219,7 +274,10 @@ int collateUtf8(void*, int aBytes, const void* a, int bBytes, const void* b)
 {
     const auto* pa = static_cast<const unsigned char*>(a);
     const auto* pb = static_cast<const unsigned char*>(b);
-    return comparePoints(Utf8Points(pa, pa + aBytes), Utf8Points(pb, pb + bBytes));
+    const qsizetype start = commonAsciiStart(pa, aBytes, pb, bBytes);
+    if (const int decided = asciiDecision(pa, aBytes, pb, bBytes, start))
+        return decided;
+    return comparePoints(Utf8Points(pa + start, pa + aBytes), Utf8Points(pb + start, pb + bBytes));
 }
 
 void sqlLenUtf8(sqlite3_context* context, int, sqlite3_value** argv)

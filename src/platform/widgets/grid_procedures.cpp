@@ -1,5 +1,6 @@
 #include "platform/widgets/grid_procedures.h"
 
+#include "platform/vb/twips.h"
 #include "platform/widgets/flex_grid.h"
 
 #include <QFontMetricsF>
@@ -36,4 +37,21 @@ void ResetGrid(FlexGrid& grid)
 {
     grid.SetRows(1);
     grid.SetRows(2);
+}
+
+ColumnWidener::ColumnWidener(FlexGrid& grid, const QWidget& measureFont, double extraTwips)
+    : m_grid(grid), m_metrics(measureFont.font()), m_extraTwips(extraTwips)
+{
+}
+
+void ColumnWidener::toRow(int row, const QList<int>& columns)
+{
+    for (const int col : columns) {
+        const QString text = m_grid.TextMatrix(row, col);
+        auto known = m_widths.constFind(text);
+        if (known == m_widths.cend())
+            known = m_widths.insert(text, m_metrics.horizontalAdvance(text) * vb::TwipsPerPixelX() + m_extraTwips);
+        if (*known > m_grid.ColWidth(col))
+            m_grid.SetColWidth(col, int(std::ceil(*known)));
+    }
 }

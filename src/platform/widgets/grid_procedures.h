@@ -1,7 +1,10 @@
 #pragma once
-// The two shared grid procedures the dialogs call.
+// The shared grid procedures the dialogs call.
 
+#include <QFontMetricsF>
+#include <QHash>
 #include <QList>
+#include <QString>
 
 class FlexGrid;
 class QWidget;
@@ -23,3 +26,20 @@ void WidenColumnsToRow(FlexGrid& grid, int row, const QWidget& measure, double e
 // Leaves the caption rows and one empty data row: Rows becomes 1 and then 2, so every earlier
 // data row is gone (with its RowData and cell formats).
 void ResetGrid(FlexGrid& grid);
+
+// WidenColumnsToRow for the rows of one fill, measuring each distinct text once (a list repeats its
+// categories, types and dates on many rows):
+//
+//     ColumnWidener widen(grid, *this, 90);
+//     for (int row = 1; row < grid.Rows(); ++row) { ...; widen.toRow(row, columns); }
+class ColumnWidener {
+public:
+    ColumnWidener(FlexGrid& grid, const QWidget& measureFont, double extraTwips);
+    void toRow(int row, const QList<int>& columns);
+
+private:
+    FlexGrid& m_grid;
+    QFontMetricsF m_metrics;
+    double m_extraTwips;
+    QHash<QString, double> m_widths;
+};

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 // The default item delegate, plus two things the tree needs of it: the check box's rectangle
@@ -44,20 +45,22 @@ TreeError NotFound(const QString& key)
     return {TreeError::kElementNotFound, QStringLiteral("找不到关键字为“%1”的节点").arg(key)};
 }
 
+TreeError KeyTaken(const QString& key)
+{
+    return {TreeError::kKeyNotUnique, QStringLiteral("节点关键字“%1”已被使用").arg(key)};
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 // TreeNode
 
 TreeNode::TreeNode(KeyedTree* tree, const QString& key, const QString& text, int image)
-    : QTreeWidgetItem(Type), m_tree(tree), m_key(key), m_image(image)
+    : QTreeWidgetItem(Type), m_tree(tree), m_key(key), m_text(text), m_image(image)
 {
-    setText(0, text);
     setFlags(flags() | Qt::ItemIsEditable);
     if (tree->m_checkboxes)
         setCheckState(0, Qt::Unchecked);
-    if (image != 0)
-        setIcon(0, tree->m_images.Icon(image));
 }
 
 TreeNode::~TreeNode() { m_tree->forget(this); }
@@ -70,8 +73,38 @@ int TreeNode::Index() const
 
 void TreeNode::SetImage(int image)
 {
+    if (image == m_image)
+        return;
     m_image = image;
-    setIcon(0, m_tree->m_images.Icon(image));
+    emitDataChanged();
+}
+
+QVariant TreeNode::data(int column, int role) const
+{
+    // Not stored in every item: on trees of tens of thousands of nodes the icon each would
+    // hold costs as much as the rest of the item.
+    if (column == 0) {
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole: return m_text;
+        case Qt::DecorationRole: return m_image != 0 ? QVariant(m_tree->m_images.Icon(m_image)) : QVariant();
+        default: break;
+        }
+    }
+    return QTreeWidgetItem::data(column, role);
+}
+
+void TreeNode::setData(int column, int role, const QVariant& value)
+{
+    if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+        QString text = value.toString();
+        if (text == m_text)
+            return;
+        m_text = std::move(text);
+        emitDataChanged();
+        return;
+    }
+    QTreeWidgetItem::setData(column, role, value);
 }
 
 void TreeNode::SetChecked(bool checked)
@@ -235,15 +268,15 @@ NodeResult KeyedTree::Add(const QString& relative, Relation relation, const QStr
 
 NodeResult KeyedTree::addNode(TreeNode* relative, Relation relation, const QString& key, const QString& text, int image)
 {
-    if (!key.isEmpty() && m_byKey.contains(key))
-        return TreeError{TreeError::kKeyNotUnique, QStringLiteral("节点关键字“%1”已被使用").arg(key)};
+    if (!key.isEmpty() && m_byKey.contains(TextKey{key}))
+        return KeyTaken(key);
 
     auto* node = new TreeNode(this, key, text, image);
     m_order.push_back(node);
     node->m_index = int(m_order.size());
     ++m_count;
     if (!key.isEmpty())
-        m_byKey.insert(key, node);
+        m_byKey.insert(TextKey{node->m_key}, node);
 
     if (!relative) {
         attach(nullptr, node);
@@ -264,6 +297,122 @@ NodeResult KeyedTree::addNode(TreeNode* relative, Relation relation, const QStri
         break;
     }
     return node;
+}
+
+TreeStatus KeyedTree::AddNodes(const QList<NewNode>& nodes, const QList<qsizetype>& placing)
+{
+    const qsizetype n = nodes.size();
+    const TreeError misplaced{TreeError::kElementNotFound, QStringLiteral("要添加的节点的上级或位置不在所添加的节点中")};
+
+    // Everything is checked before the tree changes.
+    std::vector<qsizetype> order(size_t(n), 0);
+    if (placing.isEmpty()) {
+        std::iota(order.begin(), order.end(), qsizetype(0));
+    } else {
+        if (placing.size() != n)
+            return misplaced;
+        std::vector<bool> seen(size_t(n), false);
+        for (qsizetype i = 0; i < n; ++i) {
+            const qsizetype at = placing.at(i);
+            if (at < 0 || at >= n || seen[size_t(at)])
+                return misplaced;
+            seen[size_t(at)] = true;
+            order[size_t(i)] = at;
+        }
+    }
+    for (const NewNode& node : nodes) {
+        if (node.parent < -1 || node.parent >= n)
+            return misplaced;
+    }
+    // Every node must lead up to the top level; a loop of parents never does.
+    enum : char { kUnknown, kOnPath, kLeadsToTop };
+    std::vector<char> state(size_t(n), kUnknown);
+    for (qsizetype i = 0; i < n; ++i) {
+        qsizetype j = i;
+        while (j >= 0 && state[size_t(j)] == kUnknown) {
+            state[size_t(j)] = kOnPath;
+            j = nodes.at(j).parent;
+        }
+        if (j >= 0 && state[size_t(j)] == kOnPath) {
+            return TreeError{TreeError::kWouldMakeCycle,
+                             QStringLiteral("不能把节点“%1”放在它自己或它的下级节点之下").arg(nodes.at(j).text)};
+        }
+        for (j = i; j >= 0 && state[size_t(j)] == kOnPath; j = nodes.at(j).parent)
+            state[size_t(j)] = kLeadsToTop;
+    }
+
+    // The nodes, registered under their keys; a key met twice takes them all back out (each
+    // node's destructor unregisters only its own entry).
+    std::vector<TreeNode*> made(size_t(n), nullptr);
+    m_byKey.reserve(m_byKey.size() + n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const NewNode& spec = nodes.at(i);
+        auto* node = new TreeNode(this, spec.key, spec.text, spec.image);
+        made[size_t(i)] = node;
+        if (spec.key.isEmpty())
+            continue;
+        TreeNode*& slot = m_byKey[TextKey{node->m_key}];
+        if (slot) {
+            for (TreeNode* undo : made)
+                delete undo;
+            return KeyTaken(spec.key);
+        }
+        slot = node;
+    }
+    for (TreeNode* node : made) {
+        m_order.push_back(node);
+        node->m_index = int(m_order.size());
+    }
+    m_count += int(n);
+
+    // Children grouped under their parents in placing order (a counting sort on the parent);
+    // group p + 1 holds the children of position p, group 0 the top level.
+    std::vector<qsizetype> start(size_t(n) + 2, 0);
+    for (const NewNode& node : nodes)
+        ++start[size_t(node.parent + 2)];
+    for (size_t g = 1; g < start.size(); ++g)
+        start[g] += start[g - 1];
+    std::vector<qsizetype> grouped(size_t(n), 0);
+    {
+        std::vector<qsizetype> next(start.begin(), start.end() - 1);
+        for (const qsizetype at : order)
+            grouped[size_t(next[size_t(nodes.at(at).parent + 1)]++)] = at;
+    }
+    const auto group = [&](qsizetype parent) {
+        QList<QTreeWidgetItem*> items;
+        const qsizetype from = start[size_t(parent + 1)];
+        const qsizetype to = start[size_t(parent + 2)];
+        items.reserve(to - from);
+        for (qsizetype k = from; k < to; ++k) {
+            TreeNode* node = made[size_t(grouped[size_t(k)])];
+            node->m_row = int(k - from);
+            items.append(node);
+        }
+        return items;
+    };
+
+    // Top down, outside the view: a node takes its children while it has none of its own
+    // placed below them yet, so Qt's walk over each newly placed child's subtree meets just
+    // that child. The view then gets the top-level nodes, whole, in one insertion.
+    std::vector<qsizetype> queue(grouped.begin(), grouped.begin() + start[1]);
+    queue.reserve(size_t(n));
+    for (size_t q = 0; q < queue.size(); ++q) {
+        const qsizetype parent = queue[q];
+        const qsizetype from = start[size_t(parent + 1)];
+        const qsizetype to = start[size_t(parent + 2)];
+        if (from == to)
+            continue;
+        made[size_t(parent)]->addChildren(group(parent));
+        queue.insert(queue.end(), grouped.begin() + from, grouped.begin() + to);
+    }
+    flushBatches(); // nodes waiting in a batch were added earlier and stand before these
+    CodeChange change(this);
+    QList<QTreeWidgetItem*> roots = group(-1);
+    const int firstRow = topLevelItemCount();
+    for (QTreeWidgetItem* root : roots)
+        static_cast<TreeNode*>(root)->m_row += firstRow;
+    addTopLevelItems(roots);
+    return {};
 }
 
 void KeyedTree::attach(TreeNode* parent, TreeNode* node)
@@ -310,7 +459,7 @@ void KeyedTree::flushBatches()
 void KeyedTree::forget(TreeNode* node)
 {
     if (!node->m_key.isEmpty()) {
-        const auto it = m_byKey.find(node->m_key);
+        const auto it = m_byKey.find(TextKey{node->m_key});
         if (it != m_byKey.end() && it.value() == node)
             m_byKey.erase(it);
     }
@@ -364,7 +513,7 @@ int KeyedTree::rowOf(TreeNode* node) const
     return -1;
 }
 
-TreeNode* KeyedTree::Node(const QString& key) const { return m_byKey.value(key, nullptr); }
+TreeNode* KeyedTree::Node(const QString& key) const { return m_byKey.value(TextKey{key}, nullptr); }
 
 TreeNode* KeyedTree::NodeAt(int index) const
 {
@@ -479,9 +628,9 @@ void KeyedTree::SetSelectedItem(TreeNode* node)
 void KeyedTree::SetImageList(const ImageList& images)
 {
     m_images = images;
-    compactOrder();
-    for (TreeNode* node : m_order)
-        node->setIcon(0, m_images.Icon(node->m_image));
+    // The nodes ask the list for their pictures; the view only needs to ask again.
+    scheduleDelayedItemsLayout();
+    viewport()->update();
 }
 
 void KeyedTree::SetCheckboxes(bool on)

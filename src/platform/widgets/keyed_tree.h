@@ -52,6 +52,7 @@
 // Accessibility: give the tree an accessible name (setAccessibleName, or LabelFor of
 // events.h); node texts are read as the items' names.
 
+#include "platform/text_key.h"
 #include "platform/widgets/image_list.h"
 
 #include <QHash>
@@ -115,7 +116,7 @@ public:
     const QString& Key() const { return m_key; }
     int Index() const;
 
-    QString Text() const { return text(0); }
+    QString Text() const { return m_text; }
     void SetText(const QString& text) { setText(0, text); }
     const QString& Tag() const { return m_tag; }
     void SetTag(const QString& tag) { m_tag = tag; }
@@ -147,12 +148,18 @@ public:
     TreeNode* FirstSibling() const; // first node under the same parent (maybe this node)
     TreeNode* Root() const;         // the top-level ancestor (this node at the top level)
 
+    // The text is kept in the node and the picture taken from the tree's image list when the
+    // view asks for them.
+    QVariant data(int column, int role) const override;
+    void setData(int column, int role, const QVariant& value) override;
+
 private:
     friend class KeyedTree;
     TreeNode(KeyedTree* tree, const QString& key, const QString& text, int image);
 
     KeyedTree* m_tree;
     QString m_key;
+    QString m_text;
     QString m_tag;
     int m_image = 0;
     int m_index = 0;
@@ -176,6 +183,23 @@ public:
     // Adds a node relative to the node with key `relative`. Fails with kElementNotFound when
     // there is no such node and with kKeyNotUnique when `key` is taken; the tree is unchanged.
     NodeResult Add(const QString& relative, Relation relation, const QString& key, const QString& text, int image = 0);
+
+    // One node of AddNodes.
+    struct NewNode {
+        QString key;
+        QString text;
+        int image = 0;
+        qsizetype parent = -1; // the position of its parent in the same list; -1: the top level
+    };
+    // Adds a whole tree (or forest) at once, far cheaper than Add for each node: the nodes are
+    // numbered in the order of `nodes` and take their places outside the view, which gets
+    // them in one insertion. Each goes last under its parent (top-level ones at the end of the
+    // top level) in the order `placing` gives, a list of every position in `nodes` once;
+    // without it, in the order of `nodes`. So siblings may stand in another order than their
+    // numbers. Fails, with the tree unchanged, with kKeyNotUnique when a key is taken (in the
+    // tree or twice in `nodes`), kElementNotFound for a parent or placing position that is
+    // not in `nodes`, and kWouldMakeCycle when parents form a loop.
+    TreeStatus AddNodes(const QList<NewNode>& nodes, const QList<qsizetype>& placing = {});
 
     // nullptr when no node has that key (an empty key finds nothing).
     TreeNode* Node(const QString& key) const;
@@ -260,7 +284,7 @@ private:
     void itemMaybeChecked(QTreeWidgetItem* item);
     void labelEditorOpening(const QModelIndex& index, bool& cancel);
 
-    QHash<QString, TreeNode*> m_byKey;
+    QHash<TextKey, TreeNode*> m_byKey; // views the nodes' own keys
     // Nodes in the order of adding; removed nodes leave nullptr holes until the next read,
     // which closes them from the first hole on.
     mutable std::vector<TreeNode*> m_order;

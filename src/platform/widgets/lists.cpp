@@ -4,6 +4,7 @@
 #include "platform/widgets/combos.h"
 
 #include <QMouseEvent>
+#include <QStringBuilder>
 
 #include <algorithm>
 
@@ -16,6 +17,10 @@ constexpr int kTickRole = Qt::UserRole + 1;
 
 ListBox::ListBox(QWidget* parent) : QListWidget(parent)
 {
+    // Every line is one text line high, and a list box shows no horizontal scroll bar: so lines
+    // need not each be measured when thousands are added, and their widths are never needed.
+    setUniformItemSizes(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     applySelectionMode();
     connect(this, &QListWidget::itemSelectionChanged, this, &ListBox::stateMaybeChanged);
     connect(this, &QListWidget::currentRowChanged, this, &ListBox::stateMaybeChanged);
@@ -288,7 +293,8 @@ void ListBox::hideEvent(QHideEvent* event)
     QListWidget::hideEvent(event);
 }
 
-QString CodeNameLine(const QString& code, const QString& name) { return code + QLatin1Char(' ') + name; }
+// One allocation: department trees build tens of thousands of these.
+QString CodeNameLine(const QString& code, const QString& name) { return code % QLatin1Char(' ') % name; }
 
 QString CodeOfItem(const QString& line)
 {

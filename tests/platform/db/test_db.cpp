@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -322,6 +324,125 @@ private slots:
         QCOMPARE(a.toInt("id"), a.toInt("ID"));         // names ignore case
     }
 
+    // SQLite's rows are read past Qt's driver; they must come back as the driver gives them:
+    // the same column names, value kinds, NULLs, numbers, texts and blobs.
+    void sqliteRowsReadAsTheQtDriverGivesThem()
+    {
+        const QByteArray photo = QByteArray("\x00\x01\xff'\"", 5) + QByteArray(300, 'x');
+        QVERIFY(m_conn
+                    ->insert(QStringLiteral("人员"), {"工号", "姓名", "在职", "入职日期", "工资", "照片"},
+                             {QStringLiteral("O'Brien"), QStringLiteral("张三  "), true,
+                              QDateTime(QDate(2011, 3, 4), QTime(5, 6, 7)), 1234.5, photo})
+                    .ok());
+        QVERIFY(m_conn
+                    ->insert(QStringLiteral("人员"), {"工号", "姓名", "入职日期", "照片"},
+                             {QStringLiteral("2"), QString(), QDate(2020, 1, 31), QByteArray("")})
+                    .ok());
+        QVERIFY(m_conn->insert(QStringLiteral("人员"), {"工号", "姓名", "工资"}, {QStringLiteral("3"), Null(), 7}).ok());
+        // Text that is not valid UTF-16 (a lone surrogate) still reads back as the driver reads it.
+        QVERIFY(m_conn
+                    ->insert(QStringLiteral("人员"), {"工号", "姓名"},
+                             {QStringLiteral("4"), QStringLiteral("李") + QChar(0xD800)})
+                    .ok());
+
+        for (const char* sql :
+             {"SELECT * FROM 人员 ORDER BY ID",
+              "SELECT 工号 AS \"code\", 工资 * 1.5, 9000000000 + ID AS big, NULL AS absent, 1.0 / 3, X'' AS bytes,"
+              " '' AS empty, typeof(照片) FROM 人员 ORDER BY ID",
+              "SELECT 姓名 FROM 人员 WHERE ID < 0"}) {
+            const QString text = QString::fromUtf8(sql);
+            const Result<Rows> rows = m_conn->query(text);
+            QVERIFY2(rows.ok(), qPrintable(text + (rows ? QString() : rows.error().description)));
+            QSqlQuery reference(m_conn->database());
+            reference.setForwardOnly(true);
+            QVERIFY(reference.exec(text));
+            int n = 0;
+            while (reference.next()) {
+                QVERIFY2(n < rows->size(), sql);
+                const Row& row = rows->at(n++);
+                QCOMPARE(row.columnCount(), reference.record().count());
+                for (int i = 0; i < row.columnCount(); ++i) {
+                    const QVariant want = reference.value(i);
+                    const QVariant got = row.value(i);
+                    const QByteArray where = QByteArray(sql) + " row " + QByteArray::number(n) + " column "
+                                           + QByteArray::number(i);
+                    QCOMPARE(row.columnName(i), reference.record().fieldName(i));
+                    QVERIFY2(got.metaType() == want.metaType(), where.constData());
+                    QVERIFY2(got.isNull() == want.isNull(), where.constData());
+                    QVERIFY2(got == want, where.constData());
+                    if (want.typeId() == QMetaType::QString)
+                        QVERIFY2(got.toString().isNull() == want.toString().isNull(), where.constData());
+                    QCOMPARE(row.text(i), Row(nullptr, {want}).text(0));
+                }
+            }
+            QCOMPARE(rows->size(), n);
+        }
+    }
+
+    // A value bound to a query is stored as the same value a command binds (commands still go
+    // through Qt's driver): each kind compared through what SQLite made of it.
+    void sqliteQueryParametersBindAsCommandsDo_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("text") << QVariant(QStringLiteral("x' or '1'='1"));
+        QTest::newRow("empty text") << QVariant(QStringLiteral(""));
+        QTest::newRow("null QString") << QVariant(QString());
+        QTest::newRow("NULL") << Null();
+        QTest::newRow("NULL of bytes") << NullBytes();
+        QTest::newRow("int") << QVariant(-42);
+        QTest::newRow("int64") << QVariant(qint64(9000000000));
+        QTest::newRow("double") << QVariant(2.5);
+        QTest::newRow("bool") << QVariant(true);
+        QTest::newRow("date") << QVariant(QDate(2012, 7, 1));
+        QTest::newRow("invalid date") << QVariant(QDate());
+        QTest::newRow("date and time") << QVariant(QDateTime(QDate(2012, 7, 1), QTime(13, 14, 15, 160)));
+        QTest::newRow("bytes") << QVariant(QByteArray("\x00\x01", 2));
+        QTest::newRow("empty bytes") << QVariant(QByteArray(""));
+        QTest::newRow("unsigned") << QVariant(uint(7));
+        QTest::newRow("other kind") << QVariant(QChar(u'甲'));
+    }
+    void sqliteQueryParametersBindAsCommandsDo()
+    {
+        QFETCH(QVariant, value);
+        QVERIFY(m_conn->exec(QStringLiteral("CREATE TABLE echo (v)")).ok());
+        QVERIFY(m_conn->exec(QStringLiteral("INSERT INTO echo (v) VALUES (?)"), {value}).ok());
+        QSqlQuery stored(m_conn->database());
+        QVERIFY(stored.exec(QStringLiteral("SELECT typeof(v) || ':' || quote(v) FROM echo")) && stored.next());
+        const Result<Rows> bound = m_conn->query(QStringLiteral("SELECT typeof(?1) || ':' || quote(?1)"), {value});
+        QVERIFY2(bound.ok(), qPrintable(bound ? QString() : bound.error().description));
+        QCOMPARE(bound->at(0).text(0), stored.value(0).toString());
+        const Result<Rows> found = m_conn->query(QStringLiteral("SELECT count(*) FROM echo WHERE v IS ?"), {value});
+        QVERIFY(found.ok());
+        QCOMPARE(found->at(0).toInt(0), 1);
+    }
+
+    // A query that fails reports what a command with the same SQL reports.
+    void sqliteQueryErrorsAsCommandsReportThem_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("params");
+        QTest::newRow("syntax") << "SELEC 1" << QVariantList{};
+        QTest::newRow("no such table") << "SELECT * FROM 没有这个表" << QVariantList{};
+        QTest::newRow("two statements") << "SELECT 1; SELECT 2" << QVariantList{};
+        QTest::newRow("too few values") << "SELECT ? + ?" << QVariantList{1};
+        QTest::newRow("too many values") << "SELECT ?" << QVariantList{1, 2};
+        QTest::newRow("duplicate key") << "INSERT INTO [Group] (GroupID, GroupName) VALUES ('01', '乙')" << QVariantList{};
+        QTest::newRow("error while stepping") << "SELECT abs(-9223372036854775807 - 1)" << QVariantList{};
+    }
+    void sqliteQueryErrorsAsCommandsReportThem()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, params);
+        QVERIFY(m_conn->exec(QStringLiteral("INSERT INTO [Group] (GroupID, GroupName) VALUES ('01', '甲')")).ok());
+        const Result<Rows> asQuery = m_conn->query(sql, params);
+        const Result<qint64> asCommand = m_conn->exec(sql, params);
+        QVERIFY(!asQuery.ok());
+        QVERIFY(!asCommand.ok());
+        QCOMPARE(asQuery.error().number, asCommand.error().number);
+        QCOMPARE(asQuery.error().description, asCommand.error().description);
+        QCOMPARE(asQuery.error().isUniqueViolation(), asCommand.error().isUniqueViolation());
+    }
+
     void uniqueViolationIsRecognised()
     {
         QVERIFY(m_conn->exec(QStringLiteral("INSERT INTO [Group] (GroupID, GroupName) VALUES (?, ?)"), {"01", "甲"}).ok());
@@ -425,6 +546,21 @@ private slots:
                                                    << "f" << -1;
         QTest::newRow("beyond the basic plane") << "𠀀"
                                                 << "张" << 1;
+        // Texts that share a long start, as codes in an index do.
+        QTest::newRow("shared start, then case") << "0102a"
+                                                 << "0102B" << -1;
+        QTest::newRow("shared start, then width") << "0102Ａ"
+                                                  << "0102a " << 0;
+        QTest::newRow("shared start runs into trailing blanks") << "0102 "
+                                                                << "0102 3" << -1;
+        QTest::newRow("shared start, both blank after") << "0102  "
+                                                        << "0102 " << 0;
+        QTest::newRow("shared start, then Chinese") << "01张"
+                                                    << "01李" << 1;
+        QTest::newRow("shared start, then ideographic blank") << "01　"
+                                                              << "01" << 0;
+        QTest::newRow("trailing blank against a control character") << "01 "
+                                                                    << "01\t" << -1;
     }
     void textComparesLikeSqlServer()
     {

@@ -83,6 +83,7 @@ private slots:
     void autoFitGridColumns_data();
     void autoFitGridColumns();
     void resetGridLeavesCaptionsAndOneEmptyRow();
+    void widenColumnsToRowOnlyGrows();
 };
 
 void TestFlexGrid::newGridIsVbsDefault()
@@ -610,6 +611,27 @@ void TestFlexGrid::autoFitGridColumns()
         QVERIFY(grid.ColWidth(1) > int(FlexGrid::TextWidth(grid, widest) + 90));
     QCOMPARE(grid.ColWidth(0), 1234); // general alignment
     QCOMPARE(grid.ColWidth(2), 1234);
+}
+
+void TestFlexGrid::widenColumnsToRowOnlyGrows()
+{
+    QWidget dialog;
+    FlexGrid grid;
+    grid.SetFormatString(u"序|名称|代号|备注"_s);
+    grid.SetRows(3);
+    for (int c = 0; c < 4; ++c)
+        grid.SetColWidth(c, 600);
+    grid.SetTextMatrix(1, 1, u"一个很长的名称"_s);
+    grid.SetTextMatrix(1, 2, u"1"_s);
+    grid.SetTextMatrix(1, 3, u"不在所列的列里的长文字"_s);
+    WidenColumnsToRow(grid, 1, dialog, 90, {1, 2});
+    const int wide = int(std::ceil(FlexGrid::TextWidth(dialog, u"一个很长的名称"_s) + 90));
+    QCOMPARE(grid.ColWidth(1), wide);
+    QCOMPARE(grid.ColWidth(2), 600); // narrower text: the column keeps its width
+    QCOMPARE(grid.ColWidth(3), 600); // not asked for
+    grid.SetTextMatrix(2, 1, u"短"_s);
+    WidenColumnsToRow(grid, 2, dialog, 90, {1});
+    QCOMPARE(grid.ColWidth(1), wide);
 }
 
 void TestFlexGrid::resetGridLeavesCaptionsAndOneEmptyRow()

@@ -103,6 +103,8 @@ private slots:
     void labelEdit();
     void bulkLoadIsLinear_data();
     void bulkLoadIsLinear();
+    void addNodesAtOnce_data();
+    void addNodesAtOnce();
 };
 
 void TestKeyedTree::addRelative_data()
@@ -643,6 +645,91 @@ void TestKeyedTree::bulkLoadIsLinear()
           2000 * (kChildren + 1), large);
     // Five times the nodes: linear work takes about five times as long, quadratic 25 times.
     QVERIFY2(large <= 12 * std::max(small, 1.0), qPrintable(u"%1 ms vs %2 ms"_s.arg(large).arg(small)));
+}
+
+void TestKeyedTree::addNodesAtOnce_data()
+{
+    QTest::addColumn<QStringList>("before"); // Build steps of what the tree holds already
+    QTest::addColumn<QStringList>("nodes");  // "key" at the top level, "key<n" under the nth node of the list
+    QTest::addColumn<QList<qsizetype>>("placing");
+    QTest::addColumn<QString>("shape"); // empty: refused
+    QTest::addColumn<int>("error");
+
+    const QStringList old{"Old", "Old>Old1"};
+    QTest::newRow("children in the order of the list")
+        << QStringList{} << QStringList{"A", "A1<0", "A2<0", "B"} << QList<qsizetype>{} << u"A(A1 A2) B"_s << 0;
+    QTest::newRow("placed in another order than numbered") << QStringList{} << QStringList{"A", "B", "X<0", "Y<0", "Z<1"}
+                                                           << QList<qsizetype>{1, 0, 4, 3, 2} << u"B(Z) A(Y X)"_s << 0;
+    QTest::newRow("a parent numbered after its child")
+        << QStringList{} << QStringList{"C<1", "P", "D<0"} << QList<qsizetype>{} << u"P(C(D))"_s << 0;
+    QTest::newRow("after what the tree holds")
+        << old << QStringList{"N", "N1<0"} << QList<qsizetype>{} << u"Old(Old1) N(N1)"_s << 0;
+    QTest::newRow("after what the tree holds, redraw off")
+        << old << QStringList{"N", "N1<0"} << QList<qsizetype>{} << u"Old(Old1) N(N1)"_s << 0;
+    QTest::newRow("a key the tree holds")
+        << old << QStringList{"N", "Old1<0"} << QList<qsizetype>{} << QString() << TreeError::kKeyNotUnique;
+    QTest::newRow("a key twice in the list")
+        << old << QStringList{"N", "M", "N<1"} << QList<qsizetype>{} << QString() << TreeError::kKeyNotUnique;
+    QTest::newRow("a parent not in the list")
+        << old << QStringList{"N", "M<2"} << QList<qsizetype>{} << QString() << TreeError::kElementNotFound;
+    QTest::newRow("placing leaves a node out")
+        << old << QStringList{"N", "M"} << QList<qsizetype>{1, 1} << QString() << TreeError::kElementNotFound;
+    QTest::newRow("a loop of parents") << old << QStringList{"N", "A<2", "B<1"} << QList<qsizetype>{} << QString()
+                                       << TreeError::kWouldMakeCycle;
+    QTest::newRow("its own parent") << old << QStringList{"A<0"} << QList<qsizetype>{} << QString()
+                                    << TreeError::kWouldMakeCycle;
+}
+
+void TestKeyedTree::addNodesAtOnce()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, nodes);
+    QFETCH(QList<qsizetype>, placing);
+    QFETCH(QString, shape);
+    QFETCH(int, error);
+
+    KeyedTree tree;
+    tree.SetRedraw(!QByteArray(QTest::currentDataTag()).endsWith("redraw off"));
+    Build(tree, before);
+    const int had = tree.Count();
+    QList<KeyedTree::NewNode> list;
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        const QString key = nodes.at(i).section(u'<', 0, 0);
+        const QString parent = nodes.at(i).section(u'<', 1);
+        list.append({key, key + u" text"_s, int(i % 3), parent.isEmpty() ? -1 : parent.toInt()});
+    }
+    const TreeStatus added = tree.AddNodes(list, placing);
+    tree.SetRedraw(true);
+
+    if (shape.isEmpty()) {
+        QVERIFY(!added.ok());
+        QCOMPARE(added.error().number, error);
+        QVERIFY(!added.error().description.isEmpty());
+        // Nothing of the list went in; what the tree held is as it was.
+        QCOMPARE(tree.Count(), had);
+        QCOMPARE(Shape(tree), u"Old(Old1)"_s);
+        QCOMPARE(tree.Node(u"Old1"_s)->Text(), u"Old1 text"_s);
+        QVERIFY(!tree.Node(u"N"_s));
+        return;
+    }
+    QVERIFY(added.ok());
+    QCOMPARE(Shape(tree), shape);
+    // Numbered in the order of the list, after the nodes the tree held.
+    QCOMPARE(tree.Count(), had + int(list.size()));
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        TreeNode* node = tree.NodeAt(had + int(i) + 1);
+        QCOMPARE(node->Key(), list.at(i).key);
+        QCOMPARE(tree.Node(list.at(i).key), node);
+        QCOMPARE(node->Text(), list.at(i).text);
+        QCOMPARE(node->Image(), list.at(i).image);
+    }
+    // They behave as nodes added one by one: removing one takes it and its subtree out of
+    // the lookup and renumbers the rest.
+    const KeyedTree::NewNode& first = list.first();
+    tree.Remove(tree.Node(first.key));
+    QVERIFY(!tree.Node(first.key));
+    for (int i = 1; i <= tree.Count(); ++i)
+        QCOMPARE(tree.NodeAt(i)->Index(), i);
 }
 
 QTEST_MAIN(TestKeyedTree)

@@ -1,0 +1,665 @@
+#include "budget/budget_plan_dialog.h"
+
+#include "platform/forms/form_procedures.h"
+#include "platform/forms/place.h"
+#include "platform/ui/seams.h"
+#include "platform/vb/dates.h"
+#include "platform/vb/strings.h"
+#include "platform/widgets/combos.h"
+#include "platform/widgets/events.h"
+#include "platform/widgets/flex_grid.h"
+#include "platform/widgets/grid_procedures.h"
+#include "platform/widgets/status_bar.h"
+#include "shell/session.h"
+
+#include <QDate>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+const QString kTitle = QStringLiteral("系统提示");
+const QString kAdd = QStringLiteral("新增");
+const QString kCancelAdd = QStringLiteral("取消新增");
+const QString kMainTable = QStringLiteral("预算主表");
+const QString kSideTable = QStringLiteral("预算附表");
+
+constexpr double kClientWidth = 13440;
+constexpr double kClientHeight = 7860;
+constexpr double kPageWidth = 13200;
+// Widening a list column: the text's width in the window's font and this much more.
+constexpr double kCellMargin = 90;
+
+// The system list's columns.
+enum ListColumn : int {
+    kNumber = 0,
+    kCode = 1,
+    kName = 2,
+    kPlanWord = 3,
+    kCategory = 4,
+    kBudgetType = 5,
+    kControlType = 6,
+    kStartDate = 7,
+    kStopDate = 8,
+    kRemark = 9,
+    kProfitFormula = 10,
+    kProfitSubject = 11,
+    kParallel = 12,
+    kSystemId = 13,
+};
+
+// The header boxes of tabs 1 to 4: 体系编号, 体系名称, 部门类别, 体系类型.
+constexpr std::array<std::array<int, 4>, 5> kHeaderBoxes{
+    {{}, {0, 1, 2, 3}, {7, 6, 5, 4}, {13, 12, 11, 10}, {14, 15, 16, 17}}};
+
+void Inform(const QString& text) { ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, kTitle); }
+
+// A date as the window shows and stores it: "YYYY-MM-DD" when the text is one, else as it is.
+QString DateText(const QString& text)
+{
+    if (const std::optional<QDateTime> date = vb::ParseDate(text))
+        return date->date().toString(QStringLiteral("yyyy-MM-dd"));
+    return text;
+}
+
+// Three label-and-box pairs a line, the way the editors of this window are laid out.
+constexpr double kPairLeft[3] = {240, 4440, 8640};
+constexpr double kLabelWidth = 1200;
+constexpr double kBoxWidth = 2760;
+constexpr double kBoxHeight = 330;
+
+template <class W>
+W* PlacePair(QWidget* parent, const QString& caption, W* box, const QString& name, int column, double top,
+             double boxWidth = kBoxWidth)
+{
+    QLabel* label = PlaceLabel(parent, caption, kPairLeft[column], top + 45, kLabelWidth, 255);
+    return PlaceLabelled(label, box, name, kPairLeft[column] + kLabelWidth, top, boxWidth, kBoxHeight);
+}
+
+// A box that shows what the window writes into it, grey like the dialog behind it.
+void Lock(TextBox& box)
+{
+    box.setReadOnly(true);
+    QPalette palette = box.palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    box.setPalette(palette);
+}
+
+QList<int> Columns(int first, int last)
+{
+    QList<int> columns;
+    for (int col = first; col <= last; ++col)
+        columns << col;
+    return columns;
+}
+
+ComboBox* EditableCombo(QWidget* parent) { return new ComboBox(ComboBox::Style::DropDownCombo, parent); }
+
+} // namespace
+
+Frm预算计划体系设置::Frm预算计划体系设置() : Form(QStringLiteral("Frm预算计划体系设置"), MdiChild)
+{
+    SetCaption(QStringLiteral("预算计划体系设置"));
+    StatusBar2 = AddStatusBar(QStringLiteral("StatusBar2"));
+    MakeDeptPositionPanels(*StatusBar2);
+    SetClientSizeTwips(kClientWidth, kClientHeight);
+
+    SSTab1 = Place(new QTabWidget(this), QStringLiteral("SSTab1"), 60, 60, kClientWidth - 120, kClientHeight - 120);
+    const QStringList tabCaptions{QStringLiteral("预算体系设置"), QStringLiteral("预算体系明细科目设置"),
+                                  QStringLiteral("编辑公式"), QStringLiteral("计划审批路径设置"),
+                                  QStringLiteral("预算调整审批路径设置")};
+    std::array<QWidget*, 5> pages{};
+    for (int tab = 0; tab < 5; ++tab) {
+        pages[size_t(tab)] = new QWidget(SSTab1);
+        pages[size_t(tab)]->setObjectName(QStringLiteral("SSTab1_%1").arg(tab));
+        SSTab1->addTab(pages[size_t(tab)], tabCaptions.at(tab));
+    }
+
+    // --- tab 0: the system editor above the system list ---------------------------------------
+    QWidget* page = pages[0];
+    Frame2 = Place(new QGroupBox(QStringLiteral("预算体系"), page), QStringLiteral("Frame2"), 120, 60, kPageWidth - 240,
+                   2130);
+    Text1[0] = PlacePair(Frame2, QStringLiteral("体系编号"), new TextBox(Frame2), QStringLiteral("Text1_0"), 0, 330);
+    Text1[1] = PlacePair(Frame2, QStringLiteral("体系名称"), new TextBox(Frame2), QStringLiteral("Text1_1"), 1, 330);
+    Combo1 = PlacePair(Frame2, QStringLiteral("部门类别"), EditableCombo(Frame2), QStringLiteral("Combo1"), 2, 330);
+    Combo2 = PlacePair(Frame2, QStringLiteral("预算类别"), EditableCombo(Frame2), QStringLiteral("Combo2"), 0, 750);
+    Combo2->AddItem(kMainTable);
+    Combo2->AddItem(kSideTable);
+    Text1[2] = PlacePair(Frame2, QStringLiteral("启用日期"), new TextBox(Frame2), QStringLiteral("Text1_2"), 1, 750);
+    Combo12 = PlacePair(Frame2, QStringLiteral("预算控制类型"), EditableCombo(Frame2), QStringLiteral("Combo12"), 2, 750);
+    Combo12->AddItem(QStringLiteral("月度控制"));
+    Combo12->AddItem(QStringLiteral("年度控制"));
+    Text1[4] = PlacePair(Frame2, QStringLiteral("预算计划字"), new TextBox(Frame2), QStringLiteral("Text1_4"), 0, 1170);
+    Text1[3] = PlacePair(Frame2, QStringLiteral("备注"), new TextBox(Frame2), QStringLiteral("Text1_3"), 1, 1170);
+    Text1[10] = PlacePair(Frame2, QStringLiteral("终止日期"), new TextBox(Frame2), QStringLiteral("Text1_10"), 2, 1170);
+
+    const QList<std::pair<QPushButton**, std::pair<const char*, const char*>>> editorButtons{
+        {&Command16, {"Command16", "复制体系"}}, {&Command1, {"Command1", "新增"}},
+        {&Command2, {"Command2", "修改"}},       {&Command3, {"Command3", "确定"}},
+        {&Command4, {"Command4", "终止体系"}},   {&Command5, {"Command5", "删除体系"}},
+        {&Command6, {"Command6", "下一步"}}};
+    for (qsizetype i = 0; i < editorButtons.size(); ++i) {
+        const auto& [button, texts] = editorButtons.at(i);
+        *button = PlaceButton(Frame2, QString::fromUtf8(texts.first), QString::fromUtf8(texts.second),
+                              240 + double(i) * 1320, 1620, 1200, 375);
+    }
+    // Copying a system is not offered yet.
+    Command16->setEnabled(false);
+    Check1 = Place(new CheckBox(QStringLiteral("显示全部体系(含已终止)"), Frame2), QStringLiteral("Check1"), 9720, 1650,
+                   3000, 315);
+
+    Frame1 = Place(new QGroupBox(QStringLiteral("预算体系列表"), page), QStringLiteral("Frame1"), 120, 2280,
+                   kPageWidth - 240, 4920);
+    MSFlexGrid1 = Place(new FlexGrid(Frame1), QStringLiteral("MSFlexGrid1"), 120, 300, kPageWidth - 480, 4500);
+    MSFlexGrid1->setAccessibleName(QStringLiteral("预算体系列表"));
+    MSFlexGrid1->SetFormatString(
+        QStringLiteral("<序 |<体系编号  |<体系名称         |<预算计划字       |<部门类别    |<预算类别   |预算控制 "
+                       "|<启用日期   |<终止日期  |<备注                   ||||"));
+    MSFlexGrid1->SetRows(1);
+
+    Frame10 = Place(new QGroupBox(QStringLiteral("选择"), Frame1), QStringLiteral("Frame10"), 2400, 900, 7800, 1800);
+    Combo13 = PlaceLabelled(PlaceLabel(Frame10, QStringLiteral("部门类别"), 240, 765, 960, 255), EditableCombo(Frame10),
+                            QStringLiteral("Combo13"), 1200, 720, 2640, kBoxHeight);
+    Frame10->setVisible(false);
+
+    // --- tabs 1 to 4: the current system's header on top ------------------------------------------
+    for (int tab = 1; tab <= 4; ++tab) {
+        QGroupBox* header = Place(new QGroupBox(pages[size_t(tab)]), QStringLiteral("FrameHeader%1").arg(tab), 120, 60,
+                                  kPageWidth - 240, 600);
+        const QStringList captions{QStringLiteral("体系编号"), QStringLiteral("体系名称"), QStringLiteral("部门类别"),
+                                   QStringLiteral("体系类型")};
+        for (int i = 0; i < 4; ++i) {
+            const int box = kHeaderBoxes[size_t(tab)][size_t(i)];
+            QLabel* label = PlaceLabel(header, captions.at(i), 180 + i * 3180, 210, 900, 255);
+            Text2[size_t(box)] = PlaceLabelled(label, new TextBox(header), QStringLiteral("Text2_%1").arg(box),
+                                               1080 + i * 3180, 165, 2040, kBoxHeight);
+        }
+    }
+    for (TextBox* box : Text2) {
+        if (box)
+            Lock(*box);
+    }
+    const double navTop = 6720;
+    const auto navButton = [&](int tab, const QString& name, const QString& caption, double left) {
+        return PlaceButton(pages[size_t(tab)], name, caption, left, navTop, 1200, 375);
+    };
+
+    // Tab 1: the line editor.
+    page = pages[1];
+    Combo3 = PlacePair(page, QStringLiteral("科目代码"), EditableCombo(page), QStringLiteral("Combo3"), 0, 5040);
+    Combo4 = PlacePair(page, QStringLiteral("科目名称"), EditableCombo(page), QStringLiteral("Combo4"), 1, 5040);
+    Combo5 = PlacePair(page, QStringLiteral("有公式"), EditableCombo(page), QStringLiteral("Combo5"), 2, 5040);
+    for (const char* item : {"无", "有"})
+        Combo5->AddItem(QString::fromUtf8(item));
+    Combo6 = PlacePair(page, QStringLiteral("数据来源"), EditableCombo(page), QStringLiteral("Combo6"), 0, 5460);
+    for (const char* item : {"支出(报销)管理", "收入管理系统"})
+        Combo6->AddItem(QString::fromUtf8(item));
+    Combo7 = PlacePair(page, QStringLiteral("数据代号"), EditableCombo(page), QStringLiteral("Combo7"), 1, 5460);
+    Combo8 = PlacePair(page, QStringLiteral("数据名称"), EditableCombo(page), QStringLiteral("Combo8"), 2, 5460);
+    Combo9 = PlacePair(page, QStringLiteral("月度预算"), EditableCombo(page), QStringLiteral("Combo9"), 0, 5880);
+    for (const char* item : {"按月输入", "平均分摊"})
+        Combo9->AddItem(QString::fromUtf8(item));
+    Text3[0] = PlacePair(page, QStringLiteral("起始日期"), new TextBox(page), QStringLiteral("Text3_0"), 1, 5880);
+    Text3[1] = PlacePair(page, QStringLiteral("备注"), new TextBox(page), QStringLiteral("Text3_1"), 2, 5880);
+    Command39 = navButton(1, QStringLiteral("Command39"), QStringLiteral("上一步"), kPageWidth - 2760);
+    Command7 = navButton(1, QStringLiteral("Command7"), QStringLiteral("下一步"), kPageWidth - 1440);
+
+    // Tab 2: the current line, the formula box and the profit-formula subject.
+    page = pages[2];
+    QLabel* lineCode = PlaceLabel(page, QStringLiteral("科目代码"), 240, 825, 900, 255);
+    Text2[8] = PlaceLabelled(lineCode, new TextBox(page), QStringLiteral("Text2_8"), 1140, 780, 2040, kBoxHeight);
+    QLabel* lineName = PlaceLabel(page, QStringLiteral("科目名称"), 3420, 825, 900, 255);
+    Text2[9] = PlaceLabelled(lineName, new TextBox(page), QStringLiteral("Text2_9"), 4320, 780, 3000, kBoxHeight);
+    for (TextBox* box : {Text2[8], Text2[9]})
+        Lock(*box);
+    QLabel* formula = PlaceLabel(page, QStringLiteral("公式"), 240, 5085, 900, 255);
+    Text4 = PlaceLabelled(formula, new TextBox(page), QStringLiteral("Text4"), 1140, 5040, kPageWidth - 1380, kBoxHeight);
+    QLabel* profit = PlaceLabel(page, QStringLiteral("请输入利润或费用合计科目"), 240, 5925, 2700, 255);
+    Text10 = PlaceLabelled(profit, new TextBox(page), QStringLiteral("Text10"), 2940, 5880, 2040, kBoxHeight);
+    Command38 = navButton(2, QStringLiteral("Command38"), QStringLiteral("上一步"), kPageWidth - 2760);
+    Command37 = navButton(2, QStringLiteral("Command37"), QStringLiteral("下一步"), kPageWidth - 1440);
+
+    // Tab 3: the plan step editor.
+    page = pages[3];
+    Text5 = PlacePair(page, QStringLiteral("环节序号"), new TextBox(page), QStringLiteral("Text5"), 0, 5040);
+    Combo10 = PlacePair(page, QStringLiteral("部门名称"), EditableCombo(page), QStringLiteral("Combo10"), 1, 5040);
+    Combo11 = PlacePair(page, QStringLiteral("岗位名称"), EditableCombo(page), QStringLiteral("Combo11"), 2, 5040);
+    Text6 = PlacePair(page, QStringLiteral("备注"), new TextBox(page), QStringLiteral("Text6"), 0, 5460,
+                      kPairLeft[2] + kLabelWidth + kBoxWidth - kPairLeft[0] - kLabelWidth);
+    Check2 = Place(new CheckBox(QStringLiteral("审批时采用平行审批方式"), page), QStringLiteral("Check2"), 240, 5940,
+                   3600, 315);
+    Command40 = navButton(3, QStringLiteral("Command40"), QStringLiteral("上一步"), kPageWidth - 2760);
+    Command23 = navButton(3, QStringLiteral("Command23"), QStringLiteral("下一步"), kPageWidth - 1440);
+
+    // Tab 4.
+    Command24 = navButton(4, QStringLiteral("Command24"), QStringLiteral("上一步"), kPageWidth - 1440);
+
+    connect(MSFlexGrid1, &FlexGrid::Click, this, [this] { MSFlexGrid1_Click(); });
+    connect(Check1, &CheckBox::Click, this, [this] { Check1_Click(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+    connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
+    connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
+    connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
+    connect(Command37, &QPushButton::clicked, this, [this] { Command37_Click(); });
+    connect(Command38, &QPushButton::clicked, this, [this] { Command38_Click(); });
+    connect(Command39, &QPushButton::clicked, this, [this] { Command39_Click(); });
+    connect(Command40, &QPushButton::clicked, this, [this] { Command40_Click(); });
+    // Command23 (下一步 on tab 3) and Command24 (上一步 on tab 4) have no action.
+}
+
+Frm预算计划体系设置::~Frm预算计划体系设置() = default;
+
+cmdlYSTX& Frm预算计划体系设置::mYSTX()
+{
+    if (!m_ystx)
+        m_ystx = std::make_unique<cmdlYSTX>();
+    return *m_ystx;
+}
+
+void Frm预算计划体系设置::Form_Load()
+{
+    CenterForm(*this);
+    LoadSystemList(false);
+    LoadCombos();
+    mSystemID = 0;
+    mLineID = 0;
+    ShowDeptPositionInStatusBar(*StatusBar2, LoginSession.gDeptName, LoginSession.gPositionName);
+    HideKeyColumns();
+    Text4->setReadOnly(true);
+    Text5->setReadOnly(true);
+    LoadDepartmentTree();
+    SetFormulaKeys();
+    DataToCombo15();
+    SSTab1->setCurrentIndex(0);
+}
+
+// --- the system list ---------------------------------------------------------------------------
+
+void Frm预算计划体系设置::LoadSystemList(bool showAll)
+{
+    ui::WaitCursor wait;
+    MSFlexGrid1->SetRows(1);
+    const db::Result<QList<BudgetSystem>> systems = ReadBudgetSystems(showAll);
+    if (!systems) {
+        ShowBudgetError(systems.error());
+    } else {
+        MSFlexGrid1->SetRedraw(false);
+        MSFlexGrid1->SetRows(int(systems->size()) + 1);
+        ColumnWidener widen(*MSFlexGrid1, *this, kCellMargin);
+        const QList<int> shown = Columns(kNumber, kRemark);
+        for (qsizetype i = 0; i < systems->size(); ++i) {
+            const int row = int(i) + 1;
+            MSFlexGrid1->SetTextMatrix(row, kNumber, QString::number(row));
+            WriteListRow(row, systems->at(i));
+            widen.toRow(row, shown);
+        }
+        MSFlexGrid1->SetRedraw(true);
+    }
+    // The current system keeps its row; a system the list no longer shows is current no more.
+    if (mSystemID > 0) {
+        if (const int row = RowOfSystem(mSystemID); row > 0)
+            HighlightSystemRow(row);
+        else
+            ClearCurrentSystem();
+    }
+}
+
+void Frm预算计划体系设置::WriteListRow(int row, const BudgetSystem& system)
+{
+    FlexGrid& grid = *MSFlexGrid1;
+    grid.SetTextMatrix(row, kCode, system.code);
+    grid.SetTextMatrix(row, kName, system.name);
+    grid.SetTextMatrix(row, kPlanWord, system.planWord);
+    grid.SetTextMatrix(row, kCategory, system.categoryName);
+    grid.SetTextMatrix(row, kBudgetType, system.budgetType);
+    grid.SetTextMatrix(row, kControlType, system.controlType);
+    grid.SetTextMatrix(row, kStartDate, DateText(system.startDate));
+    grid.SetTextMatrix(row, kStopDate, DateText(system.stopDate));
+    grid.SetTextMatrix(row, kRemark, system.remark);
+    grid.SetTextMatrix(row, kProfitFormula, system.profitFormula);
+    grid.SetTextMatrix(row, kProfitSubject, system.profitSubject);
+    grid.SetTextMatrix(row, kParallel, system.parallel ? QStringLiteral("1") : QStringLiteral("0"));
+    grid.SetTextMatrix(row, kSystemId, QString::number(system.id));
+}
+
+void Frm预算计划体系设置::WidenListColumns(int row, int first, int last)
+{
+    WidenColumnsToRow(*MSFlexGrid1, row, *this, kCellMargin, Columns(first, last));
+}
+
+void Frm预算计划体系设置::LoadCombos()
+{
+    cmdlYSTX& data = mYSTX();
+    const QString id = QStringLiteral("ID");
+    data.FillComboBoxFromSQL(*Combo1, QStringLiteral("职能部门类别"), QStringLiteral("部门类别名称"), id);
+    data.FillComboBoxFromSQL(*Combo3, QStringLiteral("财务科目"), QStringLiteral("科目代号"), id);
+    data.FillComboBoxFromSQL(*Combo4, QStringLiteral("财务科目"), QStringLiteral("科目名称"), id);
+    data.FillComboBoxFromSQL(*Combo7, QStringLiteral("数据提供"), QStringLiteral("提供数据编号"), id);
+    data.FillComboBoxFromSQL(*Combo8, QStringLiteral("数据提供"), QStringLiteral("提供数据名称"), id);
+    data.FillComboBoxFromSQL(*Combo13, QStringLiteral("职能部门类别"), QStringLiteral("部门类别名称"), id);
+    FillCombo10();
+}
+
+int Frm预算计划体系设置::RowOfSystem(qint64 systemId) const
+{
+    const QString id = QString::number(systemId);
+    for (int row = 1; row < MSFlexGrid1->Rows(); ++row) {
+        if (MSFlexGrid1->TextMatrix(row, kSystemId) == id)
+            return row;
+    }
+    return 0;
+}
+
+void Frm预算计划体系设置::HighlightSystemRow(int row)
+{
+    MSFlexGrid1->SetRow(row);
+    MSFlexGrid1->SetCol(0);
+    MSFlexGrid1->SetRowSel(row);
+    MSFlexGrid1->SetColSel(MSFlexGrid1->Cols() - 1);
+}
+
+void Frm预算计划体系设置::Check1_Click() { LoadSystemList(Check1->Value() == CheckBox::vbChecked); }
+
+// --- selecting a system --------------------------------------------------------------------------
+
+void Frm预算计划体系设置::MSFlexGrid1_Click()
+{
+    const int row = MSFlexGrid1->Row();
+    if (MSFlexGrid1->Rows() < 2 || row < 1 || MSFlexGrid1->TextMatrix(row, kCode).isEmpty())
+        return;
+    SelectSystemRow(row);
+}
+
+void Frm预算计划体系设置::SelectSystemRow(int row)
+{
+    FlexGrid& grid = *MSFlexGrid1;
+    if (grid.Row() != row)
+        grid.SetRow(row); // the editor shows the current row
+    mSystemID = grid.TextMatrix(row, grid.Cols() - 1).toLongLong();
+    ShowSystemInEditor(mSystemID);
+    HighlightSystemRow(row);
+    ShowTabHeader(1, {grid.TextMatrix(row, kCode), grid.TextMatrix(row, kName), grid.TextMatrix(row, kCategory),
+                      grid.TextMatrix(row, kBudgetType)});
+    if (Combo12->Text() != grid.TextMatrix(row, kControlType))
+        Combo12->SetText(grid.TextMatrix(row, kControlType));
+    Text10->SetTag(grid.TextMatrix(row, grid.Cols() - 4));
+    Text10->SetText(grid.TextMatrix(row, grid.Cols() - 3));
+    Check2->SetValue(grid.TextMatrix(row, grid.Cols() - 2) == QStringLiteral("1") ? CheckBox::vbChecked
+                                                                                  : CheckBox::vbUnchecked);
+    ClearLineFields();
+    FillGrid2(mSystemID);
+    ShowTabHeader(2, TabHeader(1));
+    Text4->clear();
+    SetFormulaKeys();
+    FormatGrid3();
+    ShowTabHeader(3, TabHeader(2));
+    Text5->clear();
+    Text6->clear();
+    Combo10->SetListIndex(-1);
+    Combo11->SetListIndex(-1);
+    LoadPlanSteps(mSystemID);
+    SetAddingSystem(false);
+    ShowTabHeader(4, TabHeader(2));
+    FillGrid6();
+}
+
+void Frm预算计划体系设置::ShowSystemInEditor(qint64 systemId)
+{
+    Q_UNUSED(systemId); // the list's current row is shown
+    const FlexGrid& grid = *MSFlexGrid1;
+    const int row = grid.Row();
+    EmptyEditor();
+    Text1[0]->SetText(grid.TextMatrix(row, kCode));
+    Text1[1]->SetText(grid.TextMatrix(row, kName));
+    Text1[2]->SetText(grid.TextMatrix(row, kStartDate));
+    Text1[3]->SetText(grid.TextMatrix(row, kRemark));
+    Text1[4]->SetText(grid.TextMatrix(row, kPlanWord));
+    Text1[10]->SetText(grid.TextMatrix(row, kStopDate));
+    mYSTX().SetComboValue(*Combo1, grid.TextMatrix(row, kCategory));
+    mYSTX().SetComboValue(*Combo12, grid.TextMatrix(row, kControlType));
+    const QString budgetType = grid.TextMatrix(row, kBudgetType);
+    if (budgetType == kMainTable)
+        Combo2->SetListIndex(0);
+    else if (budgetType == kSideTable)
+        Combo2->SetListIndex(1);
+}
+
+void Frm预算计划体系设置::ShowTabHeader(int tab, const std::array<QString, 4>& header)
+{
+    for (size_t i = 0; i < 4; ++i)
+        Text2[size_t(kHeaderBoxes[size_t(tab)][i])]->SetText(header[i]);
+}
+
+std::array<QString, 4> Frm预算计划体系设置::TabHeader(int tab) const
+{
+    std::array<QString, 4> header;
+    for (size_t i = 0; i < 4; ++i)
+        header[i] = Text2[size_t(kHeaderBoxes[size_t(tab)][i])]->Text();
+    return header;
+}
+
+void Frm预算计划体系设置::EmptyEditor()
+{
+    for (int i = 0; i <= 4; ++i)
+        Text1[size_t(i)]->clear();
+    Combo1->SetListIndex(-1);
+    Combo2->SetListIndex(-1);
+    Combo12->SetListIndex(-1);
+}
+
+void Frm预算计划体系设置::ClearLineFields()
+{
+    for (TextBox* box : {Text2[8], Text2[9], Text3[0], Text3[1]})
+        box->clear();
+    for (ComboBox* combo : {Combo3, Combo4, Combo5, Combo6, Combo7, Combo8, Combo9})
+        combo->SetListIndex(-1);
+}
+
+void Frm预算计划体系设置::ClearCurrentSystem()
+{
+    mSystemID = 0;
+    EmptyEditor();
+    for (int tab = 1; tab <= 4; ++tab)
+        ShowTabHeader(tab, {});
+    Text10->SetTag(QString());
+    Text10->clear();
+    Check2->SetValue(CheckBox::vbUnchecked);
+    ClearLineFields();
+    FillGrid2(0);
+    Text4->clear();
+    SetFormulaKeys();
+    FormatGrid3();
+    Text5->clear();
+    Text6->clear();
+    Combo10->SetListIndex(-1);
+    Combo11->SetListIndex(-1);
+    LoadPlanSteps(0);
+    FillGrid6();
+}
+
+void Frm预算计划体系设置::SetAddingSystem(bool adding)
+{
+    mAddingSystem = adding;
+    Command1->setText(adding ? kCancelAdd : kAdd);
+}
+
+// --- editing systems -----------------------------------------------------------------------------
+
+bool Frm预算计划体系设置::CheckSystemHeader()
+{
+    const QString code = vb::Trim(Text1[0]->Text());
+    const QString name = vb::Trim(Text1[1]->Text());
+    const QString start = vb::Trim(Text1[2]->Text());
+    const auto refuse = [](const QString& message, QWidget* box) {
+        Inform(message);
+        box->setFocus();
+        return false;
+    };
+    if (code.isEmpty())
+        return refuse(QStringLiteral("请输入体系编号！"), Text1[0]);
+    if (mYSTX().IsExistByTYBH(code, mSystemID))
+        return refuse(QStringLiteral("体系编号已存在，请重新输入！"), Text1[0]);
+    if (name.isEmpty())
+        return refuse(QStringLiteral("请输入体系名称！"), Text1[1]);
+    if (mYSTX().IsExistByTYMC(name, mSystemID))
+        return refuse(QStringLiteral("体系名称已存在，请重新输入！"), Text1[1]);
+    if (!start.isEmpty() && !vb::IsDate(start))
+        return refuse(QStringLiteral("请输入日期格式！"), Text1[2]);
+    return true;
+}
+
+void Frm预算计划体系设置::Command1_Click()
+{
+    mSystemID = 0;
+    EmptyEditor();
+    SetAddingSystem(!mAddingSystem);
+    Text1[0]->setFocus();
+}
+
+void Frm预算计划体系设置::Command3_Click()
+{
+    if (!mAddingSystem || mSystemID >= 1)
+        return;
+    if (!CheckSystemHeader())
+        return;
+    BudgetSystem system;
+    system.code = vb::Trim(Text1[0]->Text());
+    system.name = vb::Trim(Text1[1]->Text());
+    system.categoryName = Combo1->Text();
+    const QString categoryCode = mYSTX().GetNumByName(QStringLiteral("职能部门类别"), QStringLiteral("部门类别名称"),
+                                                      system.categoryName, QStringLiteral("部门类别代号"));
+    system.budgetType = Combo2->Text();
+    system.controlType = Combo12->Text();
+    const QString start = vb::Trim(Text1[2]->Text());
+    system.startDate = start.isEmpty() ? QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) : DateText(start);
+    system.remark = vb::Trim(Text1[3]->Text());
+    system.planWord = vb::Trim(Text1[4]->Text());
+    system.id = mYSTX().InsertYSTXInfo(system.code, system.name, categoryCode, system.budgetType, system.controlType,
+                                       system.startDate, system.remark, system.planWord);
+    if (system.id == 0)
+        return;
+
+    FlexGrid& grid = *MSFlexGrid1;
+    const int row = grid.Rows();
+    grid.SetRows(row + 1);
+    grid.SetRow(row);
+    grid.SetTextMatrix(row, kNumber, QString::number(row));
+    WriteListRow(row, system);
+    WidenListColumns(row, kCode, kRemark);
+    EmptyEditor();
+    SetAddingSystem(false);
+}
+
+void Frm预算计划体系设置::Command2_Click()
+{
+    if (mSystemID < 1)
+        return;
+    if (!CheckSystemHeader())
+        return;
+    const QString code = vb::Trim(Text1[0]->Text());
+    const QString name = vb::Trim(Text1[1]->Text());
+    const QString category = Combo1->Text();
+    const QString categoryCode = mYSTX().GetNumByName(QStringLiteral("职能部门类别"), QStringLiteral("部门类别名称"),
+                                                      category, QStringLiteral("部门类别代号"));
+    const QString budgetType = Combo2->Text();
+    const QString controlType = Combo12->Text();
+    const QString start = DateText(vb::Trim(Text1[2]->Text()));
+    const QString remark = vb::Trim(Text1[3]->Text());
+    const QString planWord = vb::Trim(Text1[4]->Text());
+    if (!mYSTX().UpdateYSTXInfo(mSystemID, code, name, categoryCode, budgetType, controlType, start, remark, planWord))
+        return;
+
+    if (const int row = RowOfSystem(mSystemID); row > 0) {
+        FlexGrid& grid = *MSFlexGrid1;
+        grid.SetTextMatrix(row, kCode, code);
+        grid.SetTextMatrix(row, kName, name);
+        grid.SetTextMatrix(row, kPlanWord, planWord);
+        grid.SetTextMatrix(row, kCategory, category);
+        grid.SetTextMatrix(row, kBudgetType, budgetType);
+        grid.SetTextMatrix(row, kControlType, controlType);
+        grid.SetTextMatrix(row, kStartDate, start);
+        grid.SetTextMatrix(row, kRemark, remark);
+        WidenListColumns(row, kCode, kRemark);
+    }
+    for (int tab = 1; tab <= 4; ++tab)
+        ShowTabHeader(tab, {code, name, category, budgetType});
+}
+
+void Frm预算计划体系设置::Command4_Click()
+{
+    if (mSystemID < 1)
+        return;
+    const QString typed = Text1[10]->Text();
+    if (!typed.isEmpty() && !vb::IsDate(typed)) {
+        Inform(QStringLiteral("请输入合法终止日期"));
+        Text1[10]->setFocus();
+        Text1[10]->selectAll();
+        return;
+    }
+    const QString stopDate = typed.isEmpty() ? QString() : DateText(typed);
+    if (const db::Status stored = SetSystemStopDate(mSystemID, stopDate); !stored) {
+        ShowBudgetError(stored.error());
+        return;
+    }
+    Text1[10]->SetText(stopDate);
+    if (const int row = RowOfSystem(mSystemID); row > 0)
+        MSFlexGrid1->SetTextMatrix(row, kStopDate, stopDate);
+}
+
+void Frm预算计划体系设置::Command5_Click()
+{
+    if (mSystemID < 1)
+        return;
+    if (!mYSTX().DeleteYSTX(mSystemID))
+        return;
+    FlexGrid& grid = *MSFlexGrid1;
+    if (const int row = RowOfSystem(mSystemID); row > 0) {
+        if (grid.Rows() < 3) {
+            grid.SetRows(1);
+        } else {
+            grid.RemoveItem(row);
+            for (int r = 1; r < grid.Rows(); ++r)
+                grid.SetTextMatrix(r, kNumber, QString::number(r));
+        }
+    }
+    grid.SetColSel(0);
+    ClearCurrentSystem();
+}
+
+// --- the tab buttons -------------------------------------------------------------------------------
+
+void Frm预算计划体系设置::Command6_Click() { SSTab1->setCurrentIndex(1); }
+void Frm预算计划体系设置::Command39_Click() { SSTab1->setCurrentIndex(0); }
+void Frm预算计划体系设置::Command7_Click() { SSTab1->setCurrentIndex(2); }
+void Frm预算计划体系设置::Command38_Click() { SSTab1->setCurrentIndex(1); }
+void Frm预算计划体系设置::Command37_Click() { SSTab1->setCurrentIndex(3); }
+void Frm预算计划体系设置::Command40_Click() { SSTab1->setCurrentIndex(2); }
+
+// --- the other tabs' loaders -----------------------------------------------------------------------
+
+void Frm预算计划体系设置::HideKeyColumns()
+{
+    MSFlexGrid1->SetColWidth(MSFlexGrid1->Cols() - 1, 0);
+    MSFlexGrid1->SetColWidth(MSFlexGrid1->Cols() - 2, 0);
+}
+
+void Frm预算计划体系设置::LoadDepartmentTree() {}
+void Frm预算计划体系设置::FillCombo10() {}
+void Frm预算计划体系设置::DataToCombo15() {}
+void Frm预算计划体系设置::FillGrid2(qint64 systemId)
+{
+    Q_UNUSED(systemId);
+    mLineID = 0;
+}
+void Frm预算计划体系设置::FormatGrid3() {}
+void Frm预算计划体系设置::SetFormulaKeys() {}
+void Frm预算计划体系设置::LoadPlanSteps(qint64 systemId) { Q_UNUSED(systemId); }
+void Frm预算计划体系设置::FillGrid6() {}
+
+void ShowBudgetPlanDialog() { ShowForm<Frm预算计划体系设置>(Pointer::Hourglass); }

@@ -1,0 +1,163 @@
+#pragma once
+// Frm预算计划体系设置 ("预算计划体系设置"): the budget plan window, a child of the main window
+// with five tabs. Tab 0 lists the budget plan systems and edits their headers; selecting a
+// system makes it current for every tab, whose header boxes repeat it.
+//
+// The window works on one current system (mSystemID, 0 for none). A reload of the list keeps
+// the current system's row the grid's current row, or leaves no system current; 修改, 终止体系
+// and 删除体系 write into the current system's own row.
+//
+// Nothing in the menu opens it: ShowBudgetPlanDialog() does.
+
+#include "budget/budget_data.h"
+#include "platform/forms/form.h"
+
+#include <array>
+#include <memory>
+
+class CheckBox;
+class ComboBox;
+class FlexGrid;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class StatusBar;
+class TextBox;
+
+class Frm预算计划体系设置 : public Form {
+public:
+    Frm预算计划体系设置();
+    ~Frm预算计划体系设置() override;
+
+    QTabWidget* SSTab1 = nullptr;
+    StatusBar* StatusBar2 = nullptr;
+
+    // Tab 0: the show-all box, the system editor and the system list.
+    CheckBox* Check1 = nullptr;
+    QGroupBox* Frame1 = nullptr; // 预算体系列表
+    QGroupBox* Frame2 = nullptr; // the system editor
+    FlexGrid* MSFlexGrid1 = nullptr;
+    // 0 体系编号, 1 体系名称, 2 启用日期, 3 备注, 4 预算计划字, 10 终止日期.
+    std::array<TextBox*, 11> Text1{};
+    ComboBox* Combo1 = nullptr;       // 部门类别, by name
+    ComboBox* Combo2 = nullptr;       // 预算类别
+    ComboBox* Combo12 = nullptr;      // 预算控制类型
+    QPushButton* Command16 = nullptr; // 复制体系
+    QPushButton* Command1 = nullptr;  // 新增 / 取消新增
+    QPushButton* Command2 = nullptr;  // 修改
+    QPushButton* Command3 = nullptr;  // 确定
+    QPushButton* Command4 = nullptr;  // 终止体系
+    QPushButton* Command5 = nullptr;  // 删除体系
+    QPushButton* Command6 = nullptr;  // 下一步
+    // The copy panel over the list, hidden until a copy is asked for.
+    QGroupBox* Frame10 = nullptr;
+    ComboBox* Combo13 = nullptr;
+
+    // The locked header boxes of tabs 1 to 4 (体系编号, 体系名称, 部门类别, 体系类型):
+    // tab 1 Text2(0..3), tab 2 Text2(7, 6, 5, 4), tab 3 Text2(13, 12, 11, 10), tab 4
+    // Text2(14..17). Text2(8) and Text2(9) show the current line's code and name on tab 2.
+    std::array<TextBox*, 18> Text2{};
+
+    // Tab 1: the line editor.
+    ComboBox* Combo3 = nullptr;       // 科目代码
+    ComboBox* Combo4 = nullptr;       // 科目名称
+    ComboBox* Combo5 = nullptr;       // 有公式
+    ComboBox* Combo6 = nullptr;       // 数据来源
+    ComboBox* Combo7 = nullptr;       // 数据代号
+    ComboBox* Combo8 = nullptr;       // 数据名称
+    ComboBox* Combo9 = nullptr;       // 月度预算
+    std::array<TextBox*, 2> Text3{};  // 起始日期, 备注
+    QPushButton* Command39 = nullptr; // 上一步
+    QPushButton* Command7 = nullptr;  // 下一步
+
+    // Tab 2: the formula box and the profit-formula subject.
+    TextBox* Text4 = nullptr;
+    TextBox* Text10 = nullptr;
+    QPushButton* Command38 = nullptr; // 上一步
+    QPushButton* Command37 = nullptr; // 下一步
+
+    // Tab 3: the plan step editor and the parallel-approval box.
+    TextBox* Text5 = nullptr;    // 环节序号
+    ComboBox* Combo10 = nullptr; // department
+    ComboBox* Combo11 = nullptr; // position
+    TextBox* Text6 = nullptr;    // 备注
+    CheckBox* Check2 = nullptr;
+    QPushButton* Command40 = nullptr; // 上一步
+    QPushButton* Command23 = nullptr; // 下一步, no action
+
+    // Tab 4.
+    QPushButton* Command24 = nullptr; // 上一步, no action
+
+    // Window state shared by all tabs.
+    qint64 mSystemID = 0;       // the current system's ID; 0 = none
+    qint64 mLineID = 0;         // the current subject line's ID; 0 = none
+    qint64 mStepID = 0;         // the plan step a store tests
+    bool mAddingSystem = false; // the system editor's add mode (Command1 reads "取消新增")
+
+    // The window's one data-class instance, made on first use.
+    cmdlYSTX& mYSTX();
+
+    // --- tab 0 ----------------------------------------------------------------------------------
+    void LoadSystemList(bool showAll);
+    void LoadCombos();
+    void MSFlexGrid1_Click();
+    void ShowSystemInEditor(qint64 systemId);
+    bool CheckSystemHeader();
+    void Check1_Click();
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+    void Command4_Click();
+    void Command5_Click();
+
+    // The tab buttons.
+    void Command6_Click();
+    void Command7_Click();
+    void Command37_Click();
+    void Command38_Click();
+    void Command39_Click();
+    void Command40_Click();
+
+    // The list row that shows the system, or 0 when it is not listed.
+    int RowOfSystem(qint64 systemId) const;
+    // Makes the list row the current one and highlights it whole.
+    void HighlightSystemRow(int row);
+    // Makes the list row's system current and loads every tab for it.
+    void SelectSystemRow(int row);
+    // Leaves no system current: the editor, the header boxes, the current line's fields and
+    // the other tabs are emptied.
+    void ClearCurrentSystem();
+
+    // --- the other tabs' loaders, called by the load and the selection in their order ---------
+    // Each tab fills in its own; until it has its grids they do nothing.
+    void HideKeyColumns();               // load: widths 0 of the grids' hidden key columns
+    void LoadDepartmentTree();           // load: the department tree of tab 4
+    void FillCombo10();                  // load: the departments of the plan steps (tab 3)
+    void DataToCombo15();                // load: the adjustment categories (tab 4)
+    void FillGrid2(qint64 systemId);     // selection: the system's lines (tabs 1 and 2)
+    void FormatGrid3();                  // selection: the reference list's widths and headings
+    void SetFormulaKeys();               // load and selection: the formula keys of tab 2
+    void LoadPlanSteps(qint64 systemId); // selection: the plan steps (tab 3)
+    void FillGrid6();                    // selection: the adjustment paths (tab 4)
+
+protected:
+    void Form_Load() override;
+
+private:
+    // The header of tab 1..4 from the four values (code, name, category, type).
+    void ShowTabHeader(int tab, const std::array<QString, 4>& header);
+    std::array<QString, 4> TabHeader(int tab) const;
+    // Empties Text1(0..4) and leaves the three combos without a choice.
+    void EmptyEditor();
+    void ClearLineFields();
+    void SetAddingSystem(bool adding);
+    void WriteListRow(int row, const BudgetSystem& system);
+    void WidenListColumns(int row, int first, int last);
+
+    std::unique_ptr<cmdlYSTX> m_ystx;
+};
+
+// Shows the budget plan window as a child of the main window, loading it first when it is
+// not open.
+void ShowBudgetPlanDialog();

@@ -1,0 +1,9 @@
+#pragma once
+// The tables a budget test's database needs: the shell's (departments, their categories,
+// positions) and the accounting subjects under the budget's.
+
+#include "accounting/accounting.h"
+#include "budget/budget.h"
+#include "shell/shell.h"
+
+inline QList<db::TableDef> BudgetTestTables() { return ShellTables() + AccountingTables() + BudgetTables(); }
