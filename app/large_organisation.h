@@ -9,8 +9,9 @@
 // special permissions, management offices with office grants, and preparers for other
 // departments, a chart of 3,000 accounting subjects in four levels with 100 expense categories of
 // 20 subjects each, 50 administrative document types with 2,000 documents (300 under one
-// type), and 200 budget plan systems with 50 data items they can draw on. Every count grows
-// linearly with the scale. The data is the same on every run.
+// type), and 200 budget plan systems with 50 data items they can draw on, and 200 seals with
+// pictures of 10 kB (every tenth out of use). Every count grows linearly with the scale. The
+// data is the same on every run.
 //
 // The demo organisation and its logins stay as they are; the large one uses codes of its own.
 
@@ -44,6 +45,7 @@ struct LargeOrganisationCounts {
     qint64 documents = 0;     // administrative document names, a sixth-odd of them under one type
     qint64 budgetSystems = 0; // every tenth stopped
     qint64 dataItems = 0;     // 数据提供
+    qint64 seals = 0;         // XZ印章设置, every tenth out of use
 
     bool operator==(const LargeOrganisationCounts&) const = default;
 };
@@ -67,6 +69,7 @@ struct LargeOrganisationSample {
     QString module;         // the program's base name, under which the rights are stored
     QString categoryName;   // an active expense category with its subjects
     QString documentType;   // the document type with the most documents
+    QString sealDocument;   // a document that carries a seal in use
 };
 LargeOrganisationSample LargeOrganisationSampleCodes();
 

@@ -11,6 +11,7 @@
 #include "platform/widgets/lists.h"
 
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 
 namespace {
@@ -80,7 +81,7 @@ void frm用印设置::Form_Load()
 {
     CenterFormOnScreen(*this);
     List1->AddItem(kNone);
-    m_pictures.append(QPixmap());
+    m_pictureFiles.append(QString());
     m_sizes.append(QString());
     const db::Result<QList<SealInUse>> seals = ReadSealsInUse();
     if (!seals) {
@@ -92,7 +93,7 @@ void frm用印设置::Form_Load()
     const QString folder = SealPictureFolder();
     for (const SealInUse& seal : *seals) {
         List1->AddItem(seal.name);
-        m_pictures.append(CacheSealPicture(folder, seal.number, seal.picture));
+        m_pictureFiles.append(WriteSealPictureFile(folder, seal.number, seal.picture));
         m_sizes.append(seal.height + u',' + seal.width);
     }
 }
@@ -137,7 +138,8 @@ void frm用印设置::List1_Click()
     }
     Text1->SetText(List1->List(index));
     const QStringList size = m_sizes.value(index).split(u',');
-    const QPixmap picture = m_pictures.value(index);
+    const QString file = m_pictureFiles.value(index);
+    const QPixmap picture = file.isEmpty() ? QPixmap() : QPixmap(file);
     // A size that is no number, or a picture that could not be loaded, shows no preview rather
     // than another seal's.
     if (size.size() != 2 || !vb::IsNumeric(size.at(0)) || !vb::IsNumeric(size.at(1)) || picture.isNull()) {

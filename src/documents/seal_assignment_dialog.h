@@ -13,7 +13,6 @@
 #include "platform/forms/form.h"
 
 #include <QList>
-#include <QPixmap>
 #include <QStringList>
 #include <array>
 
@@ -69,9 +68,10 @@ private:
     SealOwner owner() const;
     void noPreview();
 
-    // Per list line from 1 on (index 0 stands for "无" and holds nothing): the seal's picture,
-    // null when it could not be stored or loaded, and its size as "height,width".
-    QList<QPixmap> m_pictures;
+    // Per list line from 1 on (index 0 stands for "无" and holds nothing): the seal's picture
+    // file, empty when it could not be written, and its size as "height,width". A picture is
+    // loaded from its file when its seal is chosen: most of a long list is never looked at.
+    QStringList m_pictureFiles;
     QStringList m_sizes;
 };
 

@@ -22,12 +22,16 @@ QString SealPictureFile(const QString& folder, const QString& number)
     return QDir(folder).filePath(FileNameInFolder(number + QStringLiteral(".HRE")));
 }
 
-QPixmap CacheSealPicture(const QString& folder, const QString& number, const QByteArray& picture)
+QString WriteSealPictureFile(const QString& folder, const QString& number, const QByteArray& picture)
 {
     if (folder.isEmpty())
-        return QPixmap();
+        return QString();
     const QString file = SealPictureFile(folder, number);
-    if (!SaveFieldToFile(picture.isNull() ? QVariant() : QVariant(picture), file))
-        return QPixmap();
-    return QPixmap(file);
+    return SaveFieldToFile(picture.isNull() ? QVariant() : QVariant(picture), file) ? file : QString();
+}
+
+QPixmap CacheSealPicture(const QString& folder, const QString& number, const QByteArray& picture)
+{
+    const QString file = WriteSealPictureFile(folder, number, picture);
+    return file.isEmpty() ? QPixmap() : QPixmap(file);
 }

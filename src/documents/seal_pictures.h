@@ -17,7 +17,11 @@ QString SealPictureFolder();
 // database, so whatever in it could lead out of the folder is replaced.
 QString SealPictureFile(const QString& folder, const QString& number);
 
-// Writes the picture to the seal's cache file (SaveFieldToFile, which reports a failed write)
-// and loads it from there. A null pixmap when there is no folder, the bytes are no stored file
-// (none, or fewer than 8), the write failed, or the file holds no picture.
+// Writes the picture to the seal's cache file (SaveFieldToFile, which reports a failed write):
+// the file, or empty when there is no folder, the bytes are no stored file (none, or fewer
+// than 8) or the write failed.
+QString WriteSealPictureFile(const QString& folder, const QString& number, const QByteArray& picture);
+
+// Writes the cache file and loads the picture from it; a null pixmap when there is no file or
+// it holds no picture.
 QPixmap CacheSealPicture(const QString& folder, const QString& number, const QByteArray& picture);

@@ -42,6 +42,7 @@ const QList<Counted> kCounted = {
     {"documents", &LargeOrganisationCounts::documents, "SELECT COUNT(*) FROM XZ文件名称"},
     {"budget systems", &LargeOrganisationCounts::budgetSystems, "SELECT COUNT(*) FROM 预算体系索引"},
     {"data items", &LargeOrganisationCounts::dataItems, "SELECT COUNT(*) FROM 数据提供"},
+    {"seals", &LargeOrganisationCounts::seals, "SELECT COUNT(*) FROM XZ印章设置"},
 };
 
 } // namespace
@@ -104,6 +105,7 @@ private slots:
         QCOMPARE(n.departments, qint64(2000));
         QCOMPARE(n.positions, qint64(10000));
         QCOMPARE(n.budgetSystems, qint64(200));
+        QCOMPARE(n.seals, qint64(200));
         QCOMPARE(n.employees, qint64(40000));
         QCOMPARE(n.posts, qint64(50000));
         QCOMPARE(n.groups, qint64(300));
