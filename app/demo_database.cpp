@@ -1,5 +1,6 @@
 #include "app/demo_database.h"
 
+#include "app/seal_pictures.h"
 #include "app/subsystems.h"
 #include "platform/db/connection.h"
 #include "shell/main_menu.h"
@@ -28,6 +29,14 @@ public:
         if (!m_error.ok())
             return;
         const db::Result<qint64> done = m_c.insert(table, columns, values);
+        if (!done)
+            m_error = done.error();
+    }
+    void exec(const QString& sql, const QVariantList& params)
+    {
+        if (!m_error.ok())
+            return;
+        const db::Result<qint64> done = m_c.exec(sql, params);
         if (!done)
             m_error = done.error();
     }
@@ -393,6 +402,38 @@ void writeDocuments(Writer& w)
         w.row("XZ文件辅助选项", {"文件编号", "选项"}, {"XZ-001", option});
 }
 
+// Four seals, one of them out of use; the personnel decisions carry the company seal.
+void writeSeals(Writer& w)
+{
+    struct SealRow {
+        const char* number;
+        const char* name;
+        double height;
+        double width;
+        const char* dept;
+        const char* position;
+        QDate voided;
+        const char* reason;
+    };
+    const QList<SealRow> seals = {
+        {"Q7mK2xP9aLw3ZtB", "物业公司公章", 4.2, 4.2, "10", "10002", {}, nullptr},
+        {"f4RzN8cV1bHs6Jq", "财务专用章", 3.8, 3.8, "20", "20001", {}, nullptr},
+        {"T2wE5yU8iO3pA6s", "发票专用章", 2.8, 4.0, "20", "20002", {}, nullptr},
+        {"k9Lm3Nb7Vc1Xz5G", "合同专用章", 4.0, 4.0, "10", "10001", QDate(2023, 6, 30), "印章磨损，已刻制新章"},
+    };
+    // About as many pixels as the seal has on a screen of 96 dots per inch.
+    constexpr double kPixelsPerCentimetre = 96 / 2.54;
+    for (const SealRow& s : seals) {
+        w.row("XZ印章设置", {"编号", "名称", "文件", "高度", "宽度", "部门", "岗位", "作废日期", "作废原因"},
+              {s.number, s.name,
+               DrawSealPicture(int(s.width * kPixelsPerCentimetre), int(s.height * kPixelsPerCentimetre), "PNG"),
+               s.height, s.width, s.dept, s.position, s.voided.isValid() ? QVariant(s.voided) : db::Null(),
+               s.reason ? QVariant(s.reason) : db::Null()});
+    }
+    w.exec(QStringLiteral("UPDATE XZ文件名称 SET 印章名称 = ? WHERE 文件编号 = ?"),
+           {QStringLiteral("物业公司公章"), QStringLiteral("XZ-002")});
+}
+
 void writeBudget(Writer& w)
 {
     // The data items the suite's income and expense programs provide to budget lines.
@@ -545,6 +586,7 @@ db::Result<QList<DemoLogin>> CreateDemoDatabase(const QString& path)
             writePermissions(writer);
             writeAccounting(writer);
             writeDocuments(writer);
+            writeSeals(writer);
             writeBudget(writer);
             writeDocumentRoutes(writer);
             writeCharging(writer);

@@ -1,5 +1,7 @@
 #include "app/large_organisation.h"
 
+#include "app/seal_pictures.h"
+
 #include "platform/db/connection.h"
 #include "platform/db/dialect.h"
 #include "shell/main_menu.h"
@@ -48,6 +50,9 @@ constexpr std::array<double, 4> kSubjectLevels = {30, 270, 900, 1800};
 constexpr double kCategories = 100;
 constexpr int kSubjectsPerCategory = 20;
 constexpr double kBudgetSystems = 200;
+constexpr double kSeals = 200;
+// A seal's picture: 58 × 58 pixels of 24 bits as a bitmap file, about 10 kB.
+constexpr int kSealPicturePixels = 58;
 constexpr double kDataItems = 50;
 constexpr double kCollectionMethods = 50;
 
@@ -98,6 +103,7 @@ struct Plan {
     qint64 documents = 0;
     qint64 documentsOfLargestType = 0;
     qint64 budgetSystems = 0;
+    qint64 seals = 0;
     qint64 dataItems = 0;
     qint64 collectionMethods = 0;
 
@@ -129,6 +135,7 @@ struct Plan {
         documents = scaled(kDocuments, scale);
         documentsOfLargestType = std::min(documents, scaled(kDocumentsOfLargestType, scale));
         budgetSystems = scaled(kBudgetSystems, scale);
+        seals = scaled(kSeals, scale);
         dataItems = scaled(kDataItems, scale);
         collectionMethods = scaled(kCollectionMethods, scale);
     }
@@ -640,6 +647,33 @@ db::Status writeLargeCharging(db::Connection& c, const Plan& plan, LargeOrganisa
     return {};
 }
 
+// Seals kept by positions spread over the departments, every tenth out of use, all with the same
+// picture; the first document carries the first seal.
+db::Status writeLargeSeals(db::Connection& c, const Plan& plan, LargeOrganisationCounts& counts)
+{
+    const QByteArray picture = DrawSealPicture(kSealPicturePixels, kSealPicturePixels, "BMP");
+    BulkInsert seals(c, "XZ印章设置", {"编号", "名称", "文件", "高度", "宽度", "部门", "岗位", "作废日期", "作废原因"});
+    for (qint64 s = 0; s < plan.seals; ++s) {
+        const qint64 position = (s * 37) % plan.positions;
+        const bool voided = s % 10 == 9;
+        seals.add({QStringLiteral("SEAL%1").arg(s + 1, 11, 10, QLatin1Char('0')),
+                   QStringLiteral("%1印章%2").arg(kKinds.at(s % kKinds.size())).arg(s + 1, 6, 10, QLatin1Char('0')),
+                   picture, 3.8 + double(s % 5) / 10, 4.2, departmentCode(plan, plan.departmentOfPosition(position)),
+                   positionCode(position), voided ? QVariant(QDate(2023, 6, 30)) : db::Null(),
+                   voided ? QVariant(QStringLiteral("更换新章")) : db::Null()});
+    }
+    if (db::Status done = seals.finish(); !done)
+        return done;
+    if (const db::Result<qint64> carried = c.exec(
+            QStringLiteral("UPDATE XZ文件名称 SET 印章名称 = (SELECT 名称 FROM XZ印章设置 WHERE 编号 = ?)"
+                           " WHERE 文件编号 = ?"),
+            {QStringLiteral("SEAL00000000001"), documentNumber(0)});
+        !carried)
+        return carried.error();
+    counts.seals = seals.total();
+    return {};
+}
+
 } // namespace
 
 LargeOrganisationCounts LargeOrganisationCountsAt(double scale)
@@ -668,6 +702,7 @@ LargeOrganisationCounts LargeOrganisationCountsAt(double scale)
     counts.documentTypes = plan.documentTypes;
     counts.documents = plan.documents;
     counts.budgetSystems = plan.budgetSystems;
+    counts.seals = plan.seals;
     counts.dataItems = plan.dataItems;
     counts.routingSteps = plan.documents * kStepsPerRoute;
     counts.usageDepartments = kDocumentWithUsage.countBelow(plan.documents) * kUsageDepartments;
@@ -693,6 +728,7 @@ LargeOrganisationSample LargeOrganisationSampleCodes()
     sample.subjectCode = subjectCode(3, 0); // filed under and linked to category 0, which has a tax subject
     sample.documentType = documentTypeCode(0);
     sample.routedDocument = documentNumber(5);
+    sample.sealDocument = documentNumber(0);
     return sample;
 }
 
@@ -729,6 +765,8 @@ db::Result<LargeDemo> CreateLargeDemoDatabase(const QString& path, double scale)
                 status = writeLargeRoutes(c, plan, demo.counts);
             if (status)
                 status = writeLargeCharging(c, plan, demo.counts);
+            if (status)
+                status = writeLargeSeals(c, plan, demo.counts);
             if (status)
                 status = transaction.commit();
         }

@@ -10,9 +10,9 @@
 // departments, a chart of 3,000 accounting subjects in four levels with 100 expense categories of
 // 20 subjects each, 50 administrative document types with 2,000 documents (300 under one
 // type), each with a default route of three steps, 400 of them with three usage departments,
-// 200 budget plan systems with 50 data items they can draw on, and 50 collection methods (the
-// offices with full records). Every count grows linearly
-// with the scale. The data is the same on every run.
+// 200 budget plan systems with 50 data items they can draw on, 50 collection methods (the
+// offices with full records), and 200 seals with pictures of 10 kB (every tenth out of use).
+// Every count grows linearly with the scale. The data is the same on every run.
 //
 // The demo organisation and its logins stay as they are; the large one uses codes of its own.
 
@@ -49,6 +49,7 @@ struct LargeOrganisationCounts {
     qint64 routingSteps = 0;     // three default routing steps per document
     qint64 usageDepartments = 0; // three per document that is not common (a fifth of them)
     qint64 collectionMethods = 0;
+    qint64 seals = 0;         // XZ印章设置, every tenth out of use
 
     bool operator==(const LargeOrganisationCounts&) const = default;
 };
@@ -74,6 +75,7 @@ struct LargeOrganisationSample {
     QString subjectCode;    // a subject of the last level whose expense category has a tax subject
     QString documentType;   // the document type with the most documents
     QString routedDocument; // a multi-level document that is not common, with its route
+    QString sealDocument;   // a document that carries a seal in use
 };
 LargeOrganisationSample LargeOrganisationSampleCodes();
 

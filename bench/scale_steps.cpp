@@ -11,6 +11,8 @@
 #include "documents/document_types_dialog.h"
 #include "documents/routing_dialog.h"
 #include "documents/usage_departments_dialog.h"
+#include "documents/seal_assignment_dialog.h"
+#include "documents/seal_register_dialog.h"
 #include "organisation/office_grants_dialog.h"
 #include "organisation/preparers_dialog.h"
 #include "organisation/role_dialog.h"
@@ -679,6 +681,38 @@ void ScaleBench::defineSteps()
         {{QStringLiteral("SELECT s.*, k.类别, k.税额科目, t.科目名称 FROM 财务科目 s LEFT JOIN 科目类别 k ON s.费用类别 = k.类别"
                          " LEFT JOIN 财务科目 t ON t.科目代号 = k.税额科目 WHERE s.科目代号 = ?"),
           {s.subjectCode}}}});
+    // frm印章设置 and frm用印设置: the register's seals in use with the department picker's tree;
+    // the assignment's seals in use with their pictures, written to the cache and loaded, and
+    // the seal of a document.
+    m_steps.append(Step{QStringLiteral("frm印章设置: open"),
+                        [] {},
+                        [] { ShowForm<frm印章设置>(); },
+                        [] {
+                            const frm印章设置* form = LoadedForm<frm印章设置>();
+                            return qint64(form->MSFlexGrid1->Rows() - 1) + form->TreeView1->Count();
+                        },
+                        [] { unload<frm印章设置>(); },
+                        {{QStringLiteral("SELECT XZ印章设置.ID, XZ印章设置.编号, XZ印章设置.名称, XZ印章设置.高度, XZ印章设置.宽度,"
+                                         " XZ印章设置.部门, XZ印章设置.岗位, XZ印章设置.作废日期, XZ印章设置.作废原因,"
+                                         " 职能部门new.职能部门名称, 岗位信息new.岗位名称, 员工档案.姓名 FROM XZ印章设置"
+                                         " INNER JOIN 职能部门new ON XZ印章设置.部门 = 职能部门new.职能部门编号"
+                                         " INNER JOIN 岗位信息new ON XZ印章设置.岗位 = 岗位信息new.岗位代号"
+                                         " LEFT JOIN 员工档案 ON 岗位信息new.工号 = 员工档案.工号"
+                                         " WHERE XZ印章设置.作废日期 IS NULL ORDER BY XZ印章设置.部门, XZ印章设置.ID"),
+                          {}},
+                         {kDepartmentsLatest + QStringLiteral(" ORDER BY 职能部门new.显示协调位置"), {}}}});
+    m_steps.append(Step{
+        QStringLiteral("frm用印设置: open"),
+        [] {},
+        [s] {
+            frm用印设置* form = LoadForm<frm用印设置>();
+            form->SetTag(s.sealDocument);
+            form->Show();
+        },
+        [] { return qint64(LoadedForm<frm用印设置>()->List1->ListCount()); },
+        [] { unload<frm用印设置>(); },
+        {{QStringLiteral("SELECT 编号, 名称, 文件, 高度, 宽度 FROM XZ印章设置 WHERE 作废日期 IS NULL ORDER BY 名称, ID"), {}},
+         {QStringLiteral("SELECT 印章名称 FROM XZ文件名称 WHERE 文件编号 = ? ORDER BY ID"), {s.sealDocument}}}});
 }
 
 // The timed part of a run, a function of its own so that a profiler can be told to watch it.

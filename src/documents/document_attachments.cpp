@@ -23,16 +23,6 @@ constexpr int kTitleCol = 2;
 constexpr int kTypeCol = 3;
 constexpr double kWidenTwips = 90;
 
-// A copy's name is made of stored texts: it must name a file inside the folder, nothing else.
-QString fileNameInFolder(QString name)
-{
-    for (const QChar separator : {u'/', u'\\', u':'})
-        name.replace(separator, u'_');
-    while (name.contains(QStringLiteral("..")))
-        name.replace(QStringLiteral(".."), QStringLiteral("_"));
-    return name;
-}
-
 db::Error fileError(const QString& description) { return db::Error{db::Error::kDriverFailure, description}; }
 
 } // namespace
@@ -214,7 +204,7 @@ void FrmXZ文件类型及名称设置::Command14_Click()
         return;
     }
     const QString path = QDir(temp).filePath(
-        fileNameInFolder(MSFlexGrid3->TextMatrix(row, kNumberCol) + u'.' + MSFlexGrid3->TextMatrix(row, kTypeCol)));
+        FileNameInFolder(MSFlexGrid3->TextMatrix(row, kNumberCol) + u'.' + MSFlexGrid3->TextMatrix(row, kTypeCol)));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(**content) != (*content)->size() || !file.commit()) {
         ReportFailure(fileError(file.errorString()));

@@ -4,6 +4,8 @@
 #include "documents/document_types_dialog.h"
 #include "documents/routing_dialog.h"
 #include "documents/usage_departments_dialog.h"
+#include "documents/seal_assignment_dialog.h"
+#include "documents/seal_register_dialog.h"
 #include "shell/dialog_openers.h"
 
 using namespace db;
@@ -49,6 +51,21 @@ QList<TableDef> DocumentsTables()
                  {Index{{"文件编号"}}}},
         TableDef{
             "文件使用部门设置", {Identity("ID"), Text("文件编号", 50), Text("部门", 20)}, {}, {}, {Index{{"文件编号"}}}},
+        // The seal register. Nothing in this program writes the destruction columns.
+        TableDef{"XZ印章设置",
+                 {Identity("ID"), Text("编号", 15), Text("名称", 100), Blob("文件"), Decimal("宽度", 18, 2),
+                  Decimal("高度", 18, 2), Text("部门", 20), Text("岗位", 20), Date("作废日期"), Text("作废原因", 500),
+                  Bit("已销毁").withDefault(0), Date("销毁日期"), Text("销毁人", 50)},
+                 {},
+                 {{"名称"}}},
+        // The contracts' countersign paths, whose seal the seal assignment sets.
+        TableDef{"合同会签路径设置",
+                 {Identity("ID"), Text("路径编号", 50), Text("路径名称", 100), Text("合同类型编号", 50),
+                  Text("路径说明", 500), Bit("单级流转").withDefault(0), Date("开始日期"), Date("终止日期"),
+                  Date("修改日期"), Text("修改人", 20), Bit("主管").withDefault(0), Text("印章名称", 100),
+                  Text("对应行政文件编号", 50), Text("对应行政文件名称", 200), Int("LSH").withDefault(0)},
+                 {},
+                 {{"路径编号"}}},
     };
 }
 
@@ -59,4 +76,7 @@ void RegisterDocumentsDialogs()
     RegisterDocumentChild(DocumentChild::UsageDepartments, [](const DocumentChildContext& context) {
         ShowDocumentUsageDepartments(context.labelCaption, context.labelTag);
     });
+    RegisterDialog<frm印章设置>(QStringLiteral("frm印章设置"));
+    RegisterDocumentChild(DocumentChild::Seal,
+                          [](const DocumentChildContext& context) { ShowDocumentSealAssignment(context.formTag); });
 }

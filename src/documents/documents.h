@@ -7,10 +7,13 @@
 #include <QList>
 
 // Document types and names with their numbering rules, attachments, auxiliary options, default
-// routing steps and usage departments, and the system-wide settings row of custom documents.
+// routing steps and usage departments, and the system-wide settings row of custom documents. Also
+// the seal register, and the contracts' countersign paths, whose seal the seal assignment sets.
 QList<db::TableDef> DocumentsTables();
 
-// The document types and names dialog the main menu opens. The auxiliary options dialog has no
-// menu item; its opener is ShowDocumentOptionsDialog() (document_options_dialog.h). The dialogs
-// the types and names dialog opens for a document register through document_children.h.
+// The document types and names dialog and the seal register the main menu opens. The auxiliary
+// options dialog has no menu item; its opener is ShowDocumentOptionsDialog()
+// (document_options_dialog.h). The dialogs the types and names dialog opens for a document
+// register through document_children.h; the countersign paths open the seal assignment through
+// ShowContractPathSealAssignment() (seal_assignment_dialog.h).
 void RegisterDocumentsDialogs();

@@ -5,6 +5,15 @@
 
 void ReportFailure(const db::Error& error) { ui::MsgBox(error.description, ui::vbOKOnly | ui::vbInformation); }
 
+QString FileNameInFolder(QString name)
+{
+    for (const QChar separator : {u'/', u'\\', u':'})
+        name.replace(separator, u'_');
+    while (name.contains(QStringLiteral("..")))
+        name.replace(QStringLiteral(".."), QStringLiteral("_"));
+    return name;
+}
+
 void PrepareGrid(FlexGrid& grid)
 {
     grid.SetRows(grid.FixedRows());

@@ -4,6 +4,7 @@
 
 #include "platform/db/error.h"
 
+#include <QString>
 #include <optional>
 
 class FlexGrid;
@@ -11,6 +12,10 @@ class FlexGrid;
 // A failure as the documents dialogs report it: the description in an information box with
 // the program's title.
 void ReportFailure(const db::Error& error);
+
+// A working copy's name made of stored texts, as a name of a file inside its folder and nothing
+// else: separators, ":" and ".." are replaced.
+QString FileNameInFolder(QString name);
 
 // The caption row alone, the last column hidden, every caption centred.
 void PrepareGrid(FlexGrid& grid);

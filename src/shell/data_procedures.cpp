@@ -6,7 +6,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -59,17 +62,27 @@ bool SaveFieldToFile(const QVariant& field, const QString& fileName)
     const QByteArray bytes = field.toByteArray();
     if (bytes.size() < kShortestStoredFile)
         return false;
-    // Written beside the target and renamed over it only when complete.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    // A copy written before with these very bytes stays: replacing a file costs the disk a
+    // flush on some file systems, and dialogs write their copies again on every opening.
+    if (QFile existing(fileName);
+        existing.size() == bytes.size() && existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
+        return true;
+    // Written beside the target and renamed over it only when complete. The files are working
+    // copies of what the database keeps, so they are not forced to the disk: a dialog that
+    // writes a whole list of them would wait on the disk for each.
+    QTemporaryFile file(fileName + QStringLiteral(".XXXXXX"));
+    if (!file.open())
         return reportWrite(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString description = file.errorString();
-        file.cancelWriting();
-        return reportWrite(description);
-    }
-    if (!file.commit())
+    if (file.write(bytes) != bytes.size() || !file.flush())
         return reportWrite(file.errorString());
+    file.close();
+    // Unlike QFile's, this rename replaces a file of that name, in one step.
+    std::error_code failed;
+    std::filesystem::rename(QFileInfo(file.fileName()).filesystemFilePath(), QFileInfo(fileName).filesystemFilePath(),
+                            failed);
+    if (failed)
+        return reportWrite(QString::fromLocal8Bit(failed.message()));
+    file.setAutoRemove(false);
     return true;
 }
 

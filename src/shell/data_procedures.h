@@ -14,8 +14,9 @@
 // title "写图像数据出错!"), so the caller does not save its row.
 bool SaveFileToField(QVariant& field, const QString& fileName);
 
-// Writes the bytes of a byte column's value to the file, replacing a file of that name.
-// Returns false without touching the disk when the value is NULL or shorter than 8 bytes.
+// Writes the bytes of a byte column's value to the file, replacing a file of that name (a file
+// that holds these bytes already is left as it is). Returns false without touching the disk
+// when the value is NULL or shorter than 8 bytes.
 // A failed write shows its description (critical icon, title "下载文件出错!"), returns false
 // and leaves any earlier file of that name as it was: no half-written file remains.
 bool SaveFieldToFile(const QVariant& field, const QString& fileName);

@@ -45,6 +45,7 @@ const QList<Counted> kCounted = {
     {"routing steps", &LargeOrganisationCounts::routingSteps, "SELECT COUNT(*) FROM XZ文件默认流转路径设置"},
     {"usage departments", &LargeOrganisationCounts::usageDepartments, "SELECT COUNT(*) FROM 文件使用部门设置"},
     {"collection methods", &LargeOrganisationCounts::collectionMethods, "SELECT COUNT(*) FROM 收款方式列表"},
+    {"seals", &LargeOrganisationCounts::seals, "SELECT COUNT(*) FROM XZ印章设置"},
 };
 
 } // namespace
@@ -107,6 +108,7 @@ private slots:
         QCOMPARE(n.departments, qint64(2000));
         QCOMPARE(n.positions, qint64(10000));
         QCOMPARE(n.budgetSystems, qint64(200));
+        QCOMPARE(n.seals, qint64(200));
         QCOMPARE(n.employees, qint64(40000));
         QCOMPARE(n.posts, qint64(50000));
         QCOMPARE(n.groups, qint64(300));

@@ -1,0 +1,29 @@
+#pragma once
+// The statements of the seal assignment (frm用印设置): the seals in use, and the seal of one
+// owner, a document name (by 文件编号) or a contract countersign path (by 路径编号), which
+// names its seal by the seal's name and holds NULL for none. Every value is bound.
+
+#include "platform/db/error.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+struct SealInUse {
+    QString number; // names the picture cache file
+    QString name;
+    QByteArray picture;
+    QString height; // centimetres, as stored
+    QString width;
+};
+// The seals in use, by name.
+db::Result<QList<SealInUse>> ReadSealsInUse();
+
+enum class SealOwner { Document, ContractPath };
+
+// The seal name stored on the owner (empty for NULL); none when no owner has the key. Of
+// several documents with one number, the first added.
+db::Result<std::optional<QString>> ReadOwnerSeal(SealOwner owner, const QString& key);
+// Stores the seal name on the owner (an empty name as NULL); the rows changed.
+db::Result<qint64> WriteOwnerSeal(SealOwner owner, const QString& key, const QString& sealName);

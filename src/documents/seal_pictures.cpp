@@ -1,0 +1,37 @@
+#include "documents/seal_pictures.h"
+
+#include "documents/documents_ui.h"
+#include "shell/data_procedures.h"
+#include "shell/program_info.h"
+
+#include <QDir>
+
+QString SealPictureFolder()
+{
+    const QString dataFolder = UserDataFolder();
+    const QString folder = QDir(dataFolder).filePath(QStringLiteral("Temp"));
+    if (dataFolder.isEmpty() || !QDir().mkpath(folder)) {
+        ReportFailure(db::Error{db::Error::kDriverFailure, QStringLiteral("无法建立临时文件夹“%1”。").arg(folder)});
+        return QString();
+    }
+    return folder;
+}
+
+QString SealPictureFile(const QString& folder, const QString& number)
+{
+    return QDir(folder).filePath(FileNameInFolder(number + QStringLiteral(".HRE")));
+}
+
+QString WriteSealPictureFile(const QString& folder, const QString& number, const QByteArray& picture)
+{
+    if (folder.isEmpty())
+        return QString();
+    const QString file = SealPictureFile(folder, number);
+    return SaveFieldToFile(picture.isNull() ? QVariant() : QVariant(picture), file) ? file : QString();
+}
+
+QPixmap CacheSealPicture(const QString& folder, const QString& number, const QByteArray& picture)
+{
+    const QString file = WriteSealPictureFile(folder, number, picture);
+    return file.isEmpty() ? QPixmap() : QPixmap(file);
+}
