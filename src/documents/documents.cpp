@@ -1,5 +1,7 @@
 #include "documents/documents.h"
 
+#include "documents/body_template_dialog.h"
+#include "documents/document_children.h"
 #include "documents/document_types_dialog.h"
 #include "shell/dialog_openers.h"
 
@@ -44,7 +46,25 @@ QList<TableDef> DocumentsTables()
                  {},
                  {},
                  {Index{{"文件编号"}}}},
+        // Body templates by the document name's ID, and the pictures of HTML templates.
+        TableDef{"XZ文件模板",
+                 {Identity("ID"), Int("行政文件ID"), Text("文件编号", 50), Text("模板标题", 200),
+                  Text("模板文件类型", 20), Blob("模板内容"), Text("czydh", 20), DateTime("updatedate")},
+                 {},
+                 {},
+                 {Index{{"行政文件ID"}}}},
+        TableDef{"XZ文件模板图片",
+                 {Identity("ID"), Int("TemplatID"), Text("ImageName", 255), Blob("Image")},
+                 {},
+                 {},
+                 {Index{{"TemplatID"}}}},
     };
 }
 
-void RegisterDocumentsDialogs() { RegisterDialog<FrmXZ文件类型及名称设置>(QStringLiteral("FrmXZ文件类型及名称设置")); }
+void RegisterDocumentsDialogs()
+{
+    RegisterDialog<FrmXZ文件类型及名称设置>(QStringLiteral("FrmXZ文件类型及名称设置"));
+    RegisterDocumentChild(DocumentChild::BodyTemplate, [](const DocumentChildContext& context) {
+        ShowBodyTemplateDialog(context.formTag, context.labelCaption);
+    });
+}

@@ -6,8 +6,9 @@
 
 #include <QList>
 
-// Document types and names with their numbering rules, attachments, auxiliary options and
-// default routing steps, and the system-wide settings row of custom documents.
+// Document types and names with their numbering rules, attachments, auxiliary options, default
+// routing steps and body templates (with the pictures of HTML templates), and the system-wide
+// settings row of custom documents.
 QList<db::TableDef> DocumentsTables();
 
 // The document types and names dialog the main menu opens. The auxiliary options dialog has no
