@@ -16,11 +16,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 
 namespace {
 
@@ -193,8 +195,11 @@ frmXZ文件模板设置::frmXZ文件模板设置() : Form(QStringLiteral("frmXZ�
     Picture1 = Place(new QFrame(this), QStringLiteral("Picture1"), 45, 600, 12000, 7000);
     Picture2 = Place(new QFrame(this), QStringLiteral("Picture2"), 45, 600, 12000, 7000);
     Picture3 = Place(new QFrame(this), QStringLiteral("Picture3"), 45, 600, 12000, 7600);
-    for (QFrame* panel : {Picture1, Picture2, Picture3})
+    // Panels share one place: the one in front must hide what is under it.
+    for (QFrame* panel : {Picture1, Picture2, Picture3}) {
         panel->setFrameShape(QFrame::StyledPanel);
+        panel->setAutoFillBackground(true);
+    }
 
     // The rich-text panel: the toolbar, the box below it.
     Text3 = new RichTextBox(Picture1);
@@ -229,6 +234,9 @@ frmXZ文件模板设置::frmXZ文件模板设置() : Form(QStringLiteral("frmXZ�
 
     Picture1->raise();
     SetClientSizeTwips(12090, 8250, Border::Sizable);
+    // Maximised; a screen without a window manager to maximise it gets a window of its size.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        resize(screen->availableSize());
     setWindowState(Qt::WindowMaximized);
 
     connect(Check1, &CheckBox::Click, this, [this] { Check1_Click(); });
