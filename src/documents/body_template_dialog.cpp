@@ -450,7 +450,8 @@ void frmXZ文件模板设置::Command1_Click()
     const std::optional<qint64> id = documentId();
     if (!id)
         return;
-    if (!ensureWorkingFolder())
+    // Rich text needs no working folder; it is still made here, as for every save.
+    if (!ensureWorkingFolder() && htmlMode())
         return;
     const db::Result<std::optional<BodyTemplate>> stored = ReadBodyTemplate(*id);
     if (!stored) {

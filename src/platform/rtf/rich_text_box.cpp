@@ -30,6 +30,8 @@ QString RichTextBox::TextRTF() const { return rtf::Write(rtf::FromTextDocument(*
 
 void RichTextBox::SetTextRTF(const QString& markup)
 {
+    if (!rtf::IsRtf(markup))
+        return SetText(markup);
     rtf::ToTextDocument(rtf::Read(markup), *document());
     moveCursor(QTextCursor::Start);
     emit SelChange();

@@ -22,8 +22,8 @@ class RichTextBox : public QTextEdit {
 public:
     explicit RichTextBox(QWidget* parent = nullptr);
 
-    // The whole content as RTF markup, and replacing it with markup (plain text when it is not
-    // RTF).
+    // The whole content as RTF markup, and replacing it with markup (plain text in the box's
+    // font when it is not RTF).
     QString TextRTF() const;
     void SetTextRTF(const QString& markup);
     // Replaces the content with plain text in the box's font.

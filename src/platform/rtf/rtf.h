@@ -18,6 +18,7 @@
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 namespace rtf {
 
@@ -69,6 +70,9 @@ struct Document {
 // The document with runs of the same format merged and empty runs dropped, control
 // characters other than tab and U+2028 removed from the text, and at least one paragraph.
 Document Normalised(Document document);
+
+// Whether the text is RTF markup: "{\rtf" after any leading blanks.
+bool IsRtf(QStringView text);
 
 // Reads markup held as text (a stored template): characters above U+007F stand for themselves.
 Document Read(const QString& markup);

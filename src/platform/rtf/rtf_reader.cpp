@@ -540,7 +540,9 @@ private:
     bool m_firstParagraph = true;
 };
 
-bool LooksLikeRtf(QStringView text)
+} // namespace
+
+bool IsRtf(QStringView text)
 {
     qsizetype i = 0;
     while (i < text.size() && text[i].isSpace())
@@ -548,11 +550,9 @@ bool LooksLikeRtf(QStringView text)
     return text.mid(i).startsWith(QLatin1String("{\\rtf"));
 }
 
-} // namespace
-
 Document Read(const QString& markup)
 {
-    if (!LooksLikeRtf(markup))
+    if (!IsRtf(markup))
         return FromPlainText(markup);
     return Reader(markup, false).read();
 }
@@ -560,7 +560,7 @@ Document Read(const QString& markup)
 Document Read(const QByteArray& markup)
 {
     const QString latin = QString::fromLatin1(markup);
-    if (!LooksLikeRtf(latin)) {
+    if (!IsRtf(latin)) {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString text = utf8.decode(markup);
         return FromPlainText(utf8.hasError() ? vb::DecodeCodePage(markup, 936) : text);

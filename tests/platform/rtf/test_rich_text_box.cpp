@@ -159,6 +159,10 @@ private slots:
         QCOMPARE(box.Text(), QStringLiteral("一\n二"));
         QCOMPARE(box.SelFontSize(), std::optional<double>(10.5));
         QVERIFY(box.TextRTF().contains(QStringLiteral("\\fs21")));
+        // A stored template that is no markup at all (empty, say) is plain text in the box's font.
+        box.SetTextRTF(QString());
+        QVERIFY(box.Text().isEmpty());
+        QCOMPARE(box.SelFontSize(), std::optional<double>(10.5));
 
         QTemporaryDir dir;
         const QString rtfPath = dir.filePath(QStringLiteral("t.rtf"));
