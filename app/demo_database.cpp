@@ -2,14 +2,19 @@
 
 #include "app/seal_pictures.h"
 #include "app/subsystems.h"
+#include "documents/body_template_data.h"
 #include "platform/db/connection.h"
+#include "platform/rtf/rtf.h"
 #include "shell/main_menu.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImage>
+#include <QPainter>
 
 #include <string_view>
 
@@ -565,6 +570,55 @@ void writeCharging(Writer& w)
         w.row("FWXZK", {"FWXZ_DH", "FWXZ_XZ"}, {code, name});
 }
 
+// Body templates: a rich-text notice with a bold centred heading and a protected signature line
+// (the first document), and an HTML notice with one picture (the fifth).
+void writeBodyTemplates(Writer& w)
+{
+    rtf::CharFormat body;
+    body.font = QStringLiteral("宋体");
+    body.halfPoints = 21;
+    rtf::CharFormat heading = body;
+    heading.halfPoints = 32;
+    heading.bold = true;
+    rtf::CharFormat signature = body;
+    signature.protect = true;
+    rtf::CharFormat notice = body;
+    notice.color = QColor(192, 0, 0);
+    rtf::Document letter;
+    letter.paragraphs = {
+        {rtf::Alignment::Centre, {{QStringLiteral("关于调整物业服务时间的通知"), heading}}, heading},
+        {rtf::Alignment::Left, {}, body},
+        {rtf::Alignment::Left, {{QStringLiteral("各位业主："), body}}, body},
+        {rtf::Alignment::Left,
+         {{QStringLiteral("    自下月起，物业服务中心的服务时间调整为"), body},
+          {QStringLiteral("每日 8:00 至 20:00"), notice},
+          {QStringLiteral("。"), body}},
+         body},
+        {rtf::Alignment::Left, {}, body},
+        {rtf::Alignment::Right, {{QStringLiteral("物业服务中心（盖章）"), signature}}, signature},
+    };
+    const QStringList columns{"行政文件ID", "模板标题", "模板文件类型", "模板内容"};
+    w.row("XZ文件模板", columns, {1, db::Null(), kRtfTemplate, Utf16LeBytes(rtf::Write(letter))});
+
+    const QString page = QStringLiteral("\r\n<h2 align=\"center\">停水停电通知</h2>\r\n"
+                                        "<p><img src=\"fileimg\\停水图标.png\" width=\"48\" height=\"48\"></p>\r\n"
+                                        "<p>各位业主：因设备检修，本周六 9:00 至 12:00 小区停水停电，请提前做好准备。</p>\r\n"
+                                        "<p align=\"right\">物业服务中心</p>\r\n");
+    w.row("XZ文件模板", columns, {5, QStringLiteral("停水停电通知.html"), kHtmlTemplate, Utf16LeBytes(page)});
+    QImage icon(48, 48, QImage::Format_ARGB32);
+    icon.fill(QColor(30, 120, 200));
+    QPainter painter(&icon);
+    painter.setBrush(Qt::white);
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRectF(14, 8, 20, 32));
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    icon.save(&buffer, "PNG");
+    w.row("XZ文件模板图片", {"TemplatID", "ImageName", "Image"}, {2, QStringLiteral("fileimg\\停水图标.png"), png});
+}
+
 } // namespace
 
 db::Result<QList<DemoLogin>> CreateDemoDatabase(const QString& path)
@@ -591,6 +645,7 @@ db::Result<QList<DemoLogin>> CreateDemoDatabase(const QString& path)
             writeDocumentRoutes(writer);
             writeCharging(writer);
             writeBillConversions(writer);
+            writeBodyTemplates(writer);
             status = writer.status().ok() ? transaction.commit() : writer.status();
         }
     }

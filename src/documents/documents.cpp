@@ -1,5 +1,6 @@
 #include "documents/documents.h"
 
+#include "documents/body_template_dialog.h"
 #include "documents/document_children.h"
 #include "documents/document_types_dialog.h"
 #include "documents/routing_dialog.h"
@@ -66,6 +67,18 @@ QList<TableDef> DocumentsTables()
                   Text("对应行政文件编号", 50), Text("对应行政文件名称", 200), Int("LSH").withDefault(0)},
                  {},
                  {{"路径编号"}}},
+        // Body templates by the document name's ID, and the pictures of HTML templates.
+        TableDef{"XZ文件模板",
+                 {Identity("ID"), Int("行政文件ID"), Text("文件编号", 50), Text("模板标题", 200),
+                  Text("模板文件类型", 20), Blob("模板内容"), Text("czydh", 20), DateTime("updatedate")},
+                 {},
+                 {},
+                 {Index{{"行政文件ID"}}}},
+        TableDef{"XZ文件模板图片",
+                 {Identity("ID"), Int("TemplatID"), Text("ImageName", 255), Blob("Image")},
+                 {},
+                 {},
+                 {Index{{"TemplatID"}}}},
     };
 }
 
@@ -79,4 +92,7 @@ void RegisterDocumentsDialogs()
     RegisterDialog<frm印章设置>(QStringLiteral("frm印章设置"));
     RegisterDocumentChild(DocumentChild::Seal,
                           [](const DocumentChildContext& context) { ShowDocumentSealAssignment(context.formTag); });
+    RegisterDocumentChild(DocumentChild::BodyTemplate, [](const DocumentChildContext& context) {
+        ShowBodyTemplateDialog(context.formTag, context.labelCaption);
+    });
 }

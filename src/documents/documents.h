@@ -7,8 +7,9 @@
 #include <QList>
 
 // Document types and names with their numbering rules, attachments, auxiliary options, default
-// routing steps and usage departments, and the system-wide settings row of custom documents. Also
-// the seal register, and the contracts' countersign paths, whose seal the seal assignment sets.
+// routing steps, usage departments and body templates (with the pictures of HTML templates),
+// and the system-wide settings row of custom documents. Also the seal register, and the
+// contracts' countersign paths, whose seal the seal assignment sets.
 QList<db::TableDef> DocumentsTables();
 
 // The document types and names dialog and the seal register the main menu opens. The auxiliary

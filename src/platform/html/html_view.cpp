@@ -1,0 +1,131 @@
+#include "platform/html/html_view.h"
+
+#include "platform/vb/code_page.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QTextDocument>
+#include <QUrl>
+
+namespace html {
+
+namespace {
+
+// Where the tag that starts at `from` ("<" at from) ends: after its ">", quotes respected; the
+// text's end when it does not close.
+qsizetype TagEnd(const QString& text, qsizetype from)
+{
+    QChar quote;
+    for (qsizetype i = from + 1; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'>') {
+            return i + 1;
+        }
+    }
+    return text.size();
+}
+
+// The first "<name" at or after `from` that is that tag (followed by a blank, "/" or ">").
+qsizetype FindTag(const QString& text, QLatin1String name, qsizetype from)
+{
+    while (true) {
+        const qsizetype at = text.indexOf(u'<' + QString(name), from, Qt::CaseInsensitive);
+        if (at < 0)
+            return -1;
+        const qsizetype after = at + 1 + name.size();
+        if (after >= text.size() || text[after].isSpace() || text[after] == u'>' || text[after] == u'/')
+            return at;
+        from = at + 1;
+    }
+}
+
+} // namespace
+
+QString BodyOf(const QString& markup)
+{
+    const qsizetype open = FindTag(markup, QLatin1String("body"), 0);
+    if (open < 0)
+        return markup;
+    const qsizetype start = TagEnd(markup, open);
+    const qsizetype close = FindTag(markup, QLatin1String("/body"), start);
+    return markup.mid(start, close < 0 ? -1 : close - start);
+}
+
+QString DecodeHtml(const QByteArray& bytes)
+{
+    QStringDecoder byHtml = QStringDecoder::decoderForHtml(bytes);
+    if (byHtml.isValid()) {
+        // decoderForHtml falls back to UTF-8 when the bytes declare nothing: check they are.
+        const QString text = byHtml.decode(bytes);
+        if (!byHtml.hasError())
+            return text;
+    }
+    return vb::DecodeCodePage(bytes, 936);
+}
+
+QString DocumentWithBody(const QString& body)
+{
+    return QStringLiteral("<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n"
+                          "</head>\r\n<body>")
+         + body + QStringLiteral("</body>\r\n</html>\r\n");
+}
+
+} // namespace html
+
+HtmlView::HtmlView(QWidget* parent) : QTextBrowser(parent)
+{
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+}
+
+bool HtmlView::Navigate(const QString& location)
+{
+    m_path.clear();
+    m_source.clear();
+    clear();
+    if (location.compare(QLatin1String("about:blank"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QUrl url(location);
+    const QString path = url.isLocalFile() ? url.toLocalFile() : location;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    m_path = QFileInfo(path).absoluteFilePath();
+    m_source = html::DecodeHtml(bytes);
+    document()->setBaseUrl(QUrl::fromLocalFile(QFileInfo(m_path).absolutePath() + u'/'));
+    setHtml(m_source);
+    return true;
+}
+
+QString HtmlView::BodyHtml() const { return m_path.isEmpty() ? QString() : html::BodyOf(m_source); }
+
+QVariant HtmlView::loadResource(int type, const QUrl& name)
+{
+    if (type != QTextDocument::ImageResource && type != QTextDocument::StyleSheetResource)
+        return {};
+    if (m_path.isEmpty())
+        return {};
+    // A drive letter reads as a one-letter scheme; any longer one is the network's.
+    if (!name.isLocalFile() && name.scheme().size() > 1)
+        return {};
+    QString reference = name.isLocalFile()      ? name.toLocalFile()
+                      : name.scheme().isEmpty() ? name.path(QUrl::FullyDecoded)
+                                                : name.toString();
+    reference.replace(u'\\', u'/');
+    const QString path = QFileInfo(reference).isAbsolute() ? reference
+                                                           : QFileInfo(m_path).absoluteDir().filePath(reference);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The web browser of the templates: a QTextBrowser that shows one local HTML file or
+// "about:blank", keeps a text tag, and hands back at once the body markup of the file it
+// shows, as the file has it. Nothing in a page runs: no script, no navigation on a click, no
+// network. Picture and style references resolve against the shown file's folder, a "\" in
+// them read as "/".
+
+#include <QString>
+#include <QTextBrowser>
+
+class HtmlView : public QTextBrowser {
+    Q_OBJECT
+public:
+    explicit HtmlView(QWidget* parent = nullptr);
+
+    // Shows the file at `location` (a path or a file: URL), or nothing for "about:blank". A file
+    // that cannot be read shows nothing; false then.
+    bool Navigate(const QString& location);
+    // The path of the shown file; empty for "about:blank".
+    QString LocationPath() const { return m_path; }
+
+    QString Tag() const { return m_tag; }
+    void SetTag(const QString& tag) { m_tag = tag; }
+
+    // The markup between "<body…>" and "</body>" of the shown file as it was read; the whole
+    // text when it has no body tag; empty for "about:blank".
+    QString BodyHtml() const;
+
+    QVariant loadResource(int type, const QUrl& name) override;
+
+private:
+    QString m_tag;
+    QString m_path;
+    QString m_source;
+};
+
+namespace html {
+
+// The body markup of an HTML text, as BodyHtml() takes it.
+QString BodyOf(const QString& markup);
+
+// The text of an HTML file's bytes: by its byte-order mark, else by its charset declaration,
+// else UTF-8 when the bytes are valid UTF-8, else GBK (the suite's Windows programs write their
+// files in code page 936).
+QString DecodeHtml(const QByteArray& bytes);
+
+// A whole HTML document holding `body` as its body, declared UTF-8, as the working files are
+// written.
+QString DocumentWithBody(const QString& body);
+
+} // namespace html

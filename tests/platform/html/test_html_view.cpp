@@ -1,0 +1,137 @@
+// The HTML view: the body markup of the shown file as written, the file's text by its
+// declared or guessed encoding, pictures referenced with "\" shown, and "about:blank".
+
+#include "platform/html/html_view.h"
+#include "platform/vb/code_page.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestHtmlView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void bodyIsTakenAsWritten_data()
+    {
+        QTest::addColumn<QString>("markup");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("a whole document") << "<html><head><title>t</title></head><body>\r\n<p>正文</p>\r\n</body></html>"
+                                          << "\r\n<p>正文</p>\r\n";
+        QTest::newRow("upper case tags with attributes")
+            << "<HTML><BODY BGCOLOR=\"#fff\" onload='a>b'><P>x<IMG SRC=\"a.png\"></BODY></HTML>"
+            << "<P>x<IMG SRC=\"a.png\">";
+        QTest::newRow("no body tag: the whole text") << "<p>only a fragment</p>\r\n"
+                                                     << "<p>only a fragment</p>\r\n";
+        QTest::newRow("a tag that only starts like body") << "<bodyguard>x</bodyguard>"
+                                                          << "<bodyguard>x</bodyguard>";
+        QTest::newRow("no closing tag") << "<body class=a>open to the end"
+                                        << "open to the end";
+        QTest::newRow("empty body") << "<body></body>"
+                                    << "";
+    }
+
+    void bodyIsTakenAsWritten()
+    {
+        QFETCH(QString, markup);
+        QFETCH(QString, body);
+        QCOMPARE(html::BodyOf(markup), body);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("page.html"));
+        QVERIFY(writeFile(path, markup.toUtf8()));
+        HtmlView view;
+        QVERIFY(view.Navigate(path));
+        QCOMPARE(view.BodyHtml(), body);
+        QCOMPARE(view.LocationPath(), QFileInfo(path).absoluteFilePath());
+    }
+
+    void aboutBlankAndUnreadableFilesShowNothing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("page.htm"));
+        QVERIFY(writeFile(path, "<body>x</body>"));
+        HtmlView view;
+        view.SetTag(QStringLiteral("C:\\kept\\tag.htm"));
+        QVERIFY(view.Navigate(QUrl::fromLocalFile(path).toString()));
+        QCOMPARE(view.BodyHtml(), QStringLiteral("x"));
+        QVERIFY(view.Navigate(QStringLiteral("about:blank")));
+        QVERIFY(view.BodyHtml().isEmpty());
+        QVERIFY(view.LocationPath().isEmpty());
+        QVERIFY(view.toPlainText().isEmpty());
+        QVERIFY(!view.Navigate(dir.filePath(QStringLiteral("missing.htm"))));
+        QVERIFY(view.BodyHtml().isEmpty());
+        QCOMPARE(view.Tag(), QStringLiteral("C:\\kept\\tag.htm"));
+    }
+
+    void filesAreReadInTheirEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("UTF-8 declared") << QByteArray("<html><head><meta charset=\"utf-8\"></head><body>")
+                                               + QString::fromUtf8("中文").toUtf8() + "</body></html>";
+        QTest::newRow("GBK declared")
+            << QByteArray("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\"></head><body>")
+                   + *vb::EncodeGbk(u"中文") + "</body></html>";
+        QTest::newRow("nothing declared, not UTF-8") << QByteArray("<body>") + *vb::EncodeGbk(u"中文") + "</body>";
+        QTest::newRow("nothing declared, UTF-8") << QByteArray("<body>") + QString::fromUtf8("中文").toUtf8() + "</body>";
+    }
+
+    void filesAreReadInTheirEncoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("page.html"));
+        QVERIFY(writeFile(path, bytes));
+        HtmlView view;
+        QVERIFY(view.Navigate(path));
+        QCOMPARE(view.BodyHtml(), QStringLiteral("中文"));
+        QCOMPARE(view.toPlainText(), QStringLiteral("中文"));
+    }
+
+    void picturesResolveWithEitherSeparator()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("fileimg")));
+        QImage image(4, 3, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(dir.filePath(QStringLiteral("fileimg/章.png"))));
+        const QString page = dir.filePath(QStringLiteral("page.html"));
+        QVERIFY(writeFile(page, html::DocumentWithBody(QStringLiteral("<p><img src=\"fileimg\\章.png\"><img src='fileimg/章.png'>"
+                                                                      "<img src=\"http://example.invalid/x.png\"></p>"))
+                                    .toUtf8()));
+        HtmlView view;
+        view.resize(400, 300);
+        QVERIFY(view.Navigate(page));
+        QCOMPARE(view.BodyHtml(), QStringLiteral("<p><img src=\"fileimg\\章.png\"><img src='fileimg/章.png'>"
+                                                 "<img src=\"http://example.invalid/x.png\"></p>"));
+        // Each picture is looked up as the document lays it out.
+        QStringList names;
+        const QTextBlock block = view.document()->firstBlock();
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                names << it.fragment().charFormat().toImageFormat().name();
+        QCOMPARE(names.size(), 3);
+        for (int i = 0; i < 2; ++i) {
+            const QVariant loaded = view.loadResource(QTextDocument::ImageResource, QUrl(names[i]));
+            QVERIFY2(!loaded.toByteArray().isEmpty(), qPrintable(names[i]));
+        }
+        QVERIFY(view.loadResource(QTextDocument::ImageResource, QUrl(names[2])).isNull());
+    }
+};
+
+QTEST_MAIN(TestHtmlView)
+#include "test_html_view.moc"

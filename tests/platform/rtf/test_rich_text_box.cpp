@@ -1,0 +1,188 @@
+// The rich-text box: the selection's formatting with its mixed ("null") states, the setters,
+// protected text refusing the user's edits and alignment, and markup in and out.
+
+#include "platform/rtf/rich_text_box.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+
+namespace {
+
+// Three paragraphs: a centred bold heading in 黑体 16 pt; "plain " + "red" (red, Arial) +
+// " LOCKED" (protected) + " tail" in 宋体 10.5 pt; an empty left paragraph.
+const QString kMarkup = QStringLiteral("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}"
+                                       "{\\f1\\fnil\\fcharset134 \\'ba\\'da\\'cc\\'e5;}{\\f2\\fswiss Arial;}}"
+                                       "{\\colortbl ;\\red255\\green0\\blue0;}"
+                                       "\\pard\\qc\\f1\\fs32\\b Heading\\par"
+                                       "\\pard\\f0\\fs21\\b0 plain {\\f2\\cf1 red}{\\protect  LOCKED} tail\\par\\pard}");
+
+void select(RichTextBox& box, int from, int to)
+{
+    QTextCursor cursor = box.textCursor();
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    box.setTextCursor(cursor);
+}
+
+// Positions in the second paragraph ("plain red LOCKED tail" starts at 8).
+constexpr int kSecond = 8;
+constexpr int kRed = kSecond + 6;
+constexpr int kLocked = kSecond + 10; // "LOCKED" itself; the blank before it is protected too
+constexpr int kTail = kSecond + 16;
+
+} // namespace
+
+class TestRichTextBox : public QObject {
+    Q_OBJECT
+
+private slots:
+    void selectionReportsMixedStatesAsNull()
+    {
+        RichTextBox box;
+        box.SetTextRTF(kMarkup);
+        QCOMPARE(box.Text(), QStringLiteral("Heading\nplain red LOCKED tail\n"));
+
+        select(box, 0, 7);
+        QCOMPARE(box.SelBold(), std::optional<bool>(true));
+        QCOMPARE(box.SelFontName(), std::optional<QString>("黑体"));
+        QCOMPARE(box.SelFontSize(), std::optional<double>(16));
+        QCOMPARE(box.SelAlignment(), std::optional(rtf::Alignment::Centre));
+
+        // Heading into the second paragraph: bold, font, size and alignment mix.
+        select(box, 3, kSecond + 3);
+        QVERIFY(!box.SelBold().has_value());
+        QVERIFY(!box.SelFontName().has_value());
+        QVERIFY(!box.SelFontSize().has_value());
+        QVERIFY(!box.SelAlignment().has_value());
+        QCOMPARE(box.SelItalic(), std::optional<bool>(false));
+
+        // Two fonts of one size; an automatic and a red colour; protection in part.
+        select(box, kSecond, kLocked + 2);
+        QVERIFY(!box.SelFontName().has_value());
+        QCOMPARE(box.SelFontSize(), std::optional<double>(10.5));
+        QVERIFY(!box.SelColor().has_value());
+        QVERIFY(!box.SelProtected().has_value());
+        select(box, kRed, kRed + 3);
+        QCOMPARE(box.SelColor(), std::optional<QColor>(QColor(255, 0, 0)));
+        QCOMPARE(box.SelFontName(), std::optional<QString>("Arial"));
+        select(box, kLocked, kLocked + 3);
+        QCOMPARE(box.SelProtected(), std::optional<bool>(true));
+
+        // No selection: what typing at the caret would use.
+        select(box, kRed + 1, kRed + 1);
+        QCOMPARE(box.SelColor(), std::optional<QColor>(QColor(255, 0, 0)));
+        QCOMPARE(box.SelProtected(), std::optional<bool>(false));
+    }
+
+    void settersApplyToTheWholeSelectionAndSurviveTheMarkup()
+    {
+        RichTextBox box;
+        box.SetTextRTF(kMarkup);
+        select(box, 3, kRed + 3);
+        box.SetSelBold(true);
+        box.SetSelItalic(true);
+        box.SetSelUnderline(true);
+        box.SetSelColor(QColor(0, 192, 0));
+        box.SetSelFontName(QStringLiteral("楷体"));
+        box.SetSelFontSize(12);
+        QCOMPARE(box.SelBold(), std::optional<bool>(true));
+        QCOMPARE(box.SelColor(), std::optional<QColor>(QColor(0, 192, 0)));
+        QCOMPARE(box.SelFontName(), std::optional<QString>("楷体"));
+        QCOMPARE(box.SelFontSize(), std::optional<double>(12));
+        QVERIFY(box.SetSelAlignment(rtf::Alignment::Right));
+
+        RichTextBox again;
+        again.SetTextRTF(box.TextRTF());
+        QCOMPARE(again.TextRTF(), box.TextRTF());
+        select(again, 3, kRed + 3);
+        QCOMPARE(again.SelUnderline(), std::optional<bool>(true));
+        QCOMPARE(again.SelAlignment(), std::optional(rtf::Alignment::Right));
+        select(again, kLocked, kLocked + 1);
+        QCOMPARE(again.SelProtected(), std::optional<bool>(true));
+        QCOMPARE(again.SelBold(), std::optional<bool>(false));
+    }
+
+    void userEditsOfProtectedTextAreRefused()
+    {
+        RichTextBox box;
+        box.SetTextRTF(kMarkup);
+        box.show();
+        const QString before = box.Text();
+        QApplication::clipboard()->setText(QStringLiteral("pasted"));
+
+        // Inside, at the end by Backspace, before it by Delete, over a selection, by cut and paste.
+        select(box, kLocked + 2, kLocked + 2);
+        QTest::keyClicks(&box, QStringLiteral("x"));
+        QTest::keyClick(&box, Qt::Key_Return);
+        select(box, kTail, kTail);
+        QTest::keyClick(&box, Qt::Key_Backspace);
+        select(box, kLocked - 1, kLocked - 1);
+        QTest::keyClick(&box, Qt::Key_Delete);
+        select(box, kRed, kLocked + 1);
+        QTest::keyClick(&box, Qt::Key_Delete);
+        QTest::keyClicks(&box, QStringLiteral("y"));
+        QTest::keySequence(&box, QKeySequence::Cut);
+        QTest::keySequence(&box, QKeySequence::Paste);
+        QCOMPARE(box.Text(), before);
+        QCOMPARE(box.SetSelAlignment(rtf::Alignment::Centre), false);
+        QCOMPARE(box.document()->findBlock(kSecond).blockFormat().alignment() & Qt::AlignHCenter, Qt::Alignment());
+
+        // Right after it the user types unprotected text; elsewhere editing goes on.
+        select(box, kTail, kTail);
+        QTest::keyClicks(&box, QStringLiteral("!"));
+        select(box, kTail, kTail + 1);
+        QCOMPARE(box.SelProtected(), std::optional<bool>(false));
+        select(box, kSecond, kSecond + 5);
+        QTest::keySequence(&box, QKeySequence::Paste);
+        QCOMPARE(box.Text(), QStringLiteral("Heading\npasted red LOCKED! tail\n"));
+
+        // Code is never refused.
+        select(box, kLocked + 1, kLocked + 7);
+        box.SetSelProtected(false);
+        QTest::keyClicks(&box, QStringLiteral("z"));
+        QCOMPARE(box.Text(), QStringLiteral("Heading\npasted red z! tail\n"));
+    }
+
+    void markupPlainTextAndFiles()
+    {
+        RichTextBox box;
+        QFont font(QStringLiteral("Noto Sans CJK SC"));
+        font.setPointSizeF(10.5);
+        box.setFont(font);
+        QSignalSpy changes(&box, &RichTextBox::SelChange);
+        box.SetText(QStringLiteral("一\n二"));
+        QVERIFY(!changes.isEmpty());
+        QCOMPARE(box.Text(), QStringLiteral("一\n二"));
+        QCOMPARE(box.SelFontSize(), std::optional<double>(10.5));
+        QVERIFY(box.TextRTF().contains(QStringLiteral("\\fs21")));
+        // A stored template that is no markup at all (empty, say) is plain text in the box's font.
+        box.SetTextRTF(QString());
+        QVERIFY(box.Text().isEmpty());
+        QCOMPARE(box.SelFontSize(), std::optional<double>(10.5));
+
+        QTemporaryDir dir;
+        const QString rtfPath = dir.filePath(QStringLiteral("t.rtf"));
+        const QString textPath = dir.filePath(QStringLiteral("t.txt"));
+        QFile rtfFile(rtfPath);
+        QVERIFY(rtfFile.open(QIODevice::WriteOnly));
+        rtfFile.write("{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fcharset134 SimSun;}}\\f0 \\'ce\\'c4\\'bc\\'fe}");
+        rtfFile.close();
+        QFile textFile(textPath);
+        QVERIFY(textFile.open(QIODevice::WriteOnly));
+        textFile.write("not rich text");
+        textFile.close();
+
+        QVERIFY(box.LoadFile(rtfPath));
+        QCOMPARE(box.Text(), QStringLiteral("文件"));
+        QVERIFY(!box.LoadFile(textPath));
+        QVERIFY(!box.LoadFile(dir.filePath(QStringLiteral("missing.rtf"))));
+        QCOMPARE(box.Text(), QStringLiteral("文件"));
+    }
+};
+
+QTEST_MAIN(TestRichTextBox)
+#include "test_rich_text_box.moc"
