@@ -7,10 +7,13 @@
 #include <QList>
 
 // Document types and names with their numbering rules, attachments, auxiliary options, default
-// routing steps and usage departments, and the system-wide settings row of custom documents.
+// routing steps and usage departments, the system-wide settings row of custom documents, and the
+// urgency levels and periods.
 QList<db::TableDef> DocumentsTables();
 
-// The document types and names dialog the main menu opens. The auxiliary options dialog has no
-// menu item; its opener is ShowDocumentOptionsDialog() (document_options_dialog.h). The dialogs
-// the types and names dialog opens for a document register through document_children.h.
+// The dialogs the main menu opens: the document types and names, and the urgency levels. The
+// auxiliary options dialog has no menu item; its opener is ShowDocumentOptionsDialog()
+// (document_options_dialog.h), as the urgency periods' is ShowUrgencyPeriodsDialog()
+// (urgency_periods_dialog.h). The dialogs the types and names dialog opens for a document
+// register through document_children.h.
 void RegisterDocumentsDialogs();
