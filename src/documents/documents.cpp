@@ -52,8 +52,8 @@ QList<TableDef> DocumentsTables()
             "文件使用部门设置", {Identity("ID"), Text("文件编号", 50), Text("部门", 20)}, {}, {}, {Index{{"文件编号"}}}},
         // Urgency levels: 岗位 and 岗位编号 hold the exempt positions' names and codes, "|"-joined.
         TableDef{"XZ紧急程度",
-                 {Identity("ID"), Text("紧急程度", 50), Decimal("时限", 18, 2), Text("岗位", 1000), Text("岗位编号", 500),
-                  Int("序")}},
+                 {Identity("ID"), Text("紧急程度", 50), Decimal("时限", 18, 2), Text("岗位", 1000),
+                  Text("岗位编号", 500), Int("序")}},
         TableDef{"紧急程度时间段设置", {Text("名称", 20).notNull(), Int("时间长度"), Text("岗位", 20)}, {"名称"}},
     };
 }
