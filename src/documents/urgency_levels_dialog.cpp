@@ -224,14 +224,9 @@ void frm文件紧急程度及处理时限设置::添加岗位信息()
     options.order = DepartmentOrder::DisplayPosition;
     options.topImage = kDepartmentImage;
     options.childImage = kDepartmentImage;
-    if (const auto loaded = LoadDepartmentTree(*TreeView1, options); !loaded) {
+    options.allPositions = true;
+    if (const auto loaded = LoadDepartmentTree(*TreeView1, options); !loaded)
         ReportFailure(loaded.error());
-        return;
-    }
-    if (TreeView1->Count() == 0)
-        return;
-    if (const db::Status added = AddAllPositionNodes(*TreeView1); !added)
-        ReportFailure(added.error());
 }
 
 void frm文件紧急程度及处理时限设置::setAdding(bool adding)
