@@ -619,6 +619,20 @@ void writeBodyTemplates(Writer& w)
     w.row("XZ文件模板图片", {"TemplatID", "ImageName", "Image"}, {2, QStringLiteral("fileimg\\停水图标.png"), png});
 }
 
+// Four urgency levels, the urgent one not binding the general manager and the system
+// administrator; and the two urgency periods.
+void writeUrgency(Writer& w)
+{
+    const QStringList levelColumns{"紧急程度", "时限", "岗位", "岗位编号", "序"};
+    const QVariant none = db::Null();
+    w.row("XZ紧急程度", levelColumns, {"特急", 4, "总经理|系统管理员", "10001|10002", 1});
+    w.row("XZ紧急程度", levelColumns, {"急件", 24, none, none, 2});
+    w.row("XZ紧急程度", levelColumns, {"普通", 72, none, none, 3});
+    w.row("XZ紧急程度", levelColumns, {"不限时", 0, none, none, 4});
+    w.row("紧急程度时间段设置", {"名称", "时间长度", "岗位"}, {"紧急", 8, "10001"});
+    w.row("紧急程度时间段设置", {"名称", "时间长度", "岗位"}, {"一般", 48, none});
+}
+
 } // namespace
 
 db::Result<QList<DemoLogin>> CreateDemoDatabase(const QString& path)
@@ -646,6 +660,7 @@ db::Result<QList<DemoLogin>> CreateDemoDatabase(const QString& path)
             writeCharging(writer);
             writeBillConversions(writer);
             writeBodyTemplates(writer);
+            writeUrgency(writer);
             status = writer.status().ok() ? transaction.commit() : writer.status();
         }
     }

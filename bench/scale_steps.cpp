@@ -10,6 +10,8 @@
 #include "charging/offices_dialog.h"
 #include "documents/document_types_dialog.h"
 #include "documents/routing_dialog.h"
+#include "documents/urgency_levels_dialog.h"
+#include "documents/urgency_periods_dialog.h"
 #include "documents/usage_departments_dialog.h"
 #include "documents/seal_assignment_dialog.h"
 #include "documents/seal_register_dialog.h"
@@ -713,6 +715,42 @@ void ScaleBench::defineSteps()
         [] { unload<frm用印设置>(); },
         {{QStringLiteral("SELECT 编号, 名称, 文件, 高度, 宽度 FROM XZ印章设置 WHERE 作废日期 IS NULL ORDER BY 名称, ID"), {}},
          {QStringLiteral("SELECT 印章名称 FROM XZ文件名称 WHERE 文件编号 = ? ORDER BY ID"), {s.sealDocument}}}});
+    // frm文件紧急程度及处理时限设置 and frm紧急程度时间段设置: the levels with the tree of every
+    // department and every active position at once; the periods with the department tree, and a
+    // department's positions on its first click.
+    using Levels = frm文件紧急程度及处理时限设置;
+    using Periods = frm紧急程度时间段设置;
+    m_steps.append(Step{
+        QStringLiteral("frm文件紧急程度及处理时限设置: open"),
+        [] {},
+        [] { LoadForm<Levels>()->Show(); },
+        [] { return qint64(LoadedForm<Levels>()->TreeView1->Count() + LoadedForm<Levels>()->MSFlexGrid1->Rows() - 1); },
+        [] { unload<Levels>(); },
+        {{QStringLiteral("SELECT ID, 紧急程度, 时限, 岗位, 岗位编号, 序 FROM XZ紧急程度 ORDER BY 序"), {}},
+         {kDepartmentsLatest + QStringLiteral(" ORDER BY 职能部门new.显示协调位置"), {}},
+         {QStringLiteral("SELECT 岗位信息new.岗位名称, 岗位信息new.岗位代号, 职能部门代号 FROM 岗位信息new"
+                         " WHERE 岗位信息new.终止日期 IS NULL ORDER BY 岗位信息new.岗位代号"),
+          {}}}});
+    m_steps.append(Step{QStringLiteral("frm紧急程度时间段设置: open"),
+                        [] {},
+                        [] { ShowUrgencyPeriodsDialog(); },
+                        [] { return qint64(LoadedForm<Periods>()->TreeView2->Count()); },
+                        [] { unload<Periods>(); },
+                        {{QStringLiteral("SELECT 紧急程度时间段设置.*, 岗位名称 FROM 紧急程度时间段设置"
+                                         " LEFT JOIN 岗位信息new ON 紧急程度时间段设置.岗位 = 岗位信息new.岗位代号"),
+                          {}},
+                         {kDepartmentsLatest + kBySequence, {}}}});
+    m_steps.append(Step{QStringLiteral("frm紧急程度时间段设置: first click of a department"),
+                        [] { ShowUrgencyPeriodsDialog(); },
+                        [departmentKey] {
+                            Periods* form = LoadedForm<Periods>();
+                            form->TreeView2_NodeClick(form->TreeView2->Node(departmentKey));
+                        },
+                        [departmentKey] { return positionNodes(LoadedForm<Periods>()->TreeView2->Node(departmentKey)); },
+                        [] { unload<Periods>(); },
+                        {{QStringLiteral("SELECT 岗位信息new.岗位名称, 岗位信息new.岗位代号 FROM 岗位信息new WHERE 职能部门代号 = ?"
+                                         " AND 岗位信息new.终止日期 IS NULL ORDER BY 岗位信息new.岗位代号"),
+                          {s.departmentCode}}}});
 }
 
 // The timed part of a run, a function of its own so that a profiler can be told to watch it.

@@ -4,6 +4,7 @@
 #include "documents/document_children.h"
 #include "documents/document_types_dialog.h"
 #include "documents/routing_dialog.h"
+#include "documents/urgency_levels_dialog.h"
 #include "documents/usage_departments_dialog.h"
 #include "documents/seal_assignment_dialog.h"
 #include "documents/seal_register_dialog.h"
@@ -79,12 +80,18 @@ QList<TableDef> DocumentsTables()
                  {},
                  {},
                  {Index{{"TemplatID"}}}},
+        // Urgency levels: 岗位 and 岗位编号 hold the exempt positions' names and codes, "|"-joined.
+        TableDef{"XZ紧急程度",
+                 {Identity("ID"), Text("紧急程度", 50), Decimal("时限", 18, 2), Text("岗位", 1000),
+                  Text("岗位编号", 500), Int("序")}},
+        TableDef{"紧急程度时间段设置", {Text("名称", 20).notNull(), Int("时间长度"), Text("岗位", 20)}, {"名称"}},
     };
 }
 
 void RegisterDocumentsDialogs()
 {
     RegisterDialog<FrmXZ文件类型及名称设置>(QStringLiteral("FrmXZ文件类型及名称设置"));
+    RegisterDialog<frm文件紧急程度及处理时限设置>(QStringLiteral("frm文件紧急程度及处理时限设置"));
     RegisterDocumentChild(DocumentChild::Routing, OpenRoutingDialog);
     RegisterDocumentChild(DocumentChild::UsageDepartments, [](const DocumentChildContext& context) {
         ShowDocumentUsageDepartments(context.labelCaption, context.labelTag);

@@ -8,13 +8,14 @@
 
 // Document types and names with their numbering rules, attachments, auxiliary options, default
 // routing steps, usage departments and body templates (with the pictures of HTML templates),
-// and the system-wide settings row of custom documents. Also the seal register, and the
-// contracts' countersign paths, whose seal the seal assignment sets.
+// the system-wide settings row of custom documents, and the urgency levels and periods. Also the
+// seal register, and the contracts' countersign paths, whose seal the seal assignment sets.
 QList<db::TableDef> DocumentsTables();
 
-// The document types and names dialog and the seal register the main menu opens. The auxiliary
-// options dialog has no menu item; its opener is ShowDocumentOptionsDialog()
-// (document_options_dialog.h). The dialogs the types and names dialog opens for a document
-// register through document_children.h; the countersign paths open the seal assignment through
-// ShowContractPathSealAssignment() (seal_assignment_dialog.h).
+// The dialogs the main menu opens: the document types and names, the seal register and the
+// urgency levels. The auxiliary options dialog has no menu item; its opener is
+// ShowDocumentOptionsDialog() (document_options_dialog.h), as the urgency periods' is
+// ShowUrgencyPeriodsDialog() (urgency_periods_dialog.h). The dialogs the types and names dialog
+// opens for a document register through document_children.h; the countersign paths open the
+// seal assignment through ShowContractPathSealAssignment() (seal_assignment_dialog.h).
 void RegisterDocumentsDialogs();

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
+#include <QSet>
 #include <QStringBuilder>
 
 #include <algorithm>
@@ -80,7 +81,8 @@ QIcon positionIcon()
 // the tree already holds stops the load there (the nodes before it stay), except in the
 // every-open-link tree, which skips that branch of its top-level node and goes on.
 std::optional<db::Error> addDepartmentNodes(KeyedTree& tree, const QList<DepartmentEntry>& entries,
-                                            const DepartmentTreeOptions& options)
+                                            const DepartmentTreeOptions& options,
+                                            const QList<PositionEntry>& positions = {})
 {
     const bool allOpen = options.links == DepartmentLinks::AllOpen;
     const qsizetype n = entries.size();
@@ -115,6 +117,7 @@ std::optional<db::Error> addDepartmentNodes(KeyedTree& tree, const QList<Departm
         qsizetype parentNode;
     };
     std::vector<Pending> pending;
+    QHash<TextKey, qsizetype> nodeOf; // a department's place in `nodes`
     for (qsizetype top = 0; top < n; ++top) {
         if (!entries.at(top).parentCode.isEmpty())
             continue;
@@ -134,6 +137,8 @@ std::optional<db::Error> addDepartmentNodes(KeyedTree& tree, const QList<Departm
                 break; // the rest of this top-level node's branch is abandoned
             }
             const qsizetype self = nodes.size();
+            if (!positions.isEmpty())
+                nodeOf.insert(TextKey{entry.code}, self);
             nodes.append(KeyedTree::NewNode{key, departmentText(entry),
                                             next.parentNode < 0 ? options.topImage : options.childImage, next.parentNode});
             const size_t mark = pending.size();
@@ -141,6 +146,19 @@ std::optional<db::Error> addDepartmentNodes(KeyedTree& tree, const QList<Departm
                 pending.push_back(Pending{c, self});
             std::reverse(pending.begin() + std::ptrdiff_t(mark), pending.end());
         }
+    }
+    // The positions after every department, each under its department's node; one whose
+    // department has no node, or whose key is taken, is left out.
+    QSet<TextKey> taken;
+    for (const PositionEntry& position : positions) {
+        const qsizetype parent = nodeOf.value(TextKey{position.deptCode}, -1);
+        if (parent < 0)
+            continue;
+        QString key = QLatin1Char('G') % position.code;
+        if ((mayClash && tree.Node(key)) || taken.contains(TextKey{key}))
+            continue;
+        taken.insert(TextKey{key});
+        nodes.append(KeyedTree::NewNode{std::move(key), CodeNameLine(position.code, position.name), kPositionImage, parent});
     }
     if (const TreeStatus added = tree.AddNodes(nodes); !added)
         return treeError(added.error());
@@ -169,6 +187,14 @@ db::Result<QList<DepartmentEntry>> LoadDepartmentTree(KeyedTree& tree, const Dep
             entry.name.remove(QStringLiteral("\r\n"));
     }
 
+    QList<PositionEntry> positions;
+    if (options.allPositions && !entries.isEmpty()) {
+        db::Result<QList<PositionEntry>> read = ReadActivePositions();
+        if (!read)
+            return read.error();
+        positions = std::move(*read);
+    }
+
     std::optional<db::Error> failed;
     {
         QuietLoad quiet(tree);
@@ -185,7 +211,7 @@ db::Result<QList<DepartmentEntry>> LoadDepartmentTree(KeyedTree& tree, const Dep
                 }
             }
         } else {
-            failed = addDepartmentNodes(tree, entries, options);
+            failed = addDepartmentNodes(tree, entries, options, positions);
         }
     }
     if (failed)

@@ -52,6 +52,9 @@ struct DepartmentTreeOptions {
     int childImage = 2;
     // Clears the tree first and, when it then holds a node, selects the first one.
     bool clearFirst = false;
+    // Every active position as well, as AddAllPositionNodes adds them, in the same insertion as
+    // the departments (far cheaper on a large tree); read only when there is a department.
+    bool allPositions = false;
 };
 
 // Fills the tree and returns the department list it was built from (in query order). On a
