@@ -461,6 +461,53 @@ void writeBudget(Writer& w)
            "2023-12-31", 1, kStamp, kOperator});
 }
 
+// The subject lines of both systems: headings over their detail lines, totals as formulas over
+// the rows above them, and this year's profit derived from the profit line's formula.
+void writeBudgetLines(Writer& w)
+{
+    struct Line {
+        int system;
+        const char* code;
+        const char* name;
+        const char* dataCode;
+        const char* dataName;
+        const char* monthly;
+        const char* formula;
+    };
+    const QList<Line> lines = {
+        {1, "6001", "主营业务收入", nullptr, nullptr, "按月输入", "R2E+R3E+R4E"},
+        {1, "600101", "物业服务费收入", "SR01", "物业服务费收入", "按月输入", nullptr},
+        {1, "600102", "停车服务收入", "SR02", "停车费收入", "按月输入", nullptr},
+        {1, "600103", "多种经营收入", nullptr, nullptr, "平均分摊", nullptr},
+        {1, "6401", "主营业务成本", nullptr, nullptr, "按月输入", "R6E+R7E"},
+        {1, "640101", "人工成本", "ZC01", "人工成本支出", "按月输入", nullptr},
+        {1, "640102", "公共设施维修费", "ZC02", "维修费用支出", "平均分摊", nullptr},
+        {1, "6602", "管理费用", nullptr, nullptr, "按月输入", "R9E"},
+        {1, "660201", "办公费", "ZC03", "办公费用支出", "平均分摊", nullptr},
+        {1, "4103", "本年利润", nullptr, nullptr, "按月输入", "R1E-R5E-R8E"},
+        {2, "6001", "主营业务收入", nullptr, nullptr, "按月输入", "R2E+R3E"},
+        {2, "600101", "物业服务费收入", "SR01", "物业服务费收入", "按月输入", nullptr},
+        {2, "600102", "停车服务收入", "SR02", "停车费收入", "按月输入", nullptr},
+    };
+    const QStringList columns{"体系ID",       "序",           "明细科目代号",     "科目名称", "是否有公式", "数据来源",
+                              "对应数据代号", "对应数据名称", "月度预算输入方式", "起始日期", "updatedate", "CzyDH"};
+    QHash<int, int> number;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const Line& l = lines.at(i);
+        const QString source = l.dataCode ? QString::fromUtf8(l.dataCode[0] == 'S' ? "收入管理系统" : "支出(报销)管理")
+                                          : QString();
+        w.row("预算体系明细表", columns,
+              {l.system, ++number[l.system], l.code, l.name, l.formula != nullptr, db::TextOrNull(source),
+               l.dataCode ? QVariant(l.dataCode) : db::Null(), l.dataName ? QVariant(l.dataName) : db::Null(),
+               l.monthly, l.system == 1 ? "2024-01-01" : "2023-01-01", kStamp, kOperator});
+        if (l.formula) // line IDs follow the order of the rows
+            w.row("公式表", {"体系明细ID", "公式", "起始日期", "updatedate", "CzyDH"},
+                  {int(i) + 1, l.formula, "2024-01-01", kStamp, kOperator});
+    }
+    w.exec(QStringLiteral("UPDATE 预算体系索引 SET 利润计算公式 = ?, 利润计算对应科目 = ? WHERE 体系编号 = ?"),
+           {QStringLiteral("(R2E+R3E+R4E)-(R6E+R7E)-(R9E)"), QStringLiteral("4103"), QStringLiteral("YS2024")});
+}
+
 // A multi-level route for the personnel decisions, a single-level one for the minutes, and the
 // departments that use the two documents that are not common.
 void writeDocumentRoutes(Writer& w)
@@ -656,6 +703,7 @@ db::Result<QList<DemoLogin>> CreateDemoDatabase(const QString& path)
             writeDocuments(writer);
             writeSeals(writer);
             writeBudget(writer);
+            writeBudgetLines(writer);
             writeDocumentRoutes(writer);
             writeCharging(writer);
             writeBillConversions(writer);

@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -215,12 +216,9 @@ Frm预算计划体系设置::Frm预算计划体系设置() : Form(QStringLiteral
     Text2[9] = PlaceLabelled(lineName, new TextBox(page), QStringLiteral("Text2_9"), 4320, 780, 3000, kBoxHeight);
     for (TextBox* box : {Text2[8], Text2[9]})
         Lock(*box);
-    QLabel* formula = PlaceLabel(page, QStringLiteral("公式"), 240, 5085, 900, 255);
-    Text4 = PlaceLabelled(formula, new TextBox(page), QStringLiteral("Text4"), 1140, 5040, kPageWidth - 1380, kBoxHeight);
-    QLabel* profit = PlaceLabel(page, QStringLiteral("请输入利润或费用合计科目"), 240, 5925, 2700, 255);
-    Text10 = PlaceLabelled(profit, new TextBox(page), QStringLiteral("Text10"), 2940, 5880, 2040, kBoxHeight);
     Command38 = navButton(2, QStringLiteral("Command38"), QStringLiteral("上一步"), kPageWidth - 2760);
     Command37 = navButton(2, QStringLiteral("Command37"), QStringLiteral("下一步"), kPageWidth - 1440);
+    BuildLineTabs(pages[1], pages[2]);
 
     // Tab 3: the plan step editor.
     page = pages[3];
@@ -272,6 +270,7 @@ void Frm预算计划体系设置::Form_Load()
     ShowDeptPositionInStatusBar(*StatusBar2, LoginSession.gDeptName, LoginSession.gPositionName);
     HideKeyColumns();
     Text4->setReadOnly(true);
+    Text4->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard); // caret shown
     Text5->setReadOnly(true);
     LoadDepartmentTree();
     SetFormulaKeys();
@@ -647,18 +646,14 @@ void Frm预算计划体系设置::HideKeyColumns()
 {
     MSFlexGrid1->SetColWidth(MSFlexGrid1->Cols() - 1, 0);
     MSFlexGrid1->SetColWidth(MSFlexGrid1->Cols() - 2, 0);
+    MSFlexGrid2->SetColWidth(MSFlexGrid2->Cols() - 1, 0);
+    MSFlexGrid2->SetColWidth(MSFlexGrid2->Cols() - 2, 0);
+    MSFlexGrid3->SetColWidth(MSFlexGrid3->Cols() - 1, 0);
 }
 
 void Frm预算计划体系设置::LoadDepartmentTree() {}
 void Frm预算计划体系设置::FillCombo10() {}
 void Frm预算计划体系设置::DataToCombo15() {}
-void Frm预算计划体系设置::FillGrid2(qint64 systemId)
-{
-    Q_UNUSED(systemId);
-    mLineID = 0;
-}
-void Frm预算计划体系设置::FormatGrid3() {}
-void Frm预算计划体系设置::SetFormulaKeys() {}
 void Frm预算计划体系设置::LoadPlanSteps(qint64 systemId) { Q_UNUSED(systemId); }
 void Frm预算计划体系设置::FillGrid6() {}
 

@@ -1,0 +1,841 @@
+// Tabs 1 and 2 of the budget plan window: the subject lines of the current system with their
+// order, and the formula editor with its check, the expansion and the profit formula.
+
+#include "budget/budget_plan_dialog.h"
+#include "budget/formula_text.h"
+#include "budget/lines_data.h"
+
+#include "accounting/subject_browser.h"
+#include "platform/forms/form_procedures.h"
+#include "platform/forms/place.h"
+#include "platform/script/script.h"
+#include "platform/ui/seams.h"
+#include "platform/vb/dates.h"
+#include "platform/vb/strings.h"
+#include "platform/widgets/combos.h"
+#include "platform/widgets/events.h"
+#include "platform/widgets/flex_grid.h"
+#include "platform/widgets/grid_procedures.h"
+
+#include <QDate>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTextCursor>
+
+namespace {
+
+const QString kTitle = QStringLiteral("系统提示");
+const QString kAdd = QStringLiteral("新增");
+const QString kCancelAdd = QStringLiteral("取消新增");
+const QString kInsert = QStringLiteral("插入一行");
+const QString kCancelInsert = QStringLiteral("取消插入");
+const QString kYes = QStringLiteral("是");
+const QString kNo = QStringLiteral("否");
+const QString kHas = QStringLiteral("有");
+const QString kHasNot = QStringLiteral("无");
+constexpr double kCellMargin = 90;
+
+// The columns of the lines grid MSFlexGrid2; MSFlexGrid3 shares the first three.
+enum LineColumn : int {
+    kNumber = 0,
+    kCode = 1,
+    kName = 2,
+    kHasFormula = 3,
+    kSource = 4,
+    kDataCode = 5,
+    kDataName = 6,
+    kMonthly = 7,
+    kStart = 8,
+    kStop = 9,
+    kRemark = 10,
+    kLineId = 12,
+};
+constexpr int kLastShown = kRemark; // MSFlexGrid2's last column with text to show
+constexpr int kLastShown3 = kName;  // MSFlexGrid3's
+
+const QColor kHeadingFore(0, 0, 255);
+const QColor kHeadingBack(100, 255, 255);
+
+void Inform(const QString& text) { ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, kTitle); }
+
+// A code of fewer than five characters (an empty one too) heads the lines under it.
+bool isHeading(const QString& code) { return code.size() < 5; }
+
+// Lower levels of the subject chart stand further right: one blank per character past four.
+QString indentedName(const QString& code, const QString& name)
+{
+    return code.size() >= 5 ? QString(code.size() - 4, u' ') + name : name;
+}
+
+QList<int> columns(int first, int last)
+{
+    QList<int> out;
+    for (int col = first; col <= last; ++col)
+        out << col;
+    return out;
+}
+
+// Calls `click` after a click in the widget has placed the caret.
+class ClickFilter : public QObject {
+public:
+    ClickFilter(QObject* parent, std::function<void()> click) : QObject(parent), m_click(std::move(click)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            m_click();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_click;
+};
+
+// The number at the start of a text: an optional "-" and digits; 0 when there is none.
+qint64 leadingNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^-?\\d{1,9}"));
+    const QRegularExpressionMatch match = number.match(text);
+    if (match.hasMatch())
+        return match.captured().toLongLong();
+    static const QRegularExpression longNumber(QStringLiteral("^-?\\d+"));
+    const QRegularExpressionMatch longMatch = longNumber.match(text);
+    if (!longMatch.hasMatch())
+        return 0;
+    return longMatch.captured().startsWith(u'-') ? -1'000'000'000 : 1'000'000'000;
+}
+
+} // namespace
+
+// --- layout ----------------------------------------------------------------------------------
+
+void Frm预算计划体系设置::BuildLineTabs(QWidget* linesPage, QWidget* formulaPage)
+{
+    m_boldMeasure = new QWidget(this);
+    m_boldMeasure->hide();
+    QFont bold = font();
+    bold.setBold(true);
+    m_boldMeasure->setFont(bold);
+
+    // Tab 1: the lines grid with the order buttons beside it, the editor's buttons below.
+    Frame3 = Place(new QGroupBox(QStringLiteral("预算体系明细科目列表"), linesPage), QStringLiteral("Frame3"), 120, 720,
+                   12960, 4200);
+    MSFlexGrid2 = Place(new FlexGrid(Frame3), QStringLiteral("MSFlexGrid2"), 120, 300, 11460, 3780);
+    MSFlexGrid2->setAccessibleName(QStringLiteral("预算体系明细科目列表"));
+    MSFlexGrid2->SetFormatString(QStringLiteral(
+        "<序|<科目代码|<科目名称|<有公式|<数据来源|<数据代号|<数据名称|<月度预算|<起始日期|<终止日期|<备注|<ID|"));
+    Command26 = PlaceButton(Frame3, QStringLiteral("Command26"), kInsert, 11700, 300, 1140, 375);
+    Command27[0] = PlaceButton(Frame3, QStringLiteral("Command27_0"), QStringLiteral("↑"), 11700, 780, 1140, 375);
+    Command27[1] = PlaceButton(Frame3, QStringLiteral("Command27_1"), QStringLiteral("↓"), 11700, 1260, 1140, 375);
+    Command28 = PlaceButton(Frame3, QStringLiteral("Command28"), QStringLiteral("保存序号"), 11700, 1740, 1140, 375);
+
+    const QList<std::pair<QPushButton**, std::pair<const char*, const char*>>> lineButtons{
+        {&Command12, {"Command12", "新增"}},   {&Command10, {"Command10", "确定"}},
+        {&Command11, {"Command11", "修改"}},   {&Command9, {"Command9", "终止项目"}},
+        {&Command8, {"Command8", "删除项目"}}, {&Command41, {"Command41", "会计科目浏览"}}};
+    for (qsizetype i = 0; i < lineButtons.size(); ++i) {
+        const auto& [button, texts] = lineButtons.at(i);
+        *button = PlaceButton(linesPage, QString::fromUtf8(texts.first), QString::fromUtf8(texts.second),
+                              240 + double(i) * 1320, 6720, i == 5 ? 1560 : 1200, 375);
+    }
+
+    // Tab 2: the formula box and its keys on the left, the reference list on the right.
+    QLabel* formulaLabel = PlaceLabel(formulaPage, QStringLiteral("计算公式"), 240, 1245, 900, 255);
+    Text4 = PlaceLabelled(formulaLabel, new QPlainTextEdit(formulaPage), QStringLiteral("Text4"), 1140, 1200, 6180, 1200);
+    Text4->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Label2 = Place(new QLabel(QStringLiteral("Label2"), formulaPage), QStringLiteral("Label2"), 1140, 2460, 6180, 300);
+
+    const QStringList keys{"1", "2", "3", "4", "5", "6", "7", "8", "9", "0", ".", "(", ")", "+", "-", "*", "/"};
+    for (int i = 0; i < 17; ++i) {
+        const double left = 1140 + (i < 9 ? i : i - 9) * 690;
+        const double top = i < 9 ? 2820 : 3240;
+        Command13[size_t(i)] = PlaceButton(formulaPage, QStringLiteral("Command13_%1").arg(i), keys.at(i), left, top,
+                                           600, 375);
+    }
+    Command14 = PlaceButton(formulaPage, QStringLiteral("Command14"), QStringLiteral("back"), 1140, 3660, 900, 375);
+    Command15 = PlaceButton(formulaPage, QStringLiteral("Command15"), QStringLiteral("del"), 2100, 3660, 900, 375);
+    Command29[0] = PlaceButton(formulaPage, QStringLiteral("Command29_0"), QStringLiteral("←"), 3060, 3660, 600, 375);
+    Command29[1] = PlaceButton(formulaPage, QStringLiteral("Command29_1"), QStringLiteral("→"), 3720, 3660, 600, 375);
+    Command30 = PlaceButton(formulaPage, QStringLiteral("Command30"), QStringLiteral("清除公式"), 4440, 3660, 1320, 375);
+    Command31 = PlaceButton(formulaPage, QStringLiteral("Command31"), QStringLiteral("保存公式"), 5880, 3660, 1320, 375);
+
+    PlaceLabel(formulaPage, QStringLiteral("选择科目"), 240, 4245, 900, 255);
+    Command42[0] = PlaceButton(formulaPage, QStringLiteral("Command42_0"), QStringLiteral("↑"), 1140, 4200, 600, 375);
+    Command42[1] = PlaceButton(formulaPage, QStringLiteral("Command42_1"), QStringLiteral("↓"), 1800, 4200, 600, 375);
+    QLabel* rowLabel = PlaceLabel(formulaPage, QStringLiteral("行号"), 2640, 4245, 600, 255);
+    Text9 = PlaceLabelled(rowLabel, new TextBox(formulaPage), QStringLiteral("Text9"), 3240, 4215, 900, 330);
+    Text9->SetText(QStringLiteral("1"));
+
+    QLabel* profit = PlaceLabel(formulaPage, QStringLiteral("请输入利润或费用合计科目"), 240, 4905, 2700, 255);
+    Text10 = PlaceLabelled(profit, new TextBox(formulaPage), QStringLiteral("Text10"), 2940, 4860, 2040, 330);
+    Command43[0] = PlaceButton(formulaPage, QStringLiteral("Command43_0"), QStringLiteral("解析计算公式"), 2940, 5340,
+                               1560, 375);
+    Command43[1] = PlaceButton(formulaPage, QStringLiteral("Command43_1"), QStringLiteral("查看计算公式"), 4620, 5340,
+                               1560, 375);
+
+    Frame4 = Place(new QGroupBox(QStringLiteral("体系中已经设置的预算科目"), formulaPage), QStringLiteral("Frame4"),
+                   7560, 720, 5520, 5880);
+    MSFlexGrid3 = Place(new FlexGrid(Frame4), QStringLiteral("MSFlexGrid3"), 120, 300, 5280, 5460);
+    MSFlexGrid3->setAccessibleName(QStringLiteral("体系中已经设置的预算科目"));
+    MSFlexGrid3->SetFormatString(QStringLiteral("<序|<科目代码       |<科目名称             |    "));
+
+    connect(MSFlexGrid2, &FlexGrid::Click, this, [this] { MSFlexGrid2_Click(); });
+    connect(Combo3, &ComboBox::Click, this, [this] { Combo3_Click(); });
+    connect(Combo4, &ComboBox::Click, this, [this] { Combo4_Click(); });
+    connect(Combo7, &ComboBox::Click, this, [this] { Combo7_Click(); });
+    connect(Combo8, &ComboBox::Click, this, [this] { Combo8_Click(); });
+    connect(Command12, &QPushButton::clicked, this, [this] { Command12_Click(); });
+    connect(Command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
+    connect(Command11, &QPushButton::clicked, this, [this] { Command11_Click(); });
+    connect(Command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
+    connect(Command8, &QPushButton::clicked, this, [this] { Command8_Click(); });
+    connect(Command41, &QPushButton::clicked, this, [this] { Command41_Click(); });
+    connect(Command26, &QPushButton::clicked, this, [this] { Command26_Click(); });
+    for (int i = 0; i < 2; ++i) {
+        connect(Command27[size_t(i)], &QPushButton::clicked, this, [this, i] { Command27_Click(i); });
+        connect(Command29[size_t(i)], &QPushButton::clicked, this, [this, i] { Command29_Click(i); });
+        connect(Command42[size_t(i)], &QPushButton::clicked, this, [this, i] { Command42_Click(i); });
+        connect(Command43[size_t(i)], &QPushButton::clicked, this, [this, i] { Command43_Click(i); });
+    }
+    connect(Command28, &QPushButton::clicked, this, [this] { Command28_Click(); });
+    for (int i = 0; i < 17; ++i)
+        connect(Command13[size_t(i)], &QPushButton::clicked, this, [this, i] { Command13_Click(i); });
+    connect(Command14, &QPushButton::clicked, this, [this] { Command14_Click(); });
+    connect(Command15, &QPushButton::clicked, this, [this] { Command15_Click(); });
+    connect(Command30, &QPushButton::clicked, this, [this] { Command30_Click(); });
+    connect(Command31, &QPushButton::clicked, this, [this] { Command31_Click(); });
+    connect(MSFlexGrid3, &FlexGrid::Click, this, [this] { MSFlexGrid3_Click(); });
+    Text4->viewport()->installEventFilter(new ClickFilter(Text4, [this] { Text4_Click(); }));
+    SetKeyPress(Text9, [this](int& KeyAscii) { Text9_KeyPress(KeyAscii); });
+}
+
+// --- the two grids -----------------------------------------------------------------------------
+
+void Frm预算计划体系设置::FormatLineRow(FlexGrid& grid, int row, int lastColumn)
+{
+    const bool heading = isHeading(grid.TextMatrix(row, kCode));
+    // A cell is measured in the weight of the cell before it: the code cell of a heading row
+    // in regular type, the cells after it in bold.
+    if (heading) {
+        WidenColumnsToRow(grid, row, *this, kCellMargin, columns(kNumber, kCode));
+        WidenColumnsToRow(grid, row, *m_boldMeasure, kCellMargin, columns(kName, lastColumn));
+    } else {
+        WidenColumnsToRow(grid, row, *this, kCellMargin, columns(kNumber, lastColumn));
+    }
+    for (int col = kCode; col <= lastColumn; ++col) {
+        grid.SetCellForeColor(row, col, heading ? kHeadingFore : QColor());
+        grid.SetCellBackColor(row, col, heading ? kHeadingBack : QColor());
+        grid.SetCellFontBold(row, col, heading);
+    }
+}
+
+void Frm预算计划体系设置::FillGrid2(qint64 systemId)
+{
+    ui::WaitCursor wait;
+    mLineID = 0;
+    mInsertedRow = 0;
+    SetInsertionButtons(false);
+    MSFlexGrid2->SetRows(1);
+    MSFlexGrid3->SetRows(1);
+    if (systemId <= 0)
+        return;
+    const db::Result<QList<BudgetLine>> lines = ReadBudgetLines(systemId);
+    if (!lines) {
+        ShowBudgetError(lines.error());
+        return;
+    }
+    FlexGrid& grid = *MSFlexGrid2;
+    FlexGrid& refs = *MSFlexGrid3;
+    grid.SetRedraw(false);
+    grid.SetRows(int(lines->size()) + 1);
+    refs.SetRows(int(lines->size()) + 1);
+    for (qsizetype i = 0; i < lines->size(); ++i) {
+        const BudgetLine& line = lines->at(i);
+        const int row = int(i) + 1;
+        const QString number = QString::number(row);
+        const QString name = indentedName(line.code, line.name);
+        const QStringList cells{number,          line.code,     name,          line.hasFormula ? kYes : kNo,
+                                line.dataSource, line.dataCode, line.dataName, line.monthlyMode,
+                                line.startDate,  QString(),     line.remark};
+        for (int col = 0; col < cells.size(); ++col)
+            grid.SetTextMatrix(row, col, cells.at(col));
+        grid.SetTextMatrix(row, kLineId, QString::number(line.id));
+        grid.SetRow(row);
+        FormatLineRow(grid, row, kLastShown);
+        refs.SetTextMatrix(row, kNumber, number);
+        refs.SetTextMatrix(row, kCode, line.code);
+        refs.SetTextMatrix(row, kName, name);
+        refs.SetRow(row);
+    }
+    grid.SetRedraw(true);
+}
+
+void Frm预算计划体系设置::FormatGrid3()
+{
+    FlexGrid& refs = *MSFlexGrid3;
+    for (int row = 1; row < refs.Rows(); ++row)
+        FormatLineRow(refs, row, kLastShown3);
+}
+
+void Frm预算计划体系设置::RebuildGrid3()
+{
+    FlexGrid& grid = *MSFlexGrid2;
+    FlexGrid& refs = *MSFlexGrid3;
+    refs.SetRows(1); // drops the old rows' formats with them
+    refs.SetRows(grid.Rows());
+    for (int row = 1; row < grid.Rows(); ++row) {
+        refs.SetTextMatrix(row, kNumber, QString::number(row));
+        refs.SetTextMatrix(row, kCode, grid.TextMatrix(row, kCode));
+        refs.SetTextMatrix(row, kName, grid.TextMatrix(row, kName));
+    }
+    refs.SetColWidth(kCode, grid.ColWidth(kCode));
+    refs.SetColWidth(kName, grid.ColWidth(kName));
+    FormatGrid3();
+}
+
+int Frm预算计划体系设置::RowOfLine(qint64 lineId) const
+{
+    if (lineId <= 0)
+        return 0;
+    const QString id = QString::number(lineId);
+    for (int row = 1; row < MSFlexGrid2->Rows(); ++row) {
+        if (MSFlexGrid2->TextMatrix(row, kLineId) == id)
+            return row;
+    }
+    return 0;
+}
+
+void Frm预算计划体系设置::HighlightLineRow(int row)
+{
+    MSFlexGrid2->SetRow(row);
+    MSFlexGrid2->SetCol(0);
+    MSFlexGrid2->SetRowSel(row);
+    MSFlexGrid2->SetColSel(MSFlexGrid2->Cols() - 1);
+}
+
+// --- the line editor -------------------------------------------------------------------------------
+
+void Frm预算计划体系设置::ClearLineEditor()
+{
+    Text3[0]->clear();
+    Text3[1]->clear();
+    for (ComboBox* combo : {Combo3, Combo4, Combo5, Combo6, Combo7, Combo8, Combo9})
+        combo->SetListIndex(-1);
+}
+
+void Frm预算计划体系设置::SetAddingLine(bool adding)
+{
+    mAddingLine = adding;
+    Command12->setText(adding ? kCancelAdd : kAdd);
+}
+
+void Frm预算计划体系设置::SetInsertionButtons(bool pending)
+{
+    Command26->setText(pending ? kCancelInsert : kInsert);
+    for (QPushButton* button : {Command27[0], Command27[1], Command28, Command12, Command11, Command9, Command8})
+        button->setEnabled(!pending);
+}
+
+bool Frm预算计划体系设置::CheckLineInput()
+{
+    const auto refuse = [](const QString& message, QWidget* box) {
+        Inform(message);
+        box->setFocus();
+        return false;
+    };
+    if (vb::Trim(Combo3->Text()).isEmpty())
+        return refuse(QStringLiteral("请输入科目代码！"), Combo3);
+    if (vb::Trim(Combo4->Text()).isEmpty())
+        return refuse(QStringLiteral("请输入科目名称！"), Combo4);
+    const QString start = vb::Trim(Text3[0]->Text());
+    if (!start.isEmpty() && !vb::IsDate(start))
+        return refuse(QStringLiteral("请输入日期格式！"), Text3[0]);
+    return true;
+}
+
+void Frm预算计划体系设置::ShowLineInEditor(qint64 lineId)
+{
+    Q_UNUSED(lineId); // the grid's current row is shown
+    const FlexGrid& grid = *MSFlexGrid2;
+    const int row = grid.Row();
+    ClearLineEditor();
+    Text3[0]->SetText(grid.TextMatrix(row, kStart));
+    Text3[1]->SetText(grid.TextMatrix(row, kRemark));
+    const QString code = grid.TextMatrix(row, kCode);
+    const QString name = vb::Trim(grid.TextMatrix(row, kName));
+    cmdlYSTX& data = mYSTX();
+    // The code leads: its partner name follows it, while a name chosen after it never moves it
+    // to another subject that bears the same name. A code or name the lists lack is shown as
+    // the line has it.
+    data.SetComboValue(*Combo3, code);
+    if (Combo3->ListIndex() < 0)
+        Combo3->SetText(code);
+    m_showingLine = true;
+    if (Combo4->Text() != name) {
+        data.SetComboValue(*Combo4, name);
+        if (Combo4->ListIndex() < 0)
+            Combo4->SetText(name);
+    }
+    data.SetComboValue(*Combo6, grid.TextMatrix(row, kSource));
+    m_showingLine = false;
+    data.SetComboValue(*Combo7, grid.TextMatrix(row, kDataCode));
+    m_showingLine = true;
+    if (Combo8->Text() != grid.TextMatrix(row, kDataName))
+        data.SetComboValue(*Combo8, grid.TextMatrix(row, kDataName));
+    m_showingLine = false;
+    data.SetComboValue(*Combo9, grid.TextMatrix(row, kMonthly));
+    data.SetComboValue(*Combo5, grid.TextMatrix(row, kHasFormula) == kYes ? kHas : kHasNot);
+}
+
+void Frm预算计划体系设置::Combo3_Click()
+{
+    if (!Combo3->Text().isEmpty())
+        Combo4->SetListIndex(Combo3->ListIndex());
+}
+
+void Frm预算计划体系设置::Combo4_Click()
+{
+    if (!m_showingLine && !Combo4->Text().isEmpty())
+        Combo3->SetListIndex(Combo4->ListIndex());
+}
+
+void Frm预算计划体系设置::Combo7_Click()
+{
+    if (!Combo7->Text().isEmpty())
+        Combo8->SetListIndex(Combo7->ListIndex());
+}
+
+void Frm预算计划体系设置::Combo8_Click()
+{
+    if (!m_showingLine && !Combo8->Text().isEmpty())
+        Combo7->SetListIndex(Combo8->ListIndex());
+}
+
+void Frm预算计划体系设置::MSFlexGrid2_Click()
+{
+    FlexGrid& grid = *MSFlexGrid2;
+    int row = grid.Row();
+    if (grid.Rows() < 2 || row < 1 || grid.TextMatrix(row, kCode).isEmpty())
+        return;
+    // Choosing a line gives up a pending insertion, so that no empty row is left behind.
+    if (mInsertedRow > 0) {
+        const int inserted = mInsertedRow;
+        EndInsertion();
+        if (row > inserted)
+            --row;
+        grid.SetRow(row);
+    }
+    bool isNumber = false;
+    const qint64 id = grid.TextMatrix(row, kLineId).toLongLong(&isNumber);
+    mLineID = isNumber ? id : 0;
+    if (mLineID <= 0)
+        return;
+    ShowLineInEditor(mLineID);
+    Text2[8]->SetText(grid.TextMatrix(row, kCode));
+    Text2[9]->SetText(grid.TextMatrix(row, kName));
+    HighlightLineRow(row);
+    const db::Result<QString> formula = ReadLineFormula(mLineID);
+    if (!formula) {
+        ShowBudgetError(formula.error());
+        return;
+    }
+    Text4->setPlainText(*formula);
+    SetFormulaKeys();
+    SetAddingLine(false);
+}
+
+void Frm预算计划体系设置::Command12_Click()
+{
+    if (mSystemID < 1)
+        return;
+    mLineID = 0;
+    ClearLineEditor();
+    SetAddingLine(!mAddingLine);
+    Combo3->setFocus();
+}
+
+void Frm预算计划体系设置::Command10_Click()
+{
+    if (!mAddingLine || mLineID != 0 || mSystemID < 1)
+        return;
+    if (!CheckLineInput())
+        return;
+    BudgetLine line;
+    line.code = Combo3->Text();
+    line.name = Combo4->Text();
+    line.hasFormula = Combo5->Text() == kHas;
+    line.dataSource = Combo6->Text();
+    line.dataCode = Combo7->Text();
+    line.dataName = Combo8->Text();
+    line.monthlyMode = Combo9->Text();
+    const QString start = vb::Trim(Text3[0]->Text());
+    line.startDate = start.isEmpty() ? QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) : start;
+    line.remark = vb::Trim(Text3[1]->Text());
+    line.id = mYSTX().InsertYSJHTXInfo(mSystemID, line.hasFormula ? 1 : 0, line.code, line.name, line.dataSource,
+                                       line.dataCode, line.dataName, line.monthlyMode, line.startDate, line.remark);
+    if (line.id == 0)
+        return; // the data class has said why; no row stands for a line that is not there
+
+    FlexGrid& grid = *MSFlexGrid2;
+    int row = mInsertedRow;
+    if (row > 0) {
+        mInsertedRow = 0;
+        SetInsertionButtons(false);
+    } else {
+        row = grid.Rows();
+        grid.SetRows(row + 1);
+    }
+    grid.SetRow(row);
+    const QStringList cells{QString::number(row),
+                            line.code,
+                            indentedName(line.code, line.name),
+                            line.hasFormula ? kYes : kNo,
+                            line.dataSource,
+                            line.dataCode,
+                            line.dataName,
+                            line.monthlyMode,
+                            line.startDate,
+                            QString(),
+                            line.remark};
+    for (int col = 0; col < cells.size(); ++col)
+        grid.SetTextMatrix(row, col, cells.at(col));
+    grid.SetTextMatrix(row, kLineId, QString::number(line.id));
+    FormatLineRow(grid, row, kLastShown);
+    Command28_Click();
+    RebuildGrid3();
+    ClearLineEditor();
+    SetAddingLine(false);
+}
+
+void Frm预算计划体系设置::Command11_Click()
+{
+    if (mLineID <= 0)
+        return;
+    if (!CheckLineInput())
+        return;
+    const QString code = Combo3->Text();
+    const QString name = Combo4->Text();
+    const bool hasFormula = Combo5->Text() == kHas;
+    const QString start = vb::Trim(Text3[0]->Text());
+    const QString remark = vb::Trim(Text3[1]->Text());
+    if (!mYSTX().UpdateYSJHTXInfo(mLineID, hasFormula ? 1 : 0, code, name, Combo6->Text(), Combo7->Text(),
+                                  Combo8->Text(), Combo9->Text(), start, remark))
+        return;
+    const int row = RowOfLine(mLineID);
+    if (row == 0)
+        return;
+    FlexGrid& grid = *MSFlexGrid2;
+    const QString shownName = indentedName(code, name);
+    const QStringList cells{code,           shownName,      hasFormula ? kYes : kNo, Combo6->Text(),
+                            Combo7->Text(), Combo8->Text(), Combo9->Text(),          start};
+    for (int col = kCode; col <= kStart; ++col)
+        grid.SetTextMatrix(row, col, cells.at(col - kCode));
+    grid.SetTextMatrix(row, kRemark, remark);
+    FormatLineRow(grid, row, kLastShown);
+    FlexGrid& refs = *MSFlexGrid3;
+    if (row < refs.Rows()) {
+        refs.SetTextMatrix(row, kCode, code);
+        refs.SetTextMatrix(row, kName, shownName);
+        FormatLineRow(refs, row, kLastShown3);
+    }
+    Text2[8]->SetText(code);
+    Text2[9]->SetText(name);
+}
+
+void Frm预算计划体系设置::Command8_Click()
+{
+    if (mLineID > 0 && mYSTX().DeleteYSJHTX(mLineID))
+        RemoveLineRows();
+}
+
+void Frm预算计划体系设置::Command9_Click()
+{
+    if (mLineID > 0 && mYSTX().StopYSJHTX(mLineID))
+        RemoveLineRows();
+}
+
+void Frm预算计划体系设置::RemoveLineRows()
+{
+    const int row = RowOfLine(mLineID);
+    for (FlexGrid* grid : {MSFlexGrid2, MSFlexGrid3}) {
+        if (row > 0 && row < grid->Rows()) {
+            if (grid->Rows() > 2) {
+                grid->RemoveItem(row);
+                for (int r = 1; r < grid->Rows(); ++r)
+                    grid->SetTextMatrix(r, kNumber, QString::number(r));
+            } else {
+                grid->SetRows(1);
+            }
+        }
+        grid->SetColSel(0);
+    }
+    ClearLineEditor();
+    Text2[8]->clear();
+    Text2[9]->clear();
+    mLineID = 0;
+}
+
+void Frm预算计划体系设置::Command41_Click() { OpenSubjectBrowser(QString(), BrowserShow::Modal); }
+
+// --- the order of the lines ---------------------------------------------------------------------
+
+int Frm预算计划体系设置::EndInsertion()
+{
+    const int row = mInsertedRow;
+    mInsertedRow = 0;
+    SetInsertionButtons(false);
+    if (row > 0 && row < MSFlexGrid2->Rows())
+        MSFlexGrid2->RemoveItem(row);
+    return row;
+}
+
+void Frm预算计划体系设置::Command26_Click()
+{
+    FlexGrid& grid = *MSFlexGrid2;
+    if (grid.Rows() <= 2)
+        return;
+    if (mInsertedRow > 0) {
+        const int row = EndInsertion();
+        grid.SetRow(qMin(row, grid.Rows() - 1));
+        MSFlexGrid2_Click();
+        return;
+    }
+    const int row = qMax(grid.Row(), 1);
+    grid.AddItem(QString(), row);
+    mInsertedRow = row;
+    SetInsertionButtons(true);
+    grid.SetRow(row);
+    mLineID = 0;
+    ClearLineEditor();
+    if (!mAddingLine)
+        SetAddingLine(true);
+    Combo3->setFocus();
+}
+
+void Frm预算计划体系设置::Command27_Click(int Index)
+{
+    FlexGrid& grid = *MSFlexGrid2;
+    const int row = grid.Row();
+    const int other = Index == 0 ? row - 1 : row + 1;
+    if (row < 1 || other < 1 || other >= grid.Rows())
+        return;
+    for (int col = 0; col < grid.Cols(); ++col) {
+        const QString text = grid.TextMatrix(row, col);
+        grid.SetTextMatrix(row, col, grid.TextMatrix(other, col));
+        grid.SetTextMatrix(other, col, text);
+    }
+    FormatLineRow(grid, row, kLastShown);
+    FormatLineRow(grid, other, kLastShown);
+    grid.SetRow(other);
+    // The moved line stays in view: going up it becomes the top row, going down the grid shows
+    // up to 17 rows above it.
+    const QRect cell = grid.visualRect(grid.model()->index(other, kCode));
+    const bool inView = other >= grid.TopRow() && cell.isValid() && cell.bottom() <= grid.viewport()->height();
+    if (!inView)
+        grid.SetTopRow(Index == 0 ? other : qMax(1, other - 17));
+    RebuildGrid3();
+    MSFlexGrid2_Click();
+}
+
+bool Frm预算计划体系设置::Command28_Click()
+{
+    FlexGrid& grid = *MSFlexGrid2;
+    QList<std::pair<qint64, int>> order;
+    QList<int> rows;
+    for (int row = 1; row < grid.Rows(); ++row) {
+        bool isNumber = false;
+        const qint64 id = grid.TextMatrix(row, kLineId).toLongLong(&isNumber);
+        if (!isNumber || id <= 0)
+            continue; // the design-time row, or the empty row of an insertion
+        order.append({id, row});
+        rows.append(row);
+    }
+    if (order.isEmpty())
+        return true;
+    if (const db::Status stored = SaveLineOrder(order); !stored) {
+        ShowBudgetError(stored.error());
+        return false;
+    }
+    for (int row : rows)
+        grid.SetTextMatrix(row, kNumber, QString::number(row));
+    return true;
+}
+
+// --- the formula editor ------------------------------------------------------------------------
+
+FormulaEdit Frm预算计划体系设置::FormulaState() const
+{
+    const QTextCursor cursor = Text4->textCursor();
+    return {Text4->toPlainText(), cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
+}
+
+void Frm预算计划体系设置::ApplyFormulaEdit(const FormulaEdit& edit)
+{
+    if (Text4->toPlainText() != edit.text)
+        Text4->setPlainText(edit.text);
+    QTextCursor cursor(Text4->document());
+    cursor.setPosition(edit.caret);
+    cursor.setPosition(edit.caret + edit.selection, QTextCursor::KeepAnchor);
+    Text4->setTextCursor(cursor);
+    Text4->setFocus();
+}
+
+void Frm预算计划体系设置::SetFormulaKeys()
+{
+    const bool enabled = !Text2[8]->Text().isEmpty();
+    for (QPushButton* key : Command13)
+        key->setEnabled(enabled);
+    for (QPushButton* key : {Command14, Command15, Command29[0], Command29[1], Command30, Command31})
+        key->setEnabled(enabled);
+}
+
+void Frm预算计划体系设置::Text4_Click()
+{
+    const FormulaEdit before = FormulaState();
+    const FormulaEdit after = SelectToken(before);
+    if (after != before || before.text.isEmpty())
+        ApplyFormulaEdit(after);
+}
+
+void Frm预算计划体系设置::Command13_Click(int Index)
+{
+    ApplyFormulaEdit(InsertKey(FormulaState(), Command13[size_t(Index)]->text()));
+}
+
+void Frm预算计划体系设置::Command14_Click() { ApplyFormulaEdit(DeleteLeft(FormulaState())); }
+void Frm预算计划体系设置::Command15_Click() { ApplyFormulaEdit(DeleteRight(FormulaState())); }
+
+void Frm预算计划体系设置::Command29_Click(int Index)
+{
+    ApplyFormulaEdit(Index == 0 ? MoveLeft(FormulaState()) : MoveRight(FormulaState()));
+}
+
+void Frm预算计划体系设置::Command30_Click() { Text4->setPlainText(QString()); }
+
+void Frm预算计划体系设置::MSFlexGrid3_Click()
+{
+    FlexGrid& refs = *MSFlexGrid3;
+    const int row = refs.Row();
+    const QString code = refs.TextMatrix(row, kCode);
+    if (refs.Rows() < 2 || row < 1 || code.isEmpty() || Text2[8]->Text().isEmpty() || code == Text2[8]->Text())
+        return;
+    ApplyFormulaEdit(InsertReference(FormulaState(), row));
+    refs.SetCol(0);
+    refs.SetRowSel(row);
+    refs.SetColSel(refs.Cols() - 1);
+}
+
+void Frm预算计划体系设置::Command42_Click(int Index)
+{
+    FlexGrid& grid = *MSFlexGrid2;
+    if (Index == 0 && grid.Row() > 1)
+        grid.SetRow(grid.Row() - 1);
+    else if (Index == 1 && grid.Row() < grid.Rows() - 1)
+        grid.SetRow(grid.Row() + 1);
+    Text9->SetText(QString::number(grid.Row()));
+    MSFlexGrid2_Click();
+}
+
+void Frm预算计划体系设置::Text9_KeyPress(int& KeyAscii)
+{
+    if (KeyAscii != 13) {
+        KeyAscii = DigitsOnlyKey(KeyAscii, Text9);
+        return;
+    }
+    KeyAscii = 0;
+    GoToTypedRow();
+}
+
+void Frm预算计划体系设置::GoToTypedRow()
+{
+    FlexGrid& grid = *MSFlexGrid2;
+    if (grid.Rows() < 2)
+        return;
+    const int last = grid.Rows() - 1;
+    if (leadingNumber(Text9->Text()) > last)
+        Text9->SetText(QString::number(last));
+    if (leadingNumber(Text9->Text()) <= 0)
+        Text9->SetText(QStringLiteral("1"));
+    grid.SetRow(int(leadingNumber(Text9->Text())));
+    MSFlexGrid2_Click();
+}
+
+void Frm预算计划体系设置::LastOperatorPos()
+{
+    if (const std::optional<int> position = ::LastOperatorPos(Text4->toPlainText()))
+        mLastOperatorPos = *position;
+}
+
+// --- check, store and expansion ----------------------------------------------------------------
+
+void Frm预算计划体系设置::Command31_Click()
+{
+    const QString text = Text4->toPlainText();
+    const script::Evaluation checked = script::Evaluate(text);
+    if (!checked.ok) {
+        Inform(checked.text);
+    } else {
+        Label2->setText(checked.text);
+        if (mLineID > 0 && mYSTX().InsertFormula(mLineID, text.trimmed()))
+            Inform(QStringLiteral("数据已保存！"));
+    }
+    ApplyFormulaEdit({Text4->toPlainText(), int(text.trimmed().size()), 0});
+}
+
+void Frm预算计划体系设置::Command43_Click(int Index)
+{
+    if (Index == 1) {
+        Text4->setPlainText(Text10->Tag());
+        return;
+    }
+    const QString code = Text10->Text();
+    if (code.isEmpty() || mSystemID < 1)
+        return;
+    if (mInsertedRow > 0)
+        EndInsertion();
+    FlexGrid& grid = *MSFlexGrid2;
+    int row = 0;
+    for (int r = 1; r < grid.Rows() && row == 0; ++r) {
+        if (grid.TextMatrix(r, kCode) == code)
+            row = r;
+    }
+    if (row == 0) {
+        Inform(QStringLiteral("没有科目代码为“%1”的预算明细科目！").arg(code));
+        return;
+    }
+    Text9->SetText(QString::number(row));
+    GoToTypedRow();
+    if (RowOfLine(mLineID) != row)
+        return; // the line could not be loaded; its error is shown
+    const QString formula = Text4->toPlainText();
+    if (formula.isEmpty())
+        return; // a line without a formula has no profit formula to give
+    const db::Result<QHash<qint64, QString>> formulas = ReadSystemFormulas(mSystemID);
+    if (!formulas) {
+        ShowBudgetError(formulas.error());
+        return;
+    }
+    QList<qint64> rowIds;
+    for (int r = 1; r < grid.Rows(); ++r)
+        rowIds.append(grid.TextMatrix(r, kLineId).toLongLong());
+    const FormulaExpansion expansion = ExpandFormula(formula, rowIds, *formulas, mLineID);
+    if (!expansion.ok) {
+        Inform(expansion.error);
+        return;
+    }
+    if (const db::Status stored = StoreProfitFormula(mSystemID, expansion.text, code); !stored) {
+        ShowBudgetError(stored.error());
+        return;
+    }
+    Text10->SetTag(expansion.text);
+    // The system list keeps what is stored, so selecting the system again shows it.
+    if (const int listRow = RowOfSystem(mSystemID); listRow > 0) {
+        MSFlexGrid1->SetTextMatrix(listRow, MSFlexGrid1->Cols() - 4, expansion.text);
+        MSFlexGrid1->SetTextMatrix(listRow, MSFlexGrid1->Cols() - 3, code);
+    }
+}
