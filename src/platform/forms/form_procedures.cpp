@@ -25,6 +25,16 @@ void CenterForm(Form& form)
     form.Move((clientWidth - form.Width()) / 2, (clientHeight - form.Height()) / 2);
 }
 
+void CenterFormOnScreen(Form& form)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    form.Move(vb::PixelsToTwipsX(area.left()) + (vb::PixelsToTwipsX(area.width()) - form.Width()) / 2,
+              vb::PixelsToTwipsY(area.top()) + (vb::PixelsToTwipsY(area.height()) - form.Height()) / 2);
+}
+
 int DigitsOnlyKey(int KeyAscii, const QWidget*)
 {
     if ((KeyAscii >= '0' && KeyAscii <= '9') || KeyAscii == 8 || KeyAscii == 13 || KeyAscii == '-')

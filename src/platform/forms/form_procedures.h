@@ -19,6 +19,10 @@ class QWidget;
 // client area.
 void CenterForm(Form& form);
 
+// Puts a top-level dialog in the middle of the primary screen's available area, as a window
+// centred on the screen by its design; a dialog larger than the area gets negative values.
+void CenterFormOnScreen(Form& form);
+
 // For a KeyPress handler: returns KeyAscii for "0"–"9", backspace (8), enter (13) and "-"
 // (45, at any position and any number of times); for any other key shows "只能输入数字" (OK, no
 // icon, the application's title) and returns 0, so the caller drops the key:

@@ -8,8 +8,10 @@
 #include "platform/widgets/combos.h"
 #include "scripted_ui.h"
 
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -107,6 +109,20 @@ private slots:
             QCOMPARE(form->SubWindow()->parentWidget(), host->MdiArea()->viewport());
         else
             QVERIFY(form->isWindow());
+        form->Unload();
+    }
+
+    void centerFormOnScreen()
+    {
+        // The screen, not the main window: the same place with the main window moved away.
+        host->move(0, 0);
+        frm独立窗体* form = LoadForm<frm独立窗体>();
+        form->Move(0, 0, vb::PixelsToTwipsX(300), vb::PixelsToTwipsY(200));
+        CenterFormOnScreen(*form);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const double left = vb::PixelsToTwipsX(area.left()) + (vb::PixelsToTwipsX(area.width()) - form->Width()) / 2;
+        const double top = vb::PixelsToTwipsY(area.top()) + (vb::PixelsToTwipsY(area.height()) - form->Height()) / 2;
+        QVERIFY(qAbs(form->Left() - left) <= Pixel() && qAbs(form->Top() - top) <= Pixel());
         form->Unload();
     }
 
