@@ -236,6 +236,7 @@ Frm预算计划体系设置::Frm预算计划体系设置() : Form(QStringLiteral
 
     // Tab 4.
     Command24 = navButton(4, QStringLiteral("Command24"), QStringLiteral("上一步"), kPageWidth - 1440);
+    BuildAdjustmentTab(pages[4]);
 
     connect(MSFlexGrid1, &FlexGrid::Click, this, [this] { MSFlexGrid1_Click(); });
     connect(Check1, &CheckBox::Click, this, [this] { Check1_Click(); });
@@ -649,9 +650,7 @@ void Frm预算计划体系设置::HideKeyColumns()
     MSFlexGrid1->SetColWidth(MSFlexGrid1->Cols() - 2, 0);
 }
 
-void Frm预算计划体系设置::LoadDepartmentTree() {}
 void Frm预算计划体系设置::FillCombo10() {}
-void Frm预算计划体系设置::DataToCombo15() {}
 void Frm预算计划体系设置::FillGrid2(qint64 systemId)
 {
     Q_UNUSED(systemId);
@@ -660,6 +659,5 @@ void Frm预算计划体系设置::FillGrid2(qint64 systemId)
 void Frm预算计划体系设置::FormatGrid3() {}
 void Frm预算计划体系设置::SetFormulaKeys() {}
 void Frm预算计划体系设置::LoadPlanSteps(qint64 systemId) { Q_UNUSED(systemId); }
-void Frm预算计划体系设置::FillGrid6() {}
 
 void ShowBudgetPlanDialog() { ShowForm<Frm预算计划体系设置>(Pointer::Hourglass); }
