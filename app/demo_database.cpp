@@ -508,6 +508,26 @@ void writeBudgetLines(Writer& w)
            {QStringLiteral("(R2E+R3E+R4E)-(R6E+R7E)-(R9E)"), QStringLiteral("4103"), QStringLiteral("YS2024")});
 }
 
+// Two budget-adjustment categories, and one adjustment path per budget system with three steps:
+// the department head, finance and the general manager.
+void writeBudgetAdjustments(Writer& w)
+{
+    w.row("预算调整科目类别", {"科目类别", "说明"}, {"人工费用", "工资、福利与社保的调整"});
+    w.row("预算调整科目类别", {"科目类别", "说明"}, {"维修费用", db::Null()});
+    const QStringList pathColumns{"审批路径编号", "审批路径名称", "上限",     "下限",
+                                  "说明",         "设置日期",     "体系编号", "科目类别"};
+    w.row("预算调整审批路径设置", pathColumns,
+          {"TZ2024", "2024年度人工费用调整", 50000, 0, "五万元以内的调整", QDate(2024, 1, 5), "YS2024", "人工费用"});
+    w.row("预算调整审批路径设置", pathColumns,
+          {"TZ2023", "2023年度预算调整", 100000, 0, db::Null(), QDate(2023, 1, 5), "YS2023", "全部科目"});
+    const QStringList stepColumns{"审批路径编号", "审批序号", "部门编号", "岗位编号"};
+    for (const char* path : {"TZ2024", "TZ2023"}) {
+        w.row("预算调整审批路径", stepColumns, {path, 1, "30", "30001"});
+        w.row("预算调整审批路径", stepColumns, {path, 2, "20", "20001"});
+        w.row("预算调整审批路径", stepColumns, {path, 3, "10", "10001"});
+    }
+}
+
 // A multi-level route for the personnel decisions, a single-level one for the minutes, and the
 // departments that use the two documents that are not common.
 void writeDocumentRoutes(Writer& w)
@@ -704,6 +724,7 @@ db::Result<QList<DemoLogin>> CreateDemoDatabase(const QString& path)
             writeSeals(writer);
             writeBudget(writer);
             writeBudgetLines(writer);
+            writeBudgetAdjustments(writer);
             writeDocumentRoutes(writer);
             writeCharging(writer);
             writeBillConversions(writer);

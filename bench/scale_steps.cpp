@@ -539,9 +539,9 @@ void ScaleBench::defineSteps()
             const Frm预算计划体系设置* form = LoadedForm<Frm预算计划体系设置>();
             qint64 shown = form->MSFlexGrid1->Rows() - 1;
             for (const ComboBox* combo :
-                 {form->Combo1, form->Combo3, form->Combo4, form->Combo7, form->Combo8, form->Combo13})
+                 {form->Combo1, form->Combo3, form->Combo4, form->Combo7, form->Combo8, form->Combo13, form->Combo15})
                 shown += combo->ListCount();
-            return shown;
+            return shown + form->TreeView1->Count();
         },
         [] { unload<Frm预算计划体系设置>(); },
         {{QStringLiteral(
@@ -554,7 +554,9 @@ void ScaleBench::defineSteps()
          fillOf("科目名称", "财务科目"),
          fillOf("提供数据编号", "数据提供"),
          fillOf("提供数据名称", "数据提供"),
-         fillOf("部门类别名称", "职能部门类别")}});
+         fillOf("部门类别名称", "职能部门类别"),
+         {kDepartmentsLatest + QStringLiteral(" ORDER BY 职能部门new.职能部门编号"), {}},
+         fillOf("科目类别", "预算调整科目类别")}});
 
     // frmXZ文件默认流转路径设置 and frm文件类型的使用部门: the routing dialog opened for a document
     // (the department tree, the steps, the flags, which opening writes back), a department's
@@ -750,6 +752,20 @@ void ScaleBench::defineSteps()
                         [] { unload<Periods>(); },
                         {{QStringLiteral("SELECT 岗位信息new.岗位名称, 岗位信息new.岗位代号 FROM 岗位信息new WHERE 职能部门代号 = ?"
                                          " AND 岗位信息new.终止日期 IS NULL ORDER BY 岗位信息new.岗位代号"),
+                          {s.departmentCode}}}});
+
+    // Frm预算计划体系设置, the adjustment tab: a department picked from the tree offers its
+    // active positions.
+    m_steps.append(Step{QStringLiteral("Frm预算计划体系设置: a department's click on the adjustment tab"),
+                        [] { ShowBudgetPlanDialog(); },
+                        [departmentKey] {
+                            Frm预算计划体系设置* form = LoadedForm<Frm预算计划体系设置>();
+                            form->TreeView1_NodeClick(form->TreeView1->Node(departmentKey));
+                        },
+                        [] { return qint64(LoadedForm<Frm预算计划体系设置>()->Combo16->ListCount()); },
+                        [] { unload<Frm预算计划体系设置>(); },
+                        {{QStringLiteral("SELECT 岗位代号, 岗位名称, 职能部门代号 FROM 岗位信息new"
+                                         " WHERE 职能部门代号 = ? AND 终止日期 IS NULL ORDER BY 岗位代号"),
                           {s.departmentCode}}}});
 }
 

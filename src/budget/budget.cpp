@@ -36,10 +36,10 @@ QList<TableDef> BudgetTables()
                  {},
                  {Index{{"体系ID"}}}},
         // Budget-adjustment approval paths; a path names its system by 体系编号 and its
-        // category by name. 终止日期 is a date written as text.
+        // category by name.
         TableDef{"预算调整审批路径设置",
                  {Identity("ID"), Text("审批路径编号", 50), Text("审批路径名称", 100), Decimal("上限"), Decimal("下限"),
-                  Text("说明", 200), Date("设置日期"), Text("体系编号", 50), Text("科目类别", 50), Text("终止日期", 20)},
+                  Text("说明", 200), Date("设置日期"), Text("体系编号", 50), Text("科目类别", 50), Date("终止日期")},
                  {},
                  {},
                  {Index{{"体系编号"}}}},

@@ -234,6 +234,7 @@ Frm预算计划体系设置::Frm预算计划体系设置() : Form(QStringLiteral
 
     // Tab 4.
     Command24 = navButton(4, QStringLiteral("Command24"), QStringLiteral("上一步"), kPageWidth - 1440);
+    BuildAdjustmentTab(pages[4]);
 
     connect(MSFlexGrid1, &FlexGrid::Click, this, [this] { MSFlexGrid1_Click(); });
     connect(Check1, &CheckBox::Click, this, [this] { Check1_Click(); });
@@ -651,10 +652,7 @@ void Frm预算计划体系设置::HideKeyColumns()
     MSFlexGrid3->SetColWidth(MSFlexGrid3->Cols() - 1, 0);
 }
 
-void Frm预算计划体系设置::LoadDepartmentTree() {}
 void Frm预算计划体系设置::FillCombo10() {}
-void Frm预算计划体系设置::DataToCombo15() {}
 void Frm预算计划体系设置::LoadPlanSteps(qint64 systemId) { Q_UNUSED(systemId); }
-void Frm预算计划体系设置::FillGrid6() {}
 
 void ShowBudgetPlanDialog() { ShowForm<Frm预算计划体系设置>(Pointer::Hourglass); }

@@ -19,6 +19,7 @@
 class CheckBox;
 class ComboBox;
 class FlexGrid;
+class KeyedTree;
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
@@ -26,6 +27,7 @@ class QPushButton;
 class QTabWidget;
 class StatusBar;
 class TextBox;
+class TreeNode;
 
 class Frm预算计划体系设置 : public Form {
 public:
@@ -114,6 +116,41 @@ public:
 
     // Tab 4.
     QPushButton* Command24 = nullptr; // 上一步, no action
+    // The adjustment paths: the grid, the editor (0 编号, 1 名称, 2 上限, 3 下限, 4 说明), the
+    // category list with its dialog's button, and 新增/取消, 保存, 终止, 删除.
+    FlexGrid* MSFlexGrid6 = nullptr;
+    std::array<TextBox*, 5> Text7{};
+    ComboBox* Combo15 = nullptr;
+    QPushButton* Command19 = nullptr;
+    std::array<QPushButton*, 4> Command20{};
+    // The steps of the path shown: the grid, the editor (0 the number, 1 the department, whose
+    // tag holds its code), the inert ↑/↓, the department tree and its button, the positions,
+    // and 新增/取消, 保存, 删除.
+    FlexGrid* MSFlexGrid5 = nullptr;
+    std::array<TextBox*, 2> Text8{};
+    std::array<QPushButton*, 2> Command21{};
+    QPushButton* Command22 = nullptr;
+    KeyedTree* TreeView1 = nullptr;
+    ComboBox* Combo16 = nullptr;
+    std::array<QPushButton*, 3> Command25{};
+    bool mAddingPath = false; // Command20(0) reads "取消"
+    bool mAddingStep = false; // Command25(0) reads "取消"
+
+    void MSFlexGrid6_Click();
+    void Command20_Click(int Index);
+    void SaveAdd();
+    void SaveEdit();
+    void OverSteup();
+    void DeleteSetup();
+    void Command19_Click();
+    void MSFlexGrid5_Click();
+    void Command25_Click(int Index);
+    void SaveAdd_LuJing();
+    void SaveEdit_LuJing();
+    void Delete_LuJing();
+    void Command22_Click();
+    void TreeView1_NodeClick(TreeNode* node);
+    void TreeView1_DblClick();
 
     // Window state shared by all tabs.
     qint64 mSystemID = 0;       // the current system's ID; 0 = none
@@ -238,6 +275,20 @@ private:
 
     QWidget* m_boldMeasure = nullptr; // measures the texts of heading rows in bold
     bool m_showingLine = false;       // the name lists follow the code list, not the reverse
+
+    // Tab 4's controls, made by the constructor on its page.
+    void BuildAdjustmentTab(QWidget* page);
+    // The path grid's current row, or 0 when it shows none.
+    int CurrentPathRow() const;
+    int CurrentStepRow() const;
+    // The path editor's add mode: the editor emptied, the code box open, the steps locked.
+    void StartAddingPath();
+    void SetAddingPath(bool adding);
+    void SetStepButtons(bool enabled);
+    void LoadAdjustmentSteps(const QString& pathCode);
+    void StartAddingStep(const QString& number);
+    // The code of the path whose steps the step grid shows; none while no path is shown.
+    std::optional<QString> mStepsPath;
 
     std::unique_ptr<cmdlYSTX> m_ystx;
 };

@@ -307,10 +307,8 @@ private slots:
 
     void looksUpAndFillsCombos()
     {
-        QList<db::TableDef> tables = BudgetTestTables();
-        tables << db::TableDef{"编辑列表信息",
-                               {db::Identity("ID"), db::Text("NewAdd_Text", 200), db::Text("Index_Text", 200)}};
-        TestDatabase db(tables);
+        // 编辑列表信息 comes with the organisation's tables.
+        TestDatabase db(BudgetTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         QVERIFY(db.insert("职能部门类别", {"部门类别代号", "部门类别名称"}, {"C", "管理部门"}));
         QVERIFY(db.insert("数据提供", {"提供数据编号", "提供数据名称"}, {"D2", "收费"}));
