@@ -24,6 +24,23 @@ public:
         return QStyledItemDelegate::createEditor(parent, option, index);
     }
 
+    // Rows are as tall as those of a tree with pictures, whether this one shows any or not, so
+    // that every tree of the program reads alike.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        if (!opt.features.testFlag(QStyleOptionViewItem::HasDecoration)) {
+            opt.features |= QStyleOptionViewItem::HasDecoration;
+            const QWidget* widget = opt.widget;
+            QStyle* style = widget ? widget->style() : QApplication::style();
+            size.setHeight(std::max(size.height(),
+                                    style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget).height()));
+        }
+        return size;
+    }
+
     QRect checkBoxRect(const QStyleOptionViewItem& option, const QModelIndex& index) const
     {
         QStyleOptionViewItem opt(option);
