@@ -12,7 +12,9 @@ QList<TableDef> ShellTables()
         TableDef{"员工档案",
                  {Identity("ID"), Text("工号", 20).notNull(), Text("姓名", 50), Text("帐号密码", 50), Date("离职日期"),
                   Text("岗位编号", 20)},
-                 {"工号"}},
+                 {"工号"},
+                 {},
+                 {Index{{"姓名"}}}},
         // Posts of employees: one row per employee and position held.
         TableDef{"岗位员工new",
                  {Text("员工代号", 20).notNull(), Text("岗位代号", 20).notNull(),
@@ -36,12 +38,14 @@ QList<TableDef> ShellTables()
                   Text("备注", 200), Date("终止日期"), Int("非本部门制单").notNull().withDefault(0)},
                  {"岗位代号"},
                  {},
-                 {Index{{"职能部门代号"}}}},
+                 {Index{{"职能部门代号"}}, Index{{"岗位类别代号"}}}},
         TableDef{"岗位类别",
                  {Text("岗位类别编号", 50).notNull(), Text("岗位类别名称", 50), Text("备注", 50),
                   Bit("部门主管审批L").withDefault(0), Bit("部门主管审批X").withDefault(0),
                   Bit("非阅处对象").withDefault(0), Text("岗位属性", 20), Text("CzyDH", 20), Text("Updatedate", 20)},
-                 {"岗位类别编号"}},
+                 {"岗位类别编号"},
+                 {},
+                 {Index{{"岗位属性"}}}},
 
         // Privilege groups, their rights on menu items and the positions they are given to.
         TableDef{"Group",
@@ -55,7 +59,7 @@ QList<TableDef> ShellTables()
                   Text("czydh", 20), Text("updatedate", 20)},
                  {},
                  {},
-                 {Index{{"GroupID"}}}},
+                 {Index{{"GroupID"}}, Index{{"FormName"}}}},
         TableDef{"岗位权限设置",
                  {Identity("ID"), Text("组代号", 10).notNull(), Text("岗位代号", 20).notNull(), Int("授权")},
                  {},
@@ -66,7 +70,7 @@ QList<TableDef> ShellTables()
                  {Identity("ID"), Text("类型", 50), Text("部门代号", 20), Text("岗位代号", 20)},
                  {},
                  {},
-                 {Index{{"部门代号", "岗位代号"}}}},
+                 {Index{{"部门代号", "岗位代号"}}, Index{{"类型"}}}},
     };
 }
 
