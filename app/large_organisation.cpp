@@ -454,28 +454,25 @@ db::Result<LargeDemo> CreateLargeDemoDatabase(const QString& path, double scale)
         return db::Error{db::Error::kDriverFailure,
                          QStringLiteral("规模须在 0.01 与 %1 之间。").arg(kMaxOrganisationScale)};
     }
-    const db::Result<QList<DemoLogin>> logins = CreateDemoDatabase(path);
-    if (!logins)
-        return logins.error();
-
     const Plan plan(scale);
-    LargeDemo demo{*logins, {}, LargeOrganisationSampleCodes()};
-    db::Status status;
-    {
+    LargeDemo demo{DemoLogins(), {}, LargeOrganisationSampleCodes()};
+    const db::Status status = CreateDatabaseFile(path, [&](const QString& file) {
+        db::Status written = WriteDemoDatabase(file);
+        if (!written)
+            return written;
         db::Connection c;
-        status = c.open(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(QString(path).replace(u'"', "\"\"")));
-        if (status) {
-            db::Transaction transaction(c);
-            status = transaction.status();
-            if (status)
-                status = writeLargeOrganisation(c, plan, demo.counts);
-            if (status)
-                status = transaction.commit();
-        }
-    }
-    if (!status) {
-        QFile::remove(path);
+        written = c.open(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(QString(file).replace(u'"', "\"\"")));
+        if (!written)
+            return written;
+        db::Transaction transaction(c);
+        written = transaction.status();
+        if (written)
+            written = writeLargeOrganisation(c, plan, demo.counts);
+        if (written)
+            written = transaction.commit();
+        return written;
+    });
+    if (!status)
         return status.error();
-    }
     return demo;
 }
