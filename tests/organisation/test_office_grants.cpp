@@ -74,6 +74,8 @@ private slots:
         OpenDialog<F> f;
         QVERIFY(f->Picture1->isHidden());
 
+        // The picker button is reached by Tab like every other button.
+        QVERIFY(f->Command4->focusPolicy() & Qt::TabFocus);
         f->Command4->click();
         QVERIFY(!f->Picture1->isHidden());
         QVERIFY(!f->Command1->isEnabled());
