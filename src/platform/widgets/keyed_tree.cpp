@@ -29,15 +29,15 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
+        // The height of a row with a picture and a label only: a check box beside a picture
+        // lays the row out tighter.
         QStyleOptionViewItem opt(option);
         initStyleOption(&opt, index);
-        if (!opt.features.testFlag(QStyleOptionViewItem::HasDecoration)) {
-            opt.features |= QStyleOptionViewItem::HasDecoration;
-            const QWidget* widget = opt.widget;
-            QStyle* style = widget ? widget->style() : QApplication::style();
-            size.setHeight(std::max(size.height(),
-                                    style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget).height()));
-        }
+        opt.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        size.setHeight(
+            std::max(size.height(), style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget).height()));
         return size;
     }
 
