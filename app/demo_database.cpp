@@ -5,9 +5,13 @@
 #include "shell/main_menu.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+
+#include <string_view>
 
 namespace {
 
@@ -189,6 +193,186 @@ void writePermissions(Writer& w)
           {"1005", "03", kOperator, QDateTime(QDate(2024, 1, 2), QTime(9, 0))});
 }
 
+// A chart of accounts in four levels (assets, liabilities, equity, income, expenses), a few
+// subjects stopped, and expense categories with their subjects.
+void writeAccounting(Writer& w)
+{
+    struct Subject {
+        const char* code;
+        const char* name;
+        const char* children; // "code name" pairs separated by ";", one level down
+    };
+    // Each top-level subject with its second level; the third and fourth levels follow below.
+    const QList<Subject> chart = {
+        {"1001", "库存现金", ""},
+        {"1002", "银行存款", "100201 工商银行;100202 建设银行;100203 招商银行"},
+        {"1012", "其他货币资金", "101201 外埠存款;101202 存出投资款"},
+        {"1122", "应收账款", "112201 应收物业服务费;112202 应收停车费;112203 应收水电费;112204 应收租金"},
+        {"1123", "预付账款", "112301 预付工程款;112302 预付材料款"},
+        {"1221", "其他应收款", "122101 员工借款;122102 押金保证金;122103 代垫款项"},
+        {"1403", "原材料", "140301 维修材料;140302 清洁用品;140303 绿化用品"},
+        {"1601", "固定资产", "160101 房屋建筑物;160102 机器设备;160103 办公设备;160104 运输工具"},
+        {"1602", "累计折旧", ""},
+        {"2202", "应付账款", "220201 应付工程款;220202 应付材料款;220203 应付外包服务费"},
+        {"2203", "预收账款", "220301 预收物业服务费;220302 预收停车费"},
+        {"2211", "应付职工薪酬", "221101 工资;221102 社会保险费;221103 住房公积金;221104 职工福利费;221105 工会经费"},
+        {"2221", "应交税费",
+         "222101 应交增值税;222102 应交城市维护建设税;222103 应交教育费附加;222104 应交企业所得税;"
+         "222105 应交个人所得税"},
+        {"2241", "其他应付款", "224101 装修押金;224102 代收水电费;224103 维修基金"},
+        {"4001", "实收资本", ""},
+        {"4103", "本年利润", ""},
+        {"4104", "利润分配", "410401 未分配利润"},
+        {"6001", "主营业务收入", "600101 物业服务费收入;600102 停车服务收入;600103 多种经营收入"},
+        {"6051", "其他业务收入", "605101 场地租赁收入;605102 代办服务收入"},
+        {"6401", "主营业务成本",
+         "640101 人工成本;640102 公共设施维修费;640103 清洁卫生费;640104 绿化养护费;"
+         "640105 秩序维护费;640106 公共能耗费"},
+        {"6601", "销售费用", "660101 广告费;660102 业务宣传费"},
+        {"6602", "管理费用",
+         "660201 办公费;660202 差旅费;660203 业务招待费;660204 会议费;660205 通讯费;"
+         "660206 车辆费;660207 折旧费;660208 培训费;660209 咨询费"},
+        {"6603", "财务费用", "660301 利息支出;660302 手续费"},
+        {"6711", "营业外支出", "671101 罚款支出;671102 捐赠支出"},
+    };
+    const QList<Subject> lower = {
+        {"100201", "", "10020101 基本户;10020102 一般户"},
+        {"100202", "", "10020201 基本户;10020202 监管户"},
+        {"100203", "", "10020301 一般户"},
+        {"222101", "", "22210101 进项税额;22210102 销项税额;22210103 进项税额转出;22210104 已交税金"},
+        {"600101", "", "60010101 住宅物业服务费;60010102 商业物业服务费;60010103 写字楼物业服务费"},
+        {"640101", "", "64010101 工资;64010102 奖金;64010103 社会保险费;64010104 住房公积金"},
+        {"640102", "", "64010201 电梯维保费;64010202 消防维保费;64010203 给排水维修费;64010204 门禁监控维修费"},
+        {"640103", "", "64010301 垃圾清运费;64010302 保洁耗材;64010303 外包保洁费"},
+        {"640105", "", "64010501 保安外包费;64010502 对讲巡更维护费"},
+        {"640106", "", "64010601 公共区域电费;64010602 公共区域水费;64010603 二次供水电费"},
+        {"660201", "", "66020101 文具用品;66020102 打印耗材;66020103 邮寄费"},
+        {"660202", "", "66020201 交通费;66020202 住宿费;66020203 出差补助"},
+        {"660206", "", "66020601 燃油费;66020602 维修保养费;66020603 车辆保险费;66020604 路桥停车费"},
+        {"640104", "", "64010401 苗木补植费;64010402 病虫害防治费;64010403 外包绿化养护费"},
+        {"660204", "", "66020401 会场租赁费;66020402 会议资料费"},
+        {"660208", "", "66020801 内部培训费;66020802 外部培训费"},
+        {"112201", "", "11220101 住宅物业服务费;11220102 商业物业服务费;11220103 写字楼物业服务费"},
+        {"220301", "", "22030101 住宅;22030102 商业"},
+        {"221101", "", "22110101 管理人员工资;22110102 服务人员工资"},
+        {"160103", "", "16010301 电脑;16010302 打印机;16010303 办公家具"},
+        {"600102", "", "60010201 月租车位;60010202 临时停车"},
+        {"600103", "", "60010301 广告位租赁;60010302 代收代缴手续费"},
+        {"64010101", "", "6401010101 管理人员工资;6401010102 服务人员工资"},
+        {"64010201", "", "6401020101 住宅区电梯;6401020102 商业区电梯"},
+    };
+    struct Category {
+        const char* name;
+        const char* tax; // nullptr: none
+        bool stopped;
+        QStringList subjects;
+    };
+    const QList<Category> categories = {
+        {"办公费用", "22210101", false, {"66020101", "66020102", "66020103", "660205"}},
+        {"差旅费用", nullptr, false, {"66020201", "66020202", "66020203"}},
+        {"维修费用", "22210101", false, {"64010201", "64010202", "64010203", "64010204"}},
+        {"能耗费用", "22210101", false, {"64010601", "64010602", "64010603"}},
+        {"业务招待费用", nullptr, true, {"660203"}},
+    };
+    // Closed accounts and items no longer used.
+    const QStringList stopped = {"100203", "10020301", "660102", "671102"};
+
+    QHash<QString, QString> categoryOf;
+    for (const Category& c : categories) {
+        for (const QString& code : c.subjects)
+            categoryOf.insert(code, QString::fromUtf8(c.name));
+    }
+
+    const QStringList columns{"科目代号", "科目名称", "上级科目代号", "预算",  "非预算",     "其他",
+                              "支出项",   "费用类别", "备注",         "CzyDH", "Updatedate", "终止日期"};
+    QHash<QString, QString> nameOf;
+    auto add = [&](const QString& code, const QString& name, const QString& parent) {
+        nameOf.insert(code, name);
+        const bool expense = code.startsWith(u'6') && code.at(1) != u'0';
+        w.row("财务科目", columns,
+              {code, name, parent.isEmpty() ? db::Null() : QVariant(parent), expense, !expense, false, expense,
+               db::TextOrNull(categoryOf.value(code)), QString(), kOperator, kStamp,
+               stopped.contains(code) ? QVariant(QDate(2020, 12, 31)) : db::Null()});
+    };
+    auto addChildren = [&](const QString& parent, const char* children) {
+        for (const QString& child : QString::fromUtf8(children).split(u';', Qt::SkipEmptyParts))
+            add(child.section(u' ', 0, 0), child.section(u' ', 1), parent);
+    };
+    for (const Subject& s : chart) {
+        add(s.code, QString::fromUtf8(s.name), QString());
+        addChildren(s.code, s.children);
+    }
+    for (const Subject& s : lower)
+        addChildren(s.code, s.children);
+
+    for (const Category& c : categories) {
+        const QString name = QString::fromUtf8(c.name);
+        w.row("科目类别", {"类别", "终止", "税额科目"}, {name, c.stopped, c.tax ? QVariant(c.tax) : db::Null()});
+        for (const QString& code : c.subjects)
+            w.row("科目类别对应科目", {"类别", "科目代号", "科目名称"}, {name, code, nameOf.value(code)});
+    }
+}
+
+void writeDocuments(Writer& w)
+{
+    const QDateTime set(QDate(2024, 1, 2), QTime(9, 0));
+    const QStringList typeColumns{"类型编号", "类型名称"};
+    w.row("XZ文件类型", typeColumns, {"01", "行政发文"});
+    w.row("XZ文件类型", typeColumns, {"02", "通知公告"});
+    w.row("XZ文件类型", typeColumns, {"03", "财务文件"});
+
+    struct Document {
+        const char* number;
+        const char* name;
+        const char* type;
+        const char* kind;
+        int announcement;
+        int notice;
+        int approval;
+        int common;
+        const char* head;
+        int digits;
+        bool year;
+    };
+    const QList<Document> documents = {
+        {"XZ-001", "关于调整物业服务时间的通知", "01", "多级", 0, 1, 1, 1, "物业行〔", 3, true},
+        {"XZ-002", "人事任免决定", "01", "多级", 0, 0, 1, 0, "物业任〔", 3, true},
+        {"XZ-003", "请示报告", "01", "多级", 0, 0, 1, 1, "物业请〔", 4, true},
+        {"XZ-004", "会议纪要", "01", "单级", 0, 0, 0, 1, "纪要", 4, false},
+        {"TZ-001", "停水停电通知", "02", "单级", 0, 1, 0, 1, "物业通〔", 3, true},
+        {"TZ-002", "小区公告", "02", "单级", 1, 0, 0, 1, "物业公告", 3, true},
+        {"TZ-003", "节假日安排", "02", "单级", 0, 1, 0, 1, "物业通〔", 3, true},
+        {"TZ-004", "消防安全公告", "02", "多级", 1, 0, 1, 1, "物业安〔", 3, true},
+        {"CW-001", "费用报销制度", "03", "多级", 0, 0, 1, 0, "物业财〔", 3, true},
+        {"CW-002", "收费标准调整申请", "03", "多级", 0, 0, 1, 0, "物业财〔", 3, true},
+        {"CW-003", "预算执行情况报告", "03", "多级", 0, 0, 1, 1, "物业财报", 4, true},
+        {"CW-004", "财务月报", "03", "单级", 0, 0, 0, 1, "月报", 2, true},
+    };
+    for (const Document& d : documents) {
+        w.row("XZ文件名称",
+              {"文件编号", "文件名称", "文件类型", "流程类型", "是否公告", "是否通知", "审批文件", "公用", "设置日期"},
+              {d.number, d.name, d.type, d.kind, d.announcement, d.notice, d.approval, d.common, set});
+        w.row("编码规则", {"编号", "名称", "文头", "流水号位数", "是否含年", "是否含月", "是否部门简称"},
+              {d.number, d.name, d.head, d.digits, d.year, false, std::string_view(d.type) == "01"});
+    }
+
+    // The notice's sample texts (the first document's ID is 1).
+    const QStringList attachmentColumns{"行政文件ID", "文件编号", "模板标题",  "模板文件类型",
+                                        "模板内容",   "CzyDH",    "Updatedate"};
+    w.row("XZ文件附件模板", attachmentColumns,
+          {1, "XZ-001", "通知范文", "txt",
+           QStringLiteral("关于调整物业服务时间的通知\r\n\r\n各位业主：\r\n自下月起，物业服务中心的服务时间调整为"
+                          "每日 8:00 至 20:00。\r\n\r\n物业服务中心\r\n")
+               .toUtf8(),
+           kOperator, set});
+    w.row("XZ文件附件模板", attachmentColumns,
+          {1, "XZ-001", "张贴格式", "txt", QStringLiteral("标题居中，正文四号字，落款和日期右对齐。\r\n").toUtf8(),
+           kOperator, set});
+
+    for (const char* option : {"需要回执", "抄送业主委员会", "张贴于公告栏"})
+        w.row("XZ文件辅助选项", {"文件编号", "选项"}, {"XZ-001", option});
+}
+
 } // namespace
 
 namespace {
@@ -235,6 +419,8 @@ db::Status WriteDemoDatabase(const QString& file)
         Writer writer(c);
         writeOrganisation(writer);
         writePermissions(writer);
+        writeAccounting(writer);
+        writeDocuments(writer);
         status = writer.status().ok() ? transaction.commit() : writer.status();
     }
     return status;

@@ -37,7 +37,14 @@ constexpr double kSpecialTypes = 5;
 constexpr double kOffices = 500;
 constexpr double kOfficeGrants = 5000;
 constexpr int kDepartmentsPerPreparer = 5;
+constexpr double kDocumentTypes = 50;
+constexpr double kDocuments = 2000;
+constexpr double kDocumentsOfLargestType = 300;
 constexpr qsizetype kValuesPerStatement = 120;
+// The chart of accounts: four levels, each subject under one of the level above.
+constexpr std::array<double, 4> kSubjectLevels = {30, 270, 900, 1800};
+constexpr double kCategories = 100;
+constexpr int kSubjectsPerCategory = 20;
 
 // The rules that pick rows out by their number (n % mod == rem).
 struct Rule {
@@ -59,6 +66,9 @@ constexpr Rule kEndedPartTime{40, 17};
 constexpr Rule kRefusedRight{7, 0}; // on (group + item)
 constexpr Rule kUngranted{50, 49};  // a position-group link with 授权 = 0
 constexpr Rule kStoppedOffice{20, 3};
+constexpr Rule kStoppedSubject{25, 11}; // the last level only
+constexpr Rule kStoppedCategory{10, 9};
+constexpr Rule kTaxedCategory{3, 0};
 
 qint64 scaled(double base, double scale) { return std::max<qint64>(1, std::llround(base * scale)); }
 
@@ -76,6 +86,11 @@ struct Plan {
     qint64 specialTypes = 0;
     qint64 offices = 0;
     qint64 officeGrants = 0;
+    std::array<qint64, 4> subjectLevels{};
+    qint64 categories = 0;
+    qint64 documentTypes = 0;
+    qint64 documents = 0;
+    qint64 documentsOfLargestType = 0;
 
     explicit Plan(double scale)
     {
@@ -98,7 +113,15 @@ struct Plan {
         specialTypes = scaled(kSpecialTypes, scale);
         offices = scaled(kOffices, scale);
         officeGrants = scaled(kOfficeGrants, scale);
+        for (size_t k = 0; k < kSubjectLevels.size(); ++k)
+            subjectLevels[k] = scaled(kSubjectLevels[k], scale);
+        categories = scaled(kCategories, scale);
+        documentTypes = scaled(kDocumentTypes, scale);
+        documents = scaled(kDocuments, scale);
+        documentsOfLargestType = std::min(documents, scaled(kDocumentsOfLargestType, scale));
     }
+
+    qint64 subjects() const { return subjectLevels[0] + subjectLevels[1] + subjectLevels[2] + subjectLevels[3]; }
 
     // The level (0-based) and the number within it of a department.
     std::pair<int, qint64> levelOf(qint64 department) const
@@ -171,6 +194,15 @@ QString groupCode(qint64 group) { return QStringLiteral("G%1").arg(group + 1, 5,
 QString departmentCategoryCode(qint64 category) { return QString::number(100 + category + 1); }
 QString positionCategoryCode(qint64 category) { return QString::number(1000 + category + 1); }
 QString officeCode(qint64 office) { return QString::number(100000LL + office + 1); }
+// Level 1 "7000001", level 2 "8000001" ...: apart from the demo chart's codes, a level's codes of
+// one length, so the subject query reads parents before their children.
+QString subjectCode(int level, qint64 subject) { return QString::number((7 + level) * 1000000LL + subject + 1); }
+QString categoryName(qint64 category)
+{
+    return QStringLiteral("费用类别%1").arg(category + 1, 4, 10, QLatin1Char('0'));
+}
+QString documentTypeCode(qint64 type) { return QStringLiteral("WL%1").arg(type + 1, 4, 10, QLatin1Char('0')); }
+QString documentNumber(qint64 document) { return QStringLiteral("WJ%1").arg(document + 1, 6, 10, QLatin1Char('0')); }
 
 // Multi-row INSERTs through the connection: one statement per chunk of rows, all values bound.
 class BulkInsert {
@@ -406,6 +438,79 @@ db::Status writeLargeOrganisation(db::Connection& c, const Plan& plan, LargeOrga
     return {};
 }
 
+const QStringList kSubjectWords = {"人工", "维修", "能耗", "清洁", "绿化", "秩序", "办公", "差旅", "招待", "培训"};
+const std::array<const char*, 4> kSubjectSuffixes = {"费用", "项目", "明细", "子目"};
+
+// The chart of accounts and the expense categories over its last level.
+db::Status writeLargeAccounting(db::Connection& c, const Plan& plan, LargeOrganisationCounts& counts)
+{
+    BulkInsert subjects(c, "财务科目",
+                        {"科目代号", "科目名称", "上级科目代号", "预算", "支出项", "CzyDH", "Updatedate", "终止日期"});
+    for (int level = 0; level < 4; ++level) {
+        const qint64 count = plan.subjectLevels[size_t(level)];
+        for (qint64 i = 0; i < count; ++i) {
+            const QVariant parent = level == 0
+                                      ? db::Null()
+                                      : QVariant(subjectCode(level - 1, i % plan.subjectLevels[size_t(level - 1)]));
+            const QString name = QStringLiteral("%1%2%3")
+                                     .arg(kSubjectWords.at(i % kSubjectWords.size()))
+                                     .arg(QString::fromUtf8(kSubjectSuffixes[size_t(level)]))
+                                     .arg(i + 1);
+            const bool stopped = level == 3 && kStoppedSubject(i);
+            subjects.add({subjectCode(level, i), name, parent, 1, 1, kOperator, kStamp,
+                          dateOrNull(stopped, QDate(2021, 12, 31))});
+        }
+    }
+    const qint64 leaves = plan.subjectLevels[3];
+    BulkInsert categories(c, "科目类别", {"类别", "终止", "税额科目"});
+    BulkInsert links(c, "科目类别对应科目", {"类别", "科目代号", "科目名称"});
+    for (qint64 k = 0; k < plan.categories; ++k) {
+        categories.add({categoryName(k), kStoppedCategory(k) ? 1 : 0,
+                        kTaxedCategory(k) ? QVariant(subjectCode(1, k % plan.subjectLevels[1])) : db::Null()});
+        for (int t = 0; t < kSubjectsPerCategory; ++t) {
+            const qint64 leaf = (k * kSubjectsPerCategory + t) % leaves;
+            links.add({categoryName(k), subjectCode(3, leaf),
+                       QStringLiteral("%1子目%2").arg(kSubjectWords.at(leaf % kSubjectWords.size())).arg(leaf + 1)});
+        }
+    }
+    for (BulkInsert* table : {&subjects, &categories, &links}) {
+        if (db::Status done = table->finish(); !done)
+            return done;
+    }
+    counts.subjects = subjects.total();
+    counts.categories = categories.total();
+    counts.categorySubjects = links.total();
+    return {};
+}
+
+// Document types and names: the first type holds its share, the others the rest in turn.
+db::Status writeLargeDocuments(db::Connection& c, const Plan& plan, LargeOrganisationCounts& counts)
+{
+    BulkInsert types(c, "XZ文件类型", {"类型编号", "类型名称"});
+    for (qint64 t = 0; t < plan.documentTypes; ++t)
+        types.add({documentTypeCode(t), QStringLiteral("%1类文件%2").arg(kKinds.at(t % kKinds.size())).arg(t + 1)});
+    BulkInsert documents(
+        c, "XZ文件名称",
+        {"文件编号", "文件名称", "文件类型", "流程类型", "是否公告", "是否通知", "审批文件", "公用", "设置日期"});
+    const QDateTime set(QDate(2024, 1, 2), QTime(9, 0));
+    const qint64 otherTypes = plan.documentTypes - 1;
+    for (qint64 d = 0; d < plan.documents; ++d) {
+        const qint64 type = d < plan.documentsOfLargestType || otherTypes == 0
+                              ? 0
+                              : 1 + (d - plan.documentsOfLargestType) % otherTypes;
+        documents.add({documentNumber(d), QStringLiteral("%1%2号文件").arg(kRegions.at(d % kRegions.size())).arg(d + 1),
+                       documentTypeCode(type), d % 3 == 0 ? QStringLiteral("单级") : QStringLiteral("多级"),
+                       d % 7 == 0 ? 1 : 0, d % 7 == 1 ? 1 : 0, d % 2, d % 5 == 0 ? 0 : 1, set});
+    }
+    for (BulkInsert* table : {&types, &documents}) {
+        if (db::Status done = table->finish(); !done)
+            return done;
+    }
+    counts.documentTypes = types.total();
+    counts.documents = documents.total();
+    return {};
+}
+
 } // namespace
 
 LargeOrganisationCounts LargeOrganisationCountsAt(double scale)
@@ -428,6 +533,11 @@ LargeOrganisationCounts LargeOrganisationCountsAt(double scale)
     counts.officeGrants = plan.officeGrants;
     counts.preparers = plan.preparers();
     counts.preparerDepartments = plan.preparers() * kDepartmentsPerPreparer;
+    counts.subjects = plan.subjects();
+    counts.categories = plan.categories;
+    counts.categorySubjects = plan.categories * kSubjectsPerCategory;
+    counts.documentTypes = plan.documentTypes;
+    counts.documents = plan.documents;
     return counts;
 }
 
@@ -445,6 +555,8 @@ LargeOrganisationSample LargeOrganisationSampleCodes()
     sample.specialType = kProjectManagement;
     sample.preparerCode = positionCode(kPreparer.rem);
     sample.module = kModule;
+    sample.categoryName = categoryName(0);
+    sample.documentType = documentTypeCode(0);
     return sample;
 }
 
@@ -468,6 +580,10 @@ db::Result<LargeDemo> CreateLargeDemoDatabase(const QString& path, double scale)
         written = transaction.status();
         if (written)
             written = writeLargeOrganisation(c, plan, demo.counts);
+        if (written)
+            written = writeLargeAccounting(c, plan, demo.counts);
+        if (written)
+            written = writeLargeDocuments(c, plan, demo.counts);
         if (written)
             written = transaction.commit();
         return written;

@@ -7,7 +7,9 @@
 // employees with 50,000 posts, 300 privilege groups with a right on every menu item, 5,000
 // position-group links, and in proportion the suite's other modules in the rights tree,
 // special permissions, management offices with office grants, and preparers for other
-// departments. Every count grows linearly with the scale. The data is the same on every run.
+// departments, a chart of 3,000 accounting subjects in four levels with 100 expense categories of
+// 20 subjects each, and 50 administrative document types with 2,000 documents (300 under one
+// type). Every count grows linearly with the scale. The data is the same on every run.
 //
 // The demo organisation and its logins stay as they are; the large one uses codes of its own.
 
@@ -34,6 +36,11 @@ struct LargeOrganisationCounts {
     qint64 officeGrants = 0;
     qint64 preparers = 0; // positions flagged 非本部门制单
     qint64 preparerDepartments = 0;
+    qint64 subjects = 0; // 财务科目, in four levels
+    qint64 categories = 0;
+    qint64 categorySubjects = 0;
+    qint64 documentTypes = 0;
+    qint64 documents = 0; // administrative document names, a sixth-odd of them under one type
 
     bool operator==(const LargeOrganisationCounts&) const = default;
 };
@@ -55,6 +62,8 @@ struct LargeOrganisationSample {
     QString specialType;    // the special-permission type most grants carry
     QString preparerCode;   // a position that prepares for five other departments
     QString module;         // the program's base name, under which the rights are stored
+    QString categoryName;   // an active expense category with its subjects
+    QString documentType;   // the document type with the most documents
 };
 LargeOrganisationSample LargeOrganisationSampleCodes();
 

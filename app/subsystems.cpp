@@ -1,5 +1,7 @@
 #include "app/subsystems.h"
 
+#include "accounting/accounting.h"
+#include "documents/documents.h"
 #include "organisation/organisation.h"
 #include "shell/shell.h"
 
@@ -8,6 +10,8 @@ const QList<Subsystem>& Subsystems()
     static const QList<Subsystem> subsystems{
         {ShellTables, RegisterShellDialogs},
         {OrganisationTables, RegisterOrganisationDialogs},
+        {AccountingTables, RegisterAccountingDialogs},
+        {DocumentsTables, RegisterDocumentsDialogs},
     };
     return subsystems;
 }

@@ -1,6 +1,9 @@
 #include "scale_steps.h"
 
+#include "accounting/categories_dialog.h"
+#include "accounting/subject_browser.h"
 #include "app/large_organisation.h"
+#include "documents/document_types_dialog.h"
 #include "organisation/office_grants_dialog.h"
 #include "organisation/preparers_dialog.h"
 #include "organisation/role_dialog.h"
@@ -444,6 +447,70 @@ void ScaleBench::defineSteps()
         [] { unload<Frm非本部门制单人设置>(); },
         {{QStringLiteral("SELECT * FROM 报销部门设置 INNER JOIN 职能部门new ON 部门编号 = 职能部门编号 WHERE 岗位编号 = ?"),
           {s.preparerCode}}}});
+
+    // frm会计科目浏览, frm会计科目类别设置: the subject browser's tree; the category grid; the
+    // subjects panel of one category.
+    m_steps.append(Step{
+        QStringLiteral("frm会计科目浏览: open"),
+        [] {},
+        [] { OpenSubjectBrowser(QString(), BrowserShow::Modeless); },
+        [] { return qint64(LoadedForm<frm会计科目浏览>()->TreeView1->Count()); },
+        [] { unload<frm会计科目浏览>(); },
+        {{QStringLiteral("SELECT 科目代号, 科目名称, 上级科目代号 FROM 财务科目 ORDER BY len(科目代号), 科目代号"), {}}}});
+
+    m_steps.append(Step{
+        QStringLiteral("frm会计科目类别设置: open"),
+        [] {},
+        [] { ShowForm<frm会计科目类别设置>(); },
+        [] { return qint64(LoadedForm<frm会计科目类别设置>()->MSFlexGrid1->Rows() - 1); },
+        [] { unload<frm会计科目类别设置>(); },
+        {{QStringLiteral("SELECT 科目类别.ID, 科目类别.类别, 科目类别.终止, 科目类别.税额科目, 财务科目.科目名称 FROM 科目类别"
+                         " LEFT OUTER JOIN 财务科目 ON 科目类别.税额科目 = 财务科目.科目代号 WHERE 科目类别.终止 = 0"
+                         " ORDER BY 科目类别.类别"),
+          {}}}});
+
+    m_steps.append(Step{QStringLiteral("frm会计科目类别设置: open a category's subjects"),
+                        [s] {
+                            FlexGrid* grid = ShowForm<frm会计科目类别设置>()->MSFlexGrid1;
+                            for (int row = 1; row < grid->Rows(); ++row) {
+                                if (grid->TextMatrix(row, frm会计科目类别设置::colName) == s.categoryName)
+                                    grid->SetRow(row);
+                            }
+                            grid->SetCol(frm会计科目类别设置::colSubjects);
+                        },
+                        [] { LoadedForm<frm会计科目类别设置>()->MSFlexGrid1_Click(); },
+                        [] { return qint64(LoadedForm<frm会计科目类别设置>()->MSFlexGrid2->Rows() - 2); },
+                        [] { unload<frm会计科目类别设置>(); },
+                        {{QStringLiteral("SELECT ID, 类别, 科目代号, 科目名称 FROM 科目类别对应科目 WHERE 类别 = ?"
+                                         " ORDER BY len(科目代号), 科目代号"),
+                          {s.categoryName}}}});
+    // FrmXZ文件类型及名称设置: the types and the custom-documents switch, which opening writes
+    // back; then the documents of the type that has the most.
+    using DocumentTypes = FrmXZ文件类型及名称设置;
+    m_steps.append(Step{
+        QStringLiteral("FrmXZ文件类型及名称设置: open"),
+        [] {},
+        [] { ShowForm<DocumentTypes>(Pointer::Hourglass); },
+        [] { return qint64(LoadedForm<DocumentTypes>()->MSFlexGrid1->Rows() - 1); },
+        [] { unload<DocumentTypes>(); },
+        {{QStringLiteral("SELECT ID, 类型编号, 类型名称 FROM XZ文件类型 ORDER BY 类型编号"), {}},
+         {QStringLiteral("SELECT ID, Code, Value FROM SystemSetup WHERE Code = ?"), {QStringLiteral("自定义文件")}}}});
+
+    m_steps.append(Step{QStringLiteral("FrmXZ文件类型及名称设置: choose a type"),
+                        [] { ShowForm<DocumentTypes>(); },
+                        [s] {
+                            DocumentTypes* form = LoadedForm<DocumentTypes>();
+                            for (int row = 1; row < form->MSFlexGrid1->Rows(); ++row) {
+                                if (form->MSFlexGrid1->TextMatrix(row, 1) == s.documentType)
+                                    form->MSFlexGrid1->SetRow(row);
+                            }
+                            form->MSFlexGrid1_Click();
+                        },
+                        [] { return qint64(LoadedForm<DocumentTypes>()->MSFlexGrid2->Rows() - 1); },
+                        [] { unload<DocumentTypes>(); },
+                        {{QStringLiteral("SELECT ID, 文件编号, 文件名称, 文件类型, 流程类型, 是否公告, 是否通知, 审批文件, 公用 FROM XZ文件名称"
+                                         " WHERE 文件类型 = ? ORDER BY 文件编号"),
+                          {s.documentType}}}});
 }
 
 // The timed part of a run, a function of its own so that a profiler can be told to watch it.

@@ -13,3 +13,7 @@ ProgramVersion CurrentProgramVersion();
 
 // The executable's file name without folder and extension ("shuheng").
 QString ExecutableName();
+
+// The per-user folder for the working files the program writes (copies of stored files it
+// opens, exported pages), made when missing. Empty when it cannot be made.
+QString UserDataFolder();

@@ -35,6 +35,11 @@ const QList<Counted> kCounted = {
     {"office grants", &LargeOrganisationCounts::officeGrants, "SELECT COUNT(*) FROM 授权小区"},
     {"preparers", &LargeOrganisationCounts::preparers, "SELECT COUNT(*) FROM 岗位信息new WHERE 非本部门制单 = 1"},
     {"preparer departments", &LargeOrganisationCounts::preparerDepartments, "SELECT COUNT(*) FROM 报销部门设置"},
+    {"subjects", &LargeOrganisationCounts::subjects, "SELECT COUNT(*) FROM 财务科目"},
+    {"categories", &LargeOrganisationCounts::categories, "SELECT COUNT(*) FROM 科目类别"},
+    {"category subjects", &LargeOrganisationCounts::categorySubjects, "SELECT COUNT(*) FROM 科目类别对应科目"},
+    {"document types", &LargeOrganisationCounts::documentTypes, "SELECT COUNT(*) FROM XZ文件类型"},
+    {"documents", &LargeOrganisationCounts::documents, "SELECT COUNT(*) FROM XZ文件名称"},
 };
 
 } // namespace
@@ -101,6 +106,11 @@ private slots:
         QCOMPARE(n.groups, qint64(300));
         QCOMPARE(n.rights, qint64(300 * MenuItemNames().size()));
         QCOMPARE(n.groupPositions, qint64(5000));
+        QCOMPARE(n.subjects, qint64(3000));
+        QCOMPARE(n.categories, qint64(100));
+        QCOMPARE(n.categorySubjects, qint64(2000));
+        QCOMPARE(n.documentTypes, qint64(50));
+        QCOMPARE(n.documents, qint64(2000));
         // Some departments have an earlier, ended link besides the current one.
         QVERIFY(n.parentLinks > n.departments);
     }

@@ -23,6 +23,15 @@ void AutoFitGridColumns(FlexGrid& grid, const QWidget& measureFont)
     }
 }
 
+void WidenColumnsToRow(FlexGrid& grid, int row, const QWidget& measure, double extraTwips, const QList<int>& columns)
+{
+    for (int col : columns) {
+        const double needed = FlexGrid::TextWidth(measure, grid.TextMatrix(row, col)) + extraTwips;
+        if (needed > grid.ColWidth(col))
+            grid.SetColWidth(col, int(std::ceil(needed)));
+    }
+}
+
 void ResetGrid(FlexGrid& grid)
 {
     grid.SetRows(1);

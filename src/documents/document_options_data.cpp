@@ -1,0 +1,38 @@
+#include "documents/document_options_data.h"
+
+#include "platform/db/connection.h"
+#include "shell/shared_connection.h"
+
+using db::Result;
+
+Result<QList<DocumentOption>> ReadDocumentOptions(const QString& number)
+{
+    return gConn.query(QStringLiteral("SELECT ID, 选项 FROM XZ文件辅助选项 WHERE 文件编号 = ? ORDER BY ID"), {number},
+                       [](const db::Row& row) {
+                           return DocumentOption{row.toInt64(0), row.text(1)};
+                       });
+}
+
+Result<bool> DocumentOptionExists(const QString& number, const QString& text)
+{
+    const Result<qint64> found = gConn.count(
+        QStringLiteral("SELECT COUNT(*) FROM XZ文件辅助选项 WHERE 文件编号 = ? AND 选项 = ?"), {number, text});
+    if (!found)
+        return found.error();
+    return *found > 0;
+}
+
+Result<qint64> AddDocumentOption(const QString& number, const QString& text)
+{
+    return gConn.insert(QStringLiteral("XZ文件辅助选项"), {QStringLiteral("文件编号"), QStringLiteral("选项")},
+                        {number, text});
+}
+
+Result<bool> ChangeDocumentOption(qint64 id, const QString& text)
+{
+    const Result<qint64> changed = gConn.exec(QStringLiteral("UPDATE XZ文件辅助选项 SET 选项 = ? WHERE ID = ?"),
+                                              {text, id});
+    if (!changed)
+        return changed.error();
+    return *changed > 0;
+}

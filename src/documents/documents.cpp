@@ -1,0 +1,50 @@
+#include "documents/documents.h"
+
+#include "documents/document_types_dialog.h"
+#include "shell/dialog_openers.h"
+
+using namespace db;
+
+QList<TableDef> DocumentsTables()
+{
+    return {
+        TableDef{"XZ文件类型", {Identity("ID"), Text("类型编号", 50), Text("类型名称", 100)}},
+        // 撤消日期 lives here and nowhere else: other programs of the suite filter on it
+        // without naming the table. Nothing in this program writes it.
+        TableDef{"XZ文件名称",
+                 {Identity("ID"), Text("文件编号", 50), Text("文件名称", 200), Text("文件类型", 50), Text("流程类型", 10),
+                  Int("是否公告").withDefault(0), Int("是否通知").withDefault(0), Int("审批文件").withDefault(0),
+                  Int("公用").withDefault(0), DateTime("设置日期"), Int("修改路径").withDefault(0),
+                  Int("部门主管审批").withDefault(0), Text("印章名称", 100), Date("撤消日期")},
+                 {},
+                 {},
+                 {Index{{"文件类型"}}, Index{{"文件编号"}}}},
+        TableDef{"SystemSetup", {Identity("ID"), Text("Code", 50), Text("Value", 50)}},
+        // The suite's document programs read every column; those this program never writes
+        // get the values a rule without them means.
+        TableDef{"编码规则",
+                 {Identity("UniqueID"), Text("编号", 50), Text("名称", 200), Text("文头", 50), Int("流水号位数"),
+                  Bit("是否含年").withDefault(0), Bit("是否含月").withDefault(0), Bit("是否部门简称").withDefault(0),
+                  Bit("是否含日").withDefault(0), Text("间隔符", 10).withDefault(QStringLiteral("")), Text("备注", 200),
+                  Bit("能否设置日期").withDefault(0), Text("czydh", 20), DateTime("updatedate")},
+                 {},
+                 {},
+                 {Index{{"编号"}}}},
+        TableDef{"XZ文件附件模板",
+                 {Identity("ID"), Int("行政文件ID"), Text("文件编号", 50), Text("模板标题", 200),
+                  Text("模板文件类型", 50), Blob("模板内容"), Text("CzyDH", 20), DateTime("Updatedate")},
+                 {},
+                 {},
+                 {Index{{"文件编号"}}}},
+        TableDef{"XZ文件辅助选项", {Identity("ID"), Text("文件编号", 50), Text("选项", 200)}, {}, {}, {Index{{"文件编号"}}}},
+        // The default routing steps: 环节序号 0 in a single-level route, 1 … n in a multi-level one.
+        TableDef{"XZ文件默认流转路径设置",
+                 {Identity("ID"), Text("文件编号", 50), Text("部门编号", 20), Text("岗位编号", 20), Int("环节序号"),
+                  Bit("单级流转").withDefault(0), Bit("需要回复").withDefault(0)},
+                 {},
+                 {},
+                 {Index{{"文件编号"}}}},
+    };
+}
+
+void RegisterDocumentsDialogs() { RegisterDialog<FrmXZ文件类型及名称设置>(QStringLiteral("FrmXZ文件类型及名称设置")); }
