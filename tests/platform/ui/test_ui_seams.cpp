@@ -26,6 +26,15 @@ private slots:
         ui::MsgBox("c", ui::vbOKOnly, QStringLiteral("提示"));
     }
 
+    // Qt's own texts (the input box's buttons, a text box's context menu) are Chinese whatever
+    // the locale.
+    void toolkitTextsAreChinese()
+    {
+        QVERIFY2(ui::LoadChineseToolkitTexts(), "Qt's Chinese texts are missing (tools/install-deps installs them)");
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+        QVERIFY(QCoreApplication::translate("QLineEdit", "&Undo").startsWith(QStringLiteral("撤")));
+    }
+
     void inputBoxCancelGivesEmptyText()
     {
         ScriptedUi script;
