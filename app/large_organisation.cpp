@@ -194,9 +194,10 @@ QString groupCode(qint64 group) { return QStringLiteral("G%1").arg(group + 1, 5,
 QString departmentCategoryCode(qint64 category) { return QString::number(100 + category + 1); }
 QString positionCategoryCode(qint64 category) { return QString::number(1000 + category + 1); }
 QString officeCode(qint64 office) { return QString::number(100000LL + office + 1); }
-// Level 1 "7000001", level 2 "8000001" ...: apart from the demo chart's codes, a level's codes of
-// one length, so the subject query reads parents before their children.
-QString subjectCode(int level, qint64 subject) { return QString::number((7 + level) * 1000000LL + subject + 1); }
+// Level 1 "70000001", level 2 "80000001" ...: apart from the demo chart's codes (up to eight
+// digits, none beginning with 7, 8 or 9) at every scale, a level's codes of one length, so the
+// subject query reads parents before their children.
+QString subjectCode(int level, qint64 subject) { return QString::number((7 + level) * 10000000LL + subject + 1); }
 QString categoryName(qint64 category)
 {
     return QStringLiteral("费用类别%1").arg(category + 1, 4, 10, QLatin1Char('0'));
