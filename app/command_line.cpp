@@ -6,6 +6,10 @@
 #include "shell/login_dialog.h"
 #include "shell/settings_store.h"
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 #include <QApplication>
 #include <QTextStream>
 
@@ -20,6 +24,20 @@ QString optionValue(const QStringList& arguments, const QString& option)
 }
 
 } // namespace
+
+QString CommandLineAfterProgramName(const QString& commandLine)
+{
+    qsizetype i = 0;
+    if (commandLine.startsWith(u'"')) {
+        const qsizetype close = commandLine.indexOf(u'"', 1);
+        i = close < 0 ? commandLine.size() : close + 1;
+    }
+    while (i < commandLine.size() && commandLine.at(i) != u' ' && commandLine.at(i) != u'\t')
+        ++i;
+    while (i < commandLine.size() && (commandLine.at(i) == u' ' || commandLine.at(i) == u'\t'))
+        ++i;
+    return commandLine.mid(i);
+}
 
 bool IsConsoleCommand(int argc, char* argv[])
 {
@@ -108,7 +126,14 @@ int RunProgram(const QStringList& arguments)
         rest.remove(at, 2);
     }
     RegisterDialogOpeners();
-    // Whatever else the command line holds is the host program's hand-over.
-    StartProgram(rest.join(u' '));
+    // Whatever else the command line holds is the host program's hand-over. On Windows it is
+    // the command line as the host wrote it, so that runs of blanks and quotes inside the fields
+    // arrive as they stand; a Unix shell has split it already, and its pieces are joined again.
+    QString handOver = rest.join(u' ');
+#ifdef Q_OS_WIN
+    if (at < 0)
+        handOver = CommandLineAfterProgramName(QString::fromWCharArray(GetCommandLineW()));
+#endif
+    StartProgram(handOver);
     return QApplication::exec();
 }

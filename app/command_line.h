@@ -6,7 +6,12 @@
 //   --database PATH      run on the SQLite database at PATH instead of the one the settings
 //                        store names
 
+#include <QString>
 #include <QStringList>
+
+// A Windows command line (GetCommandLineW) without the program's name and the blanks after it:
+// the rest as it stands.
+QString CommandLineAfterProgramName(const QString& commandLine);
 
 // Whether the arguments ask for work that needs no window.
 bool IsConsoleCommand(int argc, char* argv[]);

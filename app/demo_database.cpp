@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -702,45 +703,79 @@ void writeUrgency(Writer& w)
 
 } // namespace
 
-db::Result<QList<DemoLogin>> CreateDemoDatabase(const QString& path)
+namespace {
+
+QString quotedSqlitePath(const QString& path)
+{
+    return QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(QString(path).replace(u'"', "\"\""));
+}
+
+// A database file with what SQLite may keep beside it.
+void removeDatabaseFiles(const QString& file)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(file + QLatin1String(suffix));
+}
+
+} // namespace
+
+db::Status CreateDatabaseFile(const QString& path, const std::function<db::Status(const QString& file)>& write)
 {
     if (QFileInfo::exists(path))
         return db::Error{db::Error::kConnectionFailed, QStringLiteral("“%1”已经存在，不会覆盖它。").arg(path)};
+    const QFileInfo target(path);
+    const QString partial = target.dir().filePath(QStringLiteral(".%1.creating").arg(target.fileName()));
+    removeDatabaseFiles(partial);
+    db::Status status = write(partial);
+    if (status && !QFile::rename(partial, path)) {
+        status = db::Error{db::Error::kConnectionFailed,
+                           QStringLiteral("无法把新建的数据库“%1”改名为“%2”。").arg(partial, path)};
+    }
+    if (!status)
+        removeDatabaseFiles(partial);
+    return status;
+}
 
-    db::Status status;
-    {
-        db::Connection c;
-        status = c.open(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(QString(path).replace(u'"', "\"\"")),
-                        db::FileMode::CreateIfMissing);
-        if (status)
-            status = db::CreateTables(c, AllTables());
-        if (status) {
-            db::Transaction transaction(c);
-            Writer writer(c);
-            writeOrganisation(writer);
-            writePermissions(writer);
-            writeAccounting(writer);
-            writeDocuments(writer);
-            writeSeals(writer);
-            writeBudget(writer);
-            writeBudgetLines(writer);
-            writeBudgetAdjustments(writer);
-            writeDocumentRoutes(writer);
-            writeCharging(writer);
-            writeBillConversions(writer);
-            writeBodyTemplates(writer);
-            writeUrgency(writer);
-            status = writer.status().ok() ? transaction.commit() : writer.status();
-        }
+db::Status WriteDemoDatabase(const QString& file)
+{
+    db::Connection c;
+    db::Status status = c.open(quotedSqlitePath(file), db::FileMode::CreateIfMissing);
+    if (status)
+        status = db::CreateTables(c, AllTables());
+    if (status) {
+        db::Transaction transaction(c);
+        Writer writer(c);
+        writeOrganisation(writer);
+        writePermissions(writer);
+        writeAccounting(writer);
+        writeDocuments(writer);
+        writeSeals(writer);
+        writeBudget(writer);
+        writeBudgetLines(writer);
+        writeBudgetAdjustments(writer);
+        writeDocumentRoutes(writer);
+        writeCharging(writer);
+        writeBillConversions(writer);
+        writeBodyTemplates(writer);
+        writeUrgency(writer);
+        status = writer.status().ok() ? transaction.commit() : writer.status();
     }
-    if (!status) {
-        QFile::remove(path);
-        return status.error();
-    }
-    return QList<DemoLogin>{
+    return status;
+}
+
+QList<DemoLogin> DemoLogins()
+{
+    return {
         {"1002", "admin", "李静", "系统管理员：全部菜单"},
         {"1003", "123", "张伟", "两个岗位可选：财务经理（会计科目与票据）、服务中心主任（兼职）"},
         {"1005", "123", "陈明", "一个岗位：客服专员，没有菜单权限"},
         {"1007", "123", "孙丽", "已离职：没有岗位"},
     };
+}
+
+db::Result<QList<DemoLogin>> CreateDemoDatabase(const QString& path)
+{
+    if (const db::Status created = CreateDatabaseFile(path, WriteDemoDatabase); !created)
+        return created.error();
+    return DemoLogins();
 }

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 struct DemoLogin {
     QString employeeNumber;
     QString password;
@@ -16,3 +18,15 @@ struct DemoLogin {
 
 // Creates the file; refuses a path where a file exists. On failure nothing is left behind.
 db::Result<QList<DemoLogin>> CreateDemoDatabase(const QString& path);
+
+// Makes a new database file at `path` (never over an existing file): `write` fills a file of a
+// temporary name beside it, which takes the name `path` only once it is complete, so a run that
+// stops half-way leaves nothing under `path`. What a stopped run left under the temporary name
+// is cleared by the next one.
+db::Status CreateDatabaseFile(const QString& path, const std::function<db::Status(const QString& file)>& write);
+
+// The demo database's schema and rows, written into the new file `file`.
+db::Status WriteDemoDatabase(const QString& file);
+
+// The logins the demo database offers.
+QList<DemoLogin> DemoLogins();

@@ -213,9 +213,10 @@ QString groupCode(qint64 group) { return QStringLiteral("G%1").arg(group + 1, 5,
 QString departmentCategoryCode(qint64 category) { return QString::number(100 + category + 1); }
 QString positionCategoryCode(qint64 category) { return QString::number(1000 + category + 1); }
 QString officeCode(qint64 office) { return QString::number(100000LL + office + 1); }
-// Level 1 "7000001", level 2 "8000001" ...: apart from the demo chart's codes, a level's codes of
-// one length, so the subject query reads parents before their children.
-QString subjectCode(int level, qint64 subject) { return QString::number((7 + level) * 1000000LL + subject + 1); }
+// Level 1 "70000001", level 2 "80000001" ...: apart from the demo chart's codes (up to eight
+// digits, none beginning with 7, 8 or 9) at every scale, a level's codes of one length, so the
+// subject query reads parents before their children.
+QString subjectCode(int level, qint64 subject) { return QString::number((7 + level) * 10000000LL + subject + 1); }
 QString categoryName(qint64 category)
 {
     return QStringLiteral("费用类别%1").arg(category + 1, 4, 10, QLatin1Char('0'));
@@ -738,42 +739,39 @@ db::Result<LargeDemo> CreateLargeDemoDatabase(const QString& path, double scale)
         return db::Error{db::Error::kDriverFailure,
                          QStringLiteral("规模须在 0.01 与 %1 之间。").arg(kMaxOrganisationScale)};
     }
-    const db::Result<QList<DemoLogin>> logins = CreateDemoDatabase(path);
-    if (!logins)
-        return logins.error();
-
     const Plan plan(scale);
-    LargeDemo demo{*logins, {}, LargeOrganisationSampleCodes()};
-    db::Status status;
-    {
+    LargeDemo demo{DemoLogins(), {}, LargeOrganisationSampleCodes()};
+    const db::Status status = CreateDatabaseFile(path, [&](const QString& file) {
+        db::Status written = WriteDemoDatabase(file);
+        if (!written)
+            return written;
         db::Connection c;
-        status = c.open(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(QString(path).replace(u'"', "\"\"")));
-        if (status) {
-            db::Transaction transaction(c);
-            status = transaction.status();
-            if (status)
-                status = writeLargeOrganisation(c, plan, demo.counts);
-            if (status)
-                status = writeLargeAccounting(c, plan, demo.counts);
-            if (status)
-                status = linkLargeSubjectsToCategories(c, plan);
-            if (status)
-                status = writeLargeDocuments(c, plan, demo.counts);
-            if (status)
-                status = writeLargeBudget(c, plan, demo.counts);
-            if (status)
-                status = writeLargeRoutes(c, plan, demo.counts);
-            if (status)
-                status = writeLargeCharging(c, plan, demo.counts);
-            if (status)
-                status = writeLargeSeals(c, plan, demo.counts);
-            if (status)
-                status = transaction.commit();
-        }
-    }
-    if (!status) {
-        QFile::remove(path);
+        written = c.open(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(QString(file).replace(u'"', "\"\"")));
+        if (!written)
+            return written;
+        db::Transaction transaction(c);
+        written = transaction.status();
+        if (written)
+            written = writeLargeOrganisation(c, plan, demo.counts);
+        if (written)
+            written = writeLargeAccounting(c, plan, demo.counts);
+        if (written)
+            written = linkLargeSubjectsToCategories(c, plan);
+        if (written)
+            written = writeLargeDocuments(c, plan, demo.counts);
+        if (written)
+            written = writeLargeBudget(c, plan, demo.counts);
+        if (written)
+            written = writeLargeRoutes(c, plan, demo.counts);
+        if (written)
+            written = writeLargeCharging(c, plan, demo.counts);
+        if (written)
+            written = writeLargeSeals(c, plan, demo.counts);
+        if (written)
+            written = transaction.commit();
+        return written;
+    });
+    if (!status)
         return status.error();
-    }
     return demo;
 }

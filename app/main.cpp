@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "platform/ui/seams.h"
 #include "shell/banner.h"
 
 #include <QApplication>
@@ -12,5 +13,7 @@ int main(int argc, char* argv[])
     }
     QApplication app(argc, argv);
     QApplication::setWindowIcon(ProgramIcon());
+    ui::LoadChineseToolkitTexts();
+    ui::ShowHourglassWhileDatabaseWaits();
     return RunProgram(app.arguments());
 }

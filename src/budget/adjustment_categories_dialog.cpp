@@ -65,7 +65,7 @@ frm预算调整科目类别设置::frm预算调整科目类别设置() : Form(QS
 
 void frm预算调整科目类别设置::Form_Load()
 {
-    CenterFormOnScreen(*this);
+    CenterOnScreen(*this);
     FlexGrid& grid = *MSFlexGrid1;
     grid.SetRows(1);
     const db::Result<QList<AdjustmentCategory>> categories = ReadAdjustmentCategories();

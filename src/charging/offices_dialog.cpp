@@ -404,7 +404,8 @@ void frm管理处设置::Command3D20_Click()
     };
     for (const Required& r : required) {
         if (boxText(r.box).isEmpty()) {
-            ui::MsgBox(QString::fromUtf8(r.message), ui::vbOKOnly, r.programTitle ? ExecutableName() : QString());
+            ui::MsgBox(QString::fromUtf8(r.message), ui::vbOKOnly,
+                       r.programTitle ? std::optional<QString>(ExecutableName()) : std::nullopt);
             if (r.focusCode)
                 Text9[0]->setFocus();
             return;

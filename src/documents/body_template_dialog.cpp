@@ -37,7 +37,7 @@ QString FileNameOf(const QString& path)
 }
 
 // A name stored or typed by somebody that would put a working file outside the folder.
-void ReportOutside(const QString& name, int icon, const QString& title)
+void ReportOutside(const QString& name, int icon, const std::optional<QString>& title)
 {
     ui::MsgBox(QStringLiteral("文件名“%1”指向模板文件夹以外，已跳过。").arg(name), ui::vbOKOnly | icon, title);
 }
@@ -591,7 +591,7 @@ void frmXZ文件模板设置::Command8_Click()
     const QString name = kPictureFolder + u'/' + Text2->Text() + u'.' + Text2->Tag();
     const std::optional<QString> target = PathInFolder(WorkingFolder(), name);
     if (!target) {
-        ReportOutside(Text2->Text(), 0, QString());
+        ReportOutside(Text2->Text(), 0, std::nullopt);
         return;
     }
     if (QFileInfo::exists(*target)) {

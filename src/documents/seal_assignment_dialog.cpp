@@ -79,7 +79,7 @@ SealOwner frm用印设置::owner() const
 
 void frm用印设置::Form_Load()
 {
-    CenterFormOnScreen(*this);
+    CenterOnScreen(*this);
     List1->AddItem(kNone);
     m_pictureFiles.append(QString());
     m_sizes.append(QString());

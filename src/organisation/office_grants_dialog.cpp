@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStyle>
 
 namespace {
 
@@ -42,6 +43,26 @@ void setUpGrid(FlexGrid& grid, const QString& format)
     for (int c = 0; c < grid.Cols(); ++c)
         grid.SetFixedAlignment(c, FlexGrid::flexAlignCenterCenter);
     grid.setToolTip(QStringLiteral("双击选中"));
+}
+
+// Narrows the columns after the first in proportion where the widths the format string gives
+// would not fit beside a vertical scroll bar, so that all the columns stay in sight without a
+// horizontal scroll bar.
+void fitColumns(FlexGrid& grid)
+{
+    const int frame = 2 * grid.frameWidth() + grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
+    const double room = TwipsWidth(grid) - vb::PixelsToTwipsX(frame + 1) - grid.ColWidth(0);
+    double wanted = 0;
+    for (int c = 1; c < grid.Cols(); ++c)
+        wanted += grid.ColWidth(c);
+    if (wanted <= room || wanted <= 0)
+        return;
+    for (int c = 1; c < grid.Cols(); ++c) {
+        grid.SetColWidth(c, int(grid.ColWidth(c) * room / wanted));
+        // The blanks that gave the width would push the centred heading out of the narrower
+        // column.
+        grid.SetTextMatrix(0, c, grid.TextMatrix(0, c).trimmed());
+    }
 }
 
 // Highlights the whole current row.
@@ -132,6 +153,7 @@ frm授权处理项目设置::frm授权处理项目设置() : Form(QStringLiteral
 
     setUpGrid(*MSFlexGrid1, QStringLiteral("^序 |<工号              |<姓名            |<岗位                  "));
     setUpGrid(*MSFlexGrid2, QStringLiteral("^序 |<工号          |<姓名            |<部门                        |"));
+    fitColumns(*MSFlexGrid1);
 
     StatusBar1 = AddStatusBar(QStringLiteral("StatusBar1"));
     MakeSessionPanels(*StatusBar1);

@@ -34,20 +34,33 @@ QList<TableDef> OrganisationTables()
                  {},
                  {Index{{"工号"}}}},
         // Departments for which a position may prepare reimbursements.
-        TableDef{"报销部门设置", {Text("岗位编号", 20).notNull(), Text("部门编号", 20).notNull()}},
+        TableDef{"报销部门设置",
+                 {Text("岗位编号", 20).notNull(), Text("部门编号", 20).notNull()},
+                 {},
+                 {},
+                 {Index{{"岗位编号", "部门编号"}}}},
 
         // The employee archive's own tables, changed through the archive data class.
         TableDef{"工作经历new",
                  {Text("工号", 20), Text("工作时间", 50), Text("公司名称", 100), Text("职位描述", 200),
-                  Text("离职原因", 200), Text("证明人", 50), Text("Updatedate", 30)}},
+                  Text("离职原因", 200), Text("证明人", 50), Text("Updatedate", 30)},
+                 {},
+                 {},
+                 {Index{{"工号"}}}},
         TableDef{"教育经历new",
                  {Text("工号", 20), Text("学习时间", 50), Text("毕业学校", 100), Text("专业", 50), Text("学历", 50),
-                  Text("Updatedate", 30)}},
+                  Text("Updatedate", 30)},
+                 {},
+                 {},
+                 {Index{{"工号"}}}},
         TableDef{"社会关系new",
                  {Text("工号", 20), Text("姓名", 50), Text("关系", 50), Text("职业", 50), Text("联系电话", 50),
-                  Text("工作单位", 100), Text("家庭地址", 200), Text("Updatedate", 30)}},
+                  Text("工作单位", 100), Text("家庭地址", 200), Text("Updatedate", 30)},
+                 {},
+                 {},
+                 {Index{{"工号"}}}},
         TableDef{"编辑列表信息", {Identity("ID"), Text("NewAdd_Text", 200), Text("Index_Text", 200)}},
-        TableDef{"员工照片", {Identity("ID"), Text("工号", 20), Blob("照片")}},
+        TableDef{"员工照片", {Identity("ID"), Text("工号", 20), Blob("照片")}, {}, {}, {Index{{"工号"}}}},
     };
 }
 

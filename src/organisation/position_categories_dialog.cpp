@@ -455,11 +455,9 @@ void frm岗位设置::Command7_Click()
         ui::MsgBox(QStringLiteral("请选择岗位属性"));
         return;
     }
-    if (List1->ListIndex() < 0) {
-        ui::MsgBox(QStringLiteral("请选择一条需要修改的数据！"), ui::vbOKOnly + ui::vbInformation, kSystemTitle);
-        return;
-    }
-    const db::Result<qint64> changed = SetPositionCategoryAttribute(chosenCategoryCode(), CodeOfItem(Text2->Text()));
+    // The category is the one whose code the code box holds: after an edit is saved the list
+    // has no selection, but the category is still on screen.
+    const db::Result<qint64> changed = SetPositionCategoryAttribute(txtNumber->Text(), CodeOfItem(Text2->Text()));
     if (!changed) {
         ReportDbError(changed.error(), kErrorTitle);
         return;

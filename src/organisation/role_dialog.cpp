@@ -46,6 +46,10 @@ constexpr double kListTop = 300;
 constexpr double kPicture1Height = 3060;
 constexpr double kTree2Height = 3600;
 constexpr double kPicture2Height = 540;
+// The smallest rights tree, and the height that leaves room for the group list above its panel
+// and for the position list between the department tree and its panel.
+constexpr double kMinimumTreeWidth = 2400;
+constexpr double kMinimumClientHeight = 5400;
 
 QLabel* caption(QWidget* parent, const QString& text, double left, double top, double width, double height = 300)
 {
@@ -127,6 +131,9 @@ frmRole::frmRole() : Form(QStringLiteral("frmRole"), MdiChild)
     Command8 = button(Picture2, QStringLiteral("Command8"), QStringLiteral("定位"), 5670, 75, 900);
 
     StatusBar2 = AddStatusBar(QStringLiteral("StatusBar2"));
+    // Form_Resize gives the rights tree what the two frames leave; below this the frames'
+    // lists and panels would overlap and the tree would vanish.
+    SetMinimumClientSizeTwips(kFrame1Width + kFrame2Width + kMinimumTreeWidth, kMinimumClientHeight);
 
     // Nothing to tick and nobody to give positions to until a group is chosen.
     TreeView1->setEnabled(false);

@@ -2,6 +2,7 @@
 
 #include "organisation/department_tree.h"
 #include "organisation/special_permissions_data.h"
+#include "platform/forms/form_procedures.h"
 #include "platform/forms/place.h"
 #include "platform/ui/seams.h"
 #include "platform/vb/twips.h"
@@ -13,10 +14,8 @@
 #include "shell/error_box.h"
 
 #include <QDate>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -92,10 +91,7 @@ frm专项权限设置::frm专项权限设置() : Form(QStringLiteral("frm专项�
 void frm专项权限设置::Form_Load()
 {
     // Centred on the screen, not in the main window.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - rect().center());
-    }
+    CenterOnScreen(*this);
 
     MSFlexGrid1->SetColWidth(colId, 0);
     MSFlexGrid1->SetColWidth(colPositionCode, 0);

@@ -6,5 +6,5 @@
 #include <QString>
 
 // "错误号：" number, a line break, "错误描述：" text; information icon, OK, the title given
-// (empty: the application's title).
+// (an empty title stays empty).
 void ReportDbError(const db::Error& error, const QString& title);

@@ -105,13 +105,21 @@ frmLogin::frmLogin() : Form(QStringLiteral("frmLogin"))
             cmdOK->setFocus(Qt::TabFocusReason);
         }
     });
+    SetKeyPress(List1, [this](int& KeyAscii) {
+        if (KeyAscii == 13) {
+            KeyAscii = 0;
+            List1_DblClick();
+        }
+    });
     TxtUser->installEventFilter(this);
     txtPassword->installEventFilter(this);
 }
 
 void frmLogin::Form_Load()
 {
-    CenterForm(*this);
+    // The login takes its own start-up position, the middle of the screen, also when log-off
+    // shows it over the main window.
+    CenterOnScreen(*this);
     const ProgramVersion version = CurrentProgramVersion();
     Label1->setText(QStringLiteral("V%1.%2版").arg(version.major).arg(version.minor));
     TxtUser->setFocus(Qt::OtherFocusReason);
@@ -130,8 +138,11 @@ void frmLogin::showPosts(bool shown)
 {
     List1->setVisible(shown);
     Label2->setVisible(shown);
-    if (shown)
+    if (shown) {
         List1->raise();
+        // The choice is the next thing to do: arrow keys and Enter make it.
+        List1->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 bool frmLogin::eventFilter(QObject* watched, QEvent* event)
@@ -184,8 +195,20 @@ void frmLogin::paintEvent(QPaintEvent*)
 
 bool frmLogin::ConnectDatabase(const QString& connectionString)
 {
-    gConnString = connectionString.isEmpty() ? BuildConnectionString(ReadDbSettings()) : connectionString;
-    if (!OpenConnection()) {
+    bool opened = false;
+    if (connectionString.isEmpty()) {
+        const DbSettings settings = ReadDbSettings();
+        gConnString = BuildConnectionString(settings);
+        if (const QString problem = DbSettingsProblem(settings); !problem.isEmpty())
+            ui::MsgBox(QStringLiteral("错误信息：") + problem, ui::vbOKOnly | ui::vbInformation,
+                       QStringLiteral("信息文本"));
+        else
+            opened = OpenConnection();
+    } else {
+        gConnString = connectionString;
+        opened = OpenConnection();
+    }
+    if (!opened) {
         ui::MsgBox(QStringLiteral("数据库连接失败!"), ui::vbOKOnly | ui::vbInformation, QStringLiteral("连接提示"));
         return false;
     }

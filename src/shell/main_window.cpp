@@ -181,8 +181,10 @@ void MDIForm1::其它模块_Click() { ui::MsgBox(QStringLiteral("对不起，您
 void MDIForm1::联系我们_Click()
 {
     const QString address = ContactAddress();
-    if (address.isEmpty())
+    if (address.isEmpty()) {
+        ui::MsgBox(QStringLiteral("没有设置联系页面的地址。"), ui::vbOKOnly | ui::vbInformation);
         return;
+    }
     if (!ui::OpenWithAssociatedProgram(address))
         ui::MsgBox(QStringLiteral("无法打开联系页面：") + address, ui::vbOKOnly | ui::vbInformation);
 }
@@ -193,7 +195,12 @@ void ShowMainWindow()
     if (!window)
         window = new MDIForm1();
     window->Load();
-    window->show();
+    if (!window->isVisible()) {
+        // Maximised; where no window manager maximises it, it still covers the screen.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            window->setGeometry(screen->availableGeometry());
+        window->showMaximized();
+    }
     window->raise();
     window->activateWindow();
 }

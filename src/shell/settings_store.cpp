@@ -1,5 +1,6 @@
 #include "shell/settings_store.h"
 
+#include <QFileInfo>
 #include <QIODevice>
 #include <QSettings>
 #include <QStandardPaths>
@@ -10,29 +11,33 @@ namespace {
 
 #ifndef Q_OS_WIN
 // The file is read as it is written by hand: "[group]" lines and "key=value" lines, the value
-// taken literally up to the end of the line (blanks around it dropped). Qt's own INI format
-// would read "dbhost\SQLEXPRESS" as an escape, a password with ';' as a comment and one with
-// ',' as a list. Lines starting with ';' or '#' are comments.
+// taken literally: everything after the first '=' up to the line end, blanks included (a
+// password may begin or end with one). Qt's own INI format would read "dbhost\SQLEXPRESS" as an
+// escape, a password with ';' as a comment and one with ',' as a list. Lines starting with ';'
+// or '#' are comments.
 bool readPlainIni(QIODevice& device, QSettings::SettingsMap& map)
 {
     QString group;
-    const QStringList lines = QString::fromUtf8(device.readAll()).split(u'\n');
+    QStringList lines = QString::fromUtf8(device.readAll()).split(u'\n');
+    if (!lines.isEmpty() && lines.first().startsWith(QChar(0xFEFF)))
+        lines.first().remove(0, 1);
     for (QString line : lines) {
-        if (line.startsWith(QChar(0xFEFF)))
-            line.remove(0, 1);
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        const QString bare = line.trimmed();
+        if (bare.isEmpty() || bare.startsWith(u';') || bare.startsWith(u'#'))
             continue;
-        if (line.startsWith(u'[') && line.endsWith(u']')) {
-            group = line.mid(1, line.size() - 2).trimmed();
+        if (bare.startsWith(u'[') && bare.endsWith(u']')) {
+            group = bare.mid(1, bare.size() - 2).trimmed();
             continue;
         }
         const qsizetype equals = line.indexOf(u'=');
-        if (equals <= 0)
+        if (equals < 0)
             continue;
         const QString key = line.left(equals).trimmed();
-        const QString value = line.mid(equals + 1).trimmed();
-        map.insert(group.isEmpty() ? key : group + u'/' + key, value);
+        if (key.isEmpty())
+            continue;
+        map.insert(group.isEmpty() ? key : group + u'/' + key, line.mid(equals + 1));
     }
     return true;
 }
@@ -59,7 +64,19 @@ bool writePlainIni(QIODevice& device, const QSettings::SettingsMap& map)
 }
 #endif
 
-// Keys are matched without regard to case, as in the registry the suite's programs use.
+// Groups and keys are matched without regard to case, as in the registry the suite's programs
+// use.
+void beginGroup(QSettings& store, const QString& group)
+{
+    for (const QString& present : store.childGroups()) {
+        if (present.compare(group, Qt::CaseInsensitive) == 0) {
+            store.beginGroup(present);
+            return;
+        }
+    }
+    store.beginGroup(group);
+}
+
 QString readText(QSettings& store, const QString& key, const QString& fallback = QString())
 {
     for (const QString& present : store.childKeys()) {
@@ -81,16 +98,23 @@ QString connectionValue(const QString& value)
 
 } // namespace
 
+QString SettingsStoreLocation()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\澜栖2011");
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/澜栖2011.conf");
+#endif
+}
+
 std::unique_ptr<QSettings> OpenSettingsStore()
 {
 #ifdef Q_OS_WIN
-    return std::make_unique<QSettings>(
-        QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\澜栖2011"), QSettings::NativeFormat);
+    return std::make_unique<QSettings>(SettingsStoreLocation(), QSettings::NativeFormat);
 #else
     static const QSettings::Format plainIni = QSettings::registerFormat(QStringLiteral("conf"), readPlainIni,
                                                                         writePlainIni);
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return std::make_unique<QSettings>(folder + QStringLiteral("/澜栖2011.conf"), plainIni);
+    return std::make_unique<QSettings>(SettingsStoreLocation(), plainIni);
 #endif
 }
 
@@ -111,7 +135,7 @@ DbSettings ReadDbSettings()
     if (dbSettingsOverride())
         return *dbSettingsOverride();
     const std::unique_ptr<QSettings> store = OpenSettingsStore();
-    store->beginGroup(QStringLiteral("DBConfig"));
+    beginGroup(*store, QStringLiteral("DBConfig"));
     DbSettings settings;
     settings.svr = readText(*store, QStringLiteral("Svr"));
     settings.uid = readText(*store, QStringLiteral("UID"));
@@ -119,6 +143,24 @@ DbSettings ReadDbSettings()
     settings.dbName = readText(*store, QStringLiteral("DBname"));
     settings.provider = readText(*store, QStringLiteral("Provider"));
     return settings;
+}
+
+QString DbSettingsProblem(const DbSettings& settings)
+{
+    if (!settings.svr.trimmed().isEmpty())
+        return QString();
+    const QString what = settings.provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0
+                           ? QStringLiteral("数据库文件的路径")
+                           : QStringLiteral("数据库服务器，例如 dbhost\\SQLEXPRESS");
+#ifdef Q_OS_WIN
+    return QStringLiteral("数据库设置中没有 Svr。设置读自注册表项“%1\\DBConfig”，请在其中设置 Svr（%2）。")
+        .arg(SettingsStoreLocation(), what);
+#else
+    const QString file = SettingsStoreLocation();
+    const QString missing = QFileInfo::exists(file) ? QString() : QStringLiteral("（该文件还不存在）");
+    return QStringLiteral("数据库设置中没有 Svr。设置读自文件“%1”%2，请在其中的 [DBConfig] 组里设置 Svr（%3）。")
+        .arg(file, missing, what);
+#endif
 }
 
 QString BuildConnectionString(const DbSettings& settings)
@@ -134,20 +176,20 @@ QString BuildConnectionString(const DbSettings& settings)
 QString ServiceUser()
 {
     const std::unique_ptr<QSettings> store = OpenSettingsStore();
-    store->beginGroup(QStringLiteral("Security"));
+    beginGroup(*store, QStringLiteral("Security"));
     return readText(*store, QStringLiteral("ServiceUser"), QStringLiteral("kw"));
 }
 
 QString ServicePassword()
 {
     const std::unique_ptr<QSettings> store = OpenSettingsStore();
-    store->beginGroup(QStringLiteral("Security"));
+    beginGroup(*store, QStringLiteral("Security"));
     return readText(*store, QStringLiteral("ServicePassword"), QStringLiteral("plumcaravesh8351"));
 }
 
 QString ContactAddress()
 {
     const std::unique_ptr<QSettings> store = OpenSettingsStore();
-    store->beginGroup(QStringLiteral("Contact"));
+    beginGroup(*store, QStringLiteral("Contact"));
     return readText(*store, QStringLiteral("Address"));
 }

@@ -12,6 +12,8 @@ class QSettings;
 
 // The settings store of application "澜栖2011".
 std::unique_ptr<QSettings> OpenSettingsStore();
+// Where it lives, for messages: the registry key or the file's path.
+QString SettingsStoreLocation();
 
 // Group "DBConfig". A key that does not exist reads as empty text.
 struct DbSettings {
@@ -28,6 +30,10 @@ DbSettings ReadDbSettings();
 void OverrideDbSettings(const DbSettings& settings);
 // Back to the store's settings.
 void ClearDbSettingsOverride();
+
+// Why the settings cannot name a database (a missing or blank "Svr"), saying where they were
+// read from and which key to set; empty when they can.
+QString DbSettingsProblem(const DbSettings& settings);
 
 // The connection string the settings describe, in the suite's form:
 // "Provider=SQLOLEDB.1;Password=<PWD>;Persist Security Info=False;User ID=<UID>;

@@ -1,10 +1,13 @@
 // The demo database: created whole or not at all, never over an existing file, and holding an
-// organisation on which the login's and the permission gate's queries give a working demo.
+// organisation on which the login's and the permission gate's queries give a working demo; and
+// the hand-over's command line.
 
+#include "app/command_line.h"
 #include "app/demo_database.h"
 #include "platform/db/connection.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -62,6 +65,62 @@ private slots:
         const QString nowhere = m_dir.filePath("no-such-folder/demo.sqlite");
         QVERIFY(!CreateDemoDatabase(nowhere).ok());
         QVERIFY(!QFile::exists(nowhere));
+    }
+
+    // The file is written under another name and named only when complete: a run stopped
+    // half-way leaves nothing the next run would refuse to overwrite, and the next run clears
+    // what it left.
+    void writesUnderATemporaryNameUntilComplete()
+    {
+        const QString path = m_dir.filePath("stopped.sqlite");
+        QStringList seen;
+        bool namedEarly = false;
+        const db::Status stopped = CreateDatabaseFile(path, [&](const QString& file) -> db::Status {
+            seen << file;
+            QFile partial(file);
+            if (!partial.open(QIODevice::WriteOnly))
+                return db::Error{1, "cannot write"};
+            partial.write("half a database");
+            partial.close();
+            namedEarly = QFile::exists(path);
+            return db::Error{2, "stopped half-way"};
+        });
+        QVERIFY(!stopped.ok());
+        QVERIFY(!namedEarly);
+        QCOMPARE(seen.size(), 1);
+        QVERIFY(seen.first() != path);
+        QCOMPARE(QFileInfo(seen.first()).absolutePath(), QFileInfo(path).absolutePath());
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!QFile::exists(seen.first()));
+
+        // A crashed run's leftover under the temporary name does not stop the next one.
+        QFile leftover(seen.first());
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.write("left by a killed run");
+        leftover.close();
+        QVERIFY(CreateDemoDatabase(path).ok());
+        QVERIFY(!QFile::exists(seen.first()));
+        db::Connection c;
+        QVERIFY(c.open("Provider=SQLite;Data Source=" + path).ok());
+        QVERIFY(c.count("SELECT COUNT(*) FROM 员工档案").valueOr(0) > 0);
+    }
+
+    // On Windows the hand-over is the command line after the program's name, as it stands.
+    void handOverIsTheRawCommandLineAfterTheProgramsName_data()
+    {
+        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<QString>("handOver");
+        const QString fields =
+            "1002{}李  静{}D1{}\"财务\" 部{}P1{}会计{}C1{}管理{}K1{}岗【】Provider=SQLOLEDB.1;Data Source='s'";
+        QTest::newRow("quoted program") << "\"C:\\Program Files\\shuheng.exe\"  " + fields << fields;
+        QTest::newRow("plain program") << "shuheng.exe\t" + fields << fields;
+        QTest::newRow("nothing handed over") << "shuheng.exe   " << QString();
+    }
+    void handOverIsTheRawCommandLineAfterTheProgramsName()
+    {
+        QFETCH(QString, commandLine);
+        QFETCH(QString, handOver);
+        QCOMPARE(CommandLineAfterProgramName(commandLine), handOver);
     }
 
     void everyMenuItemIsGrantedToTheAdministratorsPosition()

@@ -15,6 +15,7 @@
 #include "platform/widgets/lists.h"
 #include "platform/widgets/status_bar.h"
 #include "shell/session.h"
+#include "shell/shared_connection.h"
 
 #include <QFrame>
 #include <QPushButton>
@@ -85,6 +86,8 @@ private slots:
         OpenDialog<F> f;
         QVERIFY(f->Picture1->isHidden());
 
+        // The picker button is reached by Tab like every other button.
+        QVERIFY(f->Command4->focusPolicy() & Qt::TabFocus);
         f->Command4->click();
         QVERIFY(!f->Picture1->isHidden());
         QVERIFY(!f->Command1->isEnabled());
@@ -118,6 +121,60 @@ private slots:
         ui.expect("确认要移除勾选的已授权管理处吗?", ui::vbYes);
         f->Command2->click();
         QCOMPARE(db.rows("SELECT 管理处代号 FROM 授权小区 ORDER BY ID"), (QStringList{"02", "04"}));
+        QCOMPARE(Lines(*f->List2), QStringList{"02 锦江"});
+    }
+
+    // Another program holds the database's write lock while the user grants. Granting reads
+    // before it writes; it waits for the lock like any write and goes on once the other program
+    // is done. When the other program holds on, the grant gives up once, says why, and the
+    // dialog stays usable.
+    void grantWaitsForAnotherProgram_data()
+    {
+        QTest::addColumn<bool>("otherFinishes");
+        QTest::newRow("the other program finishes") << true;
+        QTest::newRow("the other program holds on") << false;
+    }
+    void grantWaitsForAnotherProgram()
+    {
+        QFETCH(bool, otherFinishes);
+        TestDatabase db(tables());
+        QVERIFY(db.ok() && writeFixture(db));
+        ScriptedUi ui;
+        OpenDialog<F> f;
+        ClickNode(*f->TreeView1, "$20");
+        f->MSFlexGrid1->SetRow(2);
+        f->Command5->click();
+        tick(*f->List1, "02 锦江");
+
+        db::Connection other;
+        QVERIFY(other.open(db.connectionString()).ok());
+        QVERIFY(other.exec("BEGIN IMMEDIATE").ok());
+        static db::Connection* holder = nullptr;
+        static int waits = 0;
+        holder = otherFinishes ? &other : nullptr;
+        waits = 0;
+        db::SetBusyWaitHook([](bool waiting) {
+            if (!waiting)
+                return;
+            ++waits;
+            if (holder)
+                QVERIFY(holder->exec("COMMIT").ok());
+        });
+        gConn.setBusyTimeout(otherFinishes ? db::kDefaultBusyTimeoutMs : 100);
+        if (!otherFinishes) {
+            ui.expect("错误号: 5 错误描述: 另一个程序正在使用数据库，请稍后再试。（database is locked）", ui::vbOK,
+                      QStringLiteral("系统提示"));
+        }
+        f->Command1->click();
+        db::SetBusyWaitHook(nullptr);
+        gConn.setBusyTimeout(db::kDefaultBusyTimeoutMs);
+        QCOMPARE(waits, 1);
+        if (!otherFinishes) {
+            QCOMPARE(db.rows("SELECT COUNT(*) FROM 授权小区 WHERE 工号 = '0002'"), QStringList{"0"});
+            QVERIFY(other.exec("ROLLBACK").ok());
+            f->Command1->click();
+        }
+        QCOMPARE(db.rows("SELECT 管理处代号, CzyDH FROM 授权小区 WHERE 工号 = '0002'"), QStringList{"02|9000"});
         QCOMPARE(Lines(*f->List2), QStringList{"02 锦江"});
     }
 

@@ -199,6 +199,29 @@ private slots:
         QCOMPARE(Lines(*f->List1), QStringList{"0012 主管"});
     }
 
+    // After a saved edit the list has no selection; the attribute change still writes the
+    // category the code box shows.
+    void changesTheAttributeOfTheCategoryStillShownAfterAnEdit()
+    {
+        TestDatabase db(OrganisationTestTables());
+        QVERIFY(db.ok() && writeFixture(db));
+        ScriptedUi ui;
+        OpenDialog<frm岗位设置> f;
+        f->Combo1->SetListIndex(0);
+        f->List1->SetListIndex(1); // 01
+        f->txtName->SetText("经理二");
+        f->cmdOk->click();
+        QCOMPARE(f->List1->ListIndex(), -1);
+        QCOMPARE(f->txtNumber->Text(), QStringLiteral("01"));
+
+        chooseChangedAttribute(*f, "0002 一线");
+        f->Command7->click();
+        QCOMPARE(db.rows("SELECT 岗位类别编号, 岗位类别名称, 岗位属性 FROM 岗位类别 ORDER BY 岗位类别编号"),
+                 (QStringList{"0012|主管|0001", "01|经理二|0002", "12|保安|0002"}));
+        QCOMPARE(Lines(*f->List1), QStringList{"0012 主管"});
+        QVERIFY(!f->Command7->isEnabled());
+    }
+
     void deletesOnlyACategoryNoPositionUses()
     {
         TestDatabase db(OrganisationTestTables());

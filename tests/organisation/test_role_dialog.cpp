@@ -9,6 +9,7 @@
 #include "tree_clicks.h"
 
 #include "organisation/role_dialog.h"
+#include "platform/vb/twips.h"
 #include "platform/widgets/events.h"
 #include "platform/widgets/keyed_tree.h"
 #include "platform/widgets/lists.h"
@@ -20,6 +21,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -193,6 +195,22 @@ private slots:
             form->Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         db.reset();
+    }
+
+    // Dragged smaller than its areas need, the dialog stops at its smallest size: the rights
+    // tree keeps a usable width, the captions do not run into each other, the group list and
+    // the position list keep some height.
+    void stopsShrinkingBeforeItsAreasOverlap()
+    {
+        ScriptedUi ui;
+        QVERIFY(open());
+        QWidget* outer = form->SubWindow() ? static_cast<QWidget*>(form->SubWindow()) : form.data();
+        outer->resize(725, 300);
+        QVERIFY(form->width() > 725);
+        QVERIFY(form->TreeView1->width() >= vb::TwipsToPixelsX(2400) - 1);
+        QVERIFY(form->Label5->geometry().right() < form->Frame2->geometry().left());
+        QVERIFY(form->List1->height() > vb::TwipsToPixelsY(600));
+        QVERIFY(form->List3->height() > vb::TwipsToPixelsY(300));
     }
 
     void opensWithGroupsRightsAndDepartments()

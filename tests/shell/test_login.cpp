@@ -202,6 +202,23 @@ private slots:
         QVERIFY(!LoadedForm<frmLogin>());
     }
 
+    // The post list takes the focus when it appears; the arrow keys and Enter choose a post.
+    void postsTakeTheFocusAndEnterChooses()
+    {
+        ScriptedUi ui;
+        frmLogin* login = startLogin();
+        typeLogin(login, u"1002"_s, u"pw2"_s);
+        login->cmdOK->setFocus();
+        QTest::keyClick(login->cmdOK, Qt::Key_Return);
+        QVERIFY(login->List1->isVisible());
+        QCOMPARE(login->focusWidget(), login->List1);
+        login->List1->SetListIndex(0);
+        QTest::keyClick(login->List1, Qt::Key_Down);
+        QTest::keyClick(login->List1, Qt::Key_Return);
+        QCOMPARE(LoginSession.gPositionCode, u"P2"_s);
+        QVERIFY(mainWindowShown());
+    }
+
     void clickingIntoTheUserBoxHidesThePosts()
     {
         ScriptedUi ui;
@@ -308,8 +325,12 @@ private slots:
         typeLogin(login, u"kw"_s, u"plumcaravesh8351"_s);
         ui.expect(u"用户名或密码不正确,请重新输入!"_s);
         QTest::mouseClick(login->cmdOK, Qt::LeftButton);
-        // The store's value is taken as written; the typed password must match it exactly.
+        // The store's value is taken as written, its leading blank too; the typed password must
+        // match it exactly.
         typeLogin(login, u"Admin"_s, u"s3;cret"_s);
+        ui.expect(u"用户名或密码不正确,请重新输入!"_s);
+        QTest::mouseClick(login->cmdOK, Qt::LeftButton);
+        typeLogin(login, u"Admin"_s, u" s3;cret"_s);
         QTest::mouseClick(login->cmdOK, Qt::LeftButton);
         QCOMPARE(LoginSession.gUserCode, u"全权主管"_s);
         QVERIFY(mainWindowShown());

@@ -352,6 +352,7 @@ private slots:
         openMainWindowAs(u"1001"_s, u"P1"_s);
         ui.expect(u"对不起，您不属于多模块系统。"_s, ui::vbOK, u"枢衡"_s, ui::vbOKOnly);
         choose(u"其它模块"_s);
+        ui.expect(u"没有设置联系页面的地址。"_s, ui::vbOK, u"枢衡"_s, ui::vbOKOnly | ui::vbInformation);
         choose(u"联系我们"_s);
         QVERIFY(ui.opened().isEmpty());
         writeSettings("[Contact]\nAddress=https://example.com/contact?a=1;b=2\n");

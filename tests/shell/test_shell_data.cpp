@@ -91,6 +91,10 @@ private slots:
         QTest::newRow("key case ignored") << QByteArray("[DBConfig]\nsvr=s\ndbname=d\n")
                                           << "Provider=SQLOLEDB.1;Password=;Persist Security Info=False;User ID=;"
                                              "Initial Catalog='d';Data Source='s'";
+        QTest::newRow("values as they stand, group case ignored")
+            << QByteArray("\xEF\xBB\xBF[dbconfig]\r\nSvr=s\r\nPWD= p w \r\nUID=a=b\r\n")
+            << "Provider=SQLOLEDB.1;Password= p w ;Persist Security Info=False;User ID=a=b;"
+               "Initial Catalog='';Data Source='s'";
         QTest::newRow("sqlite file") << QByteArray("[DBConfig]\nProvider=SQLite\nSvr=/data/wy.sqlite\nUID=ignored\n")
                                      << "Provider=SQLite;Data Source=/data/wy.sqlite";
         QTest::newRow("sqlite path with ;") << QByteArray("[DBConfig]\nProvider=SQLite\nSvr=/data/a;b.sqlite\n")
@@ -117,6 +121,17 @@ private slots:
         const db::Result<db::OpenPlan> file = db::MapConnectionString(BuildConnectionString(ReadDbSettings()));
         QVERIFY(file.ok());
         QCOMPARE(file->databaseName, QStringLiteral("/data/a;b.sqlite"));
+    }
+
+    // A missing Svr says where the settings were read from and which key to set.
+    void missingServerSaysWhereToSetIt()
+    {
+        writeSettings("[DBConfig]\nUID=sa\n");
+        const QString problem = DbSettingsProblem(ReadDbSettings());
+        QVERIFY2(problem.contains(SettingsStoreLocation()) && problem.contains(u"[DBConfig]") && problem.contains(u"Svr"),
+                 qPrintable(problem));
+        writeSettings("[DBConfig]\nSvr=db1\n");
+        QVERIFY(DbSettingsProblem(ReadDbSettings()).isEmpty());
     }
 
     void serviceAccountComesFromTheStoreWithDefaults()

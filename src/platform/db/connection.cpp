@@ -13,11 +13,21 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
+#include <iterator>
 #include <utility>
 
 namespace db {
 
 namespace {
+
+BusyWaitHook g_busyWaitHook = nullptr;
+
+qint64 steadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 QString nextConnectionName()
 {
@@ -311,6 +321,51 @@ private:
 
 } // namespace
 
+void SetBusyWaitHook(BusyWaitHook hook) { g_busyWaitHook = hook; }
+
+// Ends the wait of the statement it covers, when that statement had to wait.
+class BusyScope {
+public:
+    explicit BusyScope(const Connection& connection) : m_connection(connection) {}
+    ~BusyScope() { m_connection.endBusyWait(); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    const Connection& m_connection;
+};
+
+// SQLite asks this whenever a lock another connection holds stops a statement. The whole
+// statement waits at most the busy timeout, however many locks it meets on the way; the user
+// sees the hourglass meanwhile.
+int Connection::sqliteBusy(void* self, int count)
+{
+    const auto* connection = static_cast<const Connection*>(self);
+    const qint64 now = steadyMilliseconds();
+    if (connection->m_busySince < 0) {
+        connection->m_busySince = now;
+        if (g_busyWaitHook)
+            g_busyWaitHook(true);
+    }
+    const qint64 left = connection->m_busyTimeoutMs - (now - connection->m_busySince);
+    if (left <= 0)
+        return 0;
+    // Short sleeps first: most locks are held only for a moment.
+    static constexpr int kSleeps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50};
+    const int sleep = count < int(std::size(kSleeps)) ? kSleeps[count] : 100;
+    sqlite3_sleep(int(std::min<qint64>(sleep, left)));
+    return 1;
+}
+
+void Connection::endBusyWait() const
+{
+    if (m_busySince < 0)
+        return;
+    m_busySince = -1;
+    if (g_busyWaitHook)
+        g_busyWaitHook(false);
+}
+
 Connection::Connection() = default;
 
 Connection::~Connection() { close(); }
@@ -358,11 +413,45 @@ Status Connection::openPlan(const OpenPlan& plan, FileMode mode)
                      QStringLiteral("无法在%1上登记文本比较规则和 len() 函数。").arg(plan.target)};
     }
     if (plan.qtDriver == QLatin1String("QSQLITE")) {
-        // A page cache of up to 64 MB instead of SQLite's 2 MB, so that lookups spread over a
-        // large organisation stay in memory.
-        QSqlQuery pragma(m_db);
-        pragma.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+        if (Status prepared = prepareSqliteFile(plan, mode); !prepared) {
+            close();
+            return prepared;
+        }
     }
+    return {};
+}
+
+Status Connection::prepareSqliteFile(const OpenPlan& plan, FileMode mode)
+{
+    sqlite3* handle = sqliteHandle(m_db);
+    // Nothing here waits for another program that holds the file: the first statement that
+    // needs the file waits instead, once.
+    sqlite3_busy_timeout(handle, 0);
+    QSqlQuery probe(m_db);
+    if (probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'")) && probe.next()) {
+        const qint64 tables = probe.value(0).toLongLong();
+        probe.finish();
+        if (tables == 0 && mode == FileMode::MustExist)
+            return Error{Error::kConnectionFailed, QStringLiteral("%1是空的，不是本程序的数据库。").arg(plan.target)};
+        // Readers then never wait for a writer, nor a writer for readers. The mode stays with
+        // the file; the "-wal" and "-shm" files beside it belong to it.
+        QSqlQuery journal(m_db);
+        journal.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    } else {
+        const int code = Error::fromSql(probe.lastError()).number & 0xFF;
+        if (code == SQLITE_NOTADB) {
+            return Error{Error::kConnectionFailed,
+                         QStringLiteral("%1不是本程序的数据库：它不是 SQLite 数据库文件，或者已经损坏。").arg(plan.target)};
+        }
+        // Held by another program (SQLITE_BUSY): the statements that follow wait for it.
+        if (code != SQLITE_BUSY && code != SQLITE_LOCKED)
+            return Error::fromSql(probe.lastError());
+    }
+    // A page cache of up to 64 MB instead of SQLite's 2 MB, so that lookups spread over a
+    // large organisation stay in memory.
+    QSqlQuery pragma(m_db);
+    pragma.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+    sqlite3_busy_handler(handle, &Connection::sqliteBusy, this);
     return {};
 }
 
@@ -398,6 +487,7 @@ Status Connection::run(QSqlQuery& q, const QString& sql, const QVariantList& par
 {
     q.setForwardOnly(true);
     ++m_statementCount;
+    const BusyScope scope(*this);
     return prepareAndRun(q, sql, params, backend());
 }
 
@@ -516,9 +606,18 @@ Status Connection::beginTransaction()
         ++m_transactionDepth;
         return {};
     }
-    ++m_statementCount;
-    if (!m_db.transaction())
-        return Error::fromSql(m_db.lastError());
+    if (backend() == Backend::Sqlite) {
+        // A transaction that will write takes the write lock at once, waiting for another
+        // writer like any statement does; a plain BEGIN would let a read come first and the
+        // first write then fail at once with "database is locked".
+        QSqlQuery q(m_db);
+        if (Status s = run(q, QStringLiteral("BEGIN IMMEDIATE"), {}); !s)
+            return s;
+    } else {
+        ++m_statementCount;
+        if (!m_db.transaction())
+            return Error::fromSql(m_db.lastError());
+    }
     m_transactionDepth = 1;
     m_transactionFailed = false;
     return {};
@@ -536,6 +635,7 @@ Status Connection::commitTransaction()
         m_transactionFailed = false;
         return Error{Error::kDriverFailure, QStringLiteral("事务中有一步没有完成，全部修改已撤销。")};
     }
+    const BusyScope scope(*this);
     if (!m_db.commit()) {
         const Error error = Error::fromSql(m_db.lastError());
         m_db.rollback();

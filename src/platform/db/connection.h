@@ -39,6 +39,16 @@ struct Statement {
 // Whether opening an SQLite file may create it.
 enum class FileMode { MustExist, CreateIfMissing };
 
+// Told when a statement starts waiting for another program that holds the database (true) and
+// when that wait is over (false), so that the user sees the hourglass meanwhile. One for the
+// whole program; null (the default) tells nobody.
+using BusyWaitHook = void (*)(bool waiting);
+void SetBusyWaitHook(BusyWaitHook hook);
+
+// How long a statement waits for another program that holds an SQLite database before it gives
+// up with a "database is locked" error.
+inline constexpr int kDefaultBusyTimeoutMs = 30000;
+
 class Connection {
 public:
     Connection();
@@ -85,6 +95,11 @@ public:
 
     bool inTransaction() const { return m_transactionDepth > 0; }
 
+    // SQLite: how long one statement waits for a lock another program holds; each statement
+    // waits at most this long, once.
+    void setBusyTimeout(int milliseconds) { m_busyTimeoutMs = milliseconds; }
+    int busyTimeout() const { return m_busyTimeoutMs; }
+
     // Statements sent to the database since this object was made or the count was reset:
     // queries, commands, the identity read-back of an insert, the liveness probe, and the
     // begin, commit and rollback of a transaction. Each is a round trip to a server, so this
@@ -102,6 +117,10 @@ private:
     void rollbackTransaction();
     Error notOpen() const;
     Status run(QSqlQuery& q, const QString& sql, const QVariantList& params) const;
+    Status prepareSqliteFile(const OpenPlan& plan, FileMode mode);
+    static int sqliteBusy(void* self, int count);
+    void endBusyWait() const;
+    friend class BusyScope;
 
     QString m_name;
     QSqlDatabase m_db;
@@ -109,6 +128,8 @@ private:
     int m_transactionDepth = 0;
     bool m_transactionFailed = false;
     mutable qint64 m_statementCount = 0;
+    int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
+    mutable qint64 m_busySince = -1; // ms since the epoch when the current statement began to wait
 };
 
 template <class ToRecord>

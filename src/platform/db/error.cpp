@@ -83,6 +83,14 @@ Error Error::fromSql(const QSqlError& error)
         result.description = error.driverText().trimmed();
     if (result.description.isEmpty())
         result.description = error.text().trimmed();
+    // SQLite gave up waiting for another program that holds the database (SQLITE_BUSY and
+    // SQLITE_LOCKED with their extended codes). Its English text alone does not tell a user what
+    // to do.
+    if (const int primary = result.number & 0xFF;
+        (primary == 5 || primary == 6) && result.description.contains(QLatin1String(" is locked"))) {
+        result.description = QStringLiteral("另一个程序正在使用数据库，请稍后再试。（%1）").arg(result.description);
+        return result;
+    }
     // Qt's ODBC driver before 6.5 keeps only the native code of the LAST diagnostic record, and
     // SQL Server follows a duplicate key (2627/2601) with 3621 "The statement has been
     // terminated": the number arrives as 3621 while the texts of both records are joined in

@@ -4,7 +4,15 @@
 #include <QLocale>
 #include <QtDebug>
 
+// The same code also builds the loadable extension (SHUHENG_SQLITE_EXTENSION), through which
+// SQLite's own tools get the collation and len(): there SQLite's functions are reached through
+// the table the loading program hands over.
+#ifdef SHUHENG_SQLITE_EXTENSION
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT1
+#else
 #include <sqlite3.h>
+#endif
 
 #include <algorithm>
 #include <numeric>
@@ -336,3 +344,22 @@ bool RegisterSqlServerSemantics(sqlite3* handle)
 }
 
 } // namespace db
+
+#ifdef SHUHENG_SQLITE_EXTENSION
+// The entry point SQLite's shell looks for (".load PATH" finds it by the file's name; the
+// generic name serves ".load PATH sqlite3_extension_init").
+extern "C" Q_DECL_EXPORT int sqlite3_shuhengtext_init(sqlite3* handle, char** error, const sqlite3_api_routines* api)
+{
+    SQLITE_EXTENSION_INIT2(api);
+    if (db::RegisterSqlServerSemantics(handle))
+        return SQLITE_OK;
+    if (error)
+        *error = sqlite3_mprintf("could not register the %s collation and len()", db::kTextCollation);
+    return SQLITE_ERROR;
+}
+
+extern "C" Q_DECL_EXPORT int sqlite3_extension_init(sqlite3* handle, char** error, const sqlite3_api_routines* api)
+{
+    return sqlite3_shuhengtext_init(handle, error, api);
+}
+#endif

@@ -5,10 +5,14 @@
 #include "platform/vb/twips.h"
 #include "platform/widgets/status_bar.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QWindow>
 
 #include <utility>
@@ -151,7 +155,30 @@ QWidget* OwnerFor(Form::Kind kind)
 }
 } // namespace
 
-Form::Form(const QString& name, Kind kind) : QWidget(OwnerFor(kind), Qt::Window), m_kind(kind) { setObjectName(name); }
+namespace {
+// A dialog window is announced as a dialog on the accessibility bus, so that a screen reader
+// reads its title as such; Qt would give a plain widget window no role of its own. (The class
+// name is "Form" for every dialog: the dialogs have no meta-object of their own.)
+QAccessibleInterface* AccessibleForm(const QString& className, QObject* object)
+{
+    if (className != QLatin1String("Form"))
+        return nullptr;
+    auto* form = qobject_cast<Form*>(object);
+    if (!form || form->IsMdiChild())
+        return nullptr;
+    return new QAccessibleWidget(form, QAccessible::Dialog);
+}
+} // namespace
+
+Form::Form(const QString& name, Kind kind) : QWidget(OwnerFor(kind), Qt::Window), m_kind(kind)
+{
+    static const bool accessible = [] {
+        QAccessible::installFactory(AccessibleForm);
+        return true;
+    }();
+    Q_UNUSED(accessible);
+    setObjectName(name);
+}
 
 Form::~Form() { forms_detail::Forget(this); }
 
@@ -167,6 +194,7 @@ void Form::Load()
             m_subWindow = host->adopt(this);
             if (m_border == Border::Fixed && m_clientTwips)
                 m_subWindow->setWindowFlags(WithoutMaximise(m_subWindow->windowFlags()));
+            applyMinimumSize();
         }
     Form_Load();
 }
@@ -293,7 +321,47 @@ void Form::applyClientSize()
             m_subWindow->setWindowFlags(WithoutMaximise(m_subWindow->windowFlags()));
     } else {
         resize(size);
+        applyMinimumSize();
     }
+}
+
+void Form::SetMinimumClientSizeTwips(double width, double height)
+{
+    m_minimumClientTwips = QSizeF(width, height);
+    applyMinimumSize();
+}
+
+// A resizable dialog that does not lay itself out again keeps its design size as the smallest;
+// one with its own smallest size keeps that. The frame in the main window follows.
+void Form::applyMinimumSize()
+{
+    if (m_border == Border::Fixed && m_clientTwips)
+        return;
+    const std::optional<QSizeF> smallest = m_minimumClientTwips ? m_minimumClientTwips : m_clientTwips;
+    if (!smallest)
+        return;
+    const int barHeight = m_statusBar ? m_statusBar->sizeHint().height() : 0;
+    const QSize size(vb::TwipsToPixelsX(smallest->width()), vb::TwipsToPixelsY(smallest->height()) + barHeight);
+    setMinimumSize(size);
+    if (m_subWindow) {
+        const QMargins frame = m_subWindow->contentsMargins();
+        m_subWindow->setMinimumSize(size.grownBy(frame));
+    }
+}
+
+void Form::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (enter && modifiers == Qt::NoModifier && !event->isAutoRepeat()) {
+        auto* button = qobject_cast<QPushButton*>(focusWidget());
+        if (button && isAncestorOf(button) && button->isEnabled() && button->isVisible()) {
+            button->click();
+            event->accept();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Form::dockStatusBar()

@@ -89,8 +89,13 @@ public:
     // Gives the dialog a client area of width × height twips above its status bar (a form with
     // a status bar is that much taller). Fixed: the size cannot change and the frame offers no
     // maximise button, as a fixed dialog border has none. Sizable: only the starting size.
+    // Sizable: only the starting size, which is also the smallest unless
+    // SetMinimumClientSizeTwips says otherwise.
     enum class Border { Fixed, Sizable };
     void SetClientSizeTwips(double width, double height, Border border = Border::Fixed);
+    // The smallest client area (above the status bar) a resizable dialog can be given, for a
+    // dialog whose Form_Resize lays its areas out again: below it they would overlap.
+    void SetMinimumClientSizeTwips(double width, double height);
 
     // The form's status bar, created once under that control name and kept docked along the
     // bottom edge of the client area whatever its size; a second call returns the same bar.
@@ -114,6 +119,8 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Enter on a focused button presses it, as Space does, in every dialog.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     friend class FormActivation;
@@ -130,9 +137,11 @@ private:
     QPointer<QMdiSubWindow> m_subWindow;
     StatusBar* m_statusBar = nullptr;
     std::optional<QSizeF> m_clientTwips;
+    std::optional<QSizeF> m_minimumClientTwips;
     Border m_border = Border::Sizable;
 
     void applyClientSize();
+    void applyMinimumSize();
     void dockStatusBar();
 };
 

@@ -7,32 +7,65 @@
 #include "platform/vb/twips.h"
 #include "platform/widgets/combos.h"
 
+#include <QCursor>
 #include <QGuiApplication>
+#include <QMdiArea>
 #include <QScreen>
+
+#include <algorithm>
+
+namespace {
+
+// Keeps a window of `size` at `wanted` where it fits in `area`, else at the area's left or top
+// edge, so its title bar stays reachable.
+QPoint KeptInside(QPoint wanted, QSize size, const QRect& area)
+{
+    const int x = std::max(area.left(), std::min(wanted.x(), area.right() + 1 - size.width()));
+    const int y = std::max(area.top(), std::min(wanted.y(), area.bottom() + 1 - size.height()));
+    return {x, y};
+}
+
+QRect AvailableScreenArea(const QPoint& at)
+{
+    QScreen* screen = QGuiApplication::screenAt(at);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+} // namespace
 
 void CenterForm(Form& form)
 {
-    double clientWidth = 0;
-    double clientHeight = 0;
-    if (MdiHost* host = MdiHost::Instance()) {
-        clientWidth = host->ScaleWidth();
-        clientHeight = host->ScaleHeight();
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        clientWidth = vb::PixelsToTwipsX(area.width());
-        clientHeight = vb::PixelsToTwipsY(area.height());
+    MdiHost* host = MdiHost::Instance();
+    if (form.IsMdiChild() && form.SubWindow() && host) {
+        // Inside the client area, in its coordinates. A child larger than the client area goes
+        // to its top-left corner instead of a negative place: its title bar stays reachable and
+        // the client area scrolls to the rest.
+        const double left = (host->ScaleWidth() - form.Width()) / 2;
+        const double top = (host->ScaleHeight() - form.Height()) / 2;
+        form.Move(std::max(0.0, left), std::max(0.0, top));
+        return;
     }
-    form.Move((clientWidth - form.Width()) / 2, (clientHeight - form.Height()) / 2);
+    // A window of its own: over the middle of the main window's client area (of the screen
+    // without a main window), in screen coordinates, and kept on the screen.
+    QRect over;
+    if (host && host->isVisible()) {
+        QWidget* client = host->MdiArea()->viewport();
+        over = QRect(client->mapToGlobal(QPoint(0, 0)), client->size());
+    } else {
+        over = AvailableScreenArea(QCursor::pos());
+    }
+    const QSize size = form.frameGeometry().size();
+    const QPoint wanted = over.center() - QPoint(size.width() / 2, size.height() / 2);
+    form.move(KeptInside(wanted, size, AvailableScreenArea(over.center())));
 }
 
-void CenterFormOnScreen(Form& form)
+void CenterOnScreen(QWidget& window)
 {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    form.Move(vb::PixelsToTwipsX(area.left()) + (vb::PixelsToTwipsX(area.width()) - form.Width()) / 2,
-              vb::PixelsToTwipsY(area.top()) + (vb::PixelsToTwipsY(area.height()) - form.Height()) / 2);
+    const QRect area = AvailableScreenArea(QCursor::pos());
+    const QSize size = window.frameGeometry().size();
+    window.move(KeptInside(area.center() - QPoint(size.width() / 2, size.height() / 2), size, area));
 }
 
 int DigitsOnlyKey(int KeyAscii, const QWidget*)

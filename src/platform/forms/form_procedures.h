@@ -10,18 +10,17 @@ class Form;
 class QComboBox;
 class QWidget;
 
-// Puts the dialog in the middle of the main window's client area: left = (client width −
-// dialog width) / 2, top = (client height − dialog height) / 2, in twips, as real numbers
-// (rounded to pixels only when applied). A dialog larger than the client area gets negative
-// values. For an MDI child these are positions inside the client area; for a top-level dialog
-// the same numbers are used as screen positions. Call it first in Form_Load. Without a main
-// window (a dialog tested on its own) the primary screen's available area stands in for the
+// Puts the dialog in the middle of the main window's client area: an MDI child at
+// ((client width − dialog width) / 2, (client height − dialog height) / 2) inside the client
+// area, a window of its own over the middle of the client area on the screen. Nothing goes where
+// its title bar cannot be reached: a child larger than the client area goes to the client
+// area's top-left corner (the client area then scrolls), a window larger than the screen to the
+// screen's. Call it first in Form_Load. Without a main window the screen stands in for the
 // client area.
 void CenterForm(Form& form);
 
-// Puts a top-level dialog in the middle of the primary screen's available area, as a window
-// centred on the screen by its design; a dialog larger than the area gets negative values.
-void CenterFormOnScreen(Form& form);
+// Puts a window of its own in the middle of the screen (a dialog's own start-up position).
+void CenterOnScreen(QWidget& window);
 
 // For a KeyPress handler: returns KeyAscii for "0"–"9", backspace (8), enter (13) and "-"
 // (45, at any position and any number of times); for any other key shows "只能输入数字" (OK, no

@@ -27,6 +27,9 @@ MdiHost::MdiHost(QWidget* parent) : QMainWindow(parent)
     // When the active child closes, the one that was active before it takes its place, as
     // Windows does, not the next one by creation.
     m_area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    // A child larger than the client area can be scrolled to.
+    m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_layout->addWidget(m_area, 1);
     setCentralWidget(central);
     connect(m_area, &QMdiArea::subWindowActivated, this, &MdiHostActivated);

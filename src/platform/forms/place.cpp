@@ -48,6 +48,8 @@ QPushButton* PlaceDropButton(QWidget* parent, const QString& name, const QString
     button->setIcon(icon);
     button->setAccessibleName(accessibleName);
     button->setToolTip(accessibleName);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it like any button; a click leaves the focus where it was, in the box the
+    // picker fills.
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }

@@ -1,5 +1,7 @@
 #include "platform/ui/seams.h"
 
+#include "platform/db/connection.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -7,10 +9,12 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QTranslator>
 #include <QUrl>
 
 namespace ui {
@@ -182,9 +186,9 @@ void SetBackend(Backend* backend) { g_backend = backend; }
 
 Backend& CurrentBackend() { return g_backend ? *g_backend : RealBackend(); }
 
-int MsgBox(const QString& prompt, int style, const QString& title)
+int MsgBox(const QString& prompt, int style, const std::optional<QString>& title)
 {
-    return CurrentBackend().msgBox(prompt, style, OrAppTitle(title));
+    return CurrentBackend().msgBox(prompt, style, title.value_or(AppTitle()));
 }
 
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText)
@@ -209,6 +213,35 @@ bool StartProgram(const QString& program, const QStringList& arguments)
 void RunModal(QWidget* form) { CurrentBackend().runModal(form); }
 
 void Beep(int hertz, int ms) { CurrentBackend().beep(hertz, ms); }
+
+bool LoadChineseToolkitTexts()
+{
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    // Where Debian's qt6-translations-l10n puts them, or beside the program where a Windows
+    // installation keeps its Qt files.
+    const QStringList folders{QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                              QCoreApplication::applicationDirPath() + QStringLiteral("/translations")};
+    for (const QString& folder : folders) {
+        if (translator->load(QStringLiteral("qtbase_zh_CN"), folder)) {
+            QCoreApplication::installTranslator(translator);
+            return true;
+        }
+    }
+    delete translator;
+    return false;
+}
+
+void ShowHourglassWhileDatabaseWaits()
+{
+    db::SetBusyWaitHook([](bool waiting) {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            return;
+        if (waiting)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    });
+}
 
 WaitCursor::WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
 WaitCursor::~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }

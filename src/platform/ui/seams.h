@@ -74,8 +74,9 @@ public:
 void SetBackend(Backend* backend);
 Backend& CurrentBackend();
 
-// An empty title means the application's title.
-int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = QString());
+// A box given no title shows the application's title; one given a title, even an empty one,
+// shows that title.
+int MsgBox(const QString& prompt, int style = vbOKOnly, const std::optional<QString>& title = std::nullopt);
 // VB's InputBox: the typed text, or an empty text when the user cancels.
 QString InputBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString());
 QString ChooseFile(const FileChoice& choice);
@@ -86,6 +87,14 @@ void RunModal(QWidget* form);
 // A tone of that pitch and length where the platform can sound one (the real backend can only
 // ring the system bell, whose pitch and length the desktop decides).
 void Beep(int hertz, int ms);
+
+// Loads Qt's own Chinese texts (the buttons of its dialogs, the context menu of text boxes)
+// whatever the locale of the machine. False when they are not installed.
+bool LoadChineseToolkitTexts();
+
+// Shows the hourglass while a statement waits for another program that holds the database.
+// The program calls it once at start.
+void ShowHourglassWhileDatabaseWaits();
 
 // The hourglass for as long as the guard lives.
 class WaitCursor {

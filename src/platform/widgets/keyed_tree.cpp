@@ -25,6 +25,23 @@ public:
         return QStyledItemDelegate::createEditor(parent, option, index);
     }
 
+    // Rows are as tall as those of a tree with pictures, whether this one shows any or not, so
+    // that every tree of the program reads alike.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        // The height of a row with a picture and a label only: a check box beside a picture
+        // lays the row out tighter.
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        opt.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        size.setHeight(
+            std::max(size.height(), style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget).height()));
+        return size;
+    }
+
     QRect checkBoxRect(const QStyleOptionViewItem& option, const QModelIndex& index) const
     {
         QStyleOptionViewItem opt(option);

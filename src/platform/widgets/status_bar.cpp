@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QFrame>
 #include <QLabel>
-#include <QLocale>
 
 StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
 {
@@ -51,14 +50,14 @@ void StatusBar::SetPanelText(int panel, const QString& text)
 
 void StatusBar::tick()
 {
+    // The same on every machine, whatever the locale: 2026-12-12 and 09:05:00.
     const QDateTime now = QDateTime::currentDateTime();
-    const QLocale locale;
     for (const Panel& p : m_panels) {
         QString text;
         if (p.style == PanelStyle::Date)
-            text = locale.toString(now.date(), QLocale::ShortFormat);
+            text = now.date().toString(QStringLiteral("yyyy-MM-dd"));
         else if (p.style == PanelStyle::Time)
-            text = locale.toString(now.time(), QLocale::ShortFormat);
+            text = now.time().toString(QStringLiteral("HH:mm:ss"));
         else
             continue;
         if (p.label->text() != text)

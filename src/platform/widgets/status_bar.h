@@ -1,7 +1,7 @@
 #pragma once
 // VB's StatusBar: a row of panels numbered from 1, each a text, the current date or the
-// current time. Date and time panels follow the clock (the locale's short date and time
-// formats), refreshed once a second while the bar exists.
+// current time. Date and time panels follow the clock (YYYY-MM-DD and HH:MM:SS whatever the
+// locale), refreshed once a second while the bar exists.
 //
 // Widths are given in twips as the dialogs' designs give them:
 //   - Fixed: exactly that wide;

@@ -6,12 +6,17 @@
 #include "platform/db/schema.h"
 #include "platform/db/sqlite_semantics.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 using namespace db;
 
@@ -55,9 +60,144 @@ private:
         return out;
     }
 
+    QString currentPath() const { return m_dir.filePath(QStringLiteral("t%1.sqlite").arg(m_fileNumber)); }
+
+    // What the busy hook was told, in order: "wait" and "done".
+    static QStringList& busyEvents()
+    {
+        static QStringList events;
+        return events;
+    }
+    // Run when a statement starts to wait, to let the other program finish (or not).
+    static std::function<void()>& onBusy()
+    {
+        static std::function<void()> action;
+        return action;
+    }
+
 private slots:
-    void init() { openFresh(); }
+    void initTestCase()
+    {
+        SetBusyWaitHook([](bool waiting) {
+            busyEvents().append(waiting ? QStringLiteral("wait") : QStringLiteral("done"));
+            if (waiting && onBusy())
+                onBusy()();
+        });
+    }
+    void cleanupTestCase() { SetBusyWaitHook(nullptr); }
+
+    void init()
+    {
+        openFresh();
+        busyEvents().clear();
+        onBusy() = nullptr;
+    }
     void cleanup() { m_conn.reset(); }
+
+    // Another program holds the write lock. A transaction that reads before it writes waits for
+    // the lock at its start (not failing at its first write) and goes on once the other ends.
+    void writerWaitsForAnotherWriterOnce()
+    {
+        QVERIFY(m_conn->exec(QStringLiteral("INSERT INTO 人员 (工号, 姓名) VALUES ('1', 'a')")).ok());
+        Connection other;
+        QVERIFY(other.open(QStringLiteral("Provider=SQLite;Data Source=") + currentPath()).ok());
+        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")).ok());
+        QVERIFY(other.exec(QStringLiteral("INSERT INTO 人员 (工号, 姓名) VALUES ('2', 'b')")).ok());
+        // Readers do not wait for the writer.
+        QCOMPARE(column(QStringLiteral("SELECT 工号 FROM 人员")), QStringList{"1"});
+        QVERIFY(busyEvents().isEmpty());
+
+        onBusy() = [&other] { QVERIFY(other.exec(QStringLiteral("COMMIT")).ok()); };
+        {
+            Transaction transaction(*m_conn);
+            QVERIFY(transaction.ok());
+            QCOMPARE(m_conn->count(QStringLiteral("SELECT COUNT(*) FROM 人员")).valueOr(-1), 2);
+            QVERIFY(m_conn->exec(QStringLiteral("INSERT INTO 人员 (工号, 姓名) VALUES ('3', 'c')")).ok());
+            QVERIFY(transaction.commit().ok());
+        }
+        QCOMPARE(busyEvents(), (QStringList{"wait", "done"}));
+        QCOMPARE(column(QStringLiteral("SELECT 工号 FROM 人员 ORDER BY 工号")), (QStringList{"1", "2", "3"}));
+    }
+
+    // When the other program does not let go, the statement gives up after the busy timeout,
+    // having waited once, with a message a user understands.
+    void writerGivesUpWithAMessage()
+    {
+        Connection other;
+        QVERIFY(other.open(QStringLiteral("Provider=SQLite;Data Source=") + currentPath()).ok());
+        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")).ok());
+        m_conn->setBusyTimeout(150);
+        QElapsedTimer clock;
+        clock.start();
+        const Result<qint64> written = m_conn->exec(QStringLiteral("INSERT INTO 人员 (工号, 姓名) VALUES ('1', 'a')"));
+        QVERIFY(!written.ok());
+        QVERIFY(clock.elapsed() >= 150 && clock.elapsed() < 5000);
+        QVERIFY2(written.error().description.contains(QStringLiteral("另一个程序正在使用数据库")),
+                 qPrintable(written.error().description));
+        QCOMPARE(written.error().number & 0xFF, 5);
+        QCOMPARE(busyEvents(), (QStringList{"wait", "done"}));
+
+        busyEvents().clear();
+        Transaction transaction(*m_conn);
+        QVERIFY(!transaction.ok());
+        QVERIFY(transaction.status().error().description.contains(QStringLiteral("另一个程序正在使用数据库")));
+        QCOMPARE(busyEvents(), (QStringList{"wait", "done"}));
+        QVERIFY(other.exec(QStringLiteral("ROLLBACK")).ok());
+        QVERIFY(m_conn->exec(QStringLiteral("INSERT INTO 人员 (工号, 姓名) VALUES ('1', 'a')")).ok());
+    }
+
+    void sqliteFilesRunInWalMode() { QCOMPARE(column(QStringLiteral("PRAGMA journal_mode")), QStringList{"wal"}); }
+
+    // A file that is not a database of this program says so instead of failing at the first
+    // query with "no such table".
+    void refusesFilesThatAreNoDatabaseOfThisProgram_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("empty file") << QByteArray() << QStringLiteral("是空的，不是本程序的数据库");
+        QTest::newRow("random bytes") << QByteArray(8192, '\x5a') << QStringLiteral("不是本程序的数据库");
+    }
+    void refusesFilesThatAreNoDatabaseOfThisProgram()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, says);
+        const QString path = m_dir.filePath(QStringLiteral("foreign%1.sqlite").arg(QTest::currentDataTag()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        Connection c;
+        const Status opened = c.open(QStringLiteral("Provider=SQLite;Data Source=") + path);
+        QVERIFY(!opened.ok());
+        QVERIFY2(opened.error().description.contains(says) && opened.error().description.contains(path),
+                 qPrintable(opened.error().description));
+        QVERIFY(!c.isOpen());
+    }
+
+    // The collation and len() as an extension of SQLite's own shell: it can insert into an
+    // indexed text column of our file, and the index stays sound for the program.
+    void sqliteShellLoadsTheTextExtension()
+    {
+        const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+        QVERIFY2(!shell.isEmpty(), "the sqlite3 shell is not installed (tools/install-deps installs it)");
+        QVERIFY(m_conn->exec(QStringLiteral("INSERT INTO 人员 (工号, 姓名) VALUES ('ａ1', '甲'), ('B2', '乙')")).ok());
+        m_conn->close();
+
+        QProcess process;
+        process.start(
+            shell, {QStringLiteral("-bail"), currentPath(), QStringLiteral(".load %1").arg(SHUHENG_TEXT_EXTENSION),
+                    QStringLiteral("INSERT INTO 人员 (工号, 姓名) VALUES ('c3', '丙');"),
+                    QStringLiteral("SELECT 工号 FROM 人员 WHERE 工号 = 'A1';"), QStringLiteral("SELECT len('ab  ');")});
+        QVERIFY(process.waitForFinished(30000));
+        const QString output = QString::fromUtf8(process.readAllStandardOutput());
+        QVERIFY2(process.exitCode() == 0, qPrintable(QString::fromUtf8(process.readAllStandardError())));
+        QCOMPARE(output.split(u'\n', Qt::SkipEmptyParts), (QStringList{"ａ1", "2"}));
+
+        QVERIFY(m_conn->open(QStringLiteral("Provider=SQLite;Data Source=") + currentPath()).ok());
+        QCOMPARE(column(QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+        QCOMPARE(column(QStringLiteral("SELECT 工号 FROM 人员 ORDER BY 工号")), (QStringList{"ａ1", "B2", "c3"}));
+        QCOMPARE(column(QStringLiteral("SELECT 姓名 FROM 人员 WHERE 工号 = 'C3'")), QStringList{"丙"});
+    }
 
     void parsesAdoConnectionStrings_data()
     {

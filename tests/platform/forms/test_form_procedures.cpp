@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -29,9 +30,6 @@ class frm独立窗体 : public Form {
 public:
     frm独立窗体() : Form(u"frm独立窗体"_s, TopLevel) {}
 };
-
-// One pixel, in twips: what rounding to whole pixels may cost.
-double Pixel() { return vb::TwipsPerPixelX(); }
 
 } // namespace
 
@@ -80,15 +78,19 @@ private slots:
         QVERIFY(form->ScaleHeight() < form->Height());
     }
 
+    // A child in the middle of the client area; one that does not fit at the client area's
+    // top-left corner, its title bar in reach, the client area scrolling to the rest. A window
+    // of its own over the middle of the client area on the screen, kept on the screen.
     void centerForm_data()
     {
         QTest::addColumn<bool>("child");
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
         QTest::newRow("child") << true << 300 << 200;
+        QTest::newRow("child wider than the client area") << true << 1200 << 300;
         QTest::newRow("child larger than the client area") << true << 1200 << 900;
         QTest::newRow("top-level") << false << 300 << 200;
-        QTest::newRow("top-level larger than the client area") << false << 1200 << 900;
+        QTest::newRow("top-level larger than the screen") << false << 2400 << 1800;
     }
     void centerForm()
     {
@@ -98,31 +100,62 @@ private slots:
         Form* form = child ? static_cast<Form*>(LoadForm<frm子窗体>()) : LoadForm<frm独立窗体>();
         form->Move(0, 0, vb::PixelsToTwipsX(width), vb::PixelsToTwipsY(height));
         CenterForm(*form);
-        const double left = (host->ScaleWidth() - form->Width()) / 2;
-        const double top = (host->ScaleHeight() - form->Height()) / 2;
-        QVERIFY2(qAbs(form->Left() - left) <= Pixel() && qAbs(form->Top() - top) <= Pixel(),
-                 qPrintable(u"at %1,%2, expected %3,%4"_s.arg(form->Left()).arg(form->Top()).arg(left).arg(top)));
-        QCOMPARE(form->Left() < 0, width > host->MdiArea()->viewport()->width());
-        QCOMPARE(form->Top() < 0, height > host->MdiArea()->viewport()->height());
-        // A child is placed inside the client area, a top-level dialog on the screen.
-        if (child)
-            QCOMPARE(form->SubWindow()->parentWidget(), host->MdiArea()->viewport());
-        else
+        if (child) {
+            QWidget* client = host->MdiArea()->viewport();
+            QCOMPARE(form->SubWindow()->parentWidget(), client);
+            const QRect frame = form->SubWindow()->geometry();
+            const int left = width > client->width() ? 0 : (client->width() - frame.width()) / 2;
+            const int top = height > client->height() ? 0 : (client->height() - frame.height()) / 2;
+            QVERIFY2(qAbs(frame.x() - left) <= 1 && qAbs(frame.y() - top) <= 1,
+                     qPrintable(u"at %1,%2, expected %3,%4"_s.arg(frame.x()).arg(frame.y()).arg(left).arg(top)));
+            QCOMPARE(host->MdiArea()->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        } else {
             QVERIFY(form->isWindow());
+            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+            const QRect frame = form->frameGeometry();
+            if (width < screen.width()) {
+                QWidget* client = host->MdiArea()->viewport();
+                const QPoint middle = client->mapToGlobal(client->rect().center());
+                QVERIFY2((frame.center() - middle).manhattanLength() <= 2,
+                         qPrintable(u"centre %1,%2, client's %3,%4"_s.arg(frame.center().x())
+                                        .arg(frame.center().y())
+                                        .arg(middle.x())
+                                        .arg(middle.y())));
+            } else {
+                QCOMPARE(frame.topLeft(), screen.topLeft());
+            }
+        }
         form->Unload();
     }
 
-    void centerFormOnScreen()
+    // On a 1024×768 screen the group dialog's design (15600 × 9300 twips) is wider than the
+    // main window's client area: it opens at the left edge, fully reachable from its title bar.
+    void designLargerThanTheClientAreaOfASmallScreen()
+    {
+        host->resize(1024, 768 - 24 - 54);
+        frm子窗体* form = LoadForm<frm子窗体>();
+        form->Move(0, 0, 15600, 9300);
+        CenterForm(*form);
+        QCOMPARE(form->Left(), 0.0);
+        QVERIFY(form->Top() >= 0);
+        form->Show();
+        // The client area scrolls to the part that does not fit.
+        QTRY_VERIFY(host->MdiArea()->horizontalScrollBar()->maximum() > 0);
+        form->Unload();
+    }
+
+    void centerOnScreen()
     {
         // The screen, not the main window: the same place with the main window moved away.
         host->move(0, 0);
         frm独立窗体* form = LoadForm<frm独立窗体>();
         form->Move(0, 0, vb::PixelsToTwipsX(300), vb::PixelsToTwipsY(200));
-        CenterFormOnScreen(*form);
+        CenterOnScreen(*form);
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         const double left = vb::PixelsToTwipsX(area.left()) + (vb::PixelsToTwipsX(area.width()) - form->Width()) / 2;
         const double top = vb::PixelsToTwipsY(area.top()) + (vb::PixelsToTwipsY(area.height()) - form->Height()) / 2;
-        QVERIFY(qAbs(form->Left() - left) <= Pixel() && qAbs(form->Top() - top) <= Pixel());
+        const double pixel = vb::TwipsPerPixelX();
+        QVERIFY(qAbs(form->Left() - left) <= pixel && qAbs(form->Top() - top) <= pixel);
         form->Unload();
     }
 

@@ -3,8 +3,11 @@
 
 #include "platform/forms/form.h"
 #include "platform/forms/mdi_host.h"
+#include "platform/vb/twips.h"
 #include "scripted_ui.h"
 
+#include <QAccessible>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -80,6 +83,25 @@ public:
 class frm浏览 : public DemoForm {
 public:
     frm浏览() : DemoForm(u"frm浏览"_s, TopLevel) {}
+};
+
+// A child with two buttons and a text box, and a top-level dialog with one button.
+class frm按钮 : public Form {
+public:
+    frm按钮() : Form(u"frm按钮"_s, MdiChild)
+    {
+        resize(300, 200);
+        Command1 = new QPushButton(u"确定"_s, this);
+        Command2 = new QPushButton(u"删除"_s, this);
+        Command2->move(0, 40);
+        Text1 = new QLineEdit(this);
+        Text1->move(0, 80);
+        connect(Command1, &QPushButton::clicked, this, [this] { g_log << u"Command1_Click"_s; });
+        connect(Command2, &QPushButton::clicked, this, [this] { g_log << u"Command2_Click"_s; });
+    }
+    QPushButton* Command1;
+    QPushButton* Command2;
+    QLineEdit* Text1;
 };
 
 class ClosingHost : public MdiHost {
@@ -290,6 +312,60 @@ private slots:
         QVERIFY(a->SubWindow()->close()); // the frame's close box unloads like Unload()
         QCOMPARE(LoadedForm<frm甲>(), nullptr);
         QCOMPARE(host->ChildCount(), 0);
+    }
+
+    // Enter presses the button that has the focus, as Space does, in a child and in a dialog
+    // of its own; it presses nothing from a text box, nor a disabled button.
+    void enterPressesTheFocusedButton()
+    {
+        frm按钮* f = ShowForm<frm按钮>();
+        g_log.clear();
+        f->Command2->setFocus();
+        QTest::keyClick(f->Command2, Qt::Key_Return);
+        QTest::keyClick(f->Command2, Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClick(f->Command2, Qt::Key_Space);
+        f->Text1->setFocus();
+        QTest::keyClick(f->Text1, Qt::Key_Return);
+        f->Command1->setEnabled(false);
+        QTest::keyClick(f->Command1, Qt::Key_Return);
+        QCOMPARE(Events(), (QStringList{u"Command2_Click"_s, u"Command2_Click"_s, u"Command2_Click"_s}));
+
+        frm模态* dialog = LoadForm<frm模态>();
+        dialog->Show();
+        dialog->Command1->setFocus();
+        QTest::keyClick(dialog->Command1, Qt::Key_Return);
+        QCOMPARE(LoadedForm<frm模态>(), nullptr); // its button unloads it
+    }
+
+    // A dialog window is a dialog on the accessibility bus; a child inside the main window is not.
+    void dialogWindowsHaveTheDialogRole()
+    {
+        frm模态* dialog = LoadForm<frm模态>();
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(dialog);
+        QVERIFY(window);
+        QCOMPARE(window->role(), QAccessible::Dialog);
+        frm甲* child = LoadForm<frm甲>();
+        QAccessibleInterface* inside = QAccessible::queryAccessibleInterface(child);
+        QVERIFY(inside);
+        QVERIFY(inside->role() != QAccessible::Dialog);
+        dialog->Unload();
+        child->Unload();
+    }
+
+    // A resizable child cannot be made smaller than the areas its Resize handler lays out.
+    void resizableDialogKeepsItsSmallestSize()
+    {
+        frm甲* f = LoadForm<frm甲>();
+        f->SetClientSizeTwips(6000, 4500, Form::Border::Sizable);
+        f->SetMinimumClientSizeTwips(4500, 3000);
+        f->Show();
+        f->SubWindow()->resize(50, 50);
+        QCOMPARE(f->size(), QSize(vb::TwipsToPixelsX(4500), vb::TwipsToPixelsY(3000)));
+        frm乙* plain = LoadForm<frm乙>();
+        plain->SetClientSizeTwips(3000, 1500, Form::Border::Sizable);
+        plain->Show();
+        plain->SubWindow()->resize(50, 50);
+        QCOMPARE(plain->size(), QSize(vb::TwipsToPixelsX(3000), vb::TwipsToPixelsY(1500)));
     }
 
     void closingTheMainWindowAsksBeforeAnyChildCloses()

@@ -14,6 +14,27 @@ private slots:
         QCOMPARE(script.messages(), QStringList{"确认要退出系统吗？"});
     }
 
+    // Only a box given no title shows the program's; an empty title is a title too.
+    void msgBoxTitleGivenOrNot()
+    {
+        ScriptedUi script;
+        script.expect("a", ui::vbOK, QStringLiteral("枢衡"))
+            .expect("b", ui::vbOK, QString())
+            .expect("c", ui::vbOK, QStringLiteral("提示"));
+        ui::MsgBox("a");
+        ui::MsgBox("b", ui::vbOKOnly, QString());
+        ui::MsgBox("c", ui::vbOKOnly, QStringLiteral("提示"));
+    }
+
+    // Qt's own texts (the input box's buttons, a text box's context menu) are Chinese whatever
+    // the locale.
+    void toolkitTextsAreChinese()
+    {
+        QVERIFY2(ui::LoadChineseToolkitTexts(), "Qt's Chinese texts are missing (tools/install-deps installs them)");
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+        QVERIFY(QCoreApplication::translate("QLineEdit", "&Undo").startsWith(QStringLiteral("撤")));
+    }
+
     void inputBoxCancelGivesEmptyText()
     {
         ScriptedUi script;

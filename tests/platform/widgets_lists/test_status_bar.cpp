@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -17,7 +18,7 @@ QStringList Texts(const StatusBar& bar)
 
 // The date as a date panel shows it; read before and after, so a test running over midnight
 // still has the right one among the two.
-QStringList Today() { return {QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)}; }
+QStringList Today() { return {QDate::currentDate().toString(u"yyyy-MM-dd"_s)}; }
 } // namespace
 
 class TestStatusBar : public QObject {
@@ -25,6 +26,8 @@ class TestStatusBar : public QObject {
 private slots:
     void sessionLayoutOnAnEmptyBar()
     {
+        // Whatever the locale says, the date reads YYYY-MM-DD and the time HH:MM:SS.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
         QStringList dates = Today();
         StatusBar bar;
         ShowSessionInStatusBar(bar, u"张三"_s, u"财务部"_s, u"出纳"_s);
@@ -33,8 +36,8 @@ private slots:
         QCOMPARE(texts.size(), 8);
         QCOMPARE(texts.mid(0, 6), (QStringList{u"操作员"_s, u"张三"_s, u"部门"_s, u"财务部"_s, u"岗位"_s, u"出纳"_s}));
         QVERIFY2(dates.contains(texts[6]), qPrintable(texts[6]));
-        QVERIFY(!texts[7].isEmpty());
-        QVERIFY(texts[7].contains(u':'));
+        QVERIFY2(QRegularExpression(u"^\\d\\d:\\d\\d:\\d\\d$"_s).match(texts[7]).hasMatch(), qPrintable(texts[7]));
+        QLocale::setDefault(QLocale::system());
     }
 
     void aDialogsOwnLayoutKeepsItsPanels()
