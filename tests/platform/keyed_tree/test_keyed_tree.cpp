@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -638,9 +640,9 @@ void TestKeyedTree::bulkLoadIsLinear()
         return timer.nsecsElapsed() / 1e6;
     };
 
-    // Best of two runs each, to keep a busy machine from deciding the outcome.
-    const double small = std::min(run(400), run(400));
-    const double large = std::min(run(2000), run(2000));
+    // Best of three runs each, to keep a busy machine from deciding the outcome.
+    const double small = std::min({run(400), run(400), run(400)});
+    const double large = std::min({run(2000), run(2000), run(2000)});
     qInfo("%s: %d nodes in %.1f ms, %d nodes in %.1f ms", QTest::currentDataTag(), 400 * (kChildren + 1), small,
           2000 * (kChildren + 1), large);
     // Five times the nodes: linear work takes about five times as long, quadratic 25 times.
