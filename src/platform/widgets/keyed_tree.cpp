@@ -363,16 +363,16 @@ TreeStatus KeyedTree::AddNodes(const QList<NewNode>& nodes, const QList<qsizetyp
     std::vector<TreeNode*> made(size_t(n), nullptr);
     m_byKey.reserve(m_byKey.size() + n);
     for (qsizetype i = 0; i < n; ++i) {
-        const NewNode& spec = nodes.at(i);
-        auto* node = new TreeNode(this, spec.key, spec.text, spec.image);
+        const NewNode& wanted = nodes.at(i);
+        auto* node = new TreeNode(this, wanted.key, wanted.text, wanted.image);
         made[size_t(i)] = node;
-        if (spec.key.isEmpty())
+        if (wanted.key.isEmpty())
             continue;
         TreeNode*& slot = m_byKey[TextKey{node->m_key}];
         if (slot) {
             for (TreeNode* undo : made)
                 delete undo;
-            return KeyTaken(spec.key);
+            return KeyTaken(wanted.key);
         }
         slot = node;
     }
