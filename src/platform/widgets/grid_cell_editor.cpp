@@ -402,6 +402,9 @@ bool GridCellEditor::eventFilter(QObject* watched, QEvent* event)
     for (const Panel& panel : m_panels) {
         if (panel.closeImage != watched)
             continue;
+        // Only mouse presses and releases are mouse events; nothing else may be read as one.
+        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
+            break;
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             panel.closeImage->setFrameShape(QFrame::Box);
