@@ -32,6 +32,15 @@ QList<TableDef> AccountingTables()
                  {Index{{"类别"}}}},
         // Invoice subjects converted into accounting subjects, found by the invoice subject's
         // code; the subject's name is a copy as it stood when the row was written.
+        // The subject of a charge item (SetupSFXM.DH) for one year-month nature; the four flag
+        // columns are only ever reset to 0 here.
+        TableDef{"收款年月性质对应科目设置",
+                 {Identity("ID"), Text("收费项目代号", 20), Text("收费项目名称", 100), Text("性质", 20),
+                  Text("对应科目代号", 40), Int("收历年").withDefault(0), Int("收当年").withDefault(0),
+                  Int("预收当年").withDefault(0), Int("预收明年").withDefault(0)},
+                 {},
+                 {},
+                 {Index{{"收费项目代号"}}}},
         TableDef{"票据科目转换",
                  {Identity("ID"), Text("发票科目代号", 40), Text("发票科目名称", 100), Text("会计科目代号", 40),
                   Text("会计科目名称", 100), Text("备注", 200), Text("CzyDH", 20), Text("Updatedate", 30)},

@@ -10,8 +10,8 @@
 #include <QList>
 
 // 财务科目 (the chart of accounts), 科目类别 (expense categories), 科目类别对应科目 (the
-// subjects filed under a category) and 票据科目转换 (invoice subjects converted into accounting
-// subjects).
+// subjects filed under a category), 票据科目转换 (invoice subjects converted into accounting
+// subjects) and 收款年月性质对应科目设置 (the subject of a charge item for a year-month nature).
 QList<db::TableDef> AccountingTables();
 
 // The chart of accounts and the expense categories, which the main menu opens. The bill-subject

@@ -55,6 +55,23 @@ QList<TableDef> ChargingTables()
         TableDef{"收款方式列表",
                  {Identity("ID"), Text("收款方式", 50), Bit("手续费"), Decimal("费率", 18, 4), Text("对应科目", 40),
                   Text("备注", 200)}},
+        // Charge items; deposit items are rows with 押金 = 1. Every dialog finds an item by DH,
+        // which is unique over the whole table, deposits included. A row with 终止日期 is a
+        // stopped item.
+        TableDef{"SetupSFXM",
+                 {Identity("ID"), Text("DH", 20).notNull(), Text("XM", 100).notNull(), Text("显示名称", 100),
+                  Text("收费类别", 20), Text("对应科目", 40), Text("票据类型", 10), Decimal("税率", 18, 4),
+                  Text("应税科目", 40), Text("bz", 200), Bit("押金").withDefault(0), Date("终止日期")},
+                 {},
+                 {{"DH"}},
+                 {Index{{"收费类别"}}}},
+        // Bill types stocked in books or boxes; found by their code.
+        TableDef{"票据类型",
+                 {Identity("ID"), Text("票据类型代号", 20), Text("票据类型", 50), Bit("定额"), Decimal("面值", 18, 2),
+                  Int("份数"), Decimal("最大额", 18, 2), Text("说明", 200), Text("类别", 20), Int("行数"),
+                  Bit("无票据编号")},
+                 {},
+                 {{"票据类型代号"}}},
         TableDef{"FWXZK", {Identity("FWXZ_ID"), Text("FWXZ_DH", 20).notNull(), Text("FWXZ_XZ", 50)}, {}, {{"FWXZ_DH"}}},
     };
 }

@@ -7,8 +7,8 @@
 #include <QList>
 
 // 设置管理处 (management offices, which the organisation's office grants read too),
-// 房产信息编辑设定 (an office's property-editing lock), 收款方式列表 (collection methods) and
-// FWXZK (house natures).
+// 房产信息编辑设定 (an office's property-editing lock), 收款方式列表 (collection methods),
+// FWXZK (house natures), SetupSFXM (charge and deposit items) and 票据类型 (bill types).
 QList<db::TableDef> ChargingTables();
 
 // The management-office, collection-method and house-nature dialogs the main menu opens.

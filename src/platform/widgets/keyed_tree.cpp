@@ -825,3 +825,21 @@ void KeyedTree::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint 
     if (TreeNode* node = nodeAt(edit.index))
         node->SetText(edit.text);
 }
+
+void PropagateNodeCheck(KeyedTree& tree, TreeNode* node)
+{
+    if (!node || node->Tree() != &tree)
+        return;
+    const bool checked = node->Checked();
+    // Depth first without recursion: a deep department chain must not exhaust the stack.
+    std::vector<TreeNode*> pending;
+    for (TreeNode* child = node->Child(); child; child = child->Next())
+        pending.push_back(child);
+    while (!pending.empty()) {
+        TreeNode* current = pending.back();
+        pending.pop_back();
+        current->SetChecked(checked);
+        for (TreeNode* child = current->Child(); child; child = child->Next())
+            pending.push_back(child);
+    }
+}

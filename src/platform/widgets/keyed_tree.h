@@ -312,3 +312,8 @@ private:
     };
     std::optional<PendingEdit> m_pendingEdit;
 };
+
+// Gives every descendant of node, at every depth, the node's tick, in one walk of its subtree;
+// ancestors and siblings keep theirs. Check-box trees call it from the user's NodeCheck only:
+// the ticks it sets are code's and raise no NodeCheck of their own.
+void PropagateNodeCheck(KeyedTree& tree, TreeNode* node);

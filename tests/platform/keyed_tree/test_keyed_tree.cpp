@@ -98,6 +98,7 @@ private slots:
     void removeUpdatesLookup_data();
     void removeUpdatesLookup();
     void nodeCheckOnlyFromUser();
+    void propagateNodeCheck();
     void nodeClickOnlyFromUser();
     void expandOnlyFromUser_data();
     void expandOnlyFromUser();
@@ -379,6 +380,37 @@ void TestKeyedTree::nodeCheckOnlyFromUser()
     QCOMPARE(checks.count(), 2);
     QCOMPARE(checks.at(1).at(0).value<TreeNode*>(), a2);
     QVERIFY(!a2->Checked());
+}
+
+void TestKeyedTree::propagateNodeCheck()
+{
+    KeyedTree tree;
+    tree.SetCheckboxes(true);
+    Build(tree, {"A", "A>A1", "A1>A11", "A11>A111", "A1>A12", "A>A2", "B", "B>B1"});
+    Show(tree);
+    QSignalSpy checks(&tree, &KeyedTree::NodeCheck);
+    QObject::connect(&tree, &KeyedTree::NodeCheck, &tree, [&tree](TreeNode* node) { PropagateNodeCheck(tree, node); });
+    const auto ticked = [&tree] {
+        QStringList keys;
+        for (const char* key : {"A", "A1", "A11", "A111", "A12", "A2", "B", "B1"})
+            if (tree.Node(QString::fromLatin1(key))->Checked())
+                keys << QString::fromLatin1(key);
+        return keys.join(u' ');
+    };
+
+    // Every depth below the node follows, collapsed branches too; the other top node does not.
+    ClickCheckBox(tree, tree.Node(u"A"_s));
+    QCOMPARE(ticked(), u"A A1 A11 A111 A12 A2"_s);
+    QCOMPARE(checks.count(), 1);
+
+    // Clearing a middle node clears its subtree only: its ancestors and siblings keep theirs.
+    ClickCheckBox(tree, tree.Node(u"A1"_s));
+    QCOMPARE(ticked(), u"A A2"_s);
+    QCOMPARE(checks.count(), 2);
+
+    // A leaf has nothing to give.
+    ClickCheckBox(tree, tree.Node(u"B1"_s));
+    QCOMPARE(ticked(), u"A A2 B1"_s);
 }
 
 void TestKeyedTree::nodeClickOnlyFromUser()
