@@ -529,6 +529,20 @@ void writeBudgetAdjustments(Writer& w)
     }
 }
 
+// The plan approval path of each budget system: this year's goes from the service centre through
+// finance to the general manager; last year's, approved in parallel, by finance and the general
+// manager.
+void writeBudgetPlanSteps(Writer& w)
+{
+    const QStringList columns{"体系ID", "环节序号", "部门编号", "岗位编号", "起始日期", "备注"};
+    w.row("预算审核路径设置", columns, {1, 1, "30", "30001", QDate(2024, 1, 1), "服务中心汇总各部门预算"});
+    w.row("预算审核路径设置", columns, {1, 2, "20", "20002", QDate(2024, 1, 1), db::Null()});
+    w.row("预算审核路径设置", columns, {1, 3, "20", "20001", QDate(2024, 1, 1), "财务审核"});
+    w.row("预算审核路径设置", columns, {1, 4, "10", "10001", QDate(2024, 1, 1), "总经理审批"});
+    w.row("预算审核路径设置", columns, {2, 1, "20", "20001", QDate(2023, 1, 1), db::Null()});
+    w.row("预算审核路径设置", columns, {2, 2, "10", "10001", QDate(2023, 1, 1), db::Null()});
+}
+
 // A multi-level route for the personnel decisions, a single-level one for the minutes, and the
 // departments that use the two documents that are not common.
 void writeDocumentRoutes(Writer& w)
@@ -753,6 +767,7 @@ db::Status WriteDemoDatabase(const QString& file)
         writeBudget(writer);
         writeBudgetLines(writer);
         writeBudgetAdjustments(writer);
+        writeBudgetPlanSteps(writer);
         writeDocumentRoutes(writer);
         writeCharging(writer);
         writeBillConversions(writer);

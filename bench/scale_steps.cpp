@@ -527,7 +527,7 @@ void ScaleBench::defineSteps()
                                          " WHERE 文件类型 = ? ORDER BY 文件编号"),
                           {s.documentType}}}});
     // Frm预算计划体系设置: the active systems with their categories, and the combos of every
-    // category, subject and data item.
+    // category, subject, data item and department.
     const auto fillOf = [](const QString& column, const QString& table) {
         return FloorQuery{QStringLiteral("SELECT %1 FROM %2 ORDER BY ID").arg(column, table), {}};
     };
@@ -538,8 +538,8 @@ void ScaleBench::defineSteps()
         [] {
             const Frm预算计划体系设置* form = LoadedForm<Frm预算计划体系设置>();
             qint64 shown = form->MSFlexGrid1->Rows() - 1;
-            for (const ComboBox* combo :
-                 {form->Combo1, form->Combo3, form->Combo4, form->Combo7, form->Combo8, form->Combo13, form->Combo15})
+            for (const ComboBox* combo : {form->Combo1, form->Combo3, form->Combo4, form->Combo7, form->Combo8,
+                                          form->Combo13, form->Combo10, form->Combo15})
                 shown += combo->ListCount();
             return shown + form->TreeView1->Count();
         },
@@ -555,6 +555,7 @@ void ScaleBench::defineSteps()
          fillOf("提供数据编号", "数据提供"),
          fillOf("提供数据名称", "数据提供"),
          fillOf("部门类别名称", "职能部门类别"),
+         {QStringLiteral("SELECT 职能部门编号, 职能部门名称 FROM 职能部门new ORDER BY 职能部门编号"), {}},
          {kDepartmentsLatest + QStringLiteral(" ORDER BY 职能部门new.职能部门编号"), {}},
          fillOf("科目类别", "预算调整科目类别")}});
 

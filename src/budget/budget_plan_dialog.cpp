@@ -147,8 +147,6 @@ Frm预算计划体系设置::Frm预算计划体系设置() : Form(QStringLiteral
         *button = PlaceButton(Frame2, QString::fromUtf8(texts.first), QString::fromUtf8(texts.second),
                               240 + double(i) * 1320, 1620, 1200, 375);
     }
-    // Copying a system is not offered yet.
-    Command16->setEnabled(false);
     Check1 = Place(new CheckBox(QStringLiteral("显示全部体系(含已终止)"), Frame2), QStringLiteral("Check1"), 9720, 1650,
                    3000, 315);
 
@@ -161,9 +159,8 @@ Frm预算计划体系设置::Frm预算计划体系设置() : Form(QStringLiteral
                        "|<启用日期   |<终止日期  |<备注                   ||||"));
     MSFlexGrid1->SetRows(1);
 
-    Frame10 = Place(new QGroupBox(QStringLiteral("选择"), Frame1), QStringLiteral("Frame10"), 2400, 900, 7800, 1800);
-    Combo13 = PlaceLabelled(PlaceLabel(Frame10, QStringLiteral("部门类别"), 240, 765, 960, 255), EditableCombo(Frame10),
-                            QStringLiteral("Combo13"), 1200, 720, 2640, kBoxHeight);
+    Frame10 = Place(new QGroupBox(QStringLiteral("选择"), Frame1), QStringLiteral("Frame10"), 2400, 900, 7920, 1800);
+    BuildCopyPanel();
     Frame10->setVisible(false);
 
     // --- tabs 1 to 4: the current system's header on top ------------------------------------------
@@ -220,15 +217,8 @@ Frm预算计划体系设置::Frm预算计划体系设置() : Form(QStringLiteral
     Command37 = navButton(2, QStringLiteral("Command37"), QStringLiteral("下一步"), kPageWidth - 1440);
     BuildLineTabs(pages[1], pages[2]);
 
-    // Tab 3: the plan step editor.
-    page = pages[3];
-    Text5 = PlacePair(page, QStringLiteral("环节序号"), new TextBox(page), QStringLiteral("Text5"), 0, 5040);
-    Combo10 = PlacePair(page, QStringLiteral("部门名称"), EditableCombo(page), QStringLiteral("Combo10"), 1, 5040);
-    Combo11 = PlacePair(page, QStringLiteral("岗位名称"), EditableCombo(page), QStringLiteral("Combo11"), 2, 5040);
-    Text6 = PlacePair(page, QStringLiteral("备注"), new TextBox(page), QStringLiteral("Text6"), 0, 5460,
-                      kPairLeft[2] + kLabelWidth + kBoxWidth - kPairLeft[0] - kLabelWidth);
-    Check2 = Place(new CheckBox(QStringLiteral("审批时采用平行审批方式"), page), QStringLiteral("Check2"), 240, 5940,
-                   3600, 315);
+    // Tab 3: the plan steps.
+    BuildPlanStepsTab(pages[3]);
     Command40 = navButton(3, QStringLiteral("Command40"), QStringLiteral("上一步"), kPageWidth - 2760);
     Command23 = navButton(3, QStringLiteral("Command23"), QStringLiteral("下一步"), kPageWidth - 1440);
 
@@ -650,9 +640,8 @@ void Frm预算计划体系设置::HideKeyColumns()
     MSFlexGrid2->SetColWidth(MSFlexGrid2->Cols() - 1, 0);
     MSFlexGrid2->SetColWidth(MSFlexGrid2->Cols() - 2, 0);
     MSFlexGrid3->SetColWidth(MSFlexGrid3->Cols() - 1, 0);
+    for (int col = MSFlexGrid4->Cols() - 4; col < MSFlexGrid4->Cols(); ++col)
+        MSFlexGrid4->SetColWidth(col, 0);
 }
-
-void Frm预算计划体系设置::FillCombo10() {}
-void Frm预算计划体系设置::LoadPlanSteps(qint64 systemId) { Q_UNUSED(systemId); }
 
 void ShowBudgetPlanDialog() { ShowForm<Frm预算计划体系设置>(Pointer::Hourglass); }

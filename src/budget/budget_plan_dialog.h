@@ -11,6 +11,7 @@
 
 #include "budget/budget_data.h"
 #include "budget/formula_text.h"
+#include "budget/plan_steps_data.h"
 #include "platform/forms/form.h"
 
 #include <array>
@@ -42,7 +43,8 @@ public:
     QGroupBox* Frame1 = nullptr; // 预算体系列表
     QGroupBox* Frame2 = nullptr; // the system editor
     FlexGrid* MSFlexGrid1 = nullptr;
-    // 0 体系编号, 1 体系名称, 2 启用日期, 3 备注, 4 预算计划字, 10 终止日期.
+    // 0 体系编号, 1 体系名称, 2 启用日期, 3 备注, 4 预算计划字, 10 终止日期; 6 to 9 are the
+    // copy panel's.
     std::array<TextBox*, 11> Text1{};
     ComboBox* Combo1 = nullptr;       // 部门类别, by name
     ComboBox* Combo2 = nullptr;       // 预算类别
@@ -54,9 +56,12 @@ public:
     QPushButton* Command4 = nullptr;  // 终止体系
     QPushButton* Command5 = nullptr;  // 删除体系
     QPushButton* Command6 = nullptr;  // 下一步
-    // The copy panel over the list, hidden until a copy is asked for.
+    // The copy panel over the list, hidden until a copy is asked for: Text1(7) 体系编号,
+    // Text1(6) 体系名称, Combo13 部门类别, Text1(8) 预算计划字, Text1(9) 启用日期.
     QGroupBox* Frame10 = nullptr;
     ComboBox* Combo13 = nullptr;
+    QPushButton* Command17 = nullptr; // 确定
+    QPushButton* Command18 = nullptr; // 取消
 
     // The locked header boxes of tabs 1 to 4 (体系编号, 体系名称, 部门类别, 体系类型):
     // tab 1 Text2(0..3), tab 2 Text2(7, 6, 5, 4), tab 3 Text2(13, 12, 11, 10), tab 4
@@ -105,12 +110,25 @@ public:
     QPushButton* Command38 = nullptr;         // 上一步
     QPushButton* Command37 = nullptr;         // 下一步
 
-    // Tab 3: the plan step editor and the parallel-approval box.
-    TextBox* Text5 = nullptr;    // 环节序号
-    ComboBox* Combo10 = nullptr; // department
-    ComboBox* Combo11 = nullptr; // position
-    TextBox* Text6 = nullptr;    // 备注
+    // Tab 3: the plan steps of the current system, the step editor and the parallel-approval
+    // box. The step grid's last column holds the step's ID.
+    QGroupBox* Frame9 = nullptr; // 审批环节列表
+    FlexGrid* MSFlexGrid4 = nullptr;
+    QPushButton* Command36 = nullptr;        // 刷新列表
+    TextBox* Text5 = nullptr;                // 环节序号
+    ComboBox* Combo10 = nullptr;             // department, "code name"
+    ComboBox* Combo11 = nullptr;             // position, "code name"
+    QPlainTextEdit* Text6 = nullptr;         // 备注
+    std::array<QPushButton*, 2> Command32{}; // ↑, ↓
+    QPushButton* Command33 = nullptr;        // 新增 / 取消新增
+    QPushButton* Command34 = nullptr;        // 删除
+    QPushButton* Command35 = nullptr;        // 确定
     CheckBox* Check2 = nullptr;
+    bool mAddingPlanStep = false; // Command33 reads "取消新增"
+    // The step a click on its row put in the editor, which 删除 and ↑/↓ act on; 0 for none
+    // (after 新增, a store or a delete). A step of another system is never listed, so selecting
+    // a system leaves none.
+    qint64 mShownPlanStep = 0;
     QPushButton* Command40 = nullptr; // 上一步
     QPushButton* Command23 = nullptr; // 下一步, no action
 
@@ -227,6 +245,22 @@ public:
     // 保存序号; false when the order could not be stored (nothing is then renumbered).
     bool Command28_Click();
 
+    // --- tab 3: the plan approval path -------------------------------------------------------------
+    void ShowPlanStep();
+    void Combo10_Click();
+    void MSFlexGrid4_Click();
+    void Command33_Click();
+    void Command35_Click();
+    void Command34_Click();
+    void Command32_Click(int Index);
+    void Command36_Click();
+    void Check2_Click();
+
+    // --- copying a system -----------------------------------------------------------------------
+    void Command16_Click();
+    void Command17_Click();
+    void Command18_Click();
+
     // --- tab 2: the formula editor, its check and the profit formula ----------------------------
     void Text4_Click();
     void Command13_Click(int Index);
@@ -275,6 +309,17 @@ private:
 
     QWidget* m_boldMeasure = nullptr; // measures the texts of heading rows in bold
     bool m_showingLine = false;       // the name lists follow the code list, not the reverse
+
+    // Tab 3's controls and the copy panel's, made by the constructor.
+    void BuildPlanStepsTab(QWidget* page);
+    void BuildCopyPanel();
+    void SetAddingPlanStep(bool adding);
+    // The step grid's row that shows the step, or 0 when it is not listed.
+    int RowOfPlanStep(qint64 stepId) const;
+    // The two step rows exchange their steps; each shows the number its step holds now.
+    void ExchangePlanStepRows(int upper, int lower, const MovedNumbers& numbers);
+    // Checks the copy panel's entries in order; false after the first refusal.
+    bool CheckCopyPanel();
 
     // Tab 4's controls, made by the constructor on its page.
     void BuildAdjustmentTab(QWidget* page);
