@@ -1,7 +1,7 @@
 // Charge and deposit items: the list with its add row and a clicked item loaded; a new item with
 // quotes in its name and remark, subjects picked from the tree; a code refused by the check
 // and by the database (a row stored behind the dialog's back); a stored code changed after the
-// Ctrl key; a save after a move by the keyboard; items without a name; the deposit items' code
+// Ctrl key; a save after a move by the keyboard; Enter moving on; items without a name; the deposit items' code
 // proposal, what their save writes, and a charge item's code refused there.
 
 #include "captions.h"
@@ -146,6 +146,24 @@ private slots:
         QCOMPARE(f->AddRowIndex, 5);
         QVERIFY(f->Adding() && f->Text1[0]->Text().isEmpty() && !f->Option1[3]->Value());
         QCOMPARE(f->Grid1->TextMatrix(5, 0), QStringLiteral("→"));
+    }
+
+    void enterMovesOnAndStillReachesTheRemark()
+    {
+        TestDatabase db(ChargingTestTables());
+        QVERIFY(db.ok() && writeFixture(db));
+        ScriptedUi ui;
+        OpenDialog<Charge> f;
+        f->activateWindow();
+        f->Text1[1]->setFocus();
+        QTRY_VERIFY(f->Text1[1]->hasFocus());
+        QTest::keyClick(f->Text1[1], Qt::Key_Return);
+        QTRY_VERIFY(f->Text3->hasFocus());
+        f->Text1_2->setFocus();
+        QTest::keyClicks(f->Text1_2, "a");
+        QTest::keyClick(f->Text1_2, Qt::Key_Return);
+        QTRY_VERIFY(!f->Text1_2->hasFocus());
+        QCOMPARE(f->Text1_2->toPlainText(), QStringLiteral("a\n"));
     }
 
     void refusesAStoredCode()
