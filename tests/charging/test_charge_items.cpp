@@ -1,8 +1,8 @@
 // Charge and deposit items: the list with its add row and a clicked item loaded; a new item with
 // quotes in its name and remark, subjects picked from the tree; a code refused by the check
 // and by the database (a row stored behind the dialog's back); a stored code changed after the
-// Ctrl key; a save after a move by the keyboard; Enter moving on; items without a name; the deposit items' code
-// proposal, what their save writes, and a charge item's code refused there.
+// Ctrl key; a save after a move by the keyboard; Enter moving on; items without a name; the
+// deposit items' code proposal, what their save writes, and a charge item's code refused there.
 
 #include "captions.h"
 #include "charging_tables.h"
