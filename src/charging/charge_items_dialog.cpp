@@ -320,7 +320,6 @@ bool ChargeItemsForm::loadList(int order, bool opening)
             ReportDbError(items.error(), kResortTitle);
         return false;
     }
-    m_order = order;
     QScopedValueRollback own(m_ownMove, true);
     FlexGrid& grid = *Grid1;
     grid.SetRedraw(false);
@@ -369,7 +368,9 @@ void ChargeItemsForm::setCurrentRow(int row)
 void ChargeItemsForm::scrollToAddRow()
 {
     QScopedValueRollback own(m_ownMove, true);
-    Grid1->scrollTo(Grid1->model()->index(AddRowIndex, 0));
+    setCurrentRow(AddRowIndex);
+    // Reading the current cell's place scrolls it into view.
+    Grid1->CellTop();
 }
 
 int ChargeItemsForm::rowOfCode(const QString& code) const

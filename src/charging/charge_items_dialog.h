@@ -123,7 +123,6 @@ private:
     Kind m_kind;
     bool m_adding = true;
     QString m_loadedCode;
-    int m_order = 0;
     QString m_pickerTag;
     bool m_ownMove = false; // the dialog is moving the current row itself
 };
