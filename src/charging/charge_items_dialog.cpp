@@ -253,7 +253,7 @@ ChargeItemsForm::ChargeItemsForm(const QString& name, Kind kind) : Form(name, Md
     connect(Grid1, &FlexGrid::Click, this, [this] { Grid1_Click(); });
     // A move by the keyboard loads the row too, leaving the focus in the grid.
     connect(Grid1, &FlexGrid::RowColChange, this, [this] {
-        if (!m_ownMove)
+        if (!m_ownMove && Grid1->Row() != m_shownRow)
             selectRow(false);
     });
     for (int i = 0; i < 5; ++i)
@@ -321,6 +321,8 @@ bool ChargeItemsForm::loadList(int order, bool opening)
         return false;
     }
     QScopedValueRollback own(m_ownMove, true);
+    // The boxes keep what they show, which is no longer any row's.
+    m_shownRow = -1;
     FlexGrid& grid = *Grid1;
     grid.SetRedraw(false);
     grid.SetRows(1);
@@ -416,6 +418,7 @@ void ChargeItemsForm::selectRow(bool focus)
         grid.SetTextMatrix(r, colNumber, QString::number(r));
     grid.SetTextMatrix(row, colNumber, kCurrentMark);
 
+    m_shownRow = row;
     const bool adding = row == AddRowIndex;
     setMode(adding);
     Command2->setEnabled(!adding);

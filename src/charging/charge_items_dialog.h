@@ -125,6 +125,7 @@ private:
     QString m_loadedCode;
     QString m_pickerTag;
     bool m_ownMove = false; // the dialog is moving the current row itself
+    int m_shownRow = -1;    // the grid row the boxes show
 };
 
 class frm收费项目设置 : public ChargeItemsForm {

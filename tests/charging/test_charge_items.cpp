@@ -227,6 +227,17 @@ private slots:
         f->Command2->click();
         QCOMPARE(f->AddRowIndex, 3);
         QCOMPARE(f->Grid1->TextMatrix(2, 1), QStringLiteral("D1"));
+
+        // A re-sort keeps the boxes; the arrow key then loads the row it reaches.
+        ClickCell(*f->Grid1, 2, 2);
+        f->Option3[1]->SetValue(true);
+        QCOMPARE(f->Grid1->TextMatrix(2, 1), QStringLiteral("01"));
+        QCOMPARE(f->Grid1->Row(), 3);
+        QCOMPARE(f->Text1[1]->Text(), QStringLiteral("钥匙押金"));
+        f->Grid1->setFocus();
+        QTest::keyClick(f->Grid1, Qt::Key_Up);
+        QCOMPARE(f->Text1[1]->Text(), QStringLiteral("物业管理费"));
+        QCOMPARE(f->LoadedCode(), QStringLiteral("01"));
     }
 
     void listsItemsWithoutAName()
