@@ -266,8 +266,6 @@ ChargeItemsForm::ChargeItemsForm(const QString& name, Kind kind) : Form(name, Md
     connect(TreeView1, &KeyedTree::DblClick, this, [this] { TreeView1_DblClick(); });
 }
 
-QString ChargeItemsForm::messageTitle() const { return deposit() ? kSystemTitle : ExecutableName(); }
-
 void ChargeItemsForm::inform(const QString& text) const
 {
     if (deposit())
@@ -289,7 +287,6 @@ void ChargeItemsForm::Form_Load()
     }
     if (!loadList(0, true))
         return;
-    setCurrentRow(AddRowIndex);
     scrollToAddRow();
     selectRow(true);
     if (deposit())
@@ -367,6 +364,7 @@ void ChargeItemsForm::setCurrentRow(int row)
     Grid1->SetRow(row);
 }
 
+// Makes the add row current and scrolls it into view.
 void ChargeItemsForm::scrollToAddRow()
 {
     QScopedValueRollback own(m_ownMove, true);
@@ -585,7 +583,6 @@ void ChargeItemsForm::Command1_Click()
     }
     if (adding)
         appendAddRow();
-    setCurrentRow(AddRowIndex);
     scrollToAddRow();
     selectRow(true);
     if (deposit()) {

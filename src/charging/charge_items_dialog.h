@@ -103,7 +103,6 @@ protected:
 
 private:
     bool deposit() const { return m_kind == Kind::Deposit; }
-    QString messageTitle() const;
     void inform(const QString& text) const;
     // The row selection; `focus` moves the focus as a click does (a keyboard move keeps it).
     void selectRow(bool focus);
