@@ -715,6 +715,39 @@ void writeUrgency(Writer& w)
     w.row("紧急程度时间段设置", {"名称", "时间长度", "岗位"}, {"一般", 48, none});
 }
 
+// Charge items across the categories with their subjects and rates, two deposit items, the
+// bill types, and the property fee's subject for each year-month nature.
+void writeChargeItems(Writer& w)
+{
+    const QStringList item{"DH",       "XM",   "显示名称", "收费类别", "对应科目",
+                           "票据类型", "税率", "应税科目", "bz",       "押金"};
+    const QVariant none = db::Null();
+    const QString outputTax = QStringLiteral("22210102");
+    w.row("SetupSFXM", item,
+          {"01", "物业管理费", "物业服务费", "日常收费", "600101", "发票", 0.06, outputTax, "按建筑面积每月计收", 0});
+    w.row("SetupSFXM", item, {"02", "水费", "水费", "代收费", "224102", "收据", 0, none, "按水表读数代收", 0});
+    w.row("SetupSFXM", item, {"03", "电费", "电费", "代收费", "224102", "收据", 0, none, "按电表读数代收", 0});
+    w.row("SetupSFXM", item, {"04", "停车费", "停车服务费", "停车收费", "600102", "发票", 0.09, outputTax, none, 0});
+    w.row("SetupSFXM", item, {"05", "装修管理费", "装修管理费", "装修收费", "600103", "发票", 0.06, outputTax, none, 0});
+    w.row("SetupSFXM", item,
+          {"06", "电梯使用费", "电梯使用费", "分等收费", "600101", "发票", 0.06, outputTax, "高层住户", 0});
+    w.row("SetupSFXM", item, {"07", "有线电视初装费", "初装费", "进户收费", "605102", "收据", 0, none, none, 0});
+    w.row("SetupSFXM", item, {"08", "场地租赁费", "场地租赁费", "其它", "605101", "发票", 0.05, outputTax, none, 0});
+    w.row("SetupSFXM", item, {"09", "装修保证金", "装修保证金", "押金", "224101", "收据", 0, none, "验收合格后退还", 1});
+    w.row("SetupSFXM", item, {"10", "钥匙押金", "钥匙押金", "押金", "224101", "收据", 0, none, none, 1});
+
+    const QStringList billType{"票据类型代号", "票据类型", "定额", "面值", "份数",
+                               "最大额",       "说明",     "类别", "行数", "无票据编号"};
+    w.row("票据类型", billType, {"01", "定额发票", 1, 50, 100, 50, "停车场临时停车", "发票", 0, 0});
+    w.row("票据类型", billType, {"02", "收据", 0, 0, 50, 100000, "押金、代收费", "收据", 6, 0});
+    w.row("票据类型", billType, {"03", "增值税普通发票", 0, 0, 25, 99999.99, none, "发票", 8, 0});
+
+    const QStringList mapping{"收费项目代号", "收费项目名称", "性质", "对应科目代号"};
+    w.row("收款年月性质对应科目设置", mapping, {"01", "物业管理费", "收历年", "112201"});
+    w.row("收款年月性质对应科目设置", mapping, {"01", "物业管理费", "收当年", "600101"});
+    w.row("收款年月性质对应科目设置", mapping, {"01", "物业管理费", "预收当年", "220301"});
+    w.row("收款年月性质对应科目设置", mapping, {"01", "物业管理费", "预收明年", "22030101"});
+}
 } // namespace
 
 namespace {
@@ -773,6 +806,7 @@ db::Status WriteDemoDatabase(const QString& file)
         writeBillConversions(writer);
         writeBodyTemplates(writer);
         writeUrgency(writer);
+        writeChargeItems(writer);
         status = writer.status().ok() ? transaction.commit() : writer.status();
     }
     return status;

@@ -55,6 +55,8 @@ constexpr double kSeals = 200;
 constexpr int kSealPicturePixels = 58;
 constexpr double kDataItems = 50;
 constexpr double kCollectionMethods = 50;
+constexpr double kChargeItems = 200;
+constexpr int kMappingsPerItem = 5;
 
 // The rules that pick rows out by their number (n % mod == rem).
 struct Rule {
@@ -70,6 +72,7 @@ constexpr Rule kEndedPosition{20, 11};
 constexpr Rule kUnknownCategory{100, 37}; // the position's category row is missing
 constexpr Rule kVacantPosition{10, 9};
 constexpr Rule kPreparer{50, 5};
+constexpr Rule kDepositItem{10, 9};
 constexpr Rule kLeftEmployee{20, 13};
 constexpr Rule kPartTimer{8, 1}; // two part-time posts besides the main one
 constexpr Rule kEndedPartTime{40, 17};
@@ -106,6 +109,7 @@ struct Plan {
     qint64 seals = 0;
     qint64 dataItems = 0;
     qint64 collectionMethods = 0;
+    qint64 chargeItems = 0;
 
     explicit Plan(double scale)
     {
@@ -138,6 +142,7 @@ struct Plan {
         seals = scaled(kSeals, scale);
         dataItems = scaled(kDataItems, scale);
         collectionMethods = scaled(kCollectionMethods, scale);
+        chargeItems = scaled(kChargeItems, scale);
     }
 
     qint64 subjects() const { return subjectLevels[0] + subjectLevels[1] + subjectLevels[2] + subjectLevels[3]; }
@@ -648,6 +653,42 @@ db::Status writeLargeCharging(db::Connection& c, const Plan& plan, LargeOrganisa
     return {};
 }
 
+const QStringList kChargeCategories = {"日常收费", "代收费", "其它", "停车收费", "装修收费", "分等收费", "进户收费"};
+const QStringList kNatures = {"收历年", "收当年", "预收当年", "预收明年"};
+
+// Charge items over the seven charge categories, every tenth a deposit item, each with a subject
+// of the last level for the four year-month natures and for none.
+db::Status writeLargeChargeItems(db::Connection& c, const Plan& plan, LargeOrganisationCounts& counts)
+{
+    BulkInsert items(c, "SetupSFXM",
+                     {"DH", "XM", "显示名称", "收费类别", "对应科目", "票据类型", "税率", "应税科目", "bz", "押金"});
+    BulkInsert mappings(c, "收款年月性质对应科目设置", {"收费项目代号", "收费项目名称", "性质", "对应科目代号"});
+    const qint64 leaves = plan.subjectLevels[3];
+    for (qint64 i = 0; i < plan.chargeItems; ++i) {
+        const bool deposit = kDepositItem(i);
+        const QString code = QString::number(1001 + i);
+        const QString category = deposit ? QStringLiteral("押金") : kChargeCategories.at(i % kChargeCategories.size());
+        const QString name = QStringLiteral("%1项目%2").arg(category).arg(i + 1);
+        const bool taxed = !deposit && i % 3 == 0;
+        items.add({code, name, name, category, subjectCode(3, i % leaves),
+                   (deposit || i % 2) ? QStringLiteral("收据") : QStringLiteral("发票"), taxed ? 0.06 : 0,
+                   taxed ? QVariant(subjectCode(2, i % plan.subjectLevels[2])) : db::Null(),
+                   i % 4 == 1 ? QVariant(QStringLiteral("第%1项").arg(i + 1)) : db::Null(), deposit ? 1 : 0});
+        for (int m = 0; m < kMappingsPerItem; ++m) {
+            mappings.add({code, name, m < kNatures.size() ? QVariant(kNatures.at(m)) : db::Null(),
+                          subjectCode(3, (i * kMappingsPerItem + m) % leaves)});
+        }
+    }
+    for (BulkInsert* table : {&items, &mappings}) {
+        if (db::Status done = table->finish(); !done)
+            return done;
+    }
+    counts.chargeItems = items.total();
+    counts.depositItems = kDepositItem.countBelow(plan.chargeItems);
+    counts.yearMonthMappings = mappings.total();
+    return {};
+}
+
 // Seals kept by positions spread over the departments, every tenth out of use, all with the same
 // picture; the first document carries the first seal.
 db::Status writeLargeSeals(db::Connection& c, const Plan& plan, LargeOrganisationCounts& counts)
@@ -708,6 +749,9 @@ LargeOrganisationCounts LargeOrganisationCountsAt(double scale)
     counts.routingSteps = plan.documents * kStepsPerRoute;
     counts.usageDepartments = kDocumentWithUsage.countBelow(plan.documents) * kUsageDepartments;
     counts.collectionMethods = plan.collectionMethods;
+    counts.chargeItems = plan.chargeItems;
+    counts.depositItems = kDepositItem.countBelow(plan.chargeItems);
+    counts.yearMonthMappings = plan.chargeItems * kMappingsPerItem;
     return counts;
 }
 
@@ -730,6 +774,7 @@ LargeOrganisationSample LargeOrganisationSampleCodes()
     sample.documentType = documentTypeCode(0);
     sample.routedDocument = documentNumber(5);
     sample.sealDocument = documentNumber(0);
+    sample.chargeCategory = kChargeCategories.at(0);
     return sample;
 }
 
@@ -767,6 +812,8 @@ db::Result<LargeDemo> CreateLargeDemoDatabase(const QString& path, double scale)
             written = writeLargeCharging(c, plan, demo.counts);
         if (written)
             written = writeLargeSeals(c, plan, demo.counts);
+        if (written)
+            written = writeLargeChargeItems(c, plan, demo.counts);
         if (written)
             written = transaction.commit();
         return written;

@@ -3,9 +3,11 @@
 #include "accounting/categories_dialog.h"
 #include "accounting/chart_dialog.h"
 #include "accounting/subject_browser.h"
+#include "accounting/year_month_subjects_dialog.h"
 #include "app/large_organisation.h"
 #include "budget/budget_plan_dialog.h"
 #include "documents/document_children.h"
+#include "charging/charge_items_dialog.h"
 #include "charging/collection_methods_dialog.h"
 #include "charging/offices_dialog.h"
 #include "documents/document_types_dialog.h"
@@ -768,6 +770,57 @@ void ScaleBench::defineSteps()
                         {{QStringLiteral("SELECT 岗位代号, 岗位名称, 职能部门代号 FROM 岗位信息new"
                                          " WHERE 职能部门代号 = ? AND 终止日期 IS NULL ORDER BY 岗位代号"),
                           {s.departmentCode}}}});
+
+    // frm收费项目设置, frm押金项目设置, frm收款年月性质对应科目设置: the items with the subject
+    // tree (the deposit items with their code proposal), a re-sort by name, and a category's
+    // items with their year-month subjects.
+    const QString chargeItemColumns = QStringLiteral(
+        "SELECT DH, XM, 显示名称, 收费类别, 对应科目, 票据类型, 税率, 应税科目, bz FROM SetupSFXM");
+    const auto itemsShown = [](const ChargeItemsForm* form) {
+        return qint64(form->Grid1->Rows() - 1) + form->TreeView1->Count();
+    };
+    m_steps.append(Step{QStringLiteral("frm收费项目设置: open"),
+                        [] {},
+                        [] { ShowForm<frm收费项目设置>(Pointer::Hourglass); },
+                        [itemsShown] { return itemsShown(LoadedForm<frm收费项目设置>()); },
+                        [] { unload<frm收费项目设置>(); },
+                        {{chargeItemColumns + QStringLiteral(" ORDER BY len(DH), DH, ID"), {}}, {allSubjects, {}}}});
+    m_steps.append(Step{QStringLiteral("frm收费项目设置: re-sort by name"),
+                        [] { ShowForm<frm收费项目设置>(); },
+                        [] { LoadedForm<frm收费项目设置>()->Option3_Click(1); },
+                        [] { return qint64(LoadedForm<frm收费项目设置>()->Grid1->Rows() - 1); },
+                        [] { unload<frm收费项目设置>(); },
+                        {{chargeItemColumns + QStringLiteral(" ORDER BY len(XM), XM, ID"), {}}}});
+    m_steps.append(Step{QStringLiteral("frm押金项目设置: open"),
+                        [] {},
+                        [] { ShowForm<frm押金项目设置>(Pointer::Hourglass); },
+                        [itemsShown] { return itemsShown(LoadedForm<frm押金项目设置>()); },
+                        [] { unload<frm押金项目设置>(); },
+                        {{chargeItemColumns + QStringLiteral(" WHERE 押金 = 1 ORDER BY len(DH), DH, ID"), {}},
+                         {QStringLiteral("SELECT DH FROM SetupSFXM"), {}},
+                         {allSubjects, {}}}});
+    using YearMonth = frm收款年月性质对应科目设置;
+    m_steps.append(Step{
+        QStringLiteral("frm收款年月性质对应科目设置: choose a category"),
+        [] { ShowForm<YearMonth>(); },
+        [s] {
+            ComboBox* categories = LoadedForm<YearMonth>()->Combo2;
+            for (int i = 0; i < categories->ListCount(); ++i) {
+                if (categories->List(i) == s.chargeCategory)
+                    categories->SetListIndex(i);
+            }
+        },
+        [] {
+            const YearMonth* form = LoadedForm<YearMonth>();
+            return qint64(form->Combo1->ListCount() + form->MSFlexGrid1->Rows() - 1);
+        },
+        [] { unload<YearMonth>(); },
+        {{QStringLiteral("SELECT DH, XM FROM SetupSFXM WHERE 收费类别 = ? ORDER BY len(DH), DH, ID"), {s.chargeCategory}},
+         {QStringLiteral("SELECT m.ID, m.收费项目代号, s.XM, m.性质, m.对应科目代号, k.科目名称"
+                         " FROM 收款年月性质对应科目设置 m INNER JOIN SetupSFXM s ON m.收费项目代号 = s.DH"
+                         " LEFT JOIN 财务科目 k ON m.对应科目代号 = k.科目代号"
+                         " WHERE s.收费类别 = ? ORDER BY m.收费项目代号, m.ID"),
+          {s.chargeCategory}}}});
 }
 
 // The timed part of a run, a function of its own so that a profiler can be told to watch it.

@@ -2,6 +2,7 @@
 
 #include "accounting/categories_dialog.h"
 #include "accounting/chart_dialog.h"
+#include "accounting/year_month_subjects_dialog.h"
 #include "shell/dialog_openers.h"
 
 using namespace db;
@@ -30,8 +31,6 @@ QList<TableDef> AccountingTables()
                  {},
                  {},
                  {Index{{"类别"}}}},
-        // Invoice subjects converted into accounting subjects, found by the invoice subject's
-        // code; the subject's name is a copy as it stood when the row was written.
         // The subject of a charge item (SetupSFXM.DH) for one year-month nature; the four flag
         // columns are only ever reset to 0 here.
         TableDef{"收款年月性质对应科目设置",
@@ -41,6 +40,8 @@ QList<TableDef> AccountingTables()
                  {},
                  {},
                  {Index{{"收费项目代号"}}}},
+        // Invoice subjects converted into accounting subjects, found by the invoice subject's
+        // code; the subject's name is a copy as it stood when the row was written.
         TableDef{"票据科目转换",
                  {Identity("ID"), Text("发票科目代号", 40), Text("发票科目名称", 100), Text("会计科目代号", 40),
                   Text("会计科目名称", 100), Text("备注", 200), Text("CzyDH", 20), Text("Updatedate", 30)},
@@ -54,4 +55,5 @@ void RegisterAccountingDialogs()
 {
     RegisterDialog<frm会计科目类别设置>(QStringLiteral("frm会计科目类别设置"));
     RegisterDialog<frm会计科目设置>(QStringLiteral("frm会计科目设置"));
+    RegisterDialog<frm收款年月性质对应科目设置>(QStringLiteral("frm收款年月性质对应科目设置"));
 }

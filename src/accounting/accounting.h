@@ -14,7 +14,7 @@
 // subjects) and 收款年月性质对应科目设置 (the subject of a charge item for a year-month nature).
 QList<db::TableDef> AccountingTables();
 
-// The chart of accounts and the expense categories, which the main menu opens. The bill-subject
-// conversion has no menu item; its opener is ShowBillSubjectConversionDialog()
-// (bill_conversion_dialog.h).
+// The chart of accounts, the expense categories and the year-month nature subjects, which the
+// main menu opens. The bill-subject conversion has no menu item; its opener is
+// ShowBillSubjectConversionDialog() (bill_conversion_dialog.h).
 void RegisterAccountingDialogs();

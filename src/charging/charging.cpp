@@ -1,5 +1,7 @@
 #include "charging/charging.h"
 
+#include "charging/bill_types_dialog.h"
+#include "charging/charge_items_dialog.h"
 #include "charging/collection_methods_dialog.h"
 #include "charging/house_natures_dialog.h"
 #include "charging/offices_dialog.h"
@@ -81,4 +83,7 @@ void RegisterChargingDialogs()
     RegisterDialog<frm管理处设置>(QStringLiteral("frm管理处设置"));
     RegisterDialog<frm收费方式设置>(QStringLiteral("frm收费方式设置"));
     RegisterDialog<frm房屋性质设置>(QStringLiteral("frm房屋性质设置"));
+    RegisterDialog<frm收费项目设置>(QStringLiteral("frm收费项目设置"));
+    RegisterDialog<frm押金项目设置>(QStringLiteral("frm押金项目设置"));
+    RegisterDialog<frm票据类型设置>(QStringLiteral("frm票据类型设置"));
 }

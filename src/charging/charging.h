@@ -11,5 +11,6 @@
 // FWXZK (house natures), SetupSFXM (charge and deposit items) and 票据类型 (bill types).
 QList<db::TableDef> ChargingTables();
 
-// The management-office, collection-method and house-nature dialogs the main menu opens.
+// The management-office, collection-method, house-nature, charge-item, deposit-item and
+// bill-type dialogs the main menu opens.
 void RegisterChargingDialogs();

@@ -46,6 +46,9 @@ const QList<Counted> kCounted = {
     {"usage departments", &LargeOrganisationCounts::usageDepartments, "SELECT COUNT(*) FROM 文件使用部门设置"},
     {"collection methods", &LargeOrganisationCounts::collectionMethods, "SELECT COUNT(*) FROM 收款方式列表"},
     {"seals", &LargeOrganisationCounts::seals, "SELECT COUNT(*) FROM XZ印章设置"},
+    {"charge items", &LargeOrganisationCounts::chargeItems, "SELECT COUNT(*) FROM SetupSFXM"},
+    {"deposit items", &LargeOrganisationCounts::depositItems, "SELECT COUNT(*) FROM SetupSFXM WHERE 押金 = 1"},
+    {"year-month mappings", &LargeOrganisationCounts::yearMonthMappings, "SELECT COUNT(*) FROM 收款年月性质对应科目设置"},
 };
 
 } // namespace
@@ -120,6 +123,9 @@ private slots:
         QCOMPARE(n.documentTypes, qint64(50));
         QCOMPARE(n.documents, qint64(2000));
         QCOMPARE(n.collectionMethods, qint64(50));
+        QCOMPARE(n.chargeItems, qint64(200));
+        QCOMPARE(n.depositItems, qint64(20));
+        QCOMPARE(n.yearMonthMappings, qint64(1000));
         // Some departments have an earlier, ended link besides the current one.
         QVERIFY(n.parentLinks > n.departments);
     }
