@@ -11,7 +11,8 @@
 // 20 subjects each, 50 administrative document types with 2,000 documents (300 under one
 // type), each with a default route of three steps, 400 of them with three usage departments,
 // 200 budget plan systems with 50 data items they can draw on, 50 collection methods (the
-// offices with full records), and 200 seals with pictures of 10 kB (every tenth out of use).
+// offices with full records), 200 seals with pictures of 10 kB (every tenth out of use), and
+// 1,000 reimbursement approval paths with five steps each.
 // Every count grows linearly with the scale. The data is the same on every run.
 //
 // The demo organisation and its logins stay as they are; the large one uses codes of its own.
@@ -50,6 +51,8 @@ struct LargeOrganisationCounts {
     qint64 usageDepartments = 0; // three per document that is not common (a fifth of them)
     qint64 collectionMethods = 0;
     qint64 seals = 0;         // XZ印章设置, every tenth out of use
+    qint64 approvalPaths = 0; // 报销审批路径设置
+    qint64 approvalSteps = 0; // five per path
 
     bool operator==(const LargeOrganisationCounts&) const = default;
 };

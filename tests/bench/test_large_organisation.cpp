@@ -46,6 +46,8 @@ const QList<Counted> kCounted = {
     {"usage departments", &LargeOrganisationCounts::usageDepartments, "SELECT COUNT(*) FROM 文件使用部门设置"},
     {"collection methods", &LargeOrganisationCounts::collectionMethods, "SELECT COUNT(*) FROM 收款方式列表"},
     {"seals", &LargeOrganisationCounts::seals, "SELECT COUNT(*) FROM XZ印章设置"},
+    {"approval paths", &LargeOrganisationCounts::approvalPaths, "SELECT COUNT(*) FROM 报销审批路径设置"},
+    {"approval steps", &LargeOrganisationCounts::approvalSteps, "SELECT COUNT(*) FROM 报销审批路径"},
 };
 
 } // namespace
@@ -120,6 +122,8 @@ private slots:
         QCOMPARE(n.documentTypes, qint64(50));
         QCOMPARE(n.documents, qint64(2000));
         QCOMPARE(n.collectionMethods, qint64(50));
+        QCOMPARE(n.approvalPaths, qint64(1000));
+        QCOMPARE(n.approvalSteps, qint64(5000));
         // Some departments have an earlier, ended link besides the current one.
         QVERIFY(n.parentLinks > n.departments);
     }
