@@ -134,21 +134,22 @@ frm报销审批路径设置::frm报销审批路径设置() : Form(QStringLiteral
                              QStringLiteral("Text1_2"), 3960, top, 1200, kBoxHeight);
     Text1[3] = PlaceLabelled(caption(QStringLiteral("金额上限"), 5280, top, 900), new TextBox(this),
                              QStringLiteral("Text1_3"), 6240, top, 1200, kBoxHeight);
-    Check1 = Place(new CheckBox(QStringLiteral("本部门主管审批"), this), QStringLiteral("Check1"), 7560, top, 1680,
+    Check1 = Place(new CheckBox(QStringLiteral("本部门主管审批"), this), QStringLiteral("Check1"), 7560, top, 1800,
                    kBoxHeight);
-    Text4 = PlaceLabelled(caption(QStringLiteral("部门主管对应层次"), 9240, top - 300, 2040), new TextBox(this),
-                          QStringLiteral("Text4"), 9240, top, 2040, kBoxHeight);
     top = 3600;
-    Text1[4] = PlaceLabelled(caption(QStringLiteral("备    注"), 120, top, 900), new TextBox(this),
-                             QStringLiteral("Text1_4"), 1080, top, 6360, kBoxHeight);
-    comAdd = PlaceButton(this, QStringLiteral("comAdd"), kAdd, 7560, top - 30, 1140, 360);
-    comSave = PlaceButton(this, QStringLiteral("comSave"), QStringLiteral("确定"), 8820, top - 30, 1140, 360);
-    comDel = PlaceButton(this, QStringLiteral("comDel"), QStringLiteral("删除"), 10080, top - 30, 1140, 360);
+    Text4 = PlaceLabelled(caption(QStringLiteral("部门主管对应层次"), 120, top, 1560), new TextBox(this),
+                          QStringLiteral("Text4"), 1740, top, 1800, kBoxHeight);
+    Text1[4] = PlaceLabelled(caption(QStringLiteral("备    注"), 3660, top, 900), new TextBox(this),
+                             QStringLiteral("Text1_4"), 4560, top, 6720, kBoxHeight);
+    top = 4020;
+    comAdd = PlaceButton(this, QStringLiteral("comAdd"), kAdd, 7560, top, 1140, 360);
+    comSave = PlaceButton(this, QStringLiteral("comSave"), QStringLiteral("确定"), 8820, top, 1140, 360);
+    comDel = PlaceButton(this, QStringLiteral("comDel"), QStringLiteral("删除"), 10080, top, 1140, 360);
     laSP_ID = Place(new QLabel(this), QStringLiteral("laSP_ID"), 0, 0, 600, 255);
     laSP_ID->hide();
 
     // --- the step side ---
-    Frame2 = Place(new QGroupBox(QStringLiteral("审批环节列表"), this), QStringLiteral("Frame2"), 120, 4080, 11160, 4320);
+    Frame2 = Place(new QGroupBox(QStringLiteral("审批环节列表"), this), QStringLiteral("Frame2"), 120, 4500, 11160, 4320);
     QWidget* frame = Frame2;
     MSFlexGrid2 = Place(new FlexGrid(frame), QStringLiteral("MSFlexGrid2"), 120, 300, 6720, 3900);
     MSFlexGrid2->setAccessibleName(QStringLiteral("审批环节"));
@@ -188,7 +189,7 @@ frm报销审批路径设置::frm报销审批路径设置() : Form(QStringLiteral
     comSDel = PlaceButton(frame, QStringLiteral("comSDel"), QStringLiteral("删除"), 9720, 2580, 1260, 360);
 
     // The department picker stands over the lists, at the frame's left edge.
-    TreeView1 = Place(new KeyedTree(this), QStringLiteral("TreeView1"), 120, kTreeTop, 4200, 7920);
+    TreeView1 = Place(new KeyedTree(this), QStringLiteral("TreeView1"), 120, kTreeTop, 4200, 8820 - kTreeTop);
     TreeView1->setHeaderHidden(true);
     TreeView1->setAccessibleName(QStringLiteral("部门"));
     TreeView1->SetImageList(DepartmentTreeImages());
@@ -196,7 +197,7 @@ frm报销审批路径设置::frm报销审批路径设置() : Form(QStringLiteral
 
     StatusBar1 = AddStatusBar(QStringLiteral("StatusBar1"));
     MakeSessionPanels(*StatusBar1);
-    SetClientSizeTwips(11400, 8520);
+    SetClientSizeTwips(11400, 8940);
 
     connect(MSFlexGrid1, &FlexGrid::Click, this, [this] { MSFlexGrid1_Click(); });
     connect(comAdd, &QPushButton::clicked, this, [this] { comAdd_Click(); });
@@ -456,6 +457,7 @@ void frm报销审批路径设置::comSave_Click()
         MSFlexGrid1->SetRows(row + 1);
         appendPathRow(row, rowCells(row, saved->id));
         MSFlexGrid1->SetRow(row);
+        MSFlexGrid1->scrollTo(MSFlexGrid1->model()->index(row, kPathCode));
         m_addingPath = false;
         comAdd->setText(kAdd);
         return;
