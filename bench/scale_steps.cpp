@@ -774,9 +774,9 @@ void ScaleBench::defineSteps()
     // first step's department).
     using Paths = frm报销审批路径设置;
     const QString pathColumns = QStringLiteral(
-        "SELECT 报销审批路径设置.ID, 审批路径代号, 审批路径名称, 报销部门类别代号, 职能部门类别.部门类别名称, 报销类别,"
-        " 金额下限, 金额上限, 本部门主管审批, 本部门审批岗位, 层次, 备注 FROM 报销审批路径设置"
-        " INNER JOIN 职能部门类别 ON 报销审批路径设置.报销部门类别代号 = 职能部门类别.部门类别代号");
+        "SELECT P.ID, P.审批路径代号, P.审批路径名称, P.报销部门类别代号, 职能部门类别.部门类别名称, P.报销类别,"
+        " P.金额下限, P.金额上限, P.本部门主管审批, P.本部门审批岗位, P.层次, P.备注 FROM 报销审批路径设置 P"
+        " INNER JOIN 职能部门类别 ON P.报销部门类别代号 = 职能部门类别.部门类别代号");
     const QString pathSteps = QStringLiteral(
         "SELECT 报销审批路径.ID, 报销审批路径.审批环节序号, 报销审批路径.层次, 报销审批路径.部门代号,"
         " 职能部门new.职能部门名称, 报销审批路径.岗位代号, 岗位信息new.岗位名称, 员工档案.姓名 FROM 报销审批路径"
@@ -792,7 +792,7 @@ void ScaleBench::defineSteps()
         " (SELECT MIN(ID) FROM 报销审批路径设置 WHERE 审批路径代号 = ?)) AND 岗位信息new.终止日期 IS NULL"
         " ORDER BY 岗位信息new.岗位代号");
     const auto pathFloor = [=](const QString& code) {
-        return QList<FloorQuery>{{pathColumns + QStringLiteral(" WHERE 审批路径代号 = ?"), {code}},
+        return QList<FloorQuery>{{pathColumns + QStringLiteral(" WHERE P.审批路径代号 = ?"), {code}},
                                  {pathSteps, {code}},
                                  {firstStepPositions, {code}}};
     };
@@ -816,8 +816,8 @@ void ScaleBench::defineSteps()
                           {QStringLiteral("SELECT 类别, ID FROM 科目类别 ORDER BY ID"), {}},
                           {kDepartmentsLatest + kByLengthThenCode, {}},
                           {pathColumns
-                               + QStringLiteral(" WHERE 报销审批路径设置.终止日期 IS NULL"
-                                                " ORDER BY 报销部门类别代号, 报销审批路径设置.ID"),
+                               + QStringLiteral(" WHERE P.终止日期 IS NULL"
+                                                " ORDER BY P.报销部门类别代号, P.ID"),
                            {}}}
             + pathFloor(firstPath)});
     m_steps.append(Step{QStringLiteral("frm报销审批路径设置: select a path"),

@@ -16,9 +16,9 @@ using db::TextOrNull;
 namespace {
 
 const QString kPathColumns = QStringLiteral(
-    "SELECT 报销审批路径设置.ID, 审批路径代号, 审批路径名称, 报销部门类别代号, 职能部门类别.部门类别名称, 报销类别,"
-    " 金额下限, 金额上限, 本部门主管审批, 本部门审批岗位, 层次, 备注"
-    " FROM 报销审批路径设置 INNER JOIN 职能部门类别 ON 报销审批路径设置.报销部门类别代号 = 职能部门类别.部门类别代号");
+    "SELECT P.ID, P.审批路径代号, P.审批路径名称, P.报销部门类别代号, 职能部门类别.部门类别名称, P.报销类别,"
+    " P.金额下限, P.金额上限, P.本部门主管审批, P.本部门审批岗位, P.层次, P.备注"
+    " FROM 报销审批路径设置 P INNER JOIN 职能部门类别 ON P.报销部门类别代号 = 职能部门类别.部门类别代号");
 
 std::optional<double> numberOrNone(const db::Row& row, int column)
 {
@@ -112,15 +112,15 @@ Result<QList<CodeName>> ReadExpenseCategories()
 Result<QList<ReimbursementPath>> ReadActivePaths()
 {
     return gConn.query(kPathColumns
-                           + QStringLiteral(" WHERE 报销审批路径设置.终止日期 IS NULL"
-                                            " ORDER BY 报销部门类别代号, 报销审批路径设置.ID"),
+                           + QStringLiteral(" WHERE P.终止日期 IS NULL"
+                                            " ORDER BY P.报销部门类别代号, P.ID"),
                        {}, pathOf);
 }
 
 Result<std::optional<ReimbursementPath>> ReadPath(qint64 id)
 {
-    const Result<QList<ReimbursementPath>> paths = gConn.query(
-        kPathColumns + QStringLiteral(" WHERE 报销审批路径设置.ID = ?"), {id}, pathOf);
+    const Result<QList<ReimbursementPath>> paths = gConn.query(kPathColumns + QStringLiteral(" WHERE P.ID = ?"), {id},
+                                                               pathOf);
     if (!paths)
         return paths.error();
     if (paths->isEmpty())
