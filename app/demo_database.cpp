@@ -543,6 +543,63 @@ void writeBudgetPlanSteps(Writer& w)
     w.row("预算审核路径设置", columns, {2, 2, "10", "10001", QDate(2023, 1, 1), db::Null()});
 }
 
+// Reimbursement approval paths for both department categories over four expense categories and
+// "结账退款", each with two to four steps; the accountant's step holds the auxiliary ledger.
+void writeReimbursementPaths(Writer& w)
+{
+    struct Path {
+        const char* code;
+        const char* name;
+        const char* category;
+        const char* expense;
+        int lower;
+        int upper;
+        int headApproves;
+        QStringList steps; // "department position level"; "-" for no level
+    };
+    const QString aux = QStringLiteral("20 20002 金蝶辅助账");
+    const QList<Path> paths = {
+        {"BX101", "管理部门办公费用报销", "1", "办公费用", 0, 5000, 1, {aux, "20 20001 财务审核"}},
+        {"BX102", "管理部门差旅费用报销", "1", "差旅费用", 0, 20000, 1, {aux, "20 20001 财务审核", "10 10001 总经理审批"}},
+        {"BX103",
+         "管理部门维修费用报销",
+         "1",
+         "维修费用",
+         0,
+         50000,
+         0,
+         {"3020 30201 技术审核", aux, "20 20001 财务审核", "10 10001 总经理审批"}},
+        {"BX104", "管理部门结账退款", "1", "结账退款", 0, 100000, 0, {aux, "20 20001 财务审核", "10 10001 -"}},
+        {"BX201", "服务部门办公费用报销", "2", "办公费用", 0, 3000, 1, {"30 30001 部门审核", aux}},
+        {"BX202", "服务部门能耗费用报销", "2", "能耗费用", 0, 50000, 1, {"30 30001 部门审核", aux, "20 20001 财务审核"}},
+        {"BX203",
+         "服务部门维修费用报销",
+         "2",
+         "维修费用",
+         0,
+         80000,
+         0,
+         {"3020 30201 技术审核", "30 30001 部门审核", aux, "20 20001 财务审核"}},
+        {"BX204", "服务部门结账退款", "2", "结账退款", 0, 100000, 0, {"30 30001 部门审核", aux, "10 10001 -"}},
+    };
+    const QDate start(2024, 1, 2);
+    for (const Path& p : paths) {
+        w.row("报销审批路径设置",
+              {"审批路径代号", "审批路径名称", "报销部门类别代号", "报销类别", "金额下限", "金额上限", "起始日期",
+               "本部门主管审批", "层次", "备注", "CzyDH", "Updatedate"},
+              {p.code, p.name, p.category, p.expense, p.lower, p.upper, start, p.headApproves,
+               p.headApproves ? QVariant(QStringLiteral("部门经理")) : db::Null(), QString(), kOperator, kStamp});
+        for (int k = 0; k < p.steps.size(); ++k) {
+            const QStringList step = p.steps.at(k).split(u' ');
+            w.exec(QStringLiteral("INSERT INTO 报销审批路径 (报销审批ID, 审批环节序号, 部门代号, 岗位代号, 层次, 起始日期,"
+                                  " 备注, CzyDH, Updatedate) SELECT ID, ?, ?, ?, ?, ?, ?, ?, ? FROM 报销审批路径设置"
+                                  " WHERE 审批路径代号 = ?"),
+                   {k + 1, step.at(0), step.at(1), step.at(2) == u'-' ? db::Null() : QVariant(step.at(2)), start,
+                    QString(), kOperator, kStamp, p.code});
+        }
+    }
+}
+
 // A multi-level route for the personnel decisions, a single-level one for the minutes, and the
 // departments that use the two documents that are not common.
 void writeDocumentRoutes(Writer& w)
@@ -807,6 +864,7 @@ db::Status WriteDemoDatabase(const QString& file)
         writeBodyTemplates(writer);
         writeUrgency(writer);
         writeChargeItems(writer);
+        writeReimbursementPaths(writer);
         status = writer.status().ok() ? transaction.commit() : writer.status();
     }
     return status;

@@ -57,6 +57,8 @@ constexpr double kDataItems = 50;
 constexpr double kCollectionMethods = 50;
 constexpr double kChargeItems = 200;
 constexpr int kMappingsPerItem = 5;
+constexpr double kApprovalPaths = 1000;
+constexpr int kStepsPerApprovalPath = 5;
 
 // The rules that pick rows out by their number (n % mod == rem).
 struct Rule {
@@ -110,6 +112,7 @@ struct Plan {
     qint64 dataItems = 0;
     qint64 collectionMethods = 0;
     qint64 chargeItems = 0;
+    qint64 approvalPaths = 0;
 
     explicit Plan(double scale)
     {
@@ -143,6 +146,7 @@ struct Plan {
         dataItems = scaled(kDataItems, scale);
         collectionMethods = scaled(kCollectionMethods, scale);
         chargeItems = scaled(kChargeItems, scale);
+        approvalPaths = scaled(kApprovalPaths, scale);
     }
 
     qint64 subjects() const { return subjectLevels[0] + subjectLevels[1] + subjectLevels[2] + subjectLevels[3]; }
@@ -716,6 +720,47 @@ db::Status writeLargeSeals(db::Connection& c, const Plan& plan, LargeOrganisatio
     return {};
 }
 
+// Reimbursement approval paths spread over the department categories and the expense
+// categories (every fifth for "结账退款"), each with five steps of positions spread over the
+// departments; the third step is the auxiliary-ledger one.
+db::Status writeLargeApproval(db::Connection& c, const Plan& plan, LargeOrganisationCounts& counts)
+{
+    BulkInsert paths(c, "报销审批路径设置",
+                     {"审批路径代号", "审批路径名称", "报销部门类别代号", "报销类别", "金额下限", "金额上限",
+                      "起始日期", "本部门主管审批", "层次", "备注", "CzyDH", "Updatedate"});
+    for (qint64 p = 0; p < plan.approvalPaths; ++p) {
+        const qint64 band = p / plan.departmentCategories % 4;
+        paths.add({QStringLiteral("BXL%1").arg(p + 1, 6, 10, QLatin1Char('0')),
+                   QStringLiteral("报销审批路径%1").arg(p + 1), departmentCategoryCode(p % plan.departmentCategories),
+                   p % 5 == 4 ? QStringLiteral("结账退款") : categoryName(p % plan.categories), band * 5000,
+                   (band + 1) * 5000, QDate(2024, 1, 2), p % 2, p % 2 ? QVariant(QStringLiteral("部门经理")) : db::Null(),
+                   QStringLiteral("第%1条路径").arg(p + 1), kOperator, kStamp});
+    }
+    if (db::Status done = paths.finish(); !done)
+        return done;
+    const db::Result<QList<qint64>> ids = c.query(
+        QStringLiteral("SELECT ID FROM 报销审批路径设置 WHERE 审批路径代号 LIKE 'BXL%' ORDER BY 审批路径代号"), {},
+        [](const db::Row& row) { return row.toInt64(0); });
+    if (!ids)
+        return ids.error();
+    BulkInsert steps(
+        c, "报销审批路径",
+        {"报销审批ID", "审批环节序号", "部门代号", "岗位代号", "层次", "起始日期", "备注", "CzyDH", "Updatedate"});
+    for (qsizetype p = 0; p < ids->size(); ++p) {
+        for (int k = 0; k < kStepsPerApprovalPath; ++k) {
+            const qint64 position = (p * 13 + k * 211) % plan.positions;
+            steps.add({ids->at(p), k + 1, departmentCode(plan, plan.departmentOfPosition(position)),
+                       positionCode(position), k == 2 ? QVariant(QStringLiteral("金蝶辅助账")) : db::Null(),
+                       QDate(2024, 1, 2), QString(), kOperator, kStamp});
+        }
+    }
+    if (db::Status done = steps.finish(); !done)
+        return done;
+    counts.approvalPaths = paths.total();
+    counts.approvalSteps = steps.total();
+    return {};
+}
+
 } // namespace
 
 LargeOrganisationCounts LargeOrganisationCountsAt(double scale)
@@ -752,6 +797,8 @@ LargeOrganisationCounts LargeOrganisationCountsAt(double scale)
     counts.chargeItems = plan.chargeItems;
     counts.depositItems = kDepositItem.countBelow(plan.chargeItems);
     counts.yearMonthMappings = plan.chargeItems * kMappingsPerItem;
+    counts.approvalPaths = plan.approvalPaths;
+    counts.approvalSteps = plan.approvalPaths * kStepsPerApprovalPath;
     return counts;
 }
 
@@ -814,6 +861,8 @@ db::Result<LargeDemo> CreateLargeDemoDatabase(const QString& path, double scale)
             written = writeLargeSeals(c, plan, demo.counts);
         if (written)
             written = writeLargeChargeItems(c, plan, demo.counts);
+        if (written)
+            written = writeLargeApproval(c, plan, demo.counts);
         if (written)
             written = transaction.commit();
         return written;

@@ -13,6 +13,8 @@
 // 200 budget plan systems with 50 data items they can draw on, 50 collection methods (the
 // offices with full records), 200 seals with pictures of 10 kB (every tenth out of use), and 200
 // charge items (20 of them deposit items) with 1,000 year-month nature subjects.
+// offices with full records), 200 seals with pictures of 10 kB (every tenth out of use), and
+// 1,000 reimbursement approval paths with five steps each.
 // Every count grows linearly with the scale. The data is the same on every run.
 //
 // The demo organisation and its logins stay as they are; the large one uses codes of its own.
@@ -54,6 +56,8 @@ struct LargeOrganisationCounts {
     qint64 chargeItems = 0;   // SetupSFXM, deposit items included
     qint64 depositItems = 0;  // every tenth charge item
     qint64 yearMonthMappings = 0; // five per item: the four natures and none
+    qint64 approvalPaths = 0; // 报销审批路径设置
+    qint64 approvalSteps = 0; // five per path
 
     bool operator==(const LargeOrganisationCounts&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "app/subsystems.h"
 
 #include "accounting/accounting.h"
+#include "approval/approval.h"
 #include "budget/budget.h"
 #include "charging/charging.h"
 #include "documents/documents.h"
@@ -10,12 +11,10 @@
 const QList<Subsystem>& Subsystems()
 {
     static const QList<Subsystem> subsystems{
-        {ShellTables, RegisterShellDialogs},
-        {OrganisationTables, RegisterOrganisationDialogs},
-        {AccountingTables, RegisterAccountingDialogs},
-        {ChargingTables, RegisterChargingDialogs},
-        {DocumentsTables, RegisterDocumentsDialogs},
-        {BudgetTables, RegisterBudgetDialogs},
+        {ShellTables, RegisterShellDialogs},           {OrganisationTables, RegisterOrganisationDialogs},
+        {AccountingTables, RegisterAccountingDialogs}, {ChargingTables, RegisterChargingDialogs},
+        {DocumentsTables, RegisterDocumentsDialogs},   {BudgetTables, RegisterBudgetDialogs},
+        {ApprovalTables, RegisterApprovalDialogs},
     };
     return subsystems;
 }

@@ -4,6 +4,7 @@
 #include "accounting/chart_dialog.h"
 #include "accounting/subject_browser.h"
 #include "accounting/year_month_subjects_dialog.h"
+#include "approval/reimbursement_paths_dialog.h"
 #include "app/large_organisation.h"
 #include "budget/budget_plan_dialog.h"
 #include "documents/document_children.h"
@@ -821,6 +822,67 @@ void ScaleBench::defineSteps()
                          " LEFT JOIN 财务科目 k ON m.对应科目代号 = k.科目代号"
                          " WHERE s.收费类别 = ? ORDER BY m.收费项目代号, m.ID"),
           {s.chargeCategory}}}});
+    // frm报销审批路径设置: the categories, the department tree and the path list, with the first
+    // path selected; then another path's selection (its row, its steps and the positions of its
+    // first step's department).
+    using Paths = frm报销审批路径设置;
+    const QString pathColumns = QStringLiteral(
+        "SELECT P.ID, P.审批路径代号, P.审批路径名称, P.报销部门类别代号, 职能部门类别.部门类别名称, P.报销类别,"
+        " P.金额下限, P.金额上限, P.本部门主管审批, P.本部门审批岗位, P.层次, P.备注 FROM 报销审批路径设置 P"
+        " INNER JOIN 职能部门类别 ON P.报销部门类别代号 = 职能部门类别.部门类别代号");
+    const QString pathSteps = QStringLiteral(
+        "SELECT 报销审批路径.ID, 报销审批路径.审批环节序号, 报销审批路径.层次, 报销审批路径.部门代号,"
+        " 职能部门new.职能部门名称, 报销审批路径.岗位代号, 岗位信息new.岗位名称, 员工档案.姓名 FROM 报销审批路径"
+        " LEFT JOIN 职能部门new ON 报销审批路径.部门代号 = 职能部门new.职能部门编号"
+        " LEFT JOIN 岗位信息new ON 报销审批路径.岗位代号 = 岗位信息new.岗位代号"
+        " LEFT JOIN 员工档案 ON 岗位信息new.工号 = 员工档案.工号"
+        " WHERE 报销审批路径.报销审批ID = (SELECT MIN(ID) FROM 报销审批路径设置 WHERE 审批路径代号 = ?)"
+        " AND 报销审批路径.终止日期 IS NULL ORDER BY 报销审批路径.审批环节序号, 报销审批路径.ID");
+    const QString firstStepPositions = QStringLiteral(
+        "SELECT 岗位信息new.岗位代号, 岗位信息new.岗位名称, 员工档案.姓名 FROM 岗位信息new"
+        " INNER JOIN 员工档案 ON 岗位信息new.工号 = 员工档案.工号 WHERE 岗位信息new.职能部门代号 ="
+        " (SELECT 部门代号 FROM 报销审批路径 WHERE 审批环节序号 = 1 AND 报销审批ID ="
+        " (SELECT MIN(ID) FROM 报销审批路径设置 WHERE 审批路径代号 = ?)) AND 岗位信息new.终止日期 IS NULL"
+        " ORDER BY 岗位信息new.岗位代号");
+    const auto pathFloor = [=](const QString& code) {
+        return QList<FloorQuery>{{pathColumns + QStringLiteral(" WHERE P.审批路径代号 = ?"), {code}},
+                                 {pathSteps, {code}},
+                                 {firstStepPositions, {code}}};
+    };
+    const auto stepsShown = [] {
+        const Paths* form = LoadedForm<Paths>();
+        return qint64(form->MSFlexGrid2->Rows() - 1 + form->cobGW->ListCount());
+    };
+    // The list's first path (the first category's lowest ID) and one from the middle.
+    const QString firstPath = QStringLiteral("BXL000001");
+    const QString otherPath = QStringLiteral("BXL000500");
+    m_steps.append(Step{
+        QStringLiteral("frm报销审批路径设置: open"), [] {}, [] { LoadForm<Paths>()->Show(); },
+        [stepsShown] {
+            const Paths* form = LoadedForm<Paths>();
+            return qint64(form->MSFlexGrid1->Rows() - 1 + form->TreeView1->Count() + form->cobLB->ListCount()
+                          + form->cobBX->ListCount())
+                 + stepsShown();
+        },
+        [] { unload<Paths>(); },
+        QList<FloorQuery>{{QStringLiteral("SELECT 部门类别代号, 部门类别名称 FROM 职能部门类别 ORDER BY 部门类别代号"), {}},
+                          {QStringLiteral("SELECT 类别, ID FROM 科目类别 ORDER BY ID"), {}},
+                          {kDepartmentsLatest + kByLengthThenCode, {}},
+                          {pathColumns
+                               + QStringLiteral(" WHERE P.终止日期 IS NULL"
+                                                " ORDER BY P.报销部门类别代号, P.ID"),
+                           {}}}
+            + pathFloor(firstPath)});
+    m_steps.append(Step{QStringLiteral("frm报销审批路径设置: select a path"),
+                        [otherPath] {
+                            Paths* form = LoadForm<Paths>();
+                            form->Show();
+                            for (int row = 1; row < form->MSFlexGrid1->Rows(); ++row)
+                                if (form->MSFlexGrid1->TextMatrix(row, 1) == otherPath)
+                                    form->MSFlexGrid1->SetRow(row);
+                        },
+                        [] { LoadedForm<Paths>()->MSFlexGrid1_Click(); }, [stepsShown] { return 1 + stepsShown(); },
+                        [] { unload<Paths>(); }, pathFloor(otherPath)});
 }
 
 // The timed part of a run, a function of its own so that a profiler can be told to watch it.

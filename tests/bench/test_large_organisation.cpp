@@ -49,6 +49,8 @@ const QList<Counted> kCounted = {
     {"charge items", &LargeOrganisationCounts::chargeItems, "SELECT COUNT(*) FROM SetupSFXM"},
     {"deposit items", &LargeOrganisationCounts::depositItems, "SELECT COUNT(*) FROM SetupSFXM WHERE 押金 = 1"},
     {"year-month mappings", &LargeOrganisationCounts::yearMonthMappings, "SELECT COUNT(*) FROM 收款年月性质对应科目设置"},
+    {"approval paths", &LargeOrganisationCounts::approvalPaths, "SELECT COUNT(*) FROM 报销审批路径设置"},
+    {"approval steps", &LargeOrganisationCounts::approvalSteps, "SELECT COUNT(*) FROM 报销审批路径"},
 };
 
 } // namespace
@@ -126,6 +128,8 @@ private slots:
         QCOMPARE(n.chargeItems, qint64(200));
         QCOMPARE(n.depositItems, qint64(20));
         QCOMPARE(n.yearMonthMappings, qint64(1000));
+        QCOMPARE(n.approvalPaths, qint64(1000));
+        QCOMPARE(n.approvalSteps, qint64(5000));
         // Some departments have an earlier, ended link besides the current one.
         QVERIFY(n.parentLinks > n.departments);
     }

@@ -1,0 +1,33 @@
+#include "approval/approval.h"
+
+#include "approval/reimbursement_paths_dialog.h"
+#include "shell/dialog_openers.h"
+
+using namespace db;
+
+QList<TableDef> ApprovalTables()
+{
+    return {
+        // A path serves one department category, one reimbursement category (a 科目类别 name or
+        // "结账退款") and an amount range. A NULL 终止日期 is an active path; only active paths
+        // keep their codes apart. 本部门审批岗位 is read with the path and used by other programs.
+        TableDef{"报销审批路径设置",
+                 {Identity("ID"), Text("审批路径代号", 50), Text("审批路径名称", 100), Text("报销部门类别代号", 20),
+                  Text("报销类别", 50), Decimal("金额下限"), Decimal("金额上限"), Date("起始日期"), Date("终止日期"),
+                  Int("本部门主管审批"), Text("本部门审批岗位", 20), Text("层次", 50), Text("备注", 200),
+                  Text("CzyDH", 20), Text("Updatedate", 30)},
+                 {},
+                 {},
+                 {Index{{"审批路径代号"}}}},
+        // Steps of a path, numbered 1..n among the path's active steps by 审批环节序号.
+        TableDef{"报销审批路径",
+                 {Identity("ID"), BigInt("报销审批ID"), Int("审批环节序号"), Text("部门代号", 20), Text("岗位代号", 20),
+                  Text("层次", 50), Date("起始日期"), Date("终止日期"), Text("备注", 200), Text("CzyDH", 20),
+                  Text("Updatedate", 30)},
+                 {},
+                 {},
+                 {Index{{"报销审批ID"}}}},
+    };
+}
+
+void RegisterApprovalDialogs() { RegisterDialog<frm报销审批路径设置>(QStringLiteral("frm报销审批路径设置")); }

@@ -1,0 +1,15 @@
+#pragma once
+// The approval workflows as the program sees them: the tables this subsystem owns, and the
+// dialogs it registers with the shell's opener registry.
+
+#include "platform/db/schema.h"
+
+#include <QList>
+
+// 报销审批路径设置 (reimbursement approval paths) and 报销审批路径 (their ordered steps). The
+// suite's operational programs read both; the steps' table is created outside this program on
+// SQL Server and declared here for the embedded database.
+QList<db::TableDef> ApprovalTables();
+
+// frm报销审批路径设置, which the main menu shows modally.
+void RegisterApprovalDialogs();
