@@ -3,6 +3,7 @@
 #include "accounting/accounting.h"
 #include "budget/budget.h"
 #include "charging/charging.h"
+#include "contracts/contracts.h"
 #include "documents/documents.h"
 #include "organisation/organisation.h"
 #include "shell/shell.h"
@@ -15,6 +16,7 @@ const QList<Subsystem>& Subsystems()
         {AccountingTables, RegisterAccountingDialogs},
         {ChargingTables, RegisterChargingDialogs},
         {DocumentsTables, RegisterDocumentsDialogs},
+        {ContractTables, RegisterContractDialogs},
         {BudgetTables, RegisterBudgetDialogs},
     };
     return subsystems;
