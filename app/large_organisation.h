@@ -11,7 +11,8 @@
 // 20 subjects each, 50 administrative document types with 2,000 documents (300 under one
 // type), each with a default route of three steps, 400 of them with three usage departments,
 // 200 budget plan systems with 50 data items they can draw on, 50 collection methods (the
-// offices with full records), and 200 seals with pictures of 10 kB (every tenth out of use).
+// offices with full records), 200 seals with pictures of 10 kB (every tenth out of use), and 40
+// contract types with 2,000 countersign paths (500 under one type) of four steps each.
 // Every count grows linearly with the scale. The data is the same on every run.
 //
 // The demo organisation and its logins stay as they are; the large one uses codes of its own.
@@ -50,6 +51,12 @@ struct LargeOrganisationCounts {
     qint64 usageDepartments = 0; // three per document that is not common (a fifth of them)
     qint64 collectionMethods = 0;
     qint64 seals = 0;         // XZ印章设置, every tenth out of use
+    // Contract types, every other one not common with ten usage departments; countersign paths,
+    // a quarter under the first type and every tenth stopped, with four steps each.
+    qint64 contractTypes = 0;
+    qint64 contractTypeDepartments = 0;
+    qint64 countersignPaths = 0;
+    qint64 pathSteps = 0;
 
     bool operator==(const LargeOrganisationCounts&) const = default;
 };
@@ -76,6 +83,10 @@ struct LargeOrganisationSample {
     QString documentType;   // the document type with the most documents
     QString routedDocument; // a multi-level document that is not common, with its route
     QString sealDocument;   // a document that carries a seal in use
+    // The contract type with the most countersign paths (not common), and a step-by-step path
+    // of it with its steps.
+    QString contractType;
+    QString countersignPath;
 };
 LargeOrganisationSample LargeOrganisationSampleCodes();
 

@@ -46,6 +46,11 @@ const QList<Counted> kCounted = {
     {"usage departments", &LargeOrganisationCounts::usageDepartments, "SELECT COUNT(*) FROM 文件使用部门设置"},
     {"collection methods", &LargeOrganisationCounts::collectionMethods, "SELECT COUNT(*) FROM 收款方式列表"},
     {"seals", &LargeOrganisationCounts::seals, "SELECT COUNT(*) FROM XZ印章设置"},
+    {"contract types", &LargeOrganisationCounts::contractTypes, "SELECT COUNT(*) FROM 合同类型"},
+    {"contract type departments", &LargeOrganisationCounts::contractTypeDepartments,
+     "SELECT COUNT(*) FROM 合同使用部门设置"},
+    {"countersign paths", &LargeOrganisationCounts::countersignPaths, "SELECT COUNT(*) FROM 合同会签路径设置"},
+    {"path steps", &LargeOrganisationCounts::pathSteps, "SELECT COUNT(*) FROM 合同类型流转路径设置"},
 };
 
 } // namespace
@@ -120,6 +125,9 @@ private slots:
         QCOMPARE(n.documentTypes, qint64(50));
         QCOMPARE(n.documents, qint64(2000));
         QCOMPARE(n.collectionMethods, qint64(50));
+        QCOMPARE(n.contractTypes, qint64(40));
+        QCOMPARE(n.countersignPaths, qint64(2000));
+        QCOMPARE(n.pathSteps, qint64(8000));
         // Some departments have an earlier, ended link besides the current one.
         QVERIFY(n.parentLinks > n.departments);
     }
