@@ -89,13 +89,13 @@ frm合同审批会签路径::frm合同审批会签路径() : Form(QStringLiteral
     legendDot->setAccessibleName(QStringLiteral("已设置的标记"));
     PlaceLabel(this, QStringLiteral("已设置"), 11340, 165, 900, 255);
 
-    MSFlexGrid1 = Place(new FlexGrid(this), QStringLiteral("MSFlexGrid1"), 120, 540, 12960, 5940);
+    MSFlexGrid1 = Place(new FlexGrid(this), QStringLiteral("MSFlexGrid1"), 120, 540, 13260, 5940);
     MSFlexGrid1->setAccessibleName(QStringLiteral("审批（会签）路径"));
     FlexGrid& grid = *MSFlexGrid1;
     grid.SetCols(13);
     grid.SetFormatString(QStringLiteral("序|<路径编号|<审批（会签）路径名称|^单级|^主管审批|<相关说明|^保存|^终止|^覆盖范围|"
                                         "^路径详细|^用印设置|^文件名称|"));
-    const int widths[] = {480, 1500, 2500, 600, 900, 2300, 600, 600, 900, 900, 900, 900, 0};
+    const int widths[] = {480, 1700, 2300, 600, 900, 2100, 600, 600, 900, 900, 900, 900, 0};
     for (int col = 0; col < 13; ++col) {
         grid.SetColWidth(col, widths[col]);
         grid.SetFixedAlignment(col, FlexGrid::flexAlignCenterCenter);
@@ -125,7 +125,7 @@ frm合同审批会签路径::frm合同审批会签路径() : Form(QStringLiteral
     Command2 = PlaceButton(Picture1, QStringLiteral("Command2"), QStringLiteral("确定"), 2760, 3660, 1140, 400);
     Command1 = PlaceButton(Picture1, QStringLiteral("Command1"), QStringLiteral("取消"), 4080, 3660, 1140, 400);
 
-    SetClientSizeTwips(13200, 6600);
+    SetClientSizeTwips(13500, 6600);
 
     m_cells = new GridCellEditor(grid);
     const GridCellEditor::TextColumn typed{Text1, GridCellEditor::KeyFilter::None,
