@@ -59,6 +59,10 @@ constexpr double kChargeItems = 200;
 constexpr int kMappingsPerItem = 5;
 constexpr double kApprovalPaths = 1000;
 constexpr int kStepsPerApprovalPath = 5;
+constexpr double kContractTypes = 40;
+constexpr double kCountersignPaths = 2000;
+constexpr int kStepsPerPath = 4;
+constexpr int kDepartmentsPerContractType = 10;
 
 // The rules that pick rows out by their number (n % mod == rem).
 struct Rule {
@@ -113,6 +117,8 @@ struct Plan {
     qint64 collectionMethods = 0;
     qint64 chargeItems = 0;
     qint64 approvalPaths = 0;
+    qint64 contractTypes = 0;
+    qint64 countersignPaths = 0;
 
     explicit Plan(double scale)
     {
@@ -147,7 +153,13 @@ struct Plan {
         collectionMethods = scaled(kCollectionMethods, scale);
         chargeItems = scaled(kChargeItems, scale);
         approvalPaths = scaled(kApprovalPaths, scale);
+        contractTypes = scaled(kContractTypes, scale);
+        countersignPaths = scaled(kCountersignPaths, scale);
     }
+
+    // A quarter of the paths under the first type, the others spread over all types.
+    qint64 typeOfPath(qint64 path) const { return path < countersignPaths / 4 ? 0 : path % contractTypes; }
+    qint64 uncommonContractTypes() const { return (contractTypes + 1) / 2; }
 
     qint64 subjects() const { return subjectLevels[0] + subjectLevels[1] + subjectLevels[2] + subjectLevels[3]; }
 
@@ -232,6 +244,7 @@ QString categoryName(qint64 category)
 }
 QString documentTypeCode(qint64 type) { return QStringLiteral("WL%1").arg(type + 1, 4, 10, QLatin1Char('0')); }
 QString documentNumber(qint64 document) { return QStringLiteral("WJ%1").arg(document + 1, 6, 10, QLatin1Char('0')); }
+QString contractTypeCode(qint64 type) { return QStringLiteral("HT%1").arg(type + 1, 4, 10, QLatin1Char('0')); }
 
 // Multi-row INSERTs through the connection: one statement per chunk of rows, all values bound.
 class BulkInsert {
@@ -761,6 +774,59 @@ db::Status writeLargeApproval(db::Connection& c, const Plan& plan, LargeOrganisa
     return {};
 }
 
+// Contract types, every other one not common and used by ten departments; countersign paths
+// numbered within their type, every third single-level, every tenth stopped, every fifth with a
+// seal and a document; four steps per path.
+db::Status writeLargeContracts(db::Connection& c, const Plan& plan, LargeOrganisationCounts& counts)
+{
+    BulkInsert types(c, "合同类型", {"合同类型编号", "合同类型", "合同类别", "对应科目", "字", "公用"});
+    BulkInsert departments(c, "合同使用部门设置", {"合同类型编号", "部门"});
+    const QStringList categories{"收款合同", "付款合同", "其他"};
+    for (qint64 t = 0; t < plan.contractTypes; ++t) {
+        const bool common = t % 2 == 1;
+        types.add({contractTypeCode(t), QStringLiteral("合同类型%1").arg(t + 1), categories.at(t % 3),
+                   subjectCode(3, t % plan.subjectLevels[3]), QStringLiteral("Z%1").arg(t + 1), common ? 1 : 0});
+        if (!common) {
+            for (int k = 0; k < kDepartmentsPerContractType; ++k)
+                departments.add({contractTypeCode(t), departmentCode(plan, (t * 13 + k * 97) % plan.departments)});
+        }
+    }
+    BulkInsert paths(c, "合同会签路径设置",
+                     {"路径编号", "路径名称", "合同类型编号", "路径说明", "单级流转", "开始日期", "终止日期",
+                      "修改日期", "修改人", "主管", "印章名称", "对应行政文件编号", "对应行政文件名称", "LSH"});
+    BulkInsert steps(c, "合同类型流转路径设置", {"合同类型编号", "路径编号", "部门编号", "岗位编号", "决策权", "环节序号"});
+    QList<qint64> serials(plan.contractTypes, 0);
+    const QDate started(2024, 1, 2);
+    for (qint64 p = 0; p < plan.countersignPaths; ++p) {
+        const qint64 t = plan.typeOfPath(p);
+        const int serial = int(++serials[t]);
+        const QString number = contractTypeCode(t) + QStringLiteral("-%1").arg(serial, 4, 10, QLatin1Char('0'));
+        const bool single = p % 3 == 2;
+        const bool stopped = p % 10 == 9;
+        const bool linked = p % 5 == 0;
+        paths.add({number, QStringLiteral("审批路径%1").arg(p + 1), contractTypeCode(t),
+                   p % 2 ? QVariant(QStringLiteral("第%1条路径").arg(p + 1)) : db::Null(), single ? 1 : 0, started,
+                   dateOrNull(stopped, QDate(2024, 6, 30)), started, kOperator, p % 4 == 0 ? 1 : 0,
+                   linked ? QVariant(QStringLiteral("合同专用章")) : db::Null(),
+                   linked ? QVariant(documentNumber(p % plan.documents)) : db::Null(),
+                   linked ? QVariant(QStringLiteral("文件%1").arg(p % plan.documents + 1)) : db::Null(), serial});
+        for (int k = 0; k < kStepsPerPath; ++k) {
+            const qint64 position = (p * 7 + k * 131) % plan.positions;
+            steps.add({contractTypeCode(t), number, departmentCode(plan, plan.departmentOfPosition(position)),
+                       positionCode(position), k == kStepsPerPath - 1 ? 1 : 0, single ? 0 : k + 1});
+        }
+    }
+    for (BulkInsert* table : {&types, &departments, &paths, &steps}) {
+        if (db::Status done = table->finish(); !done)
+            return done;
+    }
+    counts.contractTypes = types.total();
+    counts.contractTypeDepartments = departments.total();
+    counts.countersignPaths = paths.total();
+    counts.pathSteps = steps.total();
+    return {};
+}
+
 } // namespace
 
 LargeOrganisationCounts LargeOrganisationCountsAt(double scale)
@@ -799,6 +865,10 @@ LargeOrganisationCounts LargeOrganisationCountsAt(double scale)
     counts.yearMonthMappings = plan.chargeItems * kMappingsPerItem;
     counts.approvalPaths = plan.approvalPaths;
     counts.approvalSteps = plan.approvalPaths * kStepsPerApprovalPath;
+    counts.contractTypes = plan.contractTypes;
+    counts.contractTypeDepartments = plan.uncommonContractTypes() * kDepartmentsPerContractType;
+    counts.countersignPaths = plan.countersignPaths;
+    counts.pathSteps = plan.countersignPaths * kStepsPerPath;
     return counts;
 }
 
@@ -822,6 +892,8 @@ LargeOrganisationSample LargeOrganisationSampleCodes()
     sample.routedDocument = documentNumber(5);
     sample.sealDocument = documentNumber(0);
     sample.chargeCategory = kChargeCategories.at(0);
+    sample.contractType = contractTypeCode(0);
+    sample.countersignPath = contractTypeCode(0) + QStringLiteral("-0001"); // path 0: step by step
     return sample;
 }
 
@@ -863,6 +935,8 @@ db::Result<LargeDemo> CreateLargeDemoDatabase(const QString& path, double scale)
             written = writeLargeChargeItems(c, plan, demo.counts);
         if (written)
             written = writeLargeApproval(c, plan, demo.counts);
+        if (written)
+            written = writeLargeContracts(c, plan, demo.counts);
         if (written)
             written = transaction.commit();
         return written;

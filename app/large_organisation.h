@@ -15,6 +15,8 @@
 // charge items (20 of them deposit items) with 1,000 year-month nature subjects.
 // offices with full records), 200 seals with pictures of 10 kB (every tenth out of use), and
 // 1,000 reimbursement approval paths with five steps each.
+// offices with full records), 200 seals with pictures of 10 kB (every tenth out of use), and 40
+// contract types with 2,000 countersign paths (500 under one type) of four steps each.
 // Every count grows linearly with the scale. The data is the same on every run.
 //
 // The demo organisation and its logins stay as they are; the large one uses codes of its own.
@@ -58,6 +60,12 @@ struct LargeOrganisationCounts {
     qint64 yearMonthMappings = 0; // five per item: the four natures and none
     qint64 approvalPaths = 0; // 报销审批路径设置
     qint64 approvalSteps = 0; // five per path
+    // Contract types, every other one not common with ten usage departments; countersign paths,
+    // a quarter under the first type and every tenth stopped, with four steps each.
+    qint64 contractTypes = 0;
+    qint64 contractTypeDepartments = 0;
+    qint64 countersignPaths = 0;
+    qint64 pathSteps = 0;
 
     bool operator==(const LargeOrganisationCounts&) const = default;
 };
@@ -85,6 +93,10 @@ struct LargeOrganisationSample {
     QString routedDocument; // a multi-level document that is not common, with its route
     QString sealDocument;   // a document that carries a seal in use
     QString chargeCategory; // a charge category with its items and their year-month subjects
+    // The contract type with the most countersign paths (not common), and a step-by-step path
+    // of it with its steps.
+    QString contractType;
+    QString countersignPath;
 };
 LargeOrganisationSample LargeOrganisationSampleCodes();
 

@@ -4,6 +4,7 @@
 #include "approval/approval.h"
 #include "budget/budget.h"
 #include "charging/charging.h"
+#include "contracts/contracts.h"
 #include "documents/documents.h"
 #include "organisation/organisation.h"
 #include "shell/shell.h"
@@ -11,10 +12,16 @@
 const QList<Subsystem>& Subsystems()
 {
     static const QList<Subsystem> subsystems{
-        {ShellTables, RegisterShellDialogs},           {OrganisationTables, RegisterOrganisationDialogs},
-        {AccountingTables, RegisterAccountingDialogs}, {ChargingTables, RegisterChargingDialogs},
-        {DocumentsTables, RegisterDocumentsDialogs},   {BudgetTables, RegisterBudgetDialogs},
+        // clang-format off
+        {ShellTables, RegisterShellDialogs},
+        {OrganisationTables, RegisterOrganisationDialogs},
+        {AccountingTables, RegisterAccountingDialogs},
+        {ChargingTables, RegisterChargingDialogs},
+        {DocumentsTables, RegisterDocumentsDialogs},
+        {ContractTables, RegisterContractDialogs},
+        {BudgetTables, RegisterBudgetDialogs},
         {ApprovalTables, RegisterApprovalDialogs},
+        // clang-format on
     };
     return subsystems;
 }

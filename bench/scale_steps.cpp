@@ -4,20 +4,23 @@
 #include "accounting/chart_dialog.h"
 #include "accounting/subject_browser.h"
 #include "accounting/year_month_subjects_dialog.h"
-#include "approval/reimbursement_paths_dialog.h"
 #include "app/large_organisation.h"
+#include "approval/reimbursement_paths_dialog.h"
 #include "budget/budget_plan_dialog.h"
-#include "documents/document_children.h"
 #include "charging/charge_items_dialog.h"
 #include "charging/collection_methods_dialog.h"
 #include "charging/offices_dialog.h"
+#include "contracts/contract_type_departments_dialog.h"
+#include "contracts/countersign_paths_dialog.h"
+#include "contracts/path_steps_dialog.h"
+#include "documents/document_children.h"
 #include "documents/document_types_dialog.h"
 #include "documents/routing_dialog.h"
+#include "documents/seal_assignment_dialog.h"
+#include "documents/seal_register_dialog.h"
 #include "documents/urgency_levels_dialog.h"
 #include "documents/urgency_periods_dialog.h"
 #include "documents/usage_departments_dialog.h"
-#include "documents/seal_assignment_dialog.h"
-#include "documents/seal_register_dialog.h"
 #include "organisation/office_grants_dialog.h"
 #include "organisation/preparers_dialog.h"
 #include "organisation/role_dialog.h"
@@ -825,7 +828,7 @@ void ScaleBench::defineSteps()
     // frm报销审批路径设置: the categories, the department tree and the path list, with the first
     // path selected; then another path's selection (its row, its steps and the positions of its
     // first step's department).
-    using Paths = frm报销审批路径设置;
+    using ReimbursementPaths = frm报销审批路径设置;
     const QString pathColumns = QStringLiteral(
         "SELECT P.ID, P.审批路径代号, P.审批路径名称, P.报销部门类别代号, 职能部门类别.部门类别名称, P.报销类别,"
         " P.金额下限, P.金额上限, P.本部门主管审批, P.本部门审批岗位, P.层次, P.备注 FROM 报销审批路径设置 P"
@@ -850,21 +853,21 @@ void ScaleBench::defineSteps()
                                  {firstStepPositions, {code}}};
     };
     const auto stepsShown = [] {
-        const Paths* form = LoadedForm<Paths>();
+        const ReimbursementPaths* form = LoadedForm<ReimbursementPaths>();
         return qint64(form->MSFlexGrid2->Rows() - 1 + form->cobGW->ListCount());
     };
     // The list's first path (the first category's lowest ID) and one from the middle.
     const QString firstPath = QStringLiteral("BXL000001");
     const QString otherPath = QStringLiteral("BXL000500");
     m_steps.append(Step{
-        QStringLiteral("frm报销审批路径设置: open"), [] {}, [] { LoadForm<Paths>()->Show(); },
+        QStringLiteral("frm报销审批路径设置: open"), [] {}, [] { LoadForm<ReimbursementPaths>()->Show(); },
         [stepsShown] {
-            const Paths* form = LoadedForm<Paths>();
+            const ReimbursementPaths* form = LoadedForm<ReimbursementPaths>();
             return qint64(form->MSFlexGrid1->Rows() - 1 + form->TreeView1->Count() + form->cobLB->ListCount()
                           + form->cobBX->ListCount())
                  + stepsShown();
         },
-        [] { unload<Paths>(); },
+        [] { unload<ReimbursementPaths>(); },
         QList<FloorQuery>{{QStringLiteral("SELECT 部门类别代号, 部门类别名称 FROM 职能部门类别 ORDER BY 部门类别代号"), {}},
                           {QStringLiteral("SELECT 类别, ID FROM 科目类别 ORDER BY ID"), {}},
                           {kDepartmentsLatest + kByLengthThenCode, {}},
@@ -875,14 +878,101 @@ void ScaleBench::defineSteps()
             + pathFloor(firstPath)});
     m_steps.append(Step{QStringLiteral("frm报销审批路径设置: select a path"),
                         [otherPath] {
-                            Paths* form = LoadForm<Paths>();
+                            ReimbursementPaths* form = LoadForm<ReimbursementPaths>();
                             form->Show();
                             for (int row = 1; row < form->MSFlexGrid1->Rows(); ++row)
                                 if (form->MSFlexGrid1->TextMatrix(row, 1) == otherPath)
                                     form->MSFlexGrid1->SetRow(row);
                         },
-                        [] { LoadedForm<Paths>()->MSFlexGrid1_Click(); }, [stepsShown] { return 1 + stepsShown(); },
-                        [] { unload<Paths>(); }, pathFloor(otherPath)});
+                        [] { LoadedForm<ReimbursementPaths>()->MSFlexGrid1_Click(); },
+                        [stepsShown] { return 1 + stepsShown(); }, [] { unload<ReimbursementPaths>(); },
+                        pathFloor(otherPath)});
+    // frm合同审批会签路径, frm合同会签路径详细设置 and frm合同类型使用部门: a contract type's paths
+    // with the document list; a path's steps under the department tree, with the positions of the
+    // step it shows; a department's positions chosen for a step; the type's usage departments.
+    using Paths = frm合同审批会签路径;
+    using PathSteps = frm合同会签路径详细设置;
+    using TypeDepartments = frm合同类型使用部门;
+    const PathStepsContext stepsContext{s.countersignPath + QStringLiteral(" 审批路径1"), s.countersignPath,
+                                        s.contractType, false};
+    const QString stepPositions = QStringLiteral(
+        "SELECT 岗位信息new.岗位代号, 岗位信息new.岗位名称, 岗位信息new.职能部门代号, 岗位信息new.终止日期, 员工档案.姓名"
+        " FROM 岗位信息new LEFT OUTER JOIN 员工档案 ON 岗位信息new.工号 = 员工档案.工号"
+        " WHERE 岗位信息new.职能部门代号 = %1 AND 岗位信息new.终止日期 IS NULL AND 员工档案.工号 IS NOT NULL"
+        " ORDER BY 岗位信息new.岗位代号");
+    m_steps.append(Step{
+        QStringLiteral("frm合同审批会签路径: open"),
+        [] {},
+        [s] {
+            // Shown modeless: the bench answers a modal form by closing it.
+            Paths* form = LoadForm<Paths>();
+            form->Label1->setText(s.contractType);
+            form->SetLabel1Tag(s.contractType);
+            form->Show();
+        },
+        [] { return qint64(LoadedForm<Paths>()->MSFlexGrid1->Rows() - 2 + LoadedForm<Paths>()->List1->ListCount()); },
+        [] { unload<Paths>(); },
+        {{QStringLiteral("SELECT ID, 路径编号, 路径名称, 合同类型编号, 路径说明, 单级流转, 开始日期, 终止日期, 修改日期, 修改人,"
+                         " 主管, 印章名称, 对应行政文件编号, 对应行政文件名称 FROM 合同会签路径设置"
+                         " WHERE 合同类型编号 = ? AND 终止日期 IS NULL ORDER BY 路径编号"),
+          {s.contractType}},
+         {QStringLiteral("SELECT XZ文件名称.文件编号, XZ文件名称.文件名称 FROM XZ文件名称 INNER JOIN XZ文件类型"
+                         " ON XZ文件类型.类型编号 = XZ文件名称.文件类型 WHERE 撤消日期 IS NULL ORDER BY XZ文件名称.文件编号"),
+          {}}}});
+    m_steps.append(
+        Step{QStringLiteral("frm合同会签路径详细设置: open"),
+             [] {},
+             [stepsContext] {
+                 PathSteps* form = LoadForm<PathSteps>();
+                 form->SetContext(stepsContext);
+                 form->Show();
+             },
+             [] {
+                 const PathSteps* form = LoadedForm<PathSteps>();
+                 return qint64(form->TreeView1->Count() + form->MSFlexGrid2->Rows() - 1 + form->Combo5->ListCount());
+             },
+             [] { unload<PathSteps>(); },
+             {{kDepartmentsLatest + QStringLiteral(" ORDER BY 职能部门new.显示协调位置"), {}},
+              {QStringLiteral("SELECT 合同类型流转路径设置.*, 职能部门new.职能部门名称, 岗位信息new.岗位名称, 员工档案.姓名"
+                              " FROM 合同类型流转路径设置"
+                              " INNER JOIN 职能部门new ON 合同类型流转路径设置.部门编号 = 职能部门new.职能部门编号"
+                              " INNER JOIN 岗位信息new ON 合同类型流转路径设置.岗位编号 = 岗位信息new.岗位代号"
+                              " LEFT JOIN 员工档案 ON 岗位信息new.工号 = 员工档案.工号"
+                              " WHERE 合同类型流转路径设置.路径编号 = ?"
+                              " ORDER BY 合同类型流转路径设置.环节序号, 合同类型流转路径设置.ID"),
+               {s.countersignPath}},
+              {stepPositions.arg(QStringLiteral("(SELECT 部门编号 FROM 合同类型流转路径设置 WHERE 路径编号 = ?"
+                                                " ORDER BY 环节序号 DESC, ID DESC LIMIT 1)")),
+               {s.countersignPath}}}});
+    m_steps.append(Step{QStringLiteral("frm合同会签路径详细设置: choose a department"),
+                        [stepsContext] {
+                            PathSteps* form = LoadForm<PathSteps>();
+                            form->SetContext(stepsContext);
+                            form->Show();
+                        },
+                        [s] { LoadedForm<PathSteps>()->Text13->SetText(s.departmentCode + QStringLiteral(" 部门")); },
+                        [] { return qint64(LoadedForm<PathSteps>()->Combo5->ListCount()); },
+                        [] { unload<PathSteps>(); },
+                        {{stepPositions.arg(QStringLiteral("?")), {s.departmentCode}}}});
+    m_steps.append(Step{QStringLiteral("frm合同类型使用部门: open"),
+                        [] {},
+                        [s] {
+                            TypeDepartments* form = LoadForm<TypeDepartments>();
+                            form->Label1->setText(s.contractType);
+                            form->SetLabel1Tag(s.contractType);
+                            form->Show();
+                        },
+                        [] {
+                            const TypeDepartments* form = LoadedForm<TypeDepartments>();
+                            return qint64(form->TreeView1->Count() + form->MSFlexGrid1->Rows() - 1);
+                        },
+                        [] { unload<TypeDepartments>(); },
+                        {{kDepartmentsLatest + kByLengthThenCode, {}},
+                         {QStringLiteral("SELECT 合同使用部门设置.ID, 合同使用部门设置.合同类型编号, 合同使用部门设置.部门,"
+                                         " 职能部门New.职能部门名称 FROM 合同使用部门设置"
+                                         " INNER JOIN 职能部门New ON 合同使用部门设置.部门 = 职能部门New.职能部门编号"
+                                         " WHERE 合同类型编号 = ?"),
+                          {s.contractType}}}});
 }
 
 // The timed part of a run, a function of its own so that a profiler can be told to watch it.

@@ -60,14 +60,6 @@ QList<TableDef> DocumentsTables()
                   Bit("已销毁").withDefault(0), Date("销毁日期"), Text("销毁人", 50)},
                  {},
                  {{"名称"}}},
-        // The contracts' countersign paths, whose seal the seal assignment sets.
-        TableDef{"合同会签路径设置",
-                 {Identity("ID"), Text("路径编号", 50), Text("路径名称", 100), Text("合同类型编号", 50),
-                  Text("路径说明", 500), Bit("单级流转").withDefault(0), Date("开始日期"), Date("终止日期"),
-                  Date("修改日期"), Text("修改人", 20), Bit("主管").withDefault(0), Text("印章名称", 100),
-                  Text("对应行政文件编号", 50), Text("对应行政文件名称", 200), Int("LSH").withDefault(0)},
-                 {},
-                 {{"路径编号"}}},
         // Body templates by the document name's ID, and the pictures of HTML templates.
         TableDef{"XZ文件模板",
                  {Identity("ID"), Int("行政文件ID"), Text("文件编号", 50), Text("模板标题", 200),

@@ -9,7 +9,8 @@
 // Document types and names with their numbering rules, attachments, auxiliary options, default
 // routing steps, usage departments and body templates (with the pictures of HTML templates),
 // the system-wide settings row of custom documents, and the urgency levels and periods. Also the
-// seal register, and the contracts' countersign paths, whose seal the seal assignment sets.
+// seal register. The seal assignment also writes the seal of a contract countersign path, in a
+// table the contracts declare.
 QList<db::TableDef> DocumentsTables();
 
 // The dialogs the main menu opens: the document types and names, the seal register and the

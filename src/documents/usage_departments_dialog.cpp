@@ -113,16 +113,24 @@ void UsageDepartmentsDialog::Form_Load()
     options.topImage = m_setup.topImage;
     options.childImage = m_setup.childImage;
     if (const auto loaded = LoadDepartmentTree(*TreeView1, options); !loaded)
-        ReportFailure(loaded.error());
+        report(loaded.error());
 }
 
 void UsageDepartmentsDialog::Form_Activate() { fillGrid(); }
+
+void UsageDepartmentsDialog::report(const db::Error& error) const
+{
+    if (m_setup.failureTitle.isEmpty())
+        ReportFailure(error);
+    else
+        ui::MsgBox(error.description, ui::vbOKOnly | ui::vbInformation, m_setup.failureTitle);
+}
 
 void UsageDepartmentsDialog::fillGrid()
 {
     const db::Result<QList<UsageDepartment>> rows = ReadUsageDepartments(m_setup.table, m_ownerKey);
     if (!rows) {
-        ReportFailure(rows.error());
+        report(rows.error());
         return;
     }
     MSFlexGrid1->setVisible(false);
@@ -188,7 +196,7 @@ void UsageDepartmentsDialog::Command2_Click()
         // All or none: after a failure the grid still holds what the user chose, and a retry
         // inserts each new row once.
         if (const db::Status saved = SaveUsageDepartments(m_setup.table, m_ownerKey, rows); !saved) {
-            ReportFailure(saved.error());
+            report(saved.error());
             return;
         }
     }
@@ -206,7 +214,7 @@ void UsageDepartmentsDialog::Command3_Click()
         return;
     if (const qint64 id = MSFlexGrid1->RowData(row); id != 0) {
         if (const db::Status deleted = DeleteUsageDepartment(m_setup.table, id); !deleted) {
-            ReportFailure(deleted.error());
+            report(deleted.error());
             return;
         }
     }
@@ -231,7 +239,8 @@ frm文件类型的使用部门::frm文件类型的使用部门()
                                                    {QStringLiteral("文件使用部门设置"), QStringLiteral("文件编号")},
                                                    QString(),
                                                    kPositionImage,
-                                                   kPositionImage})
+                                                   kPositionImage,
+                                                   QString()})
 {
 }
 

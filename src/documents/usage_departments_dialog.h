@@ -30,6 +30,8 @@ struct UsageDepartmentsSetup {
     // Pictures of the tree's top-level and lower departments.
     int topImage = 2;
     int childImage = 2;
+    // The title of the box that reports a failed statement; empty: the program's title.
+    QString failureTitle;
 };
 
 class UsageDepartmentsDialog : public Form {
@@ -67,6 +69,7 @@ protected:
 private:
     void fillGrid();
     void showTree(bool shown);
+    void report(const db::Error& error) const;
 
     UsageDepartmentsSetup m_setup;
     QString m_ownerKey;

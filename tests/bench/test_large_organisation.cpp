@@ -51,6 +51,11 @@ const QList<Counted> kCounted = {
     {"year-month mappings", &LargeOrganisationCounts::yearMonthMappings, "SELECT COUNT(*) FROM 收款年月性质对应科目设置"},
     {"approval paths", &LargeOrganisationCounts::approvalPaths, "SELECT COUNT(*) FROM 报销审批路径设置"},
     {"approval steps", &LargeOrganisationCounts::approvalSteps, "SELECT COUNT(*) FROM 报销审批路径"},
+    {"contract types", &LargeOrganisationCounts::contractTypes, "SELECT COUNT(*) FROM 合同类型"},
+    {"contract type departments", &LargeOrganisationCounts::contractTypeDepartments,
+     "SELECT COUNT(*) FROM 合同使用部门设置"},
+    {"countersign paths", &LargeOrganisationCounts::countersignPaths, "SELECT COUNT(*) FROM 合同会签路径设置"},
+    {"path steps", &LargeOrganisationCounts::pathSteps, "SELECT COUNT(*) FROM 合同类型流转路径设置"},
 };
 
 } // namespace
@@ -130,6 +135,9 @@ private slots:
         QCOMPARE(n.yearMonthMappings, qint64(1000));
         QCOMPARE(n.approvalPaths, qint64(1000));
         QCOMPARE(n.approvalSteps, qint64(5000));
+        QCOMPARE(n.contractTypes, qint64(40));
+        QCOMPARE(n.countersignPaths, qint64(2000));
+        QCOMPARE(n.pathSteps, qint64(8000));
         // Some departments have an earlier, ended link besides the current one.
         QVERIFY(n.parentLinks > n.departments);
     }

@@ -9,6 +9,7 @@
 #include "scripted_ui.h"
 #include "test_database.h"
 
+#include "contracts/contracts.h"
 #include "documents/document_types_dialog.h"
 #include "documents/documents.h"
 #include "documents/seal_assignment_dialog.h"
@@ -32,6 +33,9 @@ namespace {
 using F = frm用印设置;
 constexpr int kInfo = ui::vbOKOnly + ui::vbInformation;
 const QString kSystemTitle = QStringLiteral("系统提示");
+// The countersign paths are the contracts' table.
+QList<db::TableDef> sealTables() { return DocumentsTestTables() + ContractTables(); }
+
 const QString kNotFound = QStringLiteral("原设置的印章在印章列表中没有找到，可能该印章已经停止使用，请选择新的印章！");
 
 QByteArray picture(int width, int height)
@@ -103,7 +107,7 @@ private slots:
 
     void listsTheSealsInUseAndWritesNothingUnchanged()
     {
-        TestDatabase db(DocumentsTestTables());
+        TestDatabase db(sealTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         const QString cache = QDir(UserDataFolder()).filePath("Temp/JJJJJJJJJJJJJJJ.HRE");
@@ -133,7 +137,7 @@ private slots:
 
     void choosingNoneClearsTheStoredSeal()
     {
-        TestDatabase db(DocumentsTestTables());
+        TestDatabase db(sealTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         openFor(ui, "D2", false, [&](F& f) {
@@ -149,7 +153,7 @@ private slots:
 
     void theStoredSealChosenAgainSendsNoStatement()
     {
-        TestDatabase db(DocumentsTestTables());
+        TestDatabase db(sealTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         qint64 statements = -1;
@@ -178,7 +182,7 @@ private slots:
     {
         QFETCH(QString, document);
         QFETCH(QString, stored);
-        TestDatabase db(DocumentsTestTables());
+        TestDatabase db(sealTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         openFor(
@@ -205,7 +209,7 @@ private slots:
     {
         QFETCH(bool, contract);
         QFETCH(QString, caption);
-        TestDatabase db(DocumentsTestTables());
+        TestDatabase db(sealTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         openFor(ui, "P'1", contract, [&](F& f) {
@@ -231,7 +235,7 @@ private slots:
     void anOwnerThatIsNotThereReportsFailure()
     {
         QFETCH(QString, key);
-        TestDatabase db(DocumentsTestTables());
+        TestDatabase db(sealTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         openFor(ui, key, false, [&](F& f) {
@@ -257,7 +261,7 @@ private slots:
         QFETCH(QString, seal);
         QFETCH(double, widthMm);
         QFETCH(double, heightMm);
-        TestDatabase db(DocumentsTestTables());
+        TestDatabase db(sealTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         openFor(ui, "D1", false, [&](F& f) {
@@ -291,7 +295,7 @@ private slots:
     void aSealWithoutSizeOrPictureHasNoPreview()
     {
         QFETCH(QString, seal);
-        TestDatabase db(DocumentsTestTables());
+        TestDatabase db(sealTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         openFor(ui, "D1", false, [&](F& f) {
@@ -308,7 +312,7 @@ private slots:
 
     void cancelWritesNothing()
     {
-        TestDatabase db(DocumentsTestTables());
+        TestDatabase db(sealTables());
         QVERIFY(db.ok() && writeFixture(db));
         ScriptedUi ui;
         openFor(ui, "D2", false, [&](F& f) {
@@ -321,7 +325,7 @@ private slots:
 
     void theTypesAndNamesDialogOpensItForTheChosenDocument()
     {
-        TestDatabase db(DocumentsTestTables());
+        TestDatabase db(sealTables());
         QVERIFY(db.ok() && writeFixture(db));
         RegisterDocumentsDialogs();
         ScriptedUi ui;

@@ -22,6 +22,7 @@ constexpr int kEnter = 13;
 
 GridCellEditor::GridCellEditor(FlexGrid& grid, Wiring wiring) : QObject(&grid), m_grid(grid)
 {
+    connect(&grid, &FlexGrid::RowColChange, this, &GridCellEditor::cellMoved);
     if (wiring == Wiring::Automatic) {
         connect(&grid, &FlexGrid::Click, this, &GridCellEditor::Dispatch);
         connect(&grid, &FlexGrid::Scroll, this, &GridCellEditor::Scrolled);
@@ -68,6 +69,14 @@ void GridCellEditor::SetMarkColumn(int col)
     c.kind = Kind::Mark;
 }
 
+void GridCellEditor::SetTickColumn(int col, const QString& word)
+{
+    Column& c = m_columns[col];
+    c = Column{};
+    c.kind = Kind::Tick;
+    c.tick = word;
+}
+
 void GridCellEditor::SetActionColumn(int col, const QList<ActionWord>& words)
 {
     Column& c = m_columns[col];
@@ -99,6 +108,16 @@ void GridCellEditor::SetHideOnScroll(const QList<QWidget*>& controls)
 void GridCellEditor::SetIgnoreEmptyGrid(bool ignore) { m_ignoreEmpty = ignore; }
 void GridCellEditor::SetAddMode(std::function<bool()> active) { m_addMode = std::move(active); }
 void GridCellEditor::SetWriteWhileTyping(bool on) { m_writeWhileTyping = on; }
+
+void GridCellEditor::SetHideWhenCellLeaves(bool on) { m_hideWhenCellLeaves = on; }
+
+void GridCellEditor::cellMoved()
+{
+    if (!m_hideWhenCellLeaves || (m_grid.Row() == m_editRow && m_grid.Col() == m_editCol))
+        return;
+    for (QLineEdit* editor : m_editors)
+        editor->hide();
+}
 
 void GridCellEditor::SetKeyRange(int firstCol, int lastCol, RangeEnd end, Arrows arrows)
 {
@@ -196,6 +215,7 @@ void GridCellEditor::Dispatch()
         m_grid.SetText(text == kMarked ? kUnmarked : kMarked);
         break;
     }
+    case Kind::Tick: m_grid.SetText(m_grid.Text() == column->tick ? QString() : column->tick); break;
     case Kind::Action: {
         const QString word = m_grid.Text();
         if (word.isEmpty())
@@ -240,6 +260,8 @@ void GridCellEditor::PlaceEditor(QLineEdit& editor, Focus focus)
     editor.setFocus(Qt::OtherFocusReason);
     if (focus == Focus::SelectAll)
         editor.selectAll();
+    else if (focus == Focus::SelectAllFromStart)
+        editor.setSelection(int(editor.text().size()), -int(editor.text().size()));
     else
         editor.setCursorPosition(int(editor.text().size()));
 }
@@ -294,6 +316,10 @@ void GridCellEditor::editorKeyPress(QLineEdit* editor, int& keyAscii)
 {
     const Column* column = columnAt(m_editCol);
     const bool inRange = m_firstCol >= 0 && m_grid.Col() >= m_firstCol && m_grid.Col() <= m_lastCol;
+    if (const Column* current = columnAt(m_grid.Col()); current && current->kind == Kind::Tick) {
+        keyAscii = 0;
+        return;
+    }
     if (keyAscii == kEnter && inRange) {
         keyAscii = 0;
         step(editor, +1);
@@ -338,9 +364,10 @@ bool GridCellEditor::editorKeyDown(QLineEdit* editor, int key, Qt::KeyboardModif
         return false;
     const bool right = key == Qt::Key_Right;
     if (m_arrows == Arrows::AtTextEdge && !(modifiers & Qt::ShiftModifier)) {
-        const int caret = editor->cursorPosition();
-        const bool atEdge = right ? caret >= int(editor->text().size()) : caret == 0;
-        if (!atEdge || editor->hasSelectedText())
+        const bool selected = editor->hasSelectedText();
+        const int caret = selected ? editor->selectionStart() : editor->cursorPosition();
+        const bool atEdge = right ? !selected && caret >= int(editor->text().size()) : caret == 0;
+        if (!atEdge)
             return false; // the caret moves within the text
     }
     step(editor, right ? +1 : -1);

@@ -25,6 +25,8 @@
 //   - a picker column: only the picker button, flush with the cell's right edge and top; the
 //     button keeps its size;
 //   - a mark column: a click toggles the cell: "●" becomes "○", any other text "●";
+//   - a tick column: a click toggles the cell between its word ("√") and empty; while the
+//     grid's current column is a tick column, characters typed into an editor are dropped;
 //   - an action column: words with their colour and operation; a click on a cell runs the
 //     operation of the word it holds (an empty cell or another word does nothing);
 //   - a custom column: the dialog's own function runs.
@@ -43,9 +45,14 @@
 // Keyboard (optional, SetKeyRange): Enter in a text editor writes its text into the cell, moves
 // one column to the right within the range and dispatches again (the editor follows); at the
 // range's end the editor stays or is hidden. Arrow keys move the same way, left and right,
-// either when the caret is at the text's end (start) or Shift is held, or always. Up and Down
+// either when the caret is at the text's end (start) or Shift is held, or always; the caret is
+// where a selection starts, so a text selected whole from its start leaves to the left at once
+// and to the right only once nothing is selected. Up and Down
 // in a column with toggle words switch between the two words, and typing there is discarded.
 // Key filters: Digits (0-9 and Backspace), Decimal (also "." while the text has none).
+// SetHideWhenCellLeaves: a shown text editor hides as soon as the grid's current cell is no
+// longer the cell it stands over (a click elsewhere, the grid's own keys, a move from code), so
+// it never writes into a cell it does not cover.
 // The editor owns the text editors' KeyPress hook (SetKeyPress of events.h): do not set another.
 //
 // Pop-up panels (AttachPanel): a panel (a frame holding a second grid, a title, a close image)
@@ -79,8 +86,9 @@ public:
     enum class Wiring { Automatic, Manual };
     enum class KeyFilter { None, Digits, Decimal };
     // What placing a text editor does with the focus: nothing (the user clicks into it), or
-    // focus with the caret at the end, or focus with the whole text selected.
-    enum class Focus { None, CaretAtEnd, SelectAll };
+    // focus with the caret at the end, or focus with the whole text selected (the caret at its
+    // end, or at its start).
+    enum class Focus { None, CaretAtEnd, SelectAll, SelectAllFromStart };
     enum class RangeEnd { Stay, Hide };
     enum class Arrows { Off, AtTextEdge, Always };
 
@@ -114,6 +122,7 @@ public:
     void SetLockedTextColumn(int col, QLineEdit* editor, QWidget* picker);
     void SetPickerColumn(int col, QWidget* picker);
     void SetMarkColumn(int col);
+    void SetTickColumn(int col, const QString& word);
     void SetActionColumn(int col, const QList<ActionWord>& words);
     void SetCustomColumn(int col, std::function<void()> run);
 
@@ -126,6 +135,7 @@ public:
     // Off: typing stays in the editor until Enter or an arrow key writes it.
     void SetWriteWhileTyping(bool on);
     void SetKeyRange(int firstCol, int lastCol, RangeEnd end = RangeEnd::Stay, Arrows arrows = Arrows::Off);
+    void SetHideWhenCellLeaves(bool on);
 
     // --- dispatching ---------------------------------------------------------------------------
     void Dispatch();
@@ -174,10 +184,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum class Kind { None, Text, LockedText, Picker, Mark, Action, Custom };
+    enum class Kind { None, Text, LockedText, Picker, Mark, Tick, Action, Custom };
     struct Column {
         Kind kind = Kind::None;
         TextColumn text;
+        QString tick;
         QWidget* picker = nullptr;
         QList<ActionWord> words;
         std::function<void()> run;
@@ -192,6 +203,7 @@ private:
     void editorKeyPress(QLineEdit* editor, int& keyAscii);
     bool editorKeyDown(QLineEdit* editor, int key, Qt::KeyboardModifiers modifiers);
     void writeBack(QLineEdit* editor);
+    void cellMoved();
     void step(QLineEdit* editor, int direction);
     void hide(const QList<QWidget*>& controls);
     QList<QWidget*> defaultClickList() const;
@@ -208,6 +220,7 @@ private:
     bool m_scrollListSet = false;
     bool m_ignoreEmpty = true;
     bool m_writeWhileTyping = true;
+    bool m_hideWhenCellLeaves = false;
     std::function<bool()> m_addMode;
     int m_firstCol = -1;
     int m_lastCol = -1;

@@ -225,6 +225,60 @@ private slots:
         QCOMPARE(t.grid->TextMatrix(2, 3), QStringLiteral("●"));
     }
 
+    // The path grid's variant: ticks, a text selected from its start, and an editor that never
+    // outlives its cell.
+    void ticksAndAnEditorThatLeavesWithItsCell()
+    {
+        TestForm t;
+        t.cells->SetTickColumn(2, QStringLiteral("√"));
+        t.cells->SetTextColumn(1, {t.editor, E::KeyFilter::None, E::Focus::SelectAllFromStart});
+        t.cells->SetTextColumn(3, {t.editor, E::KeyFilter::None, E::Focus::SelectAllFromStart});
+        t.cells->SetKeyRange(1, 3, E::RangeEnd::Stay, E::Arrows::AtTextEdge);
+
+        ClickCell(*t.grid, 2, 2);
+        QCOMPARE(t.grid->TextMatrix(2, 2), QStringLiteral("√"));
+        ClickCell(*t.grid, 2, 2);
+        QCOMPARE(t.grid->TextMatrix(2, 2), QString());
+
+        // Selected whole with the caret at the start: Left leaves at once, Right only once the
+        // selection is gone.
+        ClickCell(*t.grid, 2, 3);
+        QCOMPARE(t.editor->selectedText(), QStringLiteral("r2c3"));
+        QCOMPARE(t.editor->cursorPosition(), 0);
+        QTest::keyClick(t.editor, Qt::Key_Left);
+        QCOMPARE(t.grid->Col(), 2);
+        QCOMPARE(t.grid->TextMatrix(2, 2), QStringLiteral("√")); // the move ran the tick's click
+        QVERIFY(t.editor->isHidden());
+
+        ClickCell(*t.grid, 2, 1);
+        QTest::keyClick(t.editor, Qt::Key_Right);
+        QCOMPARE(t.grid->Col(), 1);
+        t.editor->end(false);
+        QTest::keyClick(t.editor, Qt::Key_Right);
+        QCOMPARE(t.grid->Col(), 2);
+
+        // Off: the editor stays where the current cell left it, and nothing is typed into it on
+        // a tick column. On: any move of the current cell hides it, and Up and Down move nothing.
+        ClickCell(*t.grid, 3, 1);
+        t.grid->SetCol(2);
+        QVERIFY(t.editor->isVisible());
+        QTest::keyClicks(t.editor, QStringLiteral("xy"));
+        QCOMPARE(t.editor->text(), QStringLiteral("r3c1"));
+        t.cells->SetHideWhenCellLeaves(true);
+        ClickCell(*t.grid, 3, 1);
+        QTest::keyClick(t.editor, Qt::Key_Down);
+        QCOMPARE(t.grid->Row(), 3);
+        QVERIFY(t.editor->isVisible());
+        t.grid->SetRow(4);
+        QVERIFY(t.editor->isHidden());
+        ClickCell(*t.grid, 4, 3);
+        QVERIFY(t.editor->isVisible());
+        t.grid->setFocus();
+        QTest::keyClick(t.grid, Qt::Key_Up);
+        QVERIFY(t.editor->isHidden());
+        QCOMPARE(t.grid->TextMatrix(4, 3), QStringLiteral("r4c3"));
+    }
+
     void actionWordsRunTheirOperationWithTheirColour()
     {
         TestForm t;
