@@ -6,6 +6,7 @@
 #include "documents/documents.h"
 #include "organisation/organisation.h"
 #include "shell/shell.h"
+#include "suppliers/suppliers.h"
 
 const QList<Subsystem>& Subsystems()
 {
@@ -15,6 +16,7 @@ const QList<Subsystem>& Subsystems()
         {AccountingTables, RegisterAccountingDialogs},
         {ChargingTables, RegisterChargingDialogs},
         {DocumentsTables, RegisterDocumentsDialogs},
+        {SupplierTables, RegisterSupplierDialogs},
         {BudgetTables, RegisterBudgetDialogs},
     };
     return subsystems;
