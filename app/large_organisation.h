@@ -11,7 +11,8 @@
 // 20 subjects each, 50 administrative document types with 2,000 documents (300 under one
 // type), each with a default route of three steps, 400 of them with three usage departments,
 // 200 budget plan systems with 50 data items they can draw on, 50 collection methods (the
-// offices with full records), and 200 seals with pictures of 10 kB (every tenth out of use).
+// offices with full records), 200 seals with pictures of 10 kB (every tenth out of use), and
+// 3,000 suppliers in 30 categories, each with unit details, two services and five departments.
 // Every count grows linearly with the scale. The data is the same on every run.
 //
 // The demo organisation and its logins stay as they are; the large one uses codes of its own.
@@ -50,6 +51,10 @@ struct LargeOrganisationCounts {
     qint64 usageDepartments = 0; // three per document that is not common (a fifth of them)
     qint64 collectionMethods = 0;
     qint64 seals = 0;         // XZ印章设置, every tenth out of use
+    qint64 supplierCategories = 0;
+    qint64 suppliers = 0; // every tenth ended, each with its unit details, two services, five departments
+    qint64 supplierServices = 0;
+    qint64 supplierDepartments = 0;
 
     bool operator==(const LargeOrganisationCounts&) const = default;
 };
@@ -76,6 +81,7 @@ struct LargeOrganisationSample {
     QString documentType;   // the document type with the most documents
     QString routedDocument; // a multi-level document that is not common, with its route
     QString sealDocument;   // a document that carries a seal in use
+    QString supplierCode;   // an active supplier with its unit details, services and departments
 };
 LargeOrganisationSample LargeOrganisationSampleCodes();
 

@@ -46,6 +46,10 @@ const QList<Counted> kCounted = {
     {"usage departments", &LargeOrganisationCounts::usageDepartments, "SELECT COUNT(*) FROM 文件使用部门设置"},
     {"collection methods", &LargeOrganisationCounts::collectionMethods, "SELECT COUNT(*) FROM 收款方式列表"},
     {"seals", &LargeOrganisationCounts::seals, "SELECT COUNT(*) FROM XZ印章设置"},
+    {"supplier categories", &LargeOrganisationCounts::supplierCategories, "SELECT COUNT(*) FROM 供方类别"},
+    {"suppliers", &LargeOrganisationCounts::suppliers, "SELECT COUNT(*) FROM 供方信息"},
+    {"supplier services", &LargeOrganisationCounts::supplierServices, "SELECT COUNT(*) FROM 供方服务内容信息"},
+    {"supplier departments", &LargeOrganisationCounts::supplierDepartments, "SELECT COUNT(*) FROM 供方对应部门"},
 };
 
 } // namespace
@@ -120,6 +124,8 @@ private slots:
         QCOMPARE(n.documentTypes, qint64(50));
         QCOMPARE(n.documents, qint64(2000));
         QCOMPARE(n.collectionMethods, qint64(50));
+        QCOMPARE(n.suppliers, qint64(3000));
+        QCOMPARE(n.supplierDepartments, qint64(15000));
         // Some departments have an earlier, ended link besides the current one.
         QVERIFY(n.parentLinks > n.departments);
     }
