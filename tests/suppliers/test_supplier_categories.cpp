@@ -123,6 +123,8 @@ private slots:
     {
         TestDatabase db(SupplierTestTables());
         QVERIFY(db.ok() && WriteCategories(db));
+        for (int i = 10; i < 60; ++i)
+            QVERIFY(db.insert("供方类别", {"供方类别编号", "类别名称", "物资", "服务"}, {QString::number(i), "其他", 0, 0}));
         ScriptedUi ui;
         OpenDialog<F> f;
         FlexGrid& grid = *f->MSFlexGrid1;
@@ -141,7 +143,13 @@ private slots:
         f->Text2->SetText(QStringLiteral("旧建材"));
         QCOMPARE(grid.TextMatrix(2, 2), QStringLiteral("旧建材"));
         f->Command2->click();
-        QCOMPARE(Categories(db).last(), QStringLiteral("01|旧建材|0|1"));
+        QCOMPARE(Categories(db).at(2), QStringLiteral("01|旧建材|0|1"));
+
+        // Scrolling takes the cell from under the box: the box goes.
+        ClickCell(grid, 1, 1);
+        QVERIFY(f->Text1->isVisible());
+        grid.SetTopRow(grid.Rows() - 1);
+        QVERIFY(!f->Text1->isVisible());
     }
 
     void theHiddenMarkListsChoose()

@@ -7,6 +7,7 @@
 #include "scripted_ui.h"
 #include "suppliers_fixture.h"
 
+#include "platform/db/connection.h"
 #include "platform/widgets/events.h"
 #include "platform/widgets/flex_grid.h"
 #include "shell/program_info.h"
@@ -216,6 +217,16 @@ private slots:
         QCOMPARE(Suppliers(db).size(), 5);
         QCOMPARE(Suppliers(db).last(), QStringLiteral("N 7|新公司二||2024-01-01||"));
         QCOMPARE(f->MSFlexGrid1->TextMatrix(4, 3), QString());
+    }
+
+    void theSchemaRefusesATakenCode()
+    {
+        TestDatabase db(SupplierTestTables());
+        QVERIFY(db.ok() && WriteSuppliers(db));
+        const db::Result<qint64> again = InsertSupplier(
+            QStringLiteral("S003"), SupplierValues{"某", db::Null(), "2024-01-01", db::Null(), db::Null()});
+        QVERIFY(!again);
+        QVERIFY(again.error().isUniqueViolation());
     }
 
     void anEmptyRegister()

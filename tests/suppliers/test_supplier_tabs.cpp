@@ -72,6 +72,9 @@ private slots:
                                "FROM 供方单位基本信息";
         QCOMPARE(db.rows(select), QStringList{"S001|甲建材有限公司|||2005-03-09|集体|O'Brien 介绍|"});
         QVERIFY(f->UnitDetailsStored());
+        // Blanks store an empty text, an empty box NULL.
+        QCOMPARE(db.rows("SELECT 英文名称 IS NULL, 公司所在地 IS NULL, 注册资金 IS NULL FROM 供方单位基本信息"),
+                 QStringList{"0|1|1"});
 
         f->Text10->SetText(QStringLiteral("无锡"));
         f->Text8->SetText(QString());
