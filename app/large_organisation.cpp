@@ -63,6 +63,10 @@ constexpr double kContractTypes = 40;
 constexpr double kCountersignPaths = 2000;
 constexpr int kStepsPerPath = 4;
 constexpr int kDepartmentsPerContractType = 10;
+constexpr double kSupplierCategories = 30;
+constexpr double kSuppliers = 3000;
+constexpr int kServicesPerSupplier = 2;
+constexpr int kDepartmentsPerSupplier = 5;
 
 // The rules that pick rows out by their number (n % mod == rem).
 struct Rule {
@@ -119,6 +123,8 @@ struct Plan {
     qint64 approvalPaths = 0;
     qint64 contractTypes = 0;
     qint64 countersignPaths = 0;
+    qint64 supplierCategories = 0;
+    qint64 suppliers = 0;
 
     explicit Plan(double scale)
     {
@@ -155,6 +161,8 @@ struct Plan {
         approvalPaths = scaled(kApprovalPaths, scale);
         contractTypes = scaled(kContractTypes, scale);
         countersignPaths = scaled(kCountersignPaths, scale);
+        supplierCategories = scaled(kSupplierCategories, scale);
+        suppliers = scaled(kSuppliers, scale);
     }
 
     // A quarter of the paths under the first type, the others spread over all types.
@@ -827,6 +835,50 @@ db::Status writeLargeContracts(db::Connection& c, const Plan& plan, LargeOrganis
     return {};
 }
 
+QString supplierCode(qint64 supplier) { return QStringLiteral("GF%1").arg(supplier + 1, 6, 10, QLatin1Char('0')); }
+
+// Suppliers in categories (a category's code repeated now and then), every tenth ended, each
+// with its unit details, two services (the first ended) and five departments spread over the
+// tree.
+db::Status writeLargeSuppliers(db::Connection& c, const Plan& plan, LargeOrganisationCounts& counts)
+{
+    BulkInsert categories(c, "供方类别", {"供方类别编号", "类别名称", "物资", "服务"});
+    for (qint64 k = 0; k < plan.supplierCategories; ++k)
+        categories.add({QStringLiteral("L%1").arg(k + 1, 3, 10, QLatin1Char('0')),
+                        QStringLiteral("%1类%2").arg(kKinds.at(k % kKinds.size())).arg(k + 1), k % 2, 1 - k % 2});
+    BulkInsert suppliers(c, "供方信息", {"供应商编号", "供应商名称", "类别", "开始日期", "结束日期", "备注"});
+    BulkInsert units(c, "供方单位基本信息",
+                     {"供应商编号", "中文名称", "公司所在地", "详细地址", "注册资金", "注册日期", "企业类型", "联系人",
+                      "联系人电话"});
+    BulkInsert services(c, "供方服务内容信息", {"供应商编号", "服务内容", "开始日期", "结束日期", "备注"});
+    BulkInsert departments(c, "供方对应部门", {"供应商编号", "职能部门编号"});
+    for (qint64 s = 0; s < plan.suppliers; ++s) {
+        const QString code = supplierCode(s);
+        const QString name = QStringLiteral("%1供应商%2有限公司").arg(kKinds.at(s % kKinds.size())).arg(s + 1);
+        const bool ended = s % 10 == 9;
+        suppliers.add({code, name, QStringLiteral("L%1").arg(s % plan.supplierCategories + 1, 3, 10, QLatin1Char('0')),
+                       QStringLiteral("2020-01-01"), ended ? QVariant(QStringLiteral("2023-06-30")) : db::Null(),
+                       s % 3 ? db::Null() : QVariant(QStringLiteral("第%1家供应商").arg(s + 1))});
+        units.add({code, name, QStringLiteral("无锡"), QStringLiteral("滨湖区第%1号").arg(s + 1),
+                   100.0 + double(s % 50), QStringLiteral("2010-05-01"), QStringLiteral("民营"),
+                   QStringLiteral("联系人%1").arg(s + 1), QStringLiteral("139%1").arg(s + 1, 8, 10, QLatin1Char('0'))});
+        for (int k = 0; k < kServicesPerSupplier; ++k)
+            services.add({code, QStringLiteral("服务项目%1").arg(k + 1), QStringLiteral("2020-01-01"),
+                          k == 0 ? QVariant(QStringLiteral("2022-12-31")) : db::Null(), db::Null()});
+        for (int k = 0; k < kDepartmentsPerSupplier; ++k)
+            departments.add({code, departmentCode(plan, (s * 7 + qint64(k) * 389) % plan.departments)});
+    }
+    for (BulkInsert* insert : {&categories, &suppliers, &units, &services, &departments}) {
+        if (db::Status done = insert->finish(); !done)
+            return done;
+    }
+    counts.supplierCategories = categories.total();
+    counts.suppliers = suppliers.total();
+    counts.supplierServices = services.total();
+    counts.supplierDepartments = departments.total();
+    return {};
+}
+
 } // namespace
 
 LargeOrganisationCounts LargeOrganisationCountsAt(double scale)
@@ -869,6 +921,10 @@ LargeOrganisationCounts LargeOrganisationCountsAt(double scale)
     counts.contractTypeDepartments = plan.uncommonContractTypes() * kDepartmentsPerContractType;
     counts.countersignPaths = plan.countersignPaths;
     counts.pathSteps = plan.countersignPaths * kStepsPerPath;
+    counts.supplierCategories = plan.supplierCategories;
+    counts.suppliers = plan.suppliers;
+    counts.supplierServices = plan.suppliers * kServicesPerSupplier;
+    counts.supplierDepartments = plan.suppliers * kDepartmentsPerSupplier;
     return counts;
 }
 
@@ -894,6 +950,7 @@ LargeOrganisationSample LargeOrganisationSampleCodes()
     sample.chargeCategory = kChargeCategories.at(0);
     sample.contractType = contractTypeCode(0);
     sample.countersignPath = contractTypeCode(0) + QStringLiteral("-0001"); // path 0: step by step
+    sample.supplierCode = supplierCode(1);
     return sample;
 }
 
@@ -937,6 +994,8 @@ db::Result<LargeDemo> CreateLargeDemoDatabase(const QString& path, double scale)
             written = writeLargeApproval(c, plan, demo.counts);
         if (written)
             written = writeLargeContracts(c, plan, demo.counts);
+        if (written)
+            written = writeLargeSuppliers(c, plan, demo.counts);
         if (written)
             written = transaction.commit();
         return written;

@@ -17,6 +17,8 @@
 // 1,000 reimbursement approval paths with five steps each.
 // offices with full records), 200 seals with pictures of 10 kB (every tenth out of use), and 40
 // contract types with 2,000 countersign paths (500 under one type) of four steps each.
+// offices with full records), 200 seals with pictures of 10 kB (every tenth out of use), and
+// 3,000 suppliers in 30 categories, each with unit details, two services and five departments.
 // Every count grows linearly with the scale. The data is the same on every run.
 //
 // The demo organisation and its logins stay as they are; the large one uses codes of its own.
@@ -66,6 +68,10 @@ struct LargeOrganisationCounts {
     qint64 contractTypeDepartments = 0;
     qint64 countersignPaths = 0;
     qint64 pathSteps = 0;
+    qint64 supplierCategories = 0;
+    qint64 suppliers = 0; // every tenth ended, each with its unit details, two services, five departments
+    qint64 supplierServices = 0;
+    qint64 supplierDepartments = 0;
 
     bool operator==(const LargeOrganisationCounts&) const = default;
 };
@@ -97,6 +103,7 @@ struct LargeOrganisationSample {
     // of it with its steps.
     QString contractType;
     QString countersignPath;
+    QString supplierCode;   // an active supplier with its unit details, services and departments
 };
 LargeOrganisationSample LargeOrganisationSampleCodes();
 

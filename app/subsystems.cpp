@@ -8,6 +8,7 @@
 #include "documents/documents.h"
 #include "organisation/organisation.h"
 #include "shell/shell.h"
+#include "suppliers/suppliers.h"
 
 const QList<Subsystem>& Subsystems()
 {
@@ -19,6 +20,7 @@ const QList<Subsystem>& Subsystems()
         {ChargingTables, RegisterChargingDialogs},
         {DocumentsTables, RegisterDocumentsDialogs},
         {ContractTables, RegisterContractDialogs},
+        {SupplierTables, RegisterSupplierDialogs},
         {BudgetTables, RegisterBudgetDialogs},
         {ApprovalTables, RegisterApprovalDialogs},
         // clang-format on

@@ -1,4 +1,5 @@
 #include "scale_steps.h"
+#include "supplier_steps.h"
 
 #include "accounting/categories_dialog.h"
 #include "accounting/chart_dialog.h"
@@ -39,9 +40,11 @@
 #include "shell/session.h"
 #include "shell/settings_store.h"
 #include "shell/shared_connection.h"
+#include "suppliers/supplier_register_dialog.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
@@ -973,6 +976,19 @@ void ScaleBench::defineSteps()
                                          " INNER JOIN 职能部门New ON 合同使用部门设置.部门 = 职能部门New.职能部门编号"
                                          " WHERE 合同类型编号 = ?"),
                           {s.contractType}}}});
+    // frm供应商设置: the active suppliers, the categories and the department tree, with the first
+    // supplier loaded; then a supplier chosen, which loads its unit details, services and
+    // departments (ticked from one query, whatever the tree's size).
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    m_steps.append(
+        Step{QStringLiteral("frm供应商设置: open"), [] {}, [] { ShowForm<frm供应商设置>(Pointer::Hourglass); },
+             [] { return SupplierRegisterShown(); }, [] { unload<frm供应商设置>(); },
+             SupplierListFloor(today)
+                 + QList<FloorQuery>{{kDepartmentsLatest + QStringLiteral(" ORDER BY 职能部门new.职能部门编号"), {}}}
+                 + SupplierTabsFloor(QStringLiteral("GY001"))}); // the demo's first supplier is listed first
+    m_steps.append(Step{QStringLiteral("frm供应商设置: choose a supplier"), [] { ShowForm<frm供应商设置>(); },
+                        [s] { ChooseSupplier(s.supplierCode); }, [] { return SupplierRegisterShown(); },
+                        [] { unload<frm供应商设置>(); }, SupplierTabsFloor(s.supplierCode)});
 }
 
 // The timed part of a run, a function of its own so that a profiler can be told to watch it.

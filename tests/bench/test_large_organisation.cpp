@@ -56,6 +56,10 @@ const QList<Counted> kCounted = {
      "SELECT COUNT(*) FROM 合同使用部门设置"},
     {"countersign paths", &LargeOrganisationCounts::countersignPaths, "SELECT COUNT(*) FROM 合同会签路径设置"},
     {"path steps", &LargeOrganisationCounts::pathSteps, "SELECT COUNT(*) FROM 合同类型流转路径设置"},
+    {"supplier categories", &LargeOrganisationCounts::supplierCategories, "SELECT COUNT(*) FROM 供方类别"},
+    {"suppliers", &LargeOrganisationCounts::suppliers, "SELECT COUNT(*) FROM 供方信息"},
+    {"supplier services", &LargeOrganisationCounts::supplierServices, "SELECT COUNT(*) FROM 供方服务内容信息"},
+    {"supplier departments", &LargeOrganisationCounts::supplierDepartments, "SELECT COUNT(*) FROM 供方对应部门"},
 };
 
 } // namespace
@@ -138,6 +142,8 @@ private slots:
         QCOMPARE(n.contractTypes, qint64(40));
         QCOMPARE(n.countersignPaths, qint64(2000));
         QCOMPARE(n.pathSteps, qint64(8000));
+        QCOMPARE(n.suppliers, qint64(3000));
+        QCOMPARE(n.supplierDepartments, qint64(15000));
         // Some departments have an earlier, ended link besides the current one.
         QVERIFY(n.parentLinks > n.departments);
     }
