@@ -4,6 +4,7 @@
 #include "budget/budget.h"
 #include "charging/charging.h"
 #include "documents/documents.h"
+#include "invoicing/invoicing.h"
 #include "organisation/organisation.h"
 #include "shell/shell.h"
 
@@ -14,6 +15,7 @@ const QList<Subsystem>& Subsystems()
         {OrganisationTables, RegisterOrganisationDialogs},
         {AccountingTables, RegisterAccountingDialogs},
         {ChargingTables, RegisterChargingDialogs},
+        {InvoicingTables, RegisterInvoicingDialogs},
         {DocumentsTables, RegisterDocumentsDialogs},
         {BudgetTables, RegisterBudgetDialogs},
     };
