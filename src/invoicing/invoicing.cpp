@@ -2,6 +2,7 @@
 
 #include "invoicing/interface_address_dialog.h"
 #include "invoicing/invoicing_server_dialog.h"
+#include "invoicing/tax_keys_dialog.h"
 #include "shell/dialog_openers.h"
 
 using namespace db;
@@ -38,6 +39,7 @@ QList<TableDef> InvoicingTables()
 
 void RegisterInvoicingDialogs()
 {
+    RegisterDialog<frm开票部门对应税控钥匙设置>(QStringLiteral("frm开票部门对应税控钥匙设置"));
     RegisterDialog<frm开票服务器及纳税人设置>(QStringLiteral("frm开票服务器及纳税人设置"));
     RegisterDialog<frm扫码支付接口设置>(QStringLiteral("frm扫码支付接口设置"));
     RegisterDialog<frm电子发票接口设置>(QStringLiteral("frm电子发票接口设置"));
