@@ -1,6 +1,7 @@
 #include "invoicing/invoicing.h"
 
 #include "invoicing/interface_address_dialog.h"
+#include "invoicing/invoicing_items_dialog.h"
 #include "invoicing/invoicing_server_dialog.h"
 #include "invoicing/tax_keys_dialog.h"
 #include "shell/dialog_openers.h"
@@ -39,6 +40,7 @@ QList<TableDef> InvoicingTables()
 
 void RegisterInvoicingDialogs()
 {
+    RegisterDialog<frm开票项目设置>(QStringLiteral("frm开票项目设置"));
     RegisterDialog<frm开票部门对应税控钥匙设置>(QStringLiteral("frm开票部门对应税控钥匙设置"));
     RegisterDialog<frm开票服务器及纳税人设置>(QStringLiteral("frm开票服务器及纳税人设置"));
     RegisterDialog<frm扫码支付接口设置>(QStringLiteral("frm扫码支付接口设置"));
