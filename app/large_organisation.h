@@ -50,6 +50,9 @@ struct LargeOrganisationCounts {
     qint64 usageDepartments = 0; // three per document that is not common (a fifth of them)
     qint64 collectionMethods = 0;
     qint64 seals = 0;         // XZ印章设置, every tenth out of use
+    qint64 invoicingChargeItems = 0; // charge items (codes "KP…") that the invoicing offices map
+    qint64 invoicingItems = 0;       // every one of them for each of the first 20 offices
+    qint64 taxKeys = 0;              // one for the department of every office
 
     bool operator==(const LargeOrganisationCounts&) const = default;
 };
@@ -76,6 +79,8 @@ struct LargeOrganisationSample {
     QString documentType;   // the document type with the most documents
     QString routedDocument; // a multi-level document that is not common, with its route
     QString sealDocument;   // a document that carries a seal in use
+    QString invoicingOffice;     // an office with all its charge items mapped
+    QString invoicingDepartment; // the department of that office, with a tax-control key
 };
 LargeOrganisationSample LargeOrganisationSampleCodes();
 

@@ -18,6 +18,7 @@
 #include "shell/shared_connection.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -229,17 +230,21 @@ void frm开票项目设置::Combo1_Click()
         for (int col = colDeviceNumber; col <= colId; ++col)
             grid.SetTextMatrix(row, col, QString());
     }
+    QHash<QString, int> rowOfItem;
+    for (int row = grid.Rows() - 1; row >= 1; --row)
+        rowOfItem.insert(firstWord(grid.TextMatrix(row, colItem)), row);
+    // A stored row of an item the grid does not list (stopped, or unknown) is not shown; of two
+    // rows for one item the later shows.
     for (const OfficeItem& item : *stored) {
-        for (int row = 1; row < grid.Rows(); ++row) {
-            if (firstWord(grid.TextMatrix(row, colItem)) != item.itemCode)
-                continue;
-            grid.SetTextMatrix(row, colSubject, item.subject);
-            grid.SetTextMatrix(row, colDeviceNumber, item.number);
-            grid.SetTextMatrix(row, colDeviceName, item.name);
-            grid.SetTextMatrix(row, colRate, item.rate);
-            grid.SetTextMatrix(row, colId, QString::number(item.id));
-            break;
-        }
+        const auto found = rowOfItem.constFind(item.itemCode);
+        if (found == rowOfItem.cend())
+            continue;
+        const int row = *found;
+        grid.SetTextMatrix(row, colSubject, item.subject);
+        grid.SetTextMatrix(row, colDeviceNumber, item.number);
+        grid.SetTextMatrix(row, colDeviceName, item.name);
+        grid.SetTextMatrix(row, colRate, item.rate);
+        grid.SetTextMatrix(row, colId, QString::number(item.id));
     }
     grid.setVisible(true);
     grid.setEnabled(true);

@@ -46,6 +46,10 @@ const QList<Counted> kCounted = {
     {"usage departments", &LargeOrganisationCounts::usageDepartments, "SELECT COUNT(*) FROM 文件使用部门设置"},
     {"collection methods", &LargeOrganisationCounts::collectionMethods, "SELECT COUNT(*) FROM 收款方式列表"},
     {"seals", &LargeOrganisationCounts::seals, "SELECT COUNT(*) FROM XZ印章设置"},
+    {"invoicing charge items", &LargeOrganisationCounts::invoicingChargeItems,
+     "SELECT COUNT(*) FROM SetupSFXM WHERE DH LIKE 'KP0%'"},
+    {"invoicing items", &LargeOrganisationCounts::invoicingItems, "SELECT COUNT(*) FROM 税控盘收费项目设置"},
+    {"tax keys", &LargeOrganisationCounts::taxKeys, "SELECT COUNT(*) FROM 开票部门对应税控钥匙设置"},
 };
 
 } // namespace
