@@ -80,8 +80,10 @@ frm开票项目设置::frm开票项目设置() : Form(QStringLiteral("frm开票�
     Combo1 = PlaceLabelled(Label1[0], new ComboBox(ComboBox::Style::DropDownList, this), QStringLiteral("Combo1"), 1200,
                            120, 3600, 330);
     Label2 = PlaceLabel(this, QStringLiteral("应用到其他项目"), 5100, 165, 1500, 255, QStringLiteral("Label2_0"));
+    // Blue while it can be clicked; greyed as any disabled label otherwise.
     QPalette link = Label2->palette();
-    link.setColor(QPalette::WindowText, Qt::blue);
+    link.setColor(QPalette::Active, QPalette::WindowText, Qt::blue);
+    link.setColor(QPalette::Inactive, QPalette::WindowText, Qt::blue);
     Label2->setPalette(link);
     Label2->setCursor(Qt::PointingHandCursor);
     Label2->setAccessibleName(QStringLiteral("应用到其他项目"));

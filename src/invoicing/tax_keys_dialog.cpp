@@ -104,8 +104,10 @@ void frm开票部门对应税控钥匙设置::Form_Load()
     // The project-management flag is set for the session; this dialog shows every active
     // department whatever it says. Like the tree, a failure here is passed over.
     (void)SetProjectManagementFlag();
+    // Every node is a department here: the picture of a position would mislead.
     DepartmentTreeOptions options;
     options.links = DepartmentLinks::AllOpen;
+    options.childImage = kDepartmentImage;
     (void)LoadDepartmentTree(*TreeView1, options);
 }
 
