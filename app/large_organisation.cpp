@@ -67,6 +67,8 @@ constexpr double kSupplierCategories = 30;
 constexpr double kSuppliers = 3000;
 constexpr int kServicesPerSupplier = 2;
 constexpr int kDepartmentsPerSupplier = 5;
+constexpr double kInvoicingChargeItems = 100;
+constexpr qint64 kInvoicingOffices = 20;
 
 // The rules that pick rows out by their number (n % mod == rem).
 struct Rule {
@@ -125,6 +127,9 @@ struct Plan {
     qint64 countersignPaths = 0;
     qint64 supplierCategories = 0;
     qint64 suppliers = 0;
+    qint64 invoicingChargeItems = 0;
+
+    qint64 invoicingOffices() const { return std::min(kInvoicingOffices, offices); }
 
     explicit Plan(double scale)
     {
@@ -163,6 +168,7 @@ struct Plan {
         countersignPaths = scaled(kCountersignPaths, scale);
         supplierCategories = scaled(kSupplierCategories, scale);
         suppliers = scaled(kSuppliers, scale);
+        invoicingChargeItems = scaled(kInvoicingChargeItems, scale);
     }
 
     // A quarter of the paths under the first type, the others spread over all types.
@@ -879,6 +885,51 @@ db::Status writeLargeSuppliers(db::Connection& c, const Plan& plan, LargeOrganis
     return {};
 }
 
+// Invoicing: charge items of their own mapped whole for the first offices, most with a subject of
+// the last level, and a tax-control key for the department of every office.
+QString invoicingItemCode(qint64 item) { return QStringLiteral("KP%1").arg(item + 1, 6, 10, QLatin1Char('0')); }
+QString invoicingDepartment(const Plan& plan, qint64 office)
+{
+    return departmentCode(plan, (office * 4) % plan.departments);
+}
+
+db::Status writeLargeInvoicing(db::Connection& c, const Plan& plan, LargeOrganisationCounts& counts)
+{
+    BulkInsert items(c, "SetupSFXM", {"DH", "XM", "显示名称", "应税科目"});
+    for (qint64 i = 0; i < plan.invoicingChargeItems; ++i)
+        items.add({invoicingItemCode(i), QStringLiteral("%1服务费%2").arg(kKinds.at(i % kKinds.size())).arg(i + 1),
+                   i % 3 ? QVariant(QStringLiteral("开票项目%1").arg(i + 1)) : db::Null(),
+                   i % 4 ? QVariant(subjectCode(3, i % plan.subjectLevels[3])) : db::Null()});
+    if (db::Status done = items.finish(); !done)
+        return done;
+    BulkInsert mapped(c, "税控盘收费项目设置", {"管理处", "DH", "应税科目", "SKDH", "SKXM", "税率"});
+    for (qint64 o = 0; o < plan.invoicingOffices(); ++o) {
+        for (qint64 i = 0; i < plan.invoicingChargeItems; ++i)
+            mapped.add({officeCode(o), invoicingItemCode(i),
+                        i % 5 ? QVariant(subjectCode(3, (i + o) % plan.subjectLevels[3])) : db::Null(),
+                        QString::number(1000 + i), QStringLiteral("%1服务").arg(kKinds.at(i % kKinds.size())),
+                        i % 2 ? 6 : 9});
+    }
+    if (db::Status done = mapped.finish(); !done)
+        return done;
+    const QDateTime saved(QDate(2024, 1, 2), QTime(9, 0));
+    BulkInsert keys(c, "开票部门对应税控钥匙设置",
+                    {"部门代号", "部门名称", "管理处代号", "管理处名称", "税控钥匙标识", "税控钥匙密码",
+                     "营业地址及电话", "开户银行及账号", "税控钥匙SN", "启用日期", "CzyDH", "Updatedate"});
+    for (qint64 o = 0; o < plan.offices; ++o)
+        keys.add({invoicingDepartment(plan, o), QStringLiteral("开票部门%1").arg(o + 1), officeCode(o),
+                  QStringLiteral("管理处%1").arg(o + 1), QStringLiteral("66%1").arg(o + 1, 10, 10, QLatin1Char('0')),
+                  QStringLiteral("88888888"), QStringLiteral("营业地址%1").arg(o + 1),
+                  QStringLiteral("开户银行%1").arg(o + 1), QStringLiteral("SN%1").arg(o + 1, 8, 10, QLatin1Char('0')),
+                  saved, kOperator, saved});
+    if (db::Status done = keys.finish(); !done)
+        return done;
+    counts.invoicingChargeItems = items.total();
+    counts.invoicingItems = mapped.total();
+    counts.taxKeys = keys.total();
+    return {};
+}
+
 } // namespace
 
 LargeOrganisationCounts LargeOrganisationCountsAt(double scale)
@@ -925,6 +976,9 @@ LargeOrganisationCounts LargeOrganisationCountsAt(double scale)
     counts.suppliers = plan.suppliers;
     counts.supplierServices = plan.suppliers * kServicesPerSupplier;
     counts.supplierDepartments = plan.suppliers * kDepartmentsPerSupplier;
+    counts.invoicingChargeItems = plan.invoicingChargeItems;
+    counts.invoicingItems = plan.invoicingOffices() * plan.invoicingChargeItems;
+    counts.taxKeys = plan.offices;
     return counts;
 }
 
@@ -951,6 +1005,8 @@ LargeOrganisationSample LargeOrganisationSampleCodes()
     sample.contractType = contractTypeCode(0);
     sample.countersignPath = contractTypeCode(0) + QStringLiteral("-0001"); // path 0: step by step
     sample.supplierCode = supplierCode(1);
+    sample.invoicingOffice = officeCode(0);
+    sample.invoicingDepartment = QString::number(1000001); // office 0's department, department 0
     return sample;
 }
 
@@ -996,6 +1052,8 @@ db::Result<LargeDemo> CreateLargeDemoDatabase(const QString& path, double scale)
             written = writeLargeContracts(c, plan, demo.counts);
         if (written)
             written = writeLargeSuppliers(c, plan, demo.counts);
+        if (written)
+            written = writeLargeInvoicing(c, plan, demo.counts);
         if (written)
             written = transaction.commit();
         return written;

@@ -50,18 +50,18 @@ struct LargeOrganisationCounts {
     qint64 categories = 0;
     qint64 categorySubjects = 0;
     qint64 documentTypes = 0;
-    qint64 documents = 0;     // administrative document names, a sixth-odd of them under one type
-    qint64 budgetSystems = 0; // every tenth stopped
-    qint64 dataItems = 0;     // 数据提供
+    qint64 documents = 0;        // administrative document names, a sixth-odd of them under one type
+    qint64 budgetSystems = 0;    // every tenth stopped
+    qint64 dataItems = 0;        // 数据提供
     qint64 routingSteps = 0;     // three default routing steps per document
     qint64 usageDepartments = 0; // three per document that is not common (a fifth of them)
     qint64 collectionMethods = 0;
-    qint64 seals = 0;         // XZ印章设置, every tenth out of use
-    qint64 chargeItems = 0;   // SetupSFXM, deposit items included
-    qint64 depositItems = 0;  // every tenth charge item
+    qint64 seals = 0;             // XZ印章设置, every tenth out of use
+    qint64 chargeItems = 0;       // SetupSFXM, deposit items included, the invoicing "KP…" items not
+    qint64 depositItems = 0;      // every tenth charge item
     qint64 yearMonthMappings = 0; // five per item: the four natures and none
-    qint64 approvalPaths = 0; // 报销审批路径设置
-    qint64 approvalSteps = 0; // five per path
+    qint64 approvalPaths = 0;     // 报销审批路径设置
+    qint64 approvalSteps = 0;     // five per path
     // Contract types, every other one not common with ten usage departments; countersign paths,
     // a quarter under the first type and every tenth stopped, with four steps each.
     qint64 contractTypes = 0;
@@ -72,6 +72,9 @@ struct LargeOrganisationCounts {
     qint64 suppliers = 0; // every tenth ended, each with its unit details, two services, five departments
     qint64 supplierServices = 0;
     qint64 supplierDepartments = 0;
+    qint64 invoicingChargeItems = 0; // charge items (codes "KP…") that the invoicing offices map
+    qint64 invoicingItems = 0;       // every one of them for each of the first 20 offices
+    qint64 taxKeys = 0;              // one for the department of every office
 
     bool operator==(const LargeOrganisationCounts&) const = default;
 };
@@ -103,7 +106,9 @@ struct LargeOrganisationSample {
     // of it with its steps.
     QString contractType;
     QString countersignPath;
-    QString supplierCode;   // an active supplier with its unit details, services and departments
+    QString supplierCode;        // an active supplier with its unit details, services and departments
+    QString invoicingOffice;     // an office with all its charge items mapped
+    QString invoicingDepartment; // the department of that office, with a tax-control key
 };
 LargeOrganisationSample LargeOrganisationSampleCodes();
 

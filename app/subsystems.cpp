@@ -6,6 +6,7 @@
 #include "charging/charging.h"
 #include "contracts/contracts.h"
 #include "documents/documents.h"
+#include "invoicing/invoicing.h"
 #include "organisation/organisation.h"
 #include "shell/shell.h"
 #include "suppliers/suppliers.h"
@@ -18,6 +19,7 @@ const QList<Subsystem>& Subsystems()
         {OrganisationTables, RegisterOrganisationDialogs},
         {AccountingTables, RegisterAccountingDialogs},
         {ChargingTables, RegisterChargingDialogs},
+        {InvoicingTables, RegisterInvoicingDialogs},
         {DocumentsTables, RegisterDocumentsDialogs},
         {ContractTables, RegisterContractDialogs},
         {SupplierTables, RegisterSupplierDialogs},

@@ -127,6 +127,14 @@ void GridCellEditor::SetKeyRange(int firstCol, int lastCol, RangeEnd end, Arrows
     m_arrows = arrows;
 }
 
+void GridCellEditor::SetAfterEnter(std::function<void(int)> run) { m_afterEnter = std::move(run); }
+
+void GridCellEditor::PressEnter(QLineEdit& editor)
+{
+    int keyAscii = kEnter;
+    editorKeyPress(&editor, keyAscii);
+}
+
 const GridCellEditor::Column* GridCellEditor::columnAt(int col) const
 {
     const auto it = m_columns.find(col);
@@ -322,7 +330,10 @@ void GridCellEditor::editorKeyPress(QLineEdit* editor, int& keyAscii)
     }
     if (keyAscii == kEnter && inRange) {
         keyAscii = 0;
+        const int fromCol = m_grid.Col();
         step(editor, +1);
+        if (m_afterEnter)
+            m_afterEnter(fromCol);
         return;
     }
     if (!column)

@@ -136,6 +136,11 @@ public:
     void SetWriteWhileTyping(bool on);
     void SetKeyRange(int firstCol, int lastCol, RangeEnd end = RangeEnd::Stay, Arrows arrows = Arrows::Off);
     void SetHideWhenCellLeaves(bool on);
+    // Runs after Enter has written a cell and moved on (or hidden the editor), with the column
+    // Enter was pressed in: for dialogs that propose the next cell's text or note the edit.
+    void SetAfterEnter(std::function<void(int fromCol)> run);
+    // Enter in the editor, from code (a picker's confirm button stores its choice this way).
+    void PressEnter(QLineEdit& editor);
 
     // --- dispatching ---------------------------------------------------------------------------
     void Dispatch();
@@ -222,6 +227,7 @@ private:
     bool m_writeWhileTyping = true;
     bool m_hideWhenCellLeaves = false;
     std::function<bool()> m_addMode;
+    std::function<void(int)> m_afterEnter;
     int m_firstCol = -1;
     int m_lastCol = -1;
     RangeEnd m_rangeEnd = RangeEnd::Stay;

@@ -202,6 +202,27 @@ private slots:
         QCOMPARE(t.editor->isHidden(), E::RangeEnd(end) == E::RangeEnd::Hide);
     }
 
+    // Enter pressed from code walks like the key, and the dialog hears of each Enter after the
+    // walk, with the column it was pressed in.
+    void enterFromCodeAndAfterEnter()
+    {
+        TestForm t;
+        QList<int> heard;
+        t.cells->SetKeyRange(1, 3, E::RangeEnd::Hide);
+        t.cells->SetWriteWhileTyping(false);
+        t.cells->SetAfterEnter([&](int fromCol) { heard << fromCol << t.grid->Col(); });
+        ClickCell(*t.grid, 4, 1);
+        t.editor->setText(QStringLiteral("picked"));
+        QCOMPARE(t.grid->TextMatrix(4, 1), QStringLiteral("r4c1"));
+        t.cells->PressEnter(*t.editor);
+        QCOMPARE(t.grid->TextMatrix(4, 1), QStringLiteral("picked"));
+        QCOMPARE(heard, (QList<int>{1, 2}));
+        ClickCell(*t.grid, 4, 3);
+        QTest::keyClick(t.editor, Qt::Key_Return);
+        QCOMPARE(heard, (QList<int>{1, 2, 3, 3}));
+        QVERIFY(t.editor->isHidden());
+    }
+
     void toggleWordsAndMarks()
     {
         TestForm t;
