@@ -165,6 +165,41 @@ std::optional<db::Error> addDepartmentNodes(KeyedTree& tree, const QList<Departm
     return std::nullopt;
 }
 
+// Everything LoadDepartmentTree does once the rows are read.
+std::optional<db::Error> fillDepartmentTree(KeyedTree& tree, const QList<DepartmentEntry>& entries,
+                                            const DepartmentTreeOptions& options,
+                                            const QList<PositionEntry>& positions = {})
+{
+    const bool allOpen = options.links == DepartmentLinks::AllOpen;
+    std::optional<db::Error> failed;
+    {
+        QuietLoad quiet(tree);
+        if (options.clearFirst)
+            tree.Clear();
+
+        if (options.onlyDepartment) {
+            for (const DepartmentEntry& entry : entries) {
+                const NodeResult added = tree.AddRoot(QStringLiteral("$") + entry.code, departmentText(entry),
+                                                      options.topImage);
+                if (!added && !allOpen) {
+                    failed = treeError(added.error());
+                    break;
+                }
+            }
+        } else {
+            failed = addDepartmentNodes(tree, entries, options, positions);
+        }
+    }
+    if (failed)
+        return failed;
+
+    if (options.clearFirst && tree.Count() > 0)
+        tree.SetSelectedItem(tree.NodeAt(1));
+    if (allOpen && tree.Count() >= 2)
+        tree.NodeAt(1)->SetExpanded(true);
+    return std::nullopt;
+}
+
 } // namespace
 
 ImageList DepartmentTreeImages()
@@ -195,33 +230,17 @@ db::Result<QList<DepartmentEntry>> LoadDepartmentTree(KeyedTree& tree, const Dep
         positions = std::move(*read);
     }
 
-    std::optional<db::Error> failed;
-    {
-        QuietLoad quiet(tree);
-        if (options.clearFirst)
-            tree.Clear();
-
-        if (options.onlyDepartment) {
-            for (const DepartmentEntry& entry : entries) {
-                const NodeResult added = tree.AddRoot(QStringLiteral("$") + entry.code, departmentText(entry),
-                                                      options.topImage);
-                if (!added && !allOpen) {
-                    failed = treeError(added.error());
-                    break;
-                }
-            }
-        } else {
-            failed = addDepartmentNodes(tree, entries, options, positions);
-        }
-    }
-    if (failed)
+    if (std::optional<db::Error> failed = fillDepartmentTree(tree, entries, options, positions))
         return *failed;
-
-    if (options.clearFirst && tree.Count() > 0)
-        tree.SetSelectedItem(tree.NodeAt(1));
-    if (allOpen && tree.Count() >= 2)
-        tree.NodeAt(1)->SetExpanded(true);
     return entries;
+}
+
+db::Status FillDepartmentTree(KeyedTree& tree, const QList<DepartmentEntry>& departments,
+                              const DepartmentTreeOptions& options)
+{
+    if (std::optional<db::Error> failed = fillDepartmentTree(tree, departments, options))
+        return *failed;
+    return {};
 }
 
 db::Status 添加岗位信息(KeyedTree& tree, const QString& departmentKey, PositionNodes nodes)

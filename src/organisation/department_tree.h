@@ -61,6 +61,13 @@ struct DepartmentTreeOptions {
 // failed read the tree keeps what it had and the error comes back for the handler to report.
 db::Result<QList<DepartmentEntry>> LoadDepartmentTree(KeyedTree& tree, const DepartmentTreeOptions& options = {});
 
+// Fills a second tree from the list LoadDepartmentTree returned, reading nothing: with the same
+// options it gets the same nodes (keys, texts, images, parents, order), clearing, selection and
+// opening, so a dialog with two department trees reads the departments once. Positions are not
+// added (allPositions is ignored): they need a read of their own.
+db::Status FillDepartmentTree(KeyedTree& tree, const QList<DepartmentEntry>& departments,
+                              const DepartmentTreeOptions& options = {});
+
 // How position nodes read and what they show.
 enum class PositionNodes {
     NameAndHolder, // 岗位名称, one blank, the holder's name (the privilege-group dialog)

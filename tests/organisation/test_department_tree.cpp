@@ -37,6 +37,19 @@ QStringList Children(const KeyedTree& tree, const QString& key)
     return out;
 }
 
+// Every node in index order: key, text, image and the parent's key.
+QStringList Nodes(const KeyedTree& tree)
+{
+    QStringList out;
+    for (int i = 1; i <= tree.Count(); ++i) {
+        const TreeNode* node = tree.NodeAt(i);
+        out << u"%1|%2|%3|%4"_s.arg(node->Key(), node->Text())
+                   .arg(node->Image())
+                   .arg(node->Parent() ? node->Parent()->Key() : QString());
+    }
+    return out;
+}
+
 // "code|ended|序号" per department; "dept|parent|yyyy-mm-dd|ended" per link (empty parent: NULL).
 bool WriteOrganisation(TestDatabase& db, const QStringList& departments, const QStringList& links)
 {
@@ -187,6 +200,46 @@ private slots:
         QVERIFY(LoadDepartmentTree(tree, cleared).ok());
         QCOMPARE(tree.Count(), 0);
         QVERIFY(!tree.SelectedItem());
+    }
+
+    // A dialog with two trees reads once and fills the second from what the first load returned.
+    void secondTreeFromTheSameRead_data()
+    {
+        QTest::addColumn<int>("variant"); // 0 latest link, images 1/2; 1 every open link, cleared first
+        QTest::newRow("latest link") << 0;
+        QTest::newRow("every open link, cleared first") << 1;
+    }
+    void secondTreeFromTheSameRead()
+    {
+        QFETCH(int, variant);
+        TestDatabase db(OrganisationTestTables());
+        QVERIFY(db.ok());
+        // 21's parent has ended and 31's does not exist: neither is shown in either tree.
+        QVERIFY(WriteOrganisation(db, {"1|0", "11|0", "111|0", "12|0", "2|1", "21|0", "3|0", "31|0"},
+                                  {"11|1|2010-01-01|0", "111|11|2010-01-01|0", "12|1|2010-01-01|0", "21|2|2010-01-01|0",
+                                   "31|9|2010-01-01|0"}));
+        DepartmentTreeOptions options;
+        if (variant == 1) {
+            options.links = DepartmentLinks::AllOpen;
+            options.clearFirst = true;
+        }
+        KeyedTree first, second;
+        QVERIFY(second.AddRoot(u"old"_s, u"old"_s).ok());
+        const auto loaded = LoadDepartmentTree(first, options);
+        QVERIFY(loaded.ok());
+        QVERIFY(db.exec(u"DELETE FROM 职能部门new"_s)); // the second tree reads nothing
+        const db::Status filled = FillDepartmentTree(second, *loaded, options);
+        QVERIFY(filled.ok());
+
+        const QStringList nodes{"$1|1 部门1|1|", "$11|11 部门11|2|$1", "$111|111 部门111|2|$11", "$12|12 部门12|2|$1",
+                                "$3|3 部门3|1|"};
+        QCOMPARE(Nodes(first), nodes);
+        QCOMPARE(Nodes(second), variant == 1 ? nodes : QStringList{"old|old|0|"} + nodes);
+        QCOMPARE(Shape(second), variant == 1 ? Shape(first) : QStringList{"old"} + Shape(first));
+        if (variant == 1) {
+            QCOMPARE(second.SelectedItem(), second.Node(u"$1"_s));
+            QVERIFY(second.Node(u"$1"_s)->Expanded());
+        }
     }
 
     void positionsOnFirstUse_data()

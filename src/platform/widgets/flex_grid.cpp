@@ -73,6 +73,16 @@ struct FlexGrid::Store {
     bool afterDoubleClick = false;
     bool accessibleSyncQueued = false;
 
+    int mergeCells = flexMergeNever;
+    std::vector<char> mergeCol; // one per column
+    // The merged blocks as last worked out: for each flagged column, the first and the last row
+    // of the block each row belongs to (empty for a column that does not merge). Data columns'
+    // blocks are also set as the view's spans, so that it paints a block as one cell.
+    bool mergesDirty = true;
+    bool spansSet = false;
+    std::vector<std::vector<int>> blockFirst;
+    std::vector<std::vector<int>> blockLast;
+
     FlexGridModel* model = nullptr;
     FlexGridBand* top = nullptr;  // the fixed rows, over the data columns
     FlexGridBand* left = nullptr; // the fixed columns, beside the data rows
@@ -220,10 +230,22 @@ protected:
                 const int w = g->colWidthPx(c);
                 if (w > 0) {
                     const QRect cell(x, rect.top(), w, rect.height());
-                    g->paintCell(painter, cell.adjusted(0, 0, -1, -1), logicalIndex, c);
+                    const auto [first, last] = g->mergedRows(logicalIndex, c);
+                    if (first == last) {
+                        g->paintCell(painter, cell.adjusted(0, 0, -1, -1), logicalIndex, c);
+                    } else {
+                        // This row's slice of the block, with no line between the block's rows.
+                        const int top = sectionViewportPosition(first);
+                        const int bottom = sectionViewportPosition(last) + sectionSize(last);
+                        painter->save();
+                        painter->setClipRect(cell.adjusted(0, 0, -1, logicalIndex == last ? -1 : 0));
+                        g->paintCell(painter, QRect(x, top, w - 1, bottom - top - 1), logicalIndex, c);
+                        painter->restore();
+                    }
                     painter->setPen(line);
                     painter->drawLine(cell.topRight(), cell.bottomRight());
-                    painter->drawLine(cell.bottomLeft(), cell.bottomRight());
+                    if (logicalIndex == last)
+                        painter->drawLine(cell.bottomLeft(), cell.bottomRight());
                 }
                 x += w;
             }
@@ -510,6 +532,8 @@ bool FlexGrid::isHighlighted(int row, int col) const
 
 void FlexGrid::paintCell(QPainter* painter, const QRect& rect, int row, int col) const
 {
+    const auto [first, last] = mergedRows(row, col);
+    row = first; // a block shows its top cell
     const bool fixed = isFixed(row, col);
     const CellFormat* f = formatOf(row, col);
     const bool highlighted = !fixed && isHighlighted(row, col);
@@ -526,7 +550,7 @@ void FlexGrid::paintCell(QPainter* painter, const QRect& rect, int row, int col)
     }
 
     painter->save();
-    painter->setClipRect(rect);
+    painter->setClipRect(rect, Qt::IntersectClip);
     painter->fillRect(rect, back);
     QRect inner = rect.adjusted(kCellMargin, 0, -kCellMargin, 0);
     if (f && !f->picture.isNull()) {
@@ -540,7 +564,7 @@ void FlexGrid::paintCell(QPainter* painter, const QRect& rect, int row, int col)
     painter->setFont(font);
     painter->setPen(fore);
     painter->drawText(inner, int(alignmentFlags(row, col)) | Qt::TextSingleLine, m->rows[size_t(row)].text[size_t(col)]);
-    if (!fixed && row == m->row && col == m->col && m->focusRect != flexFocusNone && hasFocus()) {
+    if (!fixed && m->row >= first && m->row <= last && col == m->col && m->focusRect != flexFocusNone && hasFocus()) {
         QPen pen(fore, m->focusRect == flexFocusHeavy ? 2 : 1,
                  m->focusRect == flexFocusHeavy ? Qt::SolidLine : Qt::DotLine);
         painter->setPen(pen);
@@ -607,6 +631,116 @@ void FlexGrid::cellChanged(int row, int col)
     emit m->model->dataChanged(index, index);
 }
 
+// --- merged cells ------------------------------------------------------------------------------
+
+std::pair<int, int> FlexGrid::mergedRows(int row, int col) const
+{
+    updateMerges();
+    if (!validRow(row) || !validCol(col) || m->blockFirst.size() != m->cols.size())
+        return {row, row};
+    const std::vector<int>& first = m->blockFirst[size_t(col)];
+    if (first.size() != m->rows.size())
+        return {row, row};
+    return {first[size_t(row)], m->blockLast[size_t(col)][size_t(row)]};
+}
+
+void FlexGrid::updateMerges() const
+{
+    if (!m->mergesDirty)
+        return;
+    m->mergesDirty = false;
+    auto* self = const_cast<FlexGrid*>(this);
+    if (m->spansSet) {
+        self->clearSpans();
+        m->spansSet = false;
+    }
+    const size_t rows = m->rows.size(), cols = m->cols.size();
+    m->blockFirst.assign(cols, {});
+    m->blockLast.assign(cols, {});
+    if (m->mergeCells == flexMergeNever)
+        return;
+
+    const bool restricted = m->mergeCells == flexMergeRestrictColumns || m->mergeCells == flexMergeRestrictAll;
+    // Restricted: whether a row still joins the row above in every flagged column so far.
+    std::vector<char> joinsLeft(rows, 1);
+    const size_t firstData = size_t(m->fixedRows);
+    for (size_t c = 0; c < cols; ++c) {
+        if (!m->mergeCol[c])
+            continue;
+        std::vector<int>& first = m->blockFirst[c];
+        std::vector<int>& last = m->blockLast[c];
+        first.resize(rows);
+        last.resize(rows);
+        for (size_t r = 0; r < rows; ++r) {
+            const bool joins = r > firstData && joinsLeft[r] && m->rows[r].text[c] == m->rows[r - 1].text[c];
+            first[r] = joins ? first[r - 1] : int(r);
+            if (restricted)
+                joinsLeft[r] = joins;
+        }
+        for (size_t r = rows; r-- > 0;)
+            last[r] = r + 1 < rows && first[r + 1] == first[r] ? last[r + 1] : int(r);
+        if (int(c) < m->fixedCols)
+            continue; // the caption band paints these itself
+        for (size_t r = firstData; r < rows; r = size_t(last[r]) + 1) {
+            if (last[r] > int(r)) {
+                self->setSpan(int(r), int(c), last[r] - int(r) + 1, 1);
+                m->spansSet = true;
+            }
+        }
+    }
+}
+
+void FlexGrid::mergesChanged()
+{
+    if (m->mergesDirty)
+        return;
+    m->mergesDirty = true;
+    if (m->mergeCells != flexMergeNever)
+        repaintAll();
+}
+
+// The view would otherwise move every span on each inserted or removed row.
+void FlexGrid::rowsOrColsChanging()
+{
+    if (m->spansSet) {
+        clearSpans();
+        m->spansSet = false;
+    }
+    mergesChanged();
+}
+
+void FlexGrid::paintEvent(QPaintEvent* event)
+{
+    updateMerges(); // before the view paints the spans
+    QTableView::paintEvent(event);
+}
+
+int FlexGrid::MergeCells() const { return m->mergeCells; }
+
+void FlexGrid::SetMergeCells(int mode)
+{
+    mode = std::clamp(mode, int(flexMergeNever), int(flexMergeRestrictAll));
+    if (mode == m->mergeCells)
+        return;
+    m->mergeCells = mode;
+    m->mergesDirty = true;
+    repaintAll();
+}
+
+bool FlexGrid::MergeCol(int col) const { return validCol(col) && m->mergeCol[size_t(col)]; }
+
+void FlexGrid::SetMergeCol(int col, bool merge)
+{
+    if (!validCol(col)) {
+        qWarning("FlexGrid::SetMergeCol: column %d is outside the grid of %d columns", col, Cols());
+        return;
+    }
+    if (bool(m->mergeCol[size_t(col)]) == merge)
+        return;
+    m->mergeCol[size_t(col)] = merge;
+    mergesChanged();
+}
+
 void FlexGrid::updateGeometries()
 {
     QTableView::updateGeometries();
@@ -637,6 +771,8 @@ void FlexGrid::SetRows(int rows)
 {
     rows = std::max(rows, 0);
     const int old = Rows();
+    if (rows != old)
+        rowsOrColsChanging();
     if (rows > old) {
         m->model->beginInsertRows({}, old, rows - 1);
         Store::Row blank;
@@ -661,11 +797,13 @@ void FlexGrid::SetCols(int cols)
     const int old = Cols();
     if (cols == old)
         return;
+    rowsOrColsChanging();
     if (cols > old)
         m->model->beginInsertColumns({}, old, cols - 1);
     else
         m->model->beginRemoveColumns({}, cols, old - 1);
     m->cols.resize(size_t(cols));
+    m->mergeCol.resize(size_t(cols));
     for (Store::Row& row : m->rows) {
         row.text.resize(size_t(cols));
         if (!row.format.empty())
@@ -692,6 +830,7 @@ void FlexGrid::SetFixedRows(int fixedRows)
     if (fixedRows == old)
         return;
     m->fixedRows = fixedRows;
+    mergesChanged();
     for (int r = std::min(old, fixedRows); r < std::max(old, fixedRows); ++r)
         applyRowVisibility(r);
     fixedBandsChanged();
@@ -707,6 +846,7 @@ void FlexGrid::SetFixedCols(int fixedCols)
     if (fixedCols == old)
         return;
     m->fixedCols = fixedCols;
+    mergesChanged();
     for (int c = std::min(old, fixedCols); c < std::max(old, fixedCols); ++c)
         applyColVisibility(c);
     fixedBandsChanged();
@@ -785,6 +925,7 @@ void FlexGrid::Clear()
         std::fill(row.text.begin(), row.text.end(), QString());
         row.format.clear();
     }
+    mergesChanged();
     repaintAll();
 }
 
@@ -801,6 +942,7 @@ void FlexGrid::AddItem(const QString& item, int index)
     const QStringList parts = item.split(u'\t');
     for (qsizetype c = 0; c < parts.size() && c < qsizetype(row.text.size()); ++c)
         row.text[size_t(c)] = parts[c];
+    rowsOrColsChanging();
     m->model->beginInsertRows({}, index, index);
     m->rows.insert(m->rows.begin() + index, std::move(row));
     m->model->endInsertRows();
@@ -817,6 +959,7 @@ void FlexGrid::RemoveItem(int row)
         qWarning("FlexGrid::RemoveItem: row %d cannot be removed (%d rows, %d fixed)", row, Rows(), m->fixedRows);
         return;
     }
+    rowsOrColsChanging();
     m->model->beginRemoveRows({}, row, row);
     m->rows.erase(m->rows.begin() + row);
     m->model->endRemoveRows();
@@ -837,6 +980,8 @@ void FlexGrid::SetTextMatrix(int row, int col, const QString& text)
     if (!validCell(row, col, "SetTextMatrix"))
         return;
     m->rows[size_t(row)].text[size_t(col)] = text;
+    if (m->mergeCells != flexMergeNever && m->mergeCol[size_t(col)])
+        mergesChanged();
     cellChanged(row, col);
 }
 

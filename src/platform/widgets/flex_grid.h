@@ -57,8 +57,19 @@
 // The grid is a QTableView for layout, focus and accessibility; its model, headers, delegate
 // and selection belong to it: drive it through the members below only.
 //
-// Not carried: merged cells, sorting, FillStyle (cell formats apply to the current cell or to
-// the cell named), Clip, ColData, LeftCol, in-grid editing, moving columns, word wrap.
+// Merging (MergeCells, MergeCol). While MergeCells is not flexMergeNever, adjacent data rows of
+// a column flagged with MergeCol whose texts are equal show as one cell: the block shows the
+// text once, placed in the whole block by the column's alignment, and takes its top cell's
+// colours, bold, picture and highlight; a click on any of its rows still makes that row current.
+// With flexMergeRestrictColumns or flexMergeRestrictAll a cell joins the one above only where
+// every flagged column to its left joins there too. Fixed columns merge like data columns;
+// caption rows never merge. Only this vertical merging is carried (no MergeRow), so
+// flexMergeRestrictRows acts as flexMergeFree. The blocks are worked out in one pass over the
+// rows when the grid is next painted, however many cells changed since.
+//
+// Not carried: merging across a row (MergeRow), sorting, FillStyle (cell formats apply to the
+// current cell or to the cell named), Clip, ColData, LeftCol, in-grid editing, moving columns,
+// word wrap.
 
 #include <QColor>
 #include <QPixmap>
@@ -66,6 +77,7 @@
 #include <QTableView>
 #include <concepts>
 #include <memory>
+#include <utility>
 
 class FlexGridModel;
 class FlexGridBand;
@@ -91,6 +103,13 @@ public:
     enum : int { flexResizeNone = 0, flexResizeColumns = 1, flexResizeRows = 2, flexResizeBoth = 3 };
     enum : int { flexHighlightNever = 0, flexHighlightAlways = 1, flexHighlightWithFocus = 2 };
     enum : int { flexFocusNone = 0, flexFocusLight = 1, flexFocusHeavy = 2 };
+    enum : int {
+        flexMergeNever = 0,
+        flexMergeFree = 1,
+        flexMergeRestrictRows = 2,
+        flexMergeRestrictColumns = 3,
+        flexMergeRestrictAll = 4,
+    };
 
     // A new grid is VB's default one: 2 rows, 2 columns, 1 fixed row, 1 fixed column,
     // current cell (1, 1), columns 960 twips wide.
@@ -190,6 +209,10 @@ public:
     void SetHighLight(int mode);
     int FocusRect() const;
     void SetFocusRect(int mode);
+    int MergeCells() const;
+    void SetMergeCells(int mode); // flexMergeNever .. flexMergeRestrictAll
+    bool MergeCol(int col) const;
+    void SetMergeCol(int col, bool merge);
     // The cell under the mouse (fixed cells included), or -1 when it is over no cell.
     int MouseRow() const;
     int MouseCol() const;
@@ -229,6 +252,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void updateGeometries() override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     friend class FlexGridModel;
@@ -244,7 +268,13 @@ private:
     bool isFixed(int row, int col) const;
     Qt::Alignment alignmentFlags(int row, int col) const;
     bool isHighlighted(int row, int col) const;
+    // `rect` is the cell's, or its merged block's when the cell is merged.
     void paintCell(QPainter* painter, const QRect& rect, int row, int col) const;
+    // The first and last row of the merged block holding the cell; the row itself when unmerged.
+    std::pair<int, int> mergedRows(int row, int col) const;
+    void updateMerges() const;
+    void mergesChanged();
+    void rowsOrColsChanging();
     int fixedRowsHeightPx() const;
     int fixedColsWidthPx() const;
     int rowHeightPx(int row) const;

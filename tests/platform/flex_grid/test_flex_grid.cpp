@@ -52,6 +52,39 @@ struct Shown {
     QPoint centreOf(int row, int col) const { return grid->visualRect(grid->model()->index(row, col)).center(); }
 };
 
+// How a shown grid paints a column's data rows, read from a snapshot: the lengths of the blocks
+// drawn as one cell ("2 1": rows 1-2 without a line between them, then row 3), and per row
+// whether any text shows in it ("-x-": only in the second row).
+struct Painted {
+    QString blocks;
+    QString ink;
+};
+
+Painted PaintedColumn(FlexGrid& grid, int col, QWidget* window)
+{
+    const QImage image = window->grab().toImage();
+    Painted out;
+    int length = 0;
+    for (int r = grid.FixedRows(); r < grid.Rows(); ++r) {
+        grid.SetRow(r);
+        grid.SetCol(col);
+        const QRect cell = grid.CellRectIn(window);
+        const QColor fill = image.pixelColor(cell.left() + 1, cell.top() + 1);
+        bool ink = false;
+        for (int y = cell.top(); y < cell.bottom() && !ink; ++y)
+            for (int x = cell.left() + 1; x < cell.right() && !ink; ++x)
+                ink = image.pixelColor(x, y) != fill;
+        out.ink += ink ? u'x' : u'-';
+        ++length;
+        const bool lineBelow = image.pixelColor(cell.left() + 1, cell.bottom()) != fill;
+        if (lineBelow || r == grid.Rows() - 1) {
+            out.blocks += (out.blocks.isEmpty() ? u""_s : u" "_s) + QString::number(length);
+            length = 0;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 class TestFlexGrid : public QObject {
@@ -78,6 +111,9 @@ private slots:
     void keyboardMovesAndTypes();
     void userResizesColumnsOnlyWhenAllowed();
     void paintsCellAndCaptionColours();
+    void mergeRules_data();
+    void mergeRules();
+    void mergedBlockShowsItsTopCellOnce();
     void accessibleNameAndCaptions();
     void toolTipShowsOverCellsAndCaptions();
     void autoFitGridColumns_data();
@@ -534,6 +570,117 @@ void TestFlexGrid::paintsCellAndCaptionColours()
     QCOMPARE(colourAt(0, 3), QColor(10, 10, 200));
     QCOMPARE(colourAt(0, 0), QColor(10, 200, 10));
     QCOMPARE(colourAt(3, 0), QColor(200, 200, 10));
+}
+
+void TestFlexGrid::mergeRules_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QList<int>>("flagged");
+    QTest::addColumn<QStringList>("texts");  // columns 0 (fixed), 1, 2: a letter per data row
+    QTest::addColumn<QStringList>("blocks"); // per column
+
+    const QStringList texts{u"aabbbc"_s, u"xxxxyy"_s, u"zzzzzz"_s};
+    const QString none = u"1 1 1 1 1 1"_s;
+    QTest::newRow("never") << int(FlexGrid::flexMergeNever) << QList<int>{0, 1, 2} << texts
+                           << QStringList{none, none, none};
+    QTest::newRow("free: flagged columns only")
+        << int(FlexGrid::flexMergeFree) << QList<int>{1} << texts << QStringList{none, u"4 2"_s, none};
+    QTest::newRow("free: the fixed column too")
+        << int(FlexGrid::flexMergeFree) << QList<int>{0, 1} << texts << QStringList{u"2 3 1"_s, u"4 2"_s, none};
+    QTest::newRow("restrict rows merges down freely")
+        << int(FlexGrid::flexMergeRestrictRows) << QList<int>{0, 1} << texts << QStringList{u"2 3 1"_s, u"4 2"_s, none};
+    QTest::newRow("restrict columns: only where the flagged columns left of it merge")
+        << int(FlexGrid::flexMergeRestrictColumns) << QList<int>{0, 1, 2} << texts
+        << QStringList{u"2 3 1"_s, u"2 2 1 1"_s, u"2 2 1 1"_s};
+    QTest::newRow("restrict all: an unflagged column left of it does not count")
+        << int(FlexGrid::flexMergeRestrictAll) << QList<int>{0, 2} << texts << QStringList{u"2 3 1"_s, none, u"2 3 1"_s};
+    QTest::newRow("empty texts merge") << int(FlexGrid::flexMergeFree) << QList<int>{2}
+                                       << QStringList{texts[0], texts[1], u"  zz  "_s}
+                                       << QStringList{none, none, u"2 2 2"_s};
+}
+
+void TestFlexGrid::mergeRules()
+{
+    QFETCH(int, mode);
+    QFETCH(QList<int>, flagged);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, blocks);
+
+    Shown s(7, 3);
+    FlexGrid& grid = *s.grid;
+    grid.SetFocusRect(FlexGrid::flexFocusNone);
+    for (int c = 0; c < 3; ++c) {
+        grid.SetTextMatrix(0, c, texts[c].left(1)); // a caption never merges with the first row
+        for (int r = 1; r < 7; ++r)
+            grid.SetTextMatrix(r, c, texts[c][r - 1] == u' ' ? QString() : QString(texts[c][r - 1]));
+    }
+    grid.SetMergeCells(mode);
+    for (int c : flagged)
+        grid.SetMergeCol(c, true);
+    for (int c = 0; c < 3; ++c)
+        QCOMPARE(PaintedColumn(grid, c, s.dialog.get()).blocks, blocks[c]);
+}
+
+// A block is drawn as one cell: its text once, placed in the whole block, in its top cell's
+// colours; it follows changes of text, rows and flags; a click still picks the row clicked.
+void TestFlexGrid::mergedBlockShowsItsTopCellOnce()
+{
+    Shown s(5, 3);
+    FlexGrid& grid = *s.grid;
+    QWidget* window = s.dialog.get();
+    grid.SetFocusRect(FlexGrid::flexFocusNone);
+    const QStringList fixed{u"1"_s, u"1"_s, u"1"_s, u"2"_s}, data{u"甲"_s, u"甲"_s, u"甲"_s, u"乙"_s};
+    for (int r = 1; r < 5; ++r) {
+        grid.SetTextMatrix(r, 0, fixed[r - 1]);
+        grid.SetTextMatrix(r, 1, data[r - 1]);
+        grid.SetTextMatrix(r, 2, QString());
+    }
+    grid.SetFixedAlignment(0, FlexGrid::flexAlignCenterCenter);
+    grid.SetColAlignment(1, FlexGrid::flexAlignCenterCenter);
+    grid.SetCellBackColor(1, 1, QColor(200, 10, 10));
+    grid.SetCellBackColor(3, 1, QColor(10, 200, 10));
+    grid.SetCellBackColor(3, 0, QColor(10, 200, 10));
+    grid.SetMergeCells(FlexGrid::flexMergeFree);
+    grid.SetMergeCol(0, true);
+    grid.SetMergeCol(1, true);
+
+    for (int c : {0, 1}) {
+        const Painted painted = PaintedColumn(grid, c, window);
+        QCOMPARE(painted.blocks, u"3 1"_s);
+        QCOMPARE(painted.ink, u"-x-x"_s); // centred in the block: in its middle row alone
+    }
+    const QImage image = window->grab().toImage();
+    const auto colourAt = [&](int row, int col) {
+        grid.SetRow(row);
+        grid.SetCol(col);
+        return image.pixelColor(grid.CellRectIn(window).topLeft() + QPoint(1, 1));
+    };
+    QCOMPARE(colourAt(3, 1), QColor(200, 10, 10));
+    QCOMPARE(colourAt(3, 0), colourAt(1, 0));
+
+    grid.SetRow(1);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                      QPoint(grid.columnViewportPosition(1) + 5, grid.rowViewportPosition(3) + 3));
+    QCOMPARE(grid.Row(), 3);
+    QCOMPARE(grid.Col(), 1);
+    QTest::mouseClick(grid.verticalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(5, grid.verticalHeader()->sectionViewportPosition(2) + 3));
+    QCOMPARE(grid.Row(), 2);
+
+    grid.SetTextMatrix(2, 1, u"乙"_s);
+    QCOMPARE(PaintedColumn(grid, 1, window).blocks, u"1 1 1 1"_s);
+    grid.SetTextMatrix(2, 1, u"甲"_s);
+    grid.AddItem(u"1\t甲"_s, 2);
+    QCOMPARE(PaintedColumn(grid, 0, window).blocks, u"4 1"_s);
+    QCOMPARE(PaintedColumn(grid, 1, window).blocks, u"4 1"_s);
+    grid.RemoveItem(1);
+    grid.SetRows(3);
+    QCOMPARE(PaintedColumn(grid, 1, window).blocks, u"2"_s);
+    grid.SetMergeCol(1, false);
+    QCOMPARE(PaintedColumn(grid, 1, window).blocks, u"1 1"_s);
+    QCOMPARE(PaintedColumn(grid, 0, window).blocks, u"2"_s);
+    grid.SetMergeCells(FlexGrid::flexMergeNever);
+    QCOMPARE(PaintedColumn(grid, 0, window).blocks, u"1 1"_s);
 }
 
 void TestFlexGrid::accessibleNameAndCaptions()

@@ -60,6 +60,27 @@ void FillRowByRowPainting(FlexGrid& grid, int rows)
     }
 }
 
+// Row by row with painting on and the first two columns merging runs of equal texts, as a
+// grid of records with their detail lines is filled; the blocks are worked out once at the end.
+void FillRowByRowMerging(FlexGrid& grid, int rows)
+{
+    grid.SetMergeCells(FlexGrid::flexMergeRestrictColumns);
+    grid.SetMergeCol(0, true);
+    grid.SetMergeCol(1, true);
+    grid.SetRows(1);
+    for (int r = 1; r <= rows; ++r) {
+        grid.SetRows(grid.Rows() + 1);
+        grid.SetRow(grid.Rows() - 1);
+        grid.SetTextMatrix(r, 0, QString::number(r / 4));
+        grid.SetTextMatrix(r, 1, QString::number(r / 2));
+        for (int c = 2; c < kCols; ++c)
+            grid.SetTextMatrix(r, c, QString::number(r * 31 + c));
+    }
+    grid.SetTopRow(rows / 2); // painted again further down
+    QCoreApplication::processEvents();
+    grid.SetTextMatrix(rows / 2, 1, QString()); // one change, worked out again
+}
+
 // Filling, then fitting every column to its texts.
 void FillAndFit(FlexGrid& grid, int rows)
 {
@@ -113,6 +134,7 @@ void TestFlexGridSpeed::fillIsLinear_data()
     QTest::newRow("Rows set once") << std::function<void(FlexGrid&, int)>(FillPresized);
     QTest::newRow("a row per record") << std::function<void(FlexGrid&, int)>(FillRowByRow);
     QTest::newRow("a row per record, painting on") << std::function<void(FlexGrid&, int)>(FillRowByRowPainting);
+    QTest::newRow("a row per record, merging on") << std::function<void(FlexGrid&, int)>(FillRowByRowMerging);
     QTest::newRow("filled, then columns fitted") << std::function<void(FlexGrid&, int)>(FillAndFit);
     QTest::newRow("a row per record, height 0") << std::function<void(FlexGrid&, int)>(FillRowByRowZeroHeight);
 }
