@@ -382,7 +382,7 @@ bool GridCellEditor::editorKeyDown(QLineEdit* editor, int key, Qt::KeyboardModif
             return false; // the caret moves within the text
     }
     step(editor, right ? +1 : -1);
-    return true;
+    return m_arrows != Arrows::AlongWithText;
 }
 
 // --- panels --------------------------------------------------------------------------------------

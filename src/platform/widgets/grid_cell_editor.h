@@ -47,7 +47,9 @@
 // range's end the editor stays or is hidden. Arrow keys move the same way, left and right,
 // either when the caret is at the text's end (start) or Shift is held, or always; the caret is
 // where a selection starts, so a text selected whole from its start leaves to the left at once
-// and to the right only once nothing is selected. Up and Down
+// and to the right only once nothing is selected. AlongWithText moves on every arrow and leaves
+// the key to the editor as well (an editor that stays over one cell while the arrows walk the
+// columns beside it). Up and Down
 // in a column with toggle words switch between the two words, and typing there is discarded.
 // Key filters: Digits (0-9 and Backspace), Decimal (also "." while the text has none).
 // SetHideWhenCellLeaves: a shown text editor hides as soon as the grid's current cell is no
@@ -90,7 +92,8 @@ public:
     // end, or at its start).
     enum class Focus { None, CaretAtEnd, SelectAll, SelectAllFromStart };
     enum class RangeEnd { Stay, Hide };
-    enum class Arrows { Off, AtTextEdge, Always };
+    // AlongWithText: always, and the editor still gets the key (its caret moves as usual).
+    enum class Arrows { Off, AtTextEdge, Always, AlongWithText };
 
     struct TextColumn {
         TextColumn(QLineEdit* editor = nullptr, KeyFilter filter = KeyFilter::None, Focus focus = Focus::None,
