@@ -62,8 +62,9 @@ Result<QList<HandlerPosition>> ReadFilteredPositions(const QStringList& attribut
 
 Result<qint64> InsertContractHandler(const HandlerWrite& handler)
 {
-    return gConn.insert(QStringLiteral("合同事务处理人"), {"部门", "岗位", "起草", "查看", "开始日期"},
-                        {handler.dept, handler.position, handler.draft ? 1 : 0, handler.view ? 1 : 0, QDate::currentDate()});
+    return gConn.insert(
+        QStringLiteral("合同事务处理人"), {"部门", "岗位", "起草", "查看", "开始日期"},
+        {handler.dept, handler.position, handler.draft ? 1 : 0, handler.view ? 1 : 0, QDate::currentDate()});
 }
 
 Status UpdateContractHandler(qint64 id, const HandlerWrite& handler)
@@ -76,8 +77,7 @@ Status UpdateContractHandler(qint64 id, const HandlerWrite& handler)
 
 Status StopContractHandler(qint64 id)
 {
-    return gConn.exec(QStringLiteral("UPDATE 合同事务处理人 SET 终止日期 = ? WHERE ID = ?"), {QDate::currentDate(), id})
-        .status();
+    return gConn.exec(QStringLiteral("UPDATE 合同事务处理人 SET 终止日期 = ? WHERE ID = ?"), {QDate::currentDate(), id}).status();
 }
 
 Status RestoreContractHandler(qint64 id)

@@ -97,7 +97,11 @@ frm合同事务处理人设置::frm合同事务处理人设置() : Form(QStringL
     StatusBar1 = AddStatusBar(QStringLiteral("StatusBar1"));
 
     m_cells = new GridCellEditor(grid);
-    for (int col : {kDeptCol, kPositionCol, kPersonCol})
+    // The editor always stands on the person cell, the picker button at its right end.
+    GridCellEditor::TextColumn person{Text1, GridCellEditor::KeyFilter::None, GridCellEditor::Focus::CaretAtEnd};
+    person.picker = Command1;
+    m_cells->SetTextColumn(kPersonCol, person);
+    for (int col : {kDeptCol, kPositionCol})
         m_cells->SetCustomColumn(col, [this] { personClicked(); });
     for (int col : {kDraftCol, kViewCol})
         m_cells->SetCustomColumn(col, [this] { tickClicked(); });
@@ -216,8 +220,7 @@ void frm合同事务处理人设置::appendNewRow()
 void frm合同事务处理人设置::personClicked()
 {
     MSFlexGrid1->SetCol(kPersonCol);
-    m_cells->PlaceEditor(*Text1, GridCellEditor::Focus::CaretAtEnd);
-    m_cells->PlacePickerAtEditorEnd(*Command1, *Text1);
+    m_cells->Dispatch();
 }
 
 void frm合同事务处理人设置::tickClicked()
@@ -281,8 +284,8 @@ bool askAndWrite(const FlexGrid& grid, const QString& verb, db::Status (*write)(
 {
     const int row = grid.Row();
     const QString question = QStringLiteral("确认要") + verb + secondWord(grid.TextMatrix(row, kDeptCol))
-                           + secondWord(grid.TextMatrix(row, kPositionCol)) + secondWord(grid.TextMatrix(row, kPersonCol))
-                           + QStringLiteral("合同事务处理人的设置？");
+                           + secondWord(grid.TextMatrix(row, kPositionCol))
+                           + secondWord(grid.TextMatrix(row, kPersonCol)) + QStringLiteral("合同事务处理人的设置？");
     if (ui::MsgBox(question, ui::vbYesNo) != ui::vbYes)
         return false;
     if (const db::Status written = write(grid.TextMatrix(row, kIdCol).toLongLong()); !written) {
@@ -318,8 +321,9 @@ void frm合同事务处理人设置::openPickList(bool types)
 {
     const FlexGrid& grid = *MSFlexGrid1;
     const int row = grid.Row();
-    const QString heading = secondWord(grid.TextMatrix(row, kDeptCol)) + u' ' + secondWord(grid.TextMatrix(row, kPositionCol))
-                          + (types ? QStringLiteral("的合同事务处理对应合同类型授权") : QStringLiteral("的合同事务处理部门范围"));
+    const QString heading =
+        secondWord(grid.TextMatrix(row, kDeptCol)) + u' ' + secondWord(grid.TextMatrix(row, kPositionCol))
+        + (types ? QStringLiteral("的合同事务处理对应合同类型授权") : QStringLiteral("的合同事务处理部门范围"));
     if (types)
         ShowHandlerTypes(heading, grid.TextMatrix(row, kIdCol));
     else
@@ -394,7 +398,7 @@ void frm合同事务处理人设置::TreeView1_NodeClick(TreeNode* node)
         grid.SetTextMatrix(row, kDeptCol, node->Parent() ? node->Parent()->Text() : QString());
         grid.SetTextMatrix(row, kPositionCol, bracket < 0 ? text : text.left(bracket));
         grid.SetTextMatrix(row, kPersonCol, holder);
-        Text1->SetText(grid.TextMatrix(row, grid.Col()));
+        Text1->SetText(grid.TextMatrix(row, kPersonCol));
         TreeView1->hide();
         return;
     }
@@ -439,7 +443,8 @@ void frm合同事务处理人设置::LoadFilteredPositions(const QString& text, 
                              kPositionImage);
     }
     if (positions->isEmpty()) {
-        tell(QStringLiteral("部门【") + text + QStringLiteral("】的岗位类别没有关联岗位属性，\n请在岗位类别设置中去关联！"));
+        tell(QStringLiteral("部门【") + text
+             + QStringLiteral("】的岗位类别没有关联岗位属性，\n请在岗位类别设置中去关联！"));
         TreeView1->hide();
         Command4->setFocus();
     }

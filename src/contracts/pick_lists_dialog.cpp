@@ -20,12 +20,9 @@ const QString kSystem = QStringLiteral("系统提示");
 QString captionOf(PickList list)
 {
     switch (list) {
-    case PickList::Coverage:
-        return QStringLiteral("合同会签路径覆盖范围设置");
-    case PickList::HandlerDepartments:
-        return QStringLiteral("合同事务处理人覆盖部门设置");
-    case PickList::HandlerTypes:
-        break;
+    case PickList::Coverage: return QStringLiteral("合同会签路径覆盖范围设置");
+    case PickList::HandlerDepartments: return QStringLiteral("合同事务处理人覆盖部门设置");
+    case PickList::HandlerTypes: break;
     }
     return QStringLiteral("合同事务处理人对应合同类型设置");
 }
@@ -50,8 +47,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::MouseButtonRelease
-            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
             m_run();
         return QObject::eventFilter(watched, event);
     }
@@ -153,11 +149,11 @@ void ContractPickListDialog::合同类型列表()
         return;
     }
     for (const ContractTypeNode& type : *types) {
-        const QString parent = type.category == roots[0][1]   ? roots[0][0]
-                               : type.category == roots[1][1] ? roots[1][0]
-                                                              : roots[2][0];
-        (void)TreeView1->Add(parent, KeyedTree::Relation::Child, nodeKeyOf(type.code), CodeNameLine(type.code, type.name),
-                             kPositionImage);
+        const QString parent = type.category == roots[0][1] ? roots[0][0]
+                             : type.category == roots[1][1] ? roots[1][0]
+                                                            : roots[2][0];
+        (void)TreeView1->Add(parent, KeyedTree::Relation::Child, nodeKeyOf(type.code),
+                             CodeNameLine(type.code, type.name), kPositionImage);
     }
 }
 

@@ -35,14 +35,9 @@ std::optional<double> optionalNumber(const db::Row& row, int column)
 
 QVariantList values(const TemplateWrite& fields)
 {
-    return {trimEnd(fields.name),
-            textOrNull(fields.unit),
-            numberOrNull(fields.quantity),
-            numberOrNull(fields.price),
-            numberOrNull(fields.amount),
-            textOrNull(fields.note),
-            QDateTime::currentDateTime(),
-            LoginSession.gUserName};
+    return {trimEnd(fields.name),         textOrNull(fields.unit),     numberOrNull(fields.quantity),
+            numberOrNull(fields.price),   numberOrNull(fields.amount), textOrNull(fields.note),
+            QDateTime::currentDateTime(), LoginSession.gUserName};
 }
 
 } // namespace
@@ -50,23 +45,22 @@ QVariantList values(const TemplateWrite& fields)
 Result<QList<TemplateType>> ReadTemplateTypes()
 {
     return gConn.query(
-        QStringLiteral("SELECT 合同类型编号, 合同类型, 合同类别 FROM 合同类型 ORDER BY len(合同类型编号), 合同类型编号"), {},
-        [](const db::Row& row) { return TemplateType{row.text(0), row.text(1), row.text(2)}; });
+        QStringLiteral("SELECT 合同类型编号, 合同类型, 合同类别 FROM 合同类型 ORDER BY len(合同类型编号), 合同类型编号"),
+        {}, [](const db::Row& row) {
+            return TemplateType{row.text(0), row.text(1), row.text(2)};
+        });
 }
 
 Result<QList<SubjectTemplate>> ReadSubjectTemplates(const QString& typeCode)
 {
-    return gConn.query(QStringLiteral("SELECT ID, 标的名称, 计量单位, 标的数量, 标的单价, 标的金额, 标的备注"
-                                      " FROM 合同类型对应标的模板 WHERE 合同类型编号 = ? ORDER BY ID"),
-                       {typeCode}, [](const db::Row& row) {
-                           return SubjectTemplate{row.toInt64(0),
-                                                  row.text(1),
-                                                  row.text(2),
-                                                  optionalNumber(row, 3),
-                                                  optionalNumber(row, 4),
-                                                  optionalNumber(row, 5),
-                                                  row.text(6)};
-                       });
+    return gConn.query(
+        QStringLiteral("SELECT ID, 标的名称, 计量单位, 标的数量, 标的单价, 标的金额, 标的备注"
+                       " FROM 合同类型对应标的模板 WHERE 合同类型编号 = ? ORDER BY ID"),
+        {typeCode}, [](const db::Row& row) {
+            return SubjectTemplate{
+                row.toInt64(0),         row.text(1), row.text(2), optionalNumber(row, 3), optionalNumber(row, 4),
+                optionalNumber(row, 5), row.text(6)};
+        });
 }
 
 std::optional<double> TemplateNumber(const QString& field)
@@ -78,10 +72,10 @@ std::optional<double> TemplateNumber(const QString& field)
 
 Result<qint64> InsertSubjectTemplate(const QString& typeCode, const TemplateWrite& fields)
 {
-    return gConn.insert(QStringLiteral("合同类型对应标的模板"),
-                        {"合同类型编号", "标的名称", "计量单位", "标的数量", "标的单价", "标的金额", "标的备注",
-                         "Updatedate", "CzyDH"},
-                        QVariantList{typeCode} + values(fields));
+    return gConn.insert(
+        QStringLiteral("合同类型对应标的模板"),
+        {"合同类型编号", "标的名称", "计量单位", "标的数量", "标的单价", "标的金额", "标的备注", "Updatedate", "CzyDH"},
+        QVariantList{typeCode} + values(fields));
 }
 
 Status UpdateSubjectTemplate(qint64 id, const TemplateWrite& fields)

@@ -28,7 +28,10 @@ void report(const db::Error& error)
     tell(QStringLiteral("错误号: %1 错误描述: %2").arg(error.number).arg(error.description));
 }
 
-QString shown(const std::optional<double>& number) { return number ? vb::Format(*number, QStringLiteral("0.00")) : QString(); }
+QString shown(const std::optional<double>& number)
+{
+    return number ? vb::Format(*number, QStringLiteral("0.00")) : QString();
+}
 
 void prepare(FlexGrid& grid)
 {
@@ -41,7 +44,8 @@ void prepare(FlexGrid& grid)
 
 } // namespace
 
-frm合同类型对应标的模板设置::frm合同类型对应标的模板设置() : Form(QStringLiteral("frm合同类型对应标的模板设置"), MdiChild)
+frm合同类型对应标的模板设置::frm合同类型对应标的模板设置()
+    : Form(QStringLiteral("frm合同类型对应标的模板设置"), MdiChild)
 {
     SetCaption(QStringLiteral("合同标的模板设置"));
 
@@ -57,11 +61,12 @@ frm合同类型对应标的模板设置::frm合同类型对应标的模板设置
     Label3[1] = PlaceLabel(this, QString(), 10100, 120, 2800, 255, QStringLiteral("Label3"));
     MSFlexGrid1 = Place(new FlexGrid(this), QStringLiteral("MSFlexGrid1"), 5100, 420, 7800, 3900);
     LabelFor(templatesHeading, MSFlexGrid1);
-    MSFlexGrid1->SetFormatString(QStringLiteral("序 |<标的名称                                    |<单位   |>数量        "
-                                                "|>单价              |>金额              |<备注                                    |"));
+    MSFlexGrid1->SetFormatString(
+        QStringLiteral("序 |<标的名称                                    |<单位   |>数量        "
+                       "|>单价              |>金额              |<备注                                    |"));
 
-    auto* frame = Place(new QGroupBox(QStringLiteral("设置合同标的模板"), this), QStringLiteral("Frame1"), 5100, 4440, 7800,
-                        2280);
+    auto* frame = Place(new QGroupBox(QStringLiteral("设置合同标的模板"), this), QStringLiteral("Frame1"), 5100, 4440,
+                        7800, 2280);
     Label3[2] = PlaceLabel(frame, QString(), 240, 300, 1200, 255, QStringLiteral("Label3"));
     Label3[3] = PlaceLabel(frame, QString(), 1560, 300, 3000, 255, QStringLiteral("Label3"));
     const QString captions[6] = {QStringLiteral("标的名称"), QStringLiteral("计量单位"), QStringLiteral("标的数量"),

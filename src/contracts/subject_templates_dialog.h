@@ -19,7 +19,7 @@ public:
     FlexGrid* MSFlexGrid2 = nullptr; // the contract types
     FlexGrid* MSFlexGrid1 = nullptr; // the templates
     QLabel* Label3[4] = {};          // code, name above the templates; code, name in the frame
-    TextBox* Text2[6] = {};          // 标的名称, 计量单位, 标的数量, 标的单价, 标的金额, 标的备注
+    TextBox* Text2[6] = {}; // 标的名称, 计量单位, 标的数量, 标的单价, 标的金额, 标的备注
     QPushButton* Command1 = nullptr; // 新增 / 取消新增
     QPushButton* Command2 = nullptr; // 保存
     QPushButton* Command3 = nullptr; // 删除

@@ -62,8 +62,8 @@ void pick(ContractPickListDialog& f, const QStringList& keys)
 bool writeTypes(TestDatabase& db)
 {
     const QStringList type{"合同类型编号", "合同类型", "合同类别"};
-    return db.insert("合同类型", type, {"02", "采购", "付款合同"}) && db.insert("合同类型", type, {"01", "租赁", "收款合同"})
-        && db.insert("合同类型", type, {"03", "其他", "框架"});
+    return db.insert("合同类型", type, {"02", "采购", "付款合同"})
+        && db.insert("合同类型", type, {"01", "租赁", "收款合同"}) && db.insert("合同类型", type, {"03", "其他", "框架"});
 }
 
 } // namespace
@@ -95,7 +95,7 @@ private slots:
         pick(*f.f, {});
         QCOMPARE(f->MSFlexGrid1->Rows(), 4);
 
-        ui.expect(QStringLiteral("添加的覆盖部门已保存！"), kInfo, kSystem);
+        ui.expect(QStringLiteral("添加的覆盖部门已保存！"), ui::vbOK, kSystem, kInfo);
         QTest::mouseClick(f->Command2, Qt::LeftButton);
         QCOMPARE(db.rows("SELECT 合同会签路径编号, 部门编号 FROM 合同会签路径覆盖范围 ORDER BY ID"),
                  (QStringList{"HT'1|21", "HT'1|2", "HT'1|211"}));
@@ -115,7 +115,7 @@ private slots:
 
         pick(*f.f, {"SKHT", "FKHT"});
         QCOMPARE(GridRows(*f->MSFlexGrid1), (QStringList{"1|01 租赁", "|02 采购"}));
-        ui.expect(QStringLiteral("添加的合同类型已保存！"), kInfo, kSystem);
+        ui.expect(QStringLiteral("添加的合同类型已保存！"), ui::vbOK, kSystem, kInfo);
         QTest::mouseClick(f->Command2, Qt::LeftButton);
         QCOMPARE(db.rows("SELECT 处理人ID, 合同类型, 开始日期 FROM 合同事务处理人合同类型授权 ORDER BY ID"),
                  (QStringList{"7|01|", "7|02|" + QDate::currentDate().toString(Qt::ISODate) + " 00:00:00"}));
@@ -132,13 +132,13 @@ private slots:
         ScriptedUi ui;
         Opened<frm合同事务处理人覆盖部门设置> f(QStringLiteral("5"));
         pick(*f.f, {"$2"});
-        ui.expect(QStringLiteral("refused"), kInfo, ExecutableName());
+        ui.expect(QStringLiteral("refused"), ui::vbOK, ExecutableName(), kInfo);
         QTest::mouseClick(f->Command2, Qt::LeftButton);
         QCOMPARE(db.rows("SELECT COUNT(*) FROM 合同事务处理人覆盖部门"), QStringList{"0"});
         QCOMPARE(GridRows(*f->MSFlexGrid1), (QStringList{"|2 财务部", "|21 会计科"}));
 
         QVERIFY(db.exec("DROP TRIGGER refuse"));
-        ui.expect(QStringLiteral("添加的覆盖部门已保存！"), kInfo, kSystem);
+        ui.expect(QStringLiteral("添加的覆盖部门已保存！"), ui::vbOK, kSystem, kInfo);
         QTest::mouseClick(f->Command2, Qt::LeftButton);
         QCOMPARE(db.rows("SELECT 处理人ID, 部门 FROM 合同事务处理人覆盖部门 ORDER BY ID"), (QStringList{"5|2", "5|21"}));
         QCOMPARE(ui.pending(), 0);
@@ -151,7 +151,7 @@ private slots:
         ScriptedUi ui;
         Opened<frm合同事务处理人覆盖部门设置> f(QStringLiteral("5"));
         pick(*f.f, {"$1", "$2"});
-        ui.expect(QStringLiteral("添加的覆盖部门已保存！"), kInfo, kSystem);
+        ui.expect(QStringLiteral("添加的覆盖部门已保存！"), ui::vbOK, kSystem, kInfo);
         QTest::mouseClick(f->Command2, Qt::LeftButton);
         QCOMPARE(GridRows(*f->MSFlexGrid1), (QStringList{"1|1 总部", "2|2 财务部", "3|21 会计科"}));
 
@@ -161,7 +161,7 @@ private slots:
         QTest::mouseClick(f->Command3, Qt::LeftButton);
         QCOMPARE(f->MSFlexGrid1->Rows(), 4);
         ui.expect(QStringLiteral("您确定要删除覆盖部门【2 财务部】吗？"), ui::vbYes, std::nullopt)
-            .expect(QStringLiteral("覆盖部门删除成功！"), kInfo, kSystem);
+            .expect(QStringLiteral("覆盖部门删除成功！"), ui::vbOK, kSystem, kInfo);
         QTest::mouseClick(f->Command3, Qt::LeftButton);
         QCOMPARE(GridRows(*f->MSFlexGrid1), (QStringList{"1|1 总部", "2|21 会计科"}));
         QVERIFY(!f->Command3->isEnabled());

@@ -19,7 +19,8 @@
 //   - none (the default): a click only hides the floating controls;
 //   - a text column: the text editor is laid exactly over the cell with the cell's text,
 //     unlocked, shown in front; what is typed is written into that cell at once (the grid shows
-//     what is typed). Options: a key filter, focus on placing, two toggle words;
+//     what is typed). Options: a key filter, focus on placing, two toggle words, a picker
+//     button at the editor's right end;
 //   - a locked text column: the same editor, locked (readOnly), with a picker button at the
 //     editor's right end, so the value comes from the picker only;
 //   - a picker column: only the picker button, flush with the cell's right edge and top; the
@@ -106,6 +107,8 @@ public:
         Focus focus;
         // Two words ("是", "否"): Up and Down switch between them; typing is discarded.
         QStringList toggleWords;
+        // A picker button at the editor's right end; the editor stays editable.
+        QWidget* picker = nullptr;
     };
     struct ActionWord {
         QString word;
