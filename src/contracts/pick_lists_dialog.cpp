@@ -103,7 +103,6 @@ ContractPickListDialog::ContractPickListDialog(const QString& name, PickList lis
     TreeView1 = Place(new KeyedTree(this), QStringLiteral("TreeView1"), 15, 390, 5685, 5085);
     TreeView1->setAccessibleName(Label2->text());
     TreeView1->SetImageList(DepartmentTreeImages());
-    TreeView1->SetCheckboxes(true);
     TreeView1->hide();
 
     SetClientSizeTwips(5715, 5520);
@@ -125,12 +124,14 @@ void ContractPickListDialog::Form_Load()
 {
     if (m_list == PickList::HandlerTypes) {
         合同类型列表();
-        return;
+    } else {
+        DepartmentTreeOptions options;
+        options.clearFirst = m_list == PickList::HandlerDepartments;
+        if (auto loaded = LoadDepartmentTree(*TreeView1, options); !loaded)
+            ReportContractFailure(loaded.error());
     }
-    DepartmentTreeOptions options;
-    options.clearFirst = m_list == PickList::HandlerDepartments;
-    if (auto loaded = LoadDepartmentTree(*TreeView1, options); !loaded)
-        ReportContractFailure(loaded.error());
+    // Turned on once the nodes are in: cheaper on a large tree.
+    TreeView1->SetCheckboxes(true);
 }
 
 void ContractPickListDialog::Form_Activate() { LoadList(); }
