@@ -506,6 +506,45 @@ void writeContracts(Writer& w)
               {s.type, s.path, s.dept, s.position, s.decision, s.step});
 }
 
+void writeContractHandlers(Writer& w)
+{
+    const QDate started(2024, 1, 2);
+    struct Handler {
+        const char* dept;
+        const char* position;
+        bool draft;
+        bool view;
+        QStringList depts;
+        QStringList types;
+    };
+    const QList<Handler> handlers = {
+        {"30", "30001", true, true, {"30", "3020"}, {"01", "02"}},
+        {"20", "20001", false, true, {"10", "20", "30"}, {"01", "02", "03"}},
+        {"3020", "30201", true, false, {"3020"}, {"02"}},
+    };
+    qint64 id = 0;
+    for (const Handler& h : handlers) {
+        ++id; // a new database numbers them 1, 2, 3
+        w.row("合同事务处理人", {"部门", "岗位", "起草", "查看", "开始日期"},
+              {h.dept, h.position, h.draft, h.view, started});
+        for (const QString& dept : h.depts)
+            w.row("合同事务处理人覆盖部门", {"处理人ID", "部门"}, {id, dept});
+        for (const QString& type : h.types)
+            w.row("合同事务处理人合同类型授权", {"处理人ID", "合同类型", "开始日期"}, {id, type, started});
+    }
+    for (const char* dept : {"30", "3020"})
+        w.row("合同会签路径覆盖范围", {"合同会签路径编号", "部门编号", "开始日期"}, {"01-0001", dept, started});
+
+    const QDateTime stamp(started, QTime(9, 0));
+    const QStringList columns{"合同类型编号", "标的名称", "计量单位",   "标的数量", "标的单价",
+                              "标的金额",     "标的备注", "Updatedate", "CzyDH"};
+    const QVariant none = db::Null();
+    w.row("合同类型对应标的模板", columns, {"01", "物业管理服务", "月", 12, 8000, 96000, "按月结算", stamp, "李静"});
+    w.row("合同类型对应标的模板", columns, {"01", "保洁服务", "月", 12, 3000, 36000, none, stamp, "李静"});
+    w.row("合同类型对应标的模板", columns, {"02", "电梯维保", "台", 4, 2500, 10000, "含季度检测", stamp, "李静"});
+    w.row("合同类型对应标的模板", columns, {"02", "水泵维修", "次", none, none, none, none, stamp, "李静"});
+}
+
 void writeBudget(Writer& w)
 {
     // The data items the suite's income and expense programs provide to budget lines.
@@ -991,6 +1030,7 @@ db::Status WriteDemoDatabase(const QString& file)
         writeChargeItems(writer);
         writeReimbursementPaths(writer);
         writeContracts(writer);
+        writeContractHandlers(writer);
         writeSuppliers(writer);
         writeInvoicing(writer);
         status = writer.status().ok() ? transaction.commit() : writer.status();

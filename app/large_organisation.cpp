@@ -63,6 +63,9 @@ constexpr double kContractTypes = 40;
 constexpr double kCountersignPaths = 2000;
 constexpr int kStepsPerPath = 4;
 constexpr int kDepartmentsPerContractType = 10;
+constexpr double kContractHandlers = 1000;
+constexpr int kDepartmentsPerHandler = 3;
+constexpr int kTypesPerHandler = 5;
 constexpr double kSupplierCategories = 30;
 constexpr double kSuppliers = 3000;
 constexpr int kServicesPerSupplier = 2;
@@ -125,6 +128,7 @@ struct Plan {
     qint64 approvalPaths = 0;
     qint64 contractTypes = 0;
     qint64 countersignPaths = 0;
+    qint64 contractHandlers = 0;
     qint64 supplierCategories = 0;
     qint64 suppliers = 0;
     qint64 invoicingChargeItems = 0;
@@ -166,6 +170,7 @@ struct Plan {
         approvalPaths = scaled(kApprovalPaths, scale);
         contractTypes = scaled(kContractTypes, scale);
         countersignPaths = scaled(kCountersignPaths, scale);
+        contractHandlers = scaled(kContractHandlers, scale);
         supplierCategories = scaled(kSupplierCategories, scale);
         suppliers = scaled(kSuppliers, scale);
         invoicingChargeItems = scaled(kInvoicingChargeItems, scale);
@@ -841,6 +846,44 @@ db::Status writeLargeContracts(db::Connection& c, const Plan& plan, LargeOrganis
     return {};
 }
 
+// Contract handlers on positions spread over the tree, every tenth stopped, each covering three
+// departments and authorised for five contract types.
+db::Status writeLargeContractHandlers(db::Connection& c, const Plan& plan, LargeOrganisationCounts& counts)
+{
+    BulkInsert handlers(c, "合同事务处理人", {"部门", "岗位", "起草", "查看", "开始日期", "终止日期"});
+    const QDate started(2024, 1, 2);
+    for (qint64 h = 0; h < plan.contractHandlers; ++h) {
+        const qint64 position = (h * 7) % plan.positions;
+        handlers.add({departmentCode(plan, plan.departmentOfPosition(position)), positionCode(position), h % 2, 1,
+                      started, dateOrNull(h % 10 == 9, QDate(2024, 6, 30))});
+    }
+    if (db::Status done = handlers.finish(); !done)
+        return done;
+    // Their IDs, in the order they were written (the demo's own handlers come first).
+    const db::Result<QList<qint64>> ids = c.query(QStringLiteral("SELECT ID FROM 合同事务处理人 ORDER BY ID DESC LIMIT ?"),
+                                                  {plan.contractHandlers},
+                                                  [](const db::Row& row) { return row.toInt64(0); });
+    if (!ids)
+        return ids.error();
+    BulkInsert departments(c, "合同事务处理人覆盖部门", {"处理人ID", "部门", "开始日期"});
+    BulkInsert types(c, "合同事务处理人合同类型授权", {"处理人ID", "合同类型", "开始日期"});
+    for (qint64 h = 0; h < ids->size(); ++h) {
+        const qint64 id = ids->at(ids->size() - 1 - h);
+        for (int k = 0; k < kDepartmentsPerHandler; ++k)
+            departments.add({id, departmentCode(plan, (h * 11 + qint64(k) * 211) % plan.departments), started});
+        for (int k = 0; k < kTypesPerHandler; ++k)
+            types.add({id, contractTypeCode((h + k * 3) % plan.contractTypes), started});
+    }
+    for (BulkInsert* table : {&departments, &types}) {
+        if (db::Status done = table->finish(); !done)
+            return done;
+    }
+    counts.contractHandlers = handlers.total();
+    counts.handlerDepartments = departments.total();
+    counts.handlerTypes = types.total();
+    return {};
+}
+
 QString supplierCode(qint64 supplier) { return QStringLiteral("GF%1").arg(supplier + 1, 6, 10, QLatin1Char('0')); }
 
 // Suppliers in categories (a category's code repeated now and then), every tenth ended, each
@@ -972,6 +1015,9 @@ LargeOrganisationCounts LargeOrganisationCountsAt(double scale)
     counts.contractTypeDepartments = plan.uncommonContractTypes() * kDepartmentsPerContractType;
     counts.countersignPaths = plan.countersignPaths;
     counts.pathSteps = plan.countersignPaths * kStepsPerPath;
+    counts.contractHandlers = plan.contractHandlers;
+    counts.handlerDepartments = plan.contractHandlers * kDepartmentsPerHandler;
+    counts.handlerTypes = plan.contractHandlers * kTypesPerHandler;
     counts.supplierCategories = plan.supplierCategories;
     counts.suppliers = plan.suppliers;
     counts.supplierServices = plan.suppliers * kServicesPerSupplier;
@@ -1004,6 +1050,8 @@ LargeOrganisationSample LargeOrganisationSampleCodes()
     sample.chargeCategory = kChargeCategories.at(0);
     sample.contractType = contractTypeCode(0);
     sample.countersignPath = contractTypeCode(0) + QStringLiteral("-0001"); // path 0: step by step
+    sample.handlerDepartment = sample.departmentCode;                       // position 0's department
+    sample.handlerPosition = positionCode(0);
     sample.supplierCode = supplierCode(1);
     sample.invoicingOffice = officeCode(0);
     sample.invoicingDepartment = QString::number(1000001); // office 0's department, department 0
@@ -1050,6 +1098,8 @@ db::Result<LargeDemo> CreateLargeDemoDatabase(const QString& path, double scale)
             written = writeLargeApproval(c, plan, demo.counts);
         if (written)
             written = writeLargeContracts(c, plan, demo.counts);
+        if (written)
+            written = writeLargeContractHandlers(c, plan, demo.counts);
         if (written)
             written = writeLargeSuppliers(c, plan, demo.counts);
         if (written)

@@ -18,7 +18,8 @@
 // offices with full records), 200 seals with pictures of 10 kB (every tenth out of use), and 40
 // contract types with 2,000 countersign paths (500 under one type) of four steps each.
 // offices with full records), 200 seals with pictures of 10 kB (every tenth out of use), and
-// 3,000 suppliers in 30 categories, each with unit details, two services and five departments.
+// 3,000 suppliers in 30 categories, each with unit details, two services and five departments,
+// and 1,000 contract handlers with three departments and five contract types each.
 // Every count grows linearly with the scale. The data is the same on every run.
 //
 // The demo organisation and its logins stay as they are; the large one uses codes of its own.
@@ -68,6 +69,10 @@ struct LargeOrganisationCounts {
     qint64 contractTypeDepartments = 0;
     qint64 countersignPaths = 0;
     qint64 pathSteps = 0;
+    // Contract handlers, every tenth stopped, with three departments and five contract types each.
+    qint64 contractHandlers = 0;
+    qint64 handlerDepartments = 0;
+    qint64 handlerTypes = 0;
     qint64 supplierCategories = 0;
     qint64 suppliers = 0; // every tenth ended, each with its unit details, two services, five departments
     qint64 supplierServices = 0;
@@ -106,6 +111,9 @@ struct LargeOrganisationSample {
     // of it with its steps.
     QString contractType;
     QString countersignPath;
+    // The department and position of the first large contract handler (active).
+    QString handlerDepartment;
+    QString handlerPosition;
     QString supplierCode;        // an active supplier with its unit details, services and departments
     QString invoicingOffice;     // an office with all its charge items mapped
     QString invoicingDepartment; // the department of that office, with a tax-control key

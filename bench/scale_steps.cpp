@@ -1,4 +1,5 @@
 #include "scale_steps.h"
+#include "contract_handler_steps.h"
 #include "supplier_steps.h"
 
 #include "accounting/categories_dialog.h"
@@ -13,6 +14,7 @@
 #include "charging/offices_dialog.h"
 #include "contracts/contract_type_departments_dialog.h"
 #include "contracts/countersign_paths_dialog.h"
+#include "contracts/handlers_dialog.h"
 #include "contracts/path_steps_dialog.h"
 #include "documents/document_children.h"
 #include "documents/document_types_dialog.h"
@@ -22,8 +24,6 @@
 #include "documents/urgency_levels_dialog.h"
 #include "documents/urgency_periods_dialog.h"
 #include "documents/usage_departments_dialog.h"
-#include "documents/seal_assignment_dialog.h"
-#include "documents/seal_register_dialog.h"
 #include "invoicing/invoicing_items_dialog.h"
 #include "invoicing/tax_keys_dialog.h"
 #include "organisation/office_grants_dialog.h"
@@ -1069,6 +1069,27 @@ void ScaleBench::defineSteps()
          {QStringLiteral("SELECT ID, 税控钥匙标识, 税控钥匙密码, 开票机器硬盘ID, 开票机器地点, 营业地址及电话, 开户银行及账号,"
                          " 税控钥匙SN FROM 开票部门对应税控钥匙设置 WHERE 部门代号 = ? AND 删除日期 IS NULL ORDER BY ID"),
           {s.invoicingDepartment}}}});
+    // frm合同事务处理人设置 and its pick lists (frm合同事务处理人覆盖部门设置,
+    // frm合同事务处理人对应合同类型设置, frm合同会签路径覆盖范围设置): the handlers with the department
+    // tree and the attributes; a department clicked, its positions read under the ticked
+    // attributes; each pick list opened with its tree and the owner's items.
+    m_steps.append(Step{QStringLiteral("frm合同事务处理人设置: open"), [] {}, [] { ShowForm<frm合同事务处理人设置>(); },
+                        [] { return HandlerDialogShown(); }, [] { unload<frm合同事务处理人设置>(); }, HandlerListFloor()});
+    m_steps.append(Step{QStringLiteral("frm合同事务处理人设置: click a department"),
+                        [] { ShowForm<frm合同事务处理人设置>(); }, [s] { ClickHandlerDepartment(s.handlerDepartment); },
+                        [s] { return HandlerPositionsShown(s.handlerDepartment); },
+                        [] { unload<frm合同事务处理人设置>(); }, HandlerPositionsFloor(s.handlerDepartment)});
+    const QString handlerId = ContractHandlerId(s.handlerDepartment, s.handlerPosition);
+    const QStringList pickLists{QStringLiteral("frm合同会签路径覆盖范围设置"),
+                                QStringLiteral("frm合同事务处理人覆盖部门设置"),
+                                QStringLiteral("frm合同事务处理人对应合同类型设置")};
+    for (int kind = 0; kind < 3; ++kind) {
+        const QString owner = kind == 0 ? s.countersignPath : handlerId;
+        m_steps.append(Step{pickLists.at(kind) + QStringLiteral(": open"), [] {},
+                            [kind, owner] { OpenContractPickList(kind, owner); },
+                            [kind] { return ContractPickListShown(kind); }, [kind] { UnloadContractPickList(kind); },
+                            ContractPickListFloor(kind, owner)});
+    }
 }
 
 // The timed part of a run, a function of its own so that a profiler can be told to watch it.

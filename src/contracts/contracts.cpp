@@ -2,6 +2,8 @@
 
 #include "accounting/subject_browser.h"
 #include "contracts/contract_types_dialog.h"
+#include "contracts/handlers_dialog.h"
+#include "contracts/subject_templates_dialog.h"
 #include "platform/widgets/events.h"
 #include "shell/dialog_openers.h"
 
@@ -74,6 +76,8 @@ QList<TableDef> ContractTables()
 void RegisterContractDialogs()
 {
     RegisterDialog<frm合同类型设置>(QStringLiteral("frm合同类型设置"));
+    RegisterDialog<frm合同事务处理人设置>(QStringLiteral("frm合同事务处理人设置"));
+    RegisterDialog<frm合同类型对应标的模板设置>(QStringLiteral("frm合同类型对应标的模板设置"));
     RegisterSubjectTarget(QStringLiteral("合同类型设置"), [](const QString& code, const QString& name) {
         if (auto* opener = LoadedForm<frm合同类型设置>())
             opener->Text3->SetText(code + u' ' + name);

@@ -12,7 +12,8 @@
 // which this program only probes.
 QList<db::TableDef> ContractTables();
 
-// The dialog the main menu opens (the contract types) and the subject browser's hand-back into
-// it. The types open their usage departments and countersign paths, the paths their steps and
-// the seal assignment, each modally.
+// The dialogs the main menu opens (the contract types, the contract handlers, the subject-matter
+// templates) and the subject browser's hand-back into the types. The types open their usage
+// departments and countersign paths, the paths their steps, coverage and seal assignment, the
+// handlers their departments, contract types and the position categories, each modally.
 void RegisterContractDialogs();

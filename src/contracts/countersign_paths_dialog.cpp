@@ -3,6 +3,7 @@
 #include "contracts/contracts_ui.h"
 #include "contracts/countersign_paths_data.h"
 #include "contracts/path_steps_dialog.h"
+#include "contracts/pick_lists_dialog.h"
 #include "documents/seal_assignment_dialog.h"
 #include "platform/forms/place.h"
 #include "platform/ui/seams.h"
@@ -138,9 +139,7 @@ frm合同审批会签路径::frm合同审批会签路径() : Form(QStringLiteral
     m_cells->SetActionColumn(kSaveCol, {{kSave, blue(), [this] { save(); }}});
     m_cells->SetActionColumn(kStopCol, {{kStop, red(), [this] { stopOrRestore(false); }},
                                         {kRestore, red(), [this] { stopOrRestore(true); }}});
-    m_cells->SetActionColumn(
-        kCoverageCol,
-        {{kSet, QColor(), [] { ui::MsgBox(QStringLiteral("该功能尚未提供"), ui::vbOKOnly | ui::vbInformation); }}});
+    m_cells->SetActionColumn(kCoverageCol, {{kSet, QColor(), [this] { openCoverage(); }}});
     m_cells->SetActionColumn(kStepsCol, {{kSet, QColor(), [this] { openSteps(); }}});
     m_cells->SetActionColumn(kSealCol, {{kSet, QColor(), [this] { openSeal(); }}});
     m_cells->SetActionColumn(kDocumentCol, {{kSet, QColor(), [this] { openDocumentPanel(); }}});
@@ -387,6 +386,15 @@ void frm合同审批会签路径::openSteps()
     // As shown, an unsaved tick included.
     context.singleLevel = grid.TextMatrix(row, kSingleCol) == kTick;
     ShowPathSteps(context);
+}
+
+void frm合同审批会签路径::openCoverage()
+{
+    const FlexGrid& grid = *MSFlexGrid1;
+    const int row = grid.Row();
+    const QString number = grid.TextMatrix(row, kNumberCol);
+    ShowPathCoverage(QStringLiteral("编辑“") + number + u' ' + grid.TextMatrix(row, kNameCol) + QStringLiteral("”的部门"),
+                     number);
 }
 
 void frm合同审批会签路径::openSeal()

@@ -69,6 +69,7 @@ private:
     void save();
     void stopOrRestore(bool restore);
     void openSteps();
+    void openCoverage();
     void openSeal();
     void openDocumentPanel();
     std::optional<qint64> rowId(int row) const;

@@ -55,6 +55,9 @@ const QList<Counted> kCounted = {
     {"contract type departments", &LargeOrganisationCounts::contractTypeDepartments, "SELECT COUNT(*) FROM 合同使用部门设置"},
     {"countersign paths", &LargeOrganisationCounts::countersignPaths, "SELECT COUNT(*) FROM 合同会签路径设置"},
     {"path steps", &LargeOrganisationCounts::pathSteps, "SELECT COUNT(*) FROM 合同类型流转路径设置"},
+    {"contract handlers", &LargeOrganisationCounts::contractHandlers, "SELECT COUNT(*) FROM 合同事务处理人"},
+    {"handler departments", &LargeOrganisationCounts::handlerDepartments, "SELECT COUNT(*) FROM 合同事务处理人覆盖部门"},
+    {"handler types", &LargeOrganisationCounts::handlerTypes, "SELECT COUNT(*) FROM 合同事务处理人合同类型授权"},
     {"supplier categories", &LargeOrganisationCounts::supplierCategories, "SELECT COUNT(*) FROM 供方类别"},
     {"suppliers", &LargeOrganisationCounts::suppliers, "SELECT COUNT(*) FROM 供方信息"},
     {"supplier services", &LargeOrganisationCounts::supplierServices, "SELECT COUNT(*) FROM 供方服务内容信息"},
@@ -145,6 +148,8 @@ private slots:
         QCOMPARE(n.contractTypes, qint64(40));
         QCOMPARE(n.countersignPaths, qint64(2000));
         QCOMPARE(n.pathSteps, qint64(8000));
+        QCOMPARE(n.contractHandlers, qint64(1000));
+        QCOMPARE(n.handlerTypes, qint64(5000));
         QCOMPARE(n.suppliers, qint64(3000));
         QCOMPARE(n.supplierDepartments, qint64(15000));
         // Some departments have an earlier, ended link besides the current one.

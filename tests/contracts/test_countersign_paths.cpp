@@ -10,6 +10,7 @@
 
 #include "contracts/countersign_paths_dialog.h"
 #include "contracts/path_steps_dialog.h"
+#include "contracts/pick_lists_dialog.h"
 #include "documents/seal_assignment_dialog.h"
 #include "platform/widgets/events.h"
 #include "platform/widgets/flex_grid.h"
@@ -231,7 +232,11 @@ private slots:
             QCOMPARE(seal->Tag(), QStringLiteral("HT-0001"));
         });
         ClickCell(*f->MSFlexGrid1, 1, 10);
-        ui.expect(QStringLiteral("该功能尚未提供"), ui::vbOK);
+        ui.onModal([](QWidget* shown) {
+            auto* coverage = static_cast<frm合同会签路径覆盖范围设置*>(shown);
+            QCOMPARE(coverage->Label1->text(), QStringLiteral("编辑“HT-0001 路径HT-0001”的部门"));
+            QCOMPARE(coverage->Label1Tag(), QStringLiteral("HT-0001"));
+        });
         ClickCell(*f->MSFlexGrid1, 1, 8);
     }
 

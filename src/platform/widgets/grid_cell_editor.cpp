@@ -161,8 +161,10 @@ QList<QWidget*> GridCellEditor::defaultClickList() const
     for (QLineEdit* editor : m_editors)
         controls.append(editor);
     for (const auto& [col, column] : m_columns) {
-        if (column.picker && !controls.contains(column.picker))
-            controls.append(column.picker);
+        for (QWidget* picker : {column.picker, column.text.picker}) {
+            if (picker && !controls.contains(picker))
+                controls.append(picker);
+        }
     }
     for (const Panel& panel : m_panels)
         controls.append(panel.panel);
@@ -207,7 +209,11 @@ void GridCellEditor::Dispatch()
         return;
     switch (column->kind) {
     case Kind::None: break;
-    case Kind::Text: PlaceEditor(*column->text.editor, column->text.focus); break;
+    case Kind::Text:
+        PlaceEditor(*column->text.editor, column->text.focus);
+        if (column->text.picker)
+            PlacePickerAtEditorEnd(*column->text.picker, *column->text.editor);
+        break;
     case Kind::LockedText:
         PlaceEditor(*column->text.editor);
         column->text.editor->setReadOnly(true);
@@ -382,7 +388,7 @@ bool GridCellEditor::editorKeyDown(QLineEdit* editor, int key, Qt::KeyboardModif
             return false; // the caret moves within the text
     }
     step(editor, right ? +1 : -1);
-    return true;
+    return m_arrows != Arrows::AlongWithText;
 }
 
 // --- panels --------------------------------------------------------------------------------------

@@ -19,7 +19,8 @@
 //   - none (the default): a click only hides the floating controls;
 //   - a text column: the text editor is laid exactly over the cell with the cell's text,
 //     unlocked, shown in front; what is typed is written into that cell at once (the grid shows
-//     what is typed). Options: a key filter, focus on placing, two toggle words;
+//     what is typed). Options: a key filter, focus on placing, two toggle words, a picker
+//     button at the editor's right end;
 //   - a locked text column: the same editor, locked (readOnly), with a picker button at the
 //     editor's right end, so the value comes from the picker only;
 //   - a picker column: only the picker button, flush with the cell's right edge and top; the
@@ -47,7 +48,9 @@
 // range's end the editor stays or is hidden. Arrow keys move the same way, left and right,
 // either when the caret is at the text's end (start) or Shift is held, or always; the caret is
 // where a selection starts, so a text selected whole from its start leaves to the left at once
-// and to the right only once nothing is selected. Up and Down
+// and to the right only once nothing is selected. AlongWithText moves on every arrow and leaves
+// the key to the editor as well (an editor that stays over one cell while the arrows walk the
+// columns beside it). Up and Down
 // in a column with toggle words switch between the two words, and typing there is discarded.
 // Key filters: Digits (0-9 and Backspace), Decimal (also "." while the text has none).
 // SetHideWhenCellLeaves: a shown text editor hides as soon as the grid's current cell is no
@@ -90,7 +93,8 @@ public:
     // end, or at its start).
     enum class Focus { None, CaretAtEnd, SelectAll, SelectAllFromStart };
     enum class RangeEnd { Stay, Hide };
-    enum class Arrows { Off, AtTextEdge, Always };
+    // AlongWithText: always, and the editor still gets the key (its caret moves as usual).
+    enum class Arrows { Off, AtTextEdge, Always, AlongWithText };
 
     struct TextColumn {
         TextColumn(QLineEdit* editor = nullptr, KeyFilter filter = KeyFilter::None, Focus focus = Focus::None,
@@ -103,6 +107,8 @@ public:
         Focus focus;
         // Two words ("是", "否"): Up and Down switch between them; typing is discarded.
         QStringList toggleWords;
+        // A picker button at the editor's right end; the editor stays editable.
+        QWidget* picker = nullptr;
     };
     struct ActionWord {
         QString word;

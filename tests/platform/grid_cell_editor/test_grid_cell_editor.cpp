@@ -314,6 +314,34 @@ private slots:
         QVERIFY(!t.grid->CellForeColor(1, 4).isValid());
     }
 
+    // An editable text column with a picker at the editor's end, and arrows that walk the
+    // columns on every press, caret anywhere, and still move the caret.
+    void aPickerAtTheEditorsEndAndArrowsAlongWithTheText()
+    {
+        TestForm t;
+        E::TextColumn withPicker{t.editor};
+        withPicker.picker = t.picker;
+        t.cells->SetTextColumn(1, withPicker);
+        t.cells->SetTickColumn(2, QStringLiteral("√"));
+        t.cells->SetKeyRange(1, 3, E::RangeEnd::Stay, E::Arrows::AlongWithText);
+        ClickCell(*t.grid, 2, 1);
+        QVERIFY(!t.editor->isReadOnly());
+        QVERIFY(t.picker->isVisible());
+        QCOMPARE(t.picker->geometry().right(), t.editor->geometry().right());
+        QCOMPARE(t.picker->geometry().top(), t.editor->geometry().top());
+        t.editor->setCursorPosition(1);
+        QTest::keyClick(t.editor, Qt::Key_Right);
+        QCOMPARE(t.grid->Col(), 2);
+        QCOMPARE(t.grid->TextMatrix(2, 2), QStringLiteral("√"));
+        QCOMPARE(t.editor->cursorPosition(), 2);
+        QTest::keyClick(t.editor, Qt::Key_Left);
+        QCOMPARE(t.grid->Col(), 1);
+        QVERIFY(t.editor->isVisible());
+        QTest::keyClick(t.editor, Qt::Key_Left); // before the range: nothing moves but the caret
+        QCOMPARE(t.grid->Col(), 1);
+        QCOMPARE(t.grid->TextMatrix(2, 1), QStringLiteral("r2c1"));
+    }
+
     void addModeSendsEveryClickToTheLastRow()
     {
         TestForm t;
