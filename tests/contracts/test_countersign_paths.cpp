@@ -48,9 +48,9 @@ struct Opened {
 };
 
 // A path "number|type|LSH|stopped(0/1)".
-bool writePath(TestDatabase& db, const QString& spec)
+bool writePath(TestDatabase& db, const QString& fields)
 {
-    const QStringList p = spec.split(u'|');
+    const QStringList p = fields.split(u'|');
     return db.insert("合同会签路径设置", {"路径编号", "路径名称", "合同类型编号", "LSH", "终止日期"},
                      {p[0], QStringLiteral("路径") + p[0], p[1], p[2].toInt(),
                       p[3] == QStringLiteral("1") ? QVariant(QDate(2024, 1, 1)) : QVariant()});
