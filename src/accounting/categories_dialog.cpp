@@ -43,19 +43,6 @@ QColor blue() { return vb::VbColor(vb::kVbBlue); }
 QColor red() { return vb::VbColor(vb::kVbRed); }
 QColor green() { return vb::VbColor(vb::kVbGreen); }
 
-// A small cross: closes the panel.
-QPixmap closePicture()
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(170, 40, 40), 2));
-    p.drawLine(4, 4, 12, 12);
-    p.drawLine(12, 4, 4, 12);
-    return pixmap;
-}
-
 void setUpGrid(FlexGrid& grid, int cols, const QString& format)
 {
     grid.SetCols(cols);
@@ -107,7 +94,7 @@ frm会计科目类别设置::frm会计科目类别设置() : Form(QStringLiteral
     titleFont.setBold(true);
     Label1->setFont(titleFont);
     Image1 = Place(new QLabel(Picture1), QStringLiteral("Image1"), 6390, 105, 300, 300);
-    Image1->setPixmap(closePicture());
+    Image1->setPixmap(ClosePicture());
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setAccessibleName(QStringLiteral("关闭"));
     Image1->setToolTip(QStringLiteral("关闭"));

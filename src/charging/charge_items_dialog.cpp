@@ -53,18 +53,6 @@ const char* const kCategories[] = {"日常收费", "代收费",   "其它",     
                                    "装修收费", "分等收费", "进户收费", "押金"};
 const char* const kSortCaptions[] = {"项目代号", "项目名称", "对应科目", "项目类别", "票据类型"};
 
-QPixmap closePicture()
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(170, 40, 40), 2));
-    p.drawLine(4, 4, 12, 12);
-    p.drawLine(12, 4, 4, 12);
-    return pixmap;
-}
-
 // The boxes' own keys: Ctrl unlocks the code box, a box entered selects its text, a click on
 // the close image closes the picker.
 class BoxKeys : public QObject {
@@ -195,7 +183,7 @@ ChargeItemsForm::ChargeItemsForm(const QString& name, Kind kind) : Form(name, Md
         Picture1->setAutoFillBackground(true);
         Label2 = PlaceLabel(Picture1, QStringLiteral("选择科目"), 150, 120, 3000, 255, QStringLiteral("Label2"));
         Image5 = Place(new QLabel(Picture1), QStringLiteral("Image5_0"), 11040, 90, 300, 300);
-        Image5->setPixmap(closePicture());
+        Image5->setPixmap(ClosePicture());
         Image5->setAlignment(Qt::AlignCenter);
         Image5->setAccessibleName(QStringLiteral("关闭"));
         Image5->setToolTip(QStringLiteral("关闭"));

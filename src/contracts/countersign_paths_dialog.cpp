@@ -59,18 +59,6 @@ QPixmap setDot()
     return dot;
 }
 
-QPixmap closePicture()
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::white, 2));
-    p.drawLine(4, 4, 12, 12);
-    p.drawLine(12, 4, 4, 12);
-    return pixmap;
-}
-
 } // namespace
 
 const QString frm合同审批会签路径::kGenerated = QStringLiteral("<保存时自动生成>");
@@ -117,7 +105,7 @@ frm合同审批会签路径::frm合同审批会签路径() : Form(QStringLiteral
     Label2->setStyleSheet(QStringLiteral("QLabel { color: white; padding-left: 4px; background: qlineargradient("
                                          "x1:0, y1:0, x2:1, y2:0, stop:0 rgb(0,0,160), stop:1 rgb(120,160,255)); }"));
     Image3 = Place(new QLabel(Picture1), QStringLiteral("Image3"), 5040, 60, 270, 270);
-    Image3->setPixmap(closePicture());
+    Image3->setPixmap(ClosePicture(Qt::white));
     Image3->setAlignment(Qt::AlignCenter);
     Image3->setAccessibleName(QStringLiteral("关闭"));
     Image3->setToolTip(QStringLiteral("关闭"));

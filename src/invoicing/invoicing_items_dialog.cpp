@@ -30,18 +30,6 @@ namespace {
 
 const QString kErrorTitle = QStringLiteral("提示");
 
-QPixmap closePicture()
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(170, 40, 40), 2));
-    p.drawLine(4, 4, 12, 12);
-    p.drawLine(12, 4, 4, 12);
-    return pixmap;
-}
-
 } // namespace
 
 QFrame* ItemsPanel(QWidget* parent, const QString& name, double left, double top, double width, double height)
@@ -58,7 +46,7 @@ QLabel* ItemsCloseImage(QFrame* parent, const QString& name, QObject* filter)
 {
     auto* image = Place(new QLabel(parent), name, 0, 60, 300, 300);
     image->move(parent->width() - image->width() - 6, image->y());
-    image->setPixmap(closePicture());
+    image->setPixmap(ClosePicture());
     image->setAlignment(Qt::AlignCenter);
     image->setAccessibleName(QStringLiteral("关闭"));
     image->setToolTip(QStringLiteral("关闭"));

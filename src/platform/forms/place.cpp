@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QPen>
 #include <QPolygonF>
 #include <QPushButton>
 
@@ -52,4 +53,16 @@ QPushButton* PlaceDropButton(QWidget* parent, const QString& name, const QString
     // picker fills.
     button->setFocusPolicy(Qt::TabFocus);
     return button;
+}
+
+QPixmap ClosePicture(const QColor& color)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 2));
+    painter.drawLine(4, 4, 12, 12);
+    painter.drawLine(12, 4, 4, 12);
+    return pixmap;
 }

@@ -9,6 +9,8 @@
 #include "platform/forms/twips_geometry.h"
 #include "platform/widgets/events.h"
 
+#include <QColor>
+#include <QPixmap>
 #include <QString>
 
 class QLabel;
@@ -47,3 +49,6 @@ W* PlaceLabelled(QLabel* label, W* box, const QString& name, double left, double
     LabelFor(label, box);
     return box;
 }
+
+// The small cross of a panel's close image (red unless the panel's title bar wants another).
+QPixmap ClosePicture(const QColor& color = QColor(170, 40, 40));
