@@ -1,5 +1,6 @@
 #include "approval/approval.h"
 
+#include "approval/bonus_flows_dialog.h"
 #include "approval/reimbursement_paths_dialog.h"
 #include "approval/sign_report_flows_dialog.h"
 #include "shell/dialog_openers.h"
@@ -43,6 +44,19 @@ QList<TableDef> ApprovalTables()
                  {},
                  {},
                  {Index{{"流程代号"}}}},
+        // Bonus approval flows, coded "JL-" and a serial (流水号) of at least six digits. 提交部门
+        // holds "|" before each submitting department's "code name", or NULL for none.
+        TableDef{"奖金类审批流程设置",
+                 {Identity("ID"), Text("编号", 20), Text("提交部门"), Int("流水号")},
+                 {},
+                 {},
+                 {Index{{"编号"}}}},
+        // The steps of a bonus flow, linked by its code and numbered 1..n by 序.
+        TableDef{"奖金类审批流程详细",
+                 {Identity("ID"), Text("编号", 20), Int("序"), Text("部门", 20), Text("岗位", 20)},
+                 {},
+                 {},
+                 {Index{{"编号"}}}},
     };
 }
 
@@ -50,4 +64,5 @@ void RegisterApprovalDialogs()
 {
     RegisterDialog<frm报销审批路径设置>(QStringLiteral("frm报销审批路径设置"));
     RegisterDialog<frm签报流程设置>(QStringLiteral("frm签报流程设置"));
+    RegisterDialog<frm奖金类审批流程设置>(QStringLiteral("frm奖金类审批流程设置"));
 }
