@@ -1,4 +1,5 @@
 #include "scale_steps.h"
+#include "approval_flow_steps.h"
 #include "supplier_steps.h"
 
 #include "accounting/categories_dialog.h"
@@ -6,7 +7,9 @@
 #include "accounting/subject_browser.h"
 #include "accounting/year_month_subjects_dialog.h"
 #include "app/large_organisation.h"
+#include "approval/bonus_flows_dialog.h"
 #include "approval/reimbursement_paths_dialog.h"
+#include "approval/sign_report_flows_dialog.h"
 #include "budget/budget_plan_dialog.h"
 #include "charging/charge_items_dialog.h"
 #include "charging/collection_methods_dialog.h"
@@ -1069,6 +1072,65 @@ void ScaleBench::defineSteps()
          {QStringLiteral("SELECT ID, 税控钥匙标识, 税控钥匙密码, 开票机器硬盘ID, 开票机器地点, 营业地址及电话, 开户银行及账号,"
                          " 税控钥匙SN FROM 开票部门对应税控钥匙设置 WHERE 部门代号 = ? AND 删除日期 IS NULL ORDER BY ID"),
           {s.invoicingDepartment}}}});
+
+    // frm签报流程设置 and frm奖金类审批流程设置: the sign-report dialog with its categories and
+    // department tree; a type chosen, a flow selected with its nodes, a department clicked for its
+    // positions. The bonus dialog with its flows and both department trees from one read; a flow
+    // selected with its steps, its departments ticked by key, a department's position holders.
+    {
+        using SignFlows = frm签报流程设置;
+        using BonusFlows = frm奖金类审批流程设置;
+        const QString byPosition = QStringLiteral(" ORDER BY 职能部门new.显示协调位置");
+        m_steps.append(Step{QStringLiteral("frm签报流程设置: open"),
+                            [] {},
+                            [] { LoadForm<SignFlows>()->Show(); },
+                            [] { return SignFlowsShown(); },
+                            [] { unload<SignFlows>(); },
+                            {{kDepartmentsLatest + byPosition, {}},
+                             {QStringLiteral("SELECT 部门类别代号, 部门类别名称 FROM 职能部门类别 WHERE 终止日期 IS NULL"
+                                             " ORDER BY 部门类别代号"),
+                              {}}}});
+        m_steps.append(Step{QStringLiteral("frm签报流程设置: choose a type"), [] { LoadForm<SignFlows>()->Show(); },
+                            [s] {
+                                ComboBox& types = *LoadedForm<SignFlows>()->Combo1;
+                                for (int i = 0; i < types.ListCount(); ++i)
+                                    if (types.List(i) == s.signReportType)
+                                        types.SetListIndex(i);
+                            },
+                            [] { return SignFlowsShown(); }, [] { unload<SignFlows>(); },
+                            SignFlowListFloor(s.signReportType)});
+        m_steps.append(Step{QStringLiteral("frm签报流程设置: select a flow"), [] { LoadForm<SignFlows>()->Show(); },
+                            [s] { ChooseSignFlow(s.signReportType, s.signFlow); }, [] { return SignFlowsShown(); },
+                            [] { unload<SignFlows>(); },
+                            SignFlowListFloor(s.signReportType) + SignFlowNodesFloor(s.signFlow)});
+        m_steps.append(Step{QStringLiteral("frm签报流程设置: click a department"), [] { LoadForm<SignFlows>()->Show(); },
+                            [s] { LoadedForm<SignFlows>()->添加岗位信息(u'$' + s.departmentCode); },
+                            [] { return SignFlowsShown(); }, [] { unload<SignFlows>(); },
+                            SignFlowPositionsFloor(s.departmentCode)});
+        m_steps.append(Step{QStringLiteral("frm奖金类审批流程设置: open"), [] {}, [] { ShowForm<BonusFlows>(); },
+                            [] { return BonusFlowsShown(); }, [] { unload<BonusFlows>(); },
+                            QList<FloorQuery>{{kDepartmentsLatest + byPosition, {}}} + BonusFlowListFloor()});
+        m_steps.append(Step{QStringLiteral("frm奖金类审批流程设置: select a flow"),
+                            [s] {
+                                ShowForm<BonusFlows>();
+                                ChooseBonusFlow(s.bonusFlow, false);
+                            },
+                            [] { LoadedForm<BonusFlows>()->MSFlexGrid1_Click(); }, [] { return BonusFlowsShown(); },
+                            [] { unload<BonusFlows>(); }, BonusStepsFloor(s.bonusFlow)});
+        m_steps.append(Step{QStringLiteral("frm奖金类审批流程设置: 编辑提交部门"),
+                            [s] {
+                                ShowForm<BonusFlows>();
+                                ChooseBonusFlow(s.bonusFlow, true);
+                            },
+                            [] { LoadedForm<BonusFlows>()->Command7_Click(); },
+                            [] { return BonusFlowsShown(); },
+                            [] { unload<BonusFlows>(); },
+                            {}});
+        m_steps.append(Step{
+            QStringLiteral("frm奖金类审批流程设置: click a department for its positions"), [] { ShowForm<BonusFlows>(); },
+            [s] { LoadedForm<BonusFlows>()->员工列表(BonusDepartmentText(s.departmentCode)); },
+            [] { return BonusFlowsShown(); }, [] { unload<BonusFlows>(); }, BonusHoldersFloor(s.departmentCode)});
+    }
 }
 
 // The timed part of a run, a function of its own so that a profiler can be told to watch it.
