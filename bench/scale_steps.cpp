@@ -1117,15 +1117,17 @@ void ScaleBench::defineSteps()
                             },
                             [] { LoadedForm<BonusFlows>()->MSFlexGrid1_Click(); }, [] { return BonusFlowsShown(); },
                             [] { unload<BonusFlows>(); }, BonusStepsFloor(s.bonusFlow)});
-        m_steps.append(Step{QStringLiteral("frm奖金类审批流程设置: 编辑提交部门"),
+        // Both timed: the edit alone reads nothing, its ticks are set by key.
+        m_steps.append(Step{QStringLiteral("frm奖金类审批流程设置: select a flow, 编辑提交部门"),
                             [s] {
                                 ShowForm<BonusFlows>();
-                                ChooseBonusFlow(s.bonusFlow, true);
+                                ChooseBonusFlow(s.bonusFlow, false);
                             },
-                            [] { LoadedForm<BonusFlows>()->Command7_Click(); },
-                            [] { return BonusFlowsShown(); },
-                            [] { unload<BonusFlows>(); },
-                            {}});
+                            [] {
+                                LoadedForm<BonusFlows>()->MSFlexGrid1_Click();
+                                LoadedForm<BonusFlows>()->Command7_Click();
+                            },
+                            [] { return BonusFlowsShown(); }, [] { unload<BonusFlows>(); }, BonusStepsFloor(s.bonusFlow)});
         m_steps.append(Step{
             QStringLiteral("frm奖金类审批流程设置: click a department for its positions"), [] { ShowForm<BonusFlows>(); },
             [s] { LoadedForm<BonusFlows>()->员工列表(BonusDepartmentText(s.departmentCode)); },
