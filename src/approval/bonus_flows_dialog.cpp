@@ -55,14 +55,14 @@ frm奖金类审批流程设置::frm奖金类审批流程设置() : Form(QStringL
 
     // --- the flow side ---
     PlaceLabel(this, QStringLiteral("审批流程部门"), 60, 120, 3000, 255);
-    MSFlexGrid1 = Place(new FlexGrid(this), QStringLiteral("MSFlexGrid1"), 60, 390, 5655, 7620);
+    MSFlexGrid1 = Place(new FlexGrid(this), QStringLiteral("MSFlexGrid1"), 60, 390, 5655, 7900);
     MSFlexGrid1->setAccessibleName(QStringLiteral("审批流程部门"));
     MSFlexGrid1->SetCols(4);
     MSFlexGrid1->SetFixedCols(1);
-    MSFlexGrid1->SetFormatString(QStringLiteral("<序  |<编号        |<提交部门                         |"));
-    Command4 = PlaceButton(this, QStringLiteral("Command4"), QStringLiteral("新增流程"), 60, 8130, 1500, 400);
-    Command7 = PlaceButton(this, QStringLiteral("Command7"), QStringLiteral("编辑提交部门"), 1680, 8130, 1800, 400);
-    Command5 = PlaceButton(this, QStringLiteral("Command5"), QStringLiteral("删除流程"), 3600, 8130, 1500, 400);
+    MSFlexGrid1->SetFormatString(QStringLiteral("<序  |<编号            |<提交部门                       |"));
+    Command4 = PlaceButton(this, QStringLiteral("Command4"), QStringLiteral("新增流程"), 60, 8430, 1500, 400);
+    Command7 = PlaceButton(this, QStringLiteral("Command7"), QStringLiteral("编辑提交部门"), 1680, 8430, 1800, 400);
+    Command5 = PlaceButton(this, QStringLiteral("Command5"), QStringLiteral("删除流程"), 3600, 8430, 1500, 400);
 
     // --- the step side ---
     PlaceLabel(this, QStringLiteral("部门审批流程环节"), 5880, 120, 3000, 255);
@@ -96,7 +96,7 @@ frm奖金类审批流程设置::frm奖金类审批流程设置() : Form(QStringL
     Command6 = PlaceButton(this, QStringLiteral("Command6"), kNew, 6600, 7320, 1200, 400);
     Command2 = PlaceButton(this, QStringLiteral("Command2"), QStringLiteral("保存"), 7920, 7320, 1200, 400);
     Command3 = PlaceButton(this, QStringLiteral("Command3"), QStringLiteral("删除"), 9240, 7320, 1200, 400);
-    Command1 = PlaceButton(this, QStringLiteral("Command1"), QStringLiteral("关闭"), 10560, 8130, 1380, 400);
+    Command1 = PlaceButton(this, QStringLiteral("Command1"), QStringLiteral("关闭"), 10560, 8430, 1380, 400);
 
     // The drop-downs open below their boxes.
     TreeView1 = Place(new KeyedTree(this), QStringLiteral("TreeView1"), boxLeft, 6240, boxWidth, 2400);
@@ -136,7 +136,7 @@ frm奖金类审批流程设置::frm奖金类审批流程设置() : Form(QStringL
 
     StatusBar1 = AddStatusBar(QStringLiteral("StatusBar1"));
     MakeSessionPanels(*StatusBar1);
-    SetClientSizeTwips(12060, 8700);
+    SetClientSizeTwips(12060, 9360);
 
     Command7->setEnabled(false);
     Command5->setEnabled(false);
