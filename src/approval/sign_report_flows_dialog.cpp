@@ -163,6 +163,11 @@ void frm签报流程设置::部门类别类别()
     }
     Combo2->Clear();
     FillCodeNameList(*Combo2, *categories);
+    // The grid looks a flow's category up once per row; the first item of a code wins.
+    m_categoryLines.clear();
+    for (int i = 0; i < Combo2->ListCount(); ++i)
+        if (!m_categoryLines.contains(CodeOfItem(Combo2->List(i))))
+            m_categoryLines.insert(CodeOfItem(Combo2->List(i)), Combo2->List(i));
 }
 
 // --- flows -------------------------------------------------------------------------------------------
@@ -171,13 +176,7 @@ bool frm签报流程设置::adding() const { return Command7->text() == kCancel;
 
 bool frm签报流程设置::hasFlowRows() const { return MSFlexGrid1->Rows() > 1; }
 
-QString frm签报流程设置::categoryLine(const QString& code) const
-{
-    for (int i = 0; i < Combo2->ListCount(); ++i)
-        if (CodeOfItem(Combo2->List(i)) == code)
-            return Combo2->List(i);
-    return QString();
-}
+QString frm签报流程设置::categoryLine(const QString& code) const { return m_categoryLines.value(code); }
 
 void frm签报流程设置::widenRow(int row) { WidenColumnsToRow(*MSFlexGrid1, row, *this, kCellMargin, kWidened); }
 

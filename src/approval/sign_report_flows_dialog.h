@@ -13,6 +13,8 @@
 #include "approval/sign_report_flows_data.h"
 #include "platform/forms/form.h"
 
+#include <QHash>
+
 class ComboBox;
 class DatePicker;
 class FlexGrid;
@@ -86,4 +88,6 @@ private:
     void widenRow(int row);
     QString categoryLine(const QString& code) const;
     void resetHeader(bool frame3Enabled);
+
+    QHash<QString, QString> m_categoryLines; // category code -> its item of the category list
 };
