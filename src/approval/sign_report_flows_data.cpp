@@ -10,9 +10,23 @@ namespace {
 
 const QString kFlowColumns = QStringLiteral("SELECT ID, 流程代号, 流程名称, 部门类别, 设置日期, 终止日期 FROM 签报流程");
 
+// The embedded database keeps a date as ISO text; read that directly, since the general
+// date-time reading tries several time formats in the local time zone first, which costs more
+// than the query on a long list.
+QDate dateOf(const db::Row& row, int column)
+{
+    const QVariant value = row.value(column);
+    if (value.typeId() == QMetaType::QString) {
+        const QDate date = QDate::fromString(value.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+        if (date.isValid())
+            return date;
+    }
+    return row.date(column);
+}
+
 SignFlow flowOf(const db::Row& row)
 {
-    return SignFlow{row.toInt64(0), row.text(1), row.text(2), row.text(3), row.date(4), row.date(5)};
+    return SignFlow{row.toInt64(0), row.text(1), row.text(2), row.text(3), dateOf(row, 4), dateOf(row, 5)};
 }
 
 } // namespace
