@@ -950,6 +950,53 @@ void removeDatabaseFiles(const QString& file)
         QFile::remove(file + QLatin1String(suffix));
 }
 
+// A sign-report flow of each type with three or four nodes, a stopped one, and two bonus flows
+// with their submitting departments and steps.
+void writeApprovalFlows(Writer& w)
+{
+    struct Flow {
+        const char* code;
+        const char* name;
+        const char* type;
+        const char* category;
+        QStringList nodes; // department and position
+    };
+    const QList<Flow> flows = {
+        {"JM01", "物业费减免", "减免签报", "2", {"3010 30101", "30 30001", "20 20001", "10 10001"}},
+        {"TZ01", "收费标准调整", "收费标准调整签报", "1", {"20 20002", "20 20001", "10 10001"}},
+        {"GM01", "业主更名", "更名签报", "2", {"3010 30101", "30 30001", "20 20002"}},
+    };
+    const QStringList flowColumns{"流程代号", "流程名称", "签报类别", "部门类别", "设置日期"};
+    for (const Flow& f : flows) {
+        w.row("签报流程", flowColumns, {f.code, f.name, f.type, f.category, QDate(2024, 1, 2)});
+        for (int k = 0; k < f.nodes.size(); ++k) {
+            const QStringList node = f.nodes.at(k).split(u' ');
+            w.row("签报流程设置", {"流程代号", "部门编号", "岗位编号", "顺序", "签报类型名称"},
+                  {f.code, node.at(0), node.at(1), k + 1, f.type});
+        }
+    }
+    w.row("签报流程", flowColumns + QStringList{"终止日期"},
+          {"JM00", "旧减免流程", "减免签报", "2", QDate(2020, 1, 2), QDate(2023, 12, 31)});
+
+    struct Bonus {
+        const char* code;
+        const char* departments;
+        QStringList steps;
+    };
+    const QList<Bonus> bonuses = {
+        {"JL-000001", "|30 物业服务中心|3010 客户服务部|3020 工程维修部", {"30 30001", "20 20001", "10 10001"}},
+        {"JL-000002", "|20 财务部", {"20 20001", "10 10001"}},
+    };
+    int serial = 0;
+    for (const Bonus& b : bonuses) {
+        w.row("奖金类审批流程设置", {"编号", "提交部门", "流水号"}, {b.code, b.departments, ++serial});
+        for (int k = 0; k < b.steps.size(); ++k) {
+            const QStringList step = b.steps.at(k).split(u' ');
+            w.row("奖金类审批流程详细", {"编号", "序", "部门", "岗位"}, {b.code, k + 1, step.at(0), step.at(1)});
+        }
+    }
+}
+
 // Supplier categories, suppliers (one ended) with their unit details, services and departments.
 void writeSuppliers(Writer& w)
 {
@@ -1032,6 +1079,7 @@ db::Status WriteDemoDatabase(const QString& file)
         writeContracts(writer);
         writeContractHandlers(writer);
         writeSuppliers(writer);
+        writeApprovalFlows(writer);
         writeInvoicing(writer);
         status = writer.status().ok() ? transaction.commit() : writer.status();
     }

@@ -72,6 +72,12 @@ constexpr int kServicesPerSupplier = 2;
 constexpr int kDepartmentsPerSupplier = 5;
 constexpr double kInvoicingChargeItems = 100;
 constexpr qint64 kInvoicingOffices = 20;
+constexpr double kSignFlowsPerType = 300;
+constexpr int kNodesPerSignFlow = 5;
+constexpr double kBonusFlows = 500;
+constexpr int kDepartmentsPerBonusFlow = 4;
+constexpr int kStepsPerBonusFlow = 4;
+constexpr qint64 kFirstBonusSerial = 1001; // after the demo's flows
 
 // The rules that pick rows out by their number (n % mod == rem).
 struct Rule {
@@ -132,6 +138,8 @@ struct Plan {
     qint64 supplierCategories = 0;
     qint64 suppliers = 0;
     qint64 invoicingChargeItems = 0;
+    qint64 signFlowsPerType = 0;
+    qint64 bonusFlows = 0;
 
     qint64 invoicingOffices() const { return std::min(kInvoicingOffices, offices); }
 
@@ -174,6 +182,8 @@ struct Plan {
         supplierCategories = scaled(kSupplierCategories, scale);
         suppliers = scaled(kSuppliers, scale);
         invoicingChargeItems = scaled(kInvoicingChargeItems, scale);
+        signFlowsPerType = scaled(kSignFlowsPerType, scale);
+        bonusFlows = scaled(kBonusFlows, scale);
     }
 
     // A quarter of the paths under the first type, the others spread over all types.
@@ -973,6 +983,69 @@ db::Status writeLargeInvoicing(db::Connection& c, const Plan& plan, LargeOrganis
     return {};
 }
 
+const QStringList kSignReportTypes = {"减免签报", "收费标准调整签报", "更名签报"};
+QString signFlowCode(qint64 type, qint64 flow)
+{
+    return QStringLiteral("QB%1-%2").arg(type + 1).arg(flow + 1, 5, 10, QLatin1Char('0'));
+}
+QString bonusFlowCode(qint64 flow)
+{
+    return QStringLiteral("JL-%1").arg(kFirstBonusSerial + flow, 6, 10, QLatin1Char('0'));
+}
+
+// Sign-report flows of each type over the department categories, each with five nodes of
+// positions spread over the departments; bonus flows that share the departments out, four to a
+// flow (each department under one flow, as the dialog keeps them), with four steps each.
+db::Status writeLargeApprovalFlows(db::Connection& c, const Plan& plan, LargeOrganisationCounts& counts)
+{
+    BulkInsert flows(c, "签报流程", {"流程代号", "流程名称", "签报类别", "部门类别", "设置日期"});
+    BulkInsert nodes(c, "签报流程设置", {"流程代号", "部门编号", "岗位编号", "顺序", "签报类型名称"});
+    for (qint64 t = 0; t < kSignReportTypes.size(); ++t) {
+        for (qint64 f = 0; f < plan.signFlowsPerType; ++f) {
+            const QString code = signFlowCode(t, f);
+            flows.add({code, QStringLiteral("%1流程%2").arg(kSignReportTypes.at(t)).arg(f + 1), kSignReportTypes.at(t),
+                       departmentCategoryCode(f % plan.departmentCategories), QDate(2024, 1, 2)});
+            for (int k = 0; k < kNodesPerSignFlow; ++k) {
+                const qint64 position = (f * 17 + t * 7 + k * 101) % plan.positions;
+                nodes.add({code, departmentCode(plan, plan.departmentOfPosition(position)), positionCode(position),
+                           k + 1, kSignReportTypes.at(t)});
+            }
+        }
+    }
+    if (db::Status done = flows.finish(); !done)
+        return done;
+    if (db::Status done = nodes.finish(); !done)
+        return done;
+    const db::Result<QStringList> departments = c.query(
+        QStringLiteral("SELECT 职能部门编号, 职能部门名称 FROM 职能部门new WHERE 职能部门编号 >= '1000000'"
+                       " ORDER BY 职能部门编号"),
+        {}, [](const db::Row& row) { return row.text(0) + u' ' + row.text(1); });
+    if (!departments)
+        return departments.error();
+    BulkInsert bonus(c, "奖金类审批流程设置", {"编号", "提交部门", "流水号"});
+    BulkInsert steps(c, "奖金类审批流程详细", {"编号", "序", "部门", "岗位"});
+    for (qint64 f = 0; f < plan.bonusFlows; ++f) {
+        QString submitting;
+        for (int k = 0; k < kDepartmentsPerBonusFlow && !departments->isEmpty(); ++k)
+            submitting += u'|' + departments->at((f * kDepartmentsPerBonusFlow + k) % departments->size());
+        bonus.add({bonusFlowCode(f), submitting, kFirstBonusSerial + f});
+        for (int k = 0; k < kStepsPerBonusFlow; ++k) {
+            const qint64 position = (f * 29 + k * 131) % plan.positions;
+            steps.add({bonusFlowCode(f), k + 1, departmentCode(plan, plan.departmentOfPosition(position)),
+                       positionCode(position)});
+        }
+    }
+    if (db::Status done = bonus.finish(); !done)
+        return done;
+    if (db::Status done = steps.finish(); !done)
+        return done;
+    counts.signFlows = flows.total();
+    counts.signNodes = nodes.total();
+    counts.bonusFlows = bonus.total();
+    counts.bonusSteps = steps.total();
+    return {};
+}
+
 } // namespace
 
 LargeOrganisationCounts LargeOrganisationCountsAt(double scale)
@@ -1025,6 +1098,10 @@ LargeOrganisationCounts LargeOrganisationCountsAt(double scale)
     counts.invoicingChargeItems = plan.invoicingChargeItems;
     counts.invoicingItems = plan.invoicingOffices() * plan.invoicingChargeItems;
     counts.taxKeys = plan.offices;
+    counts.signFlows = plan.signFlowsPerType * kSignReportTypes.size();
+    counts.signNodes = counts.signFlows * kNodesPerSignFlow;
+    counts.bonusFlows = plan.bonusFlows;
+    counts.bonusSteps = plan.bonusFlows * kStepsPerBonusFlow;
     return counts;
 }
 
@@ -1055,6 +1132,9 @@ LargeOrganisationSample LargeOrganisationSampleCodes()
     sample.supplierCode = supplierCode(1);
     sample.invoicingOffice = officeCode(0);
     sample.invoicingDepartment = QString::number(1000001); // office 0's department, department 0
+    sample.signReportType = kSignReportTypes.at(0);
+    sample.signFlow = signFlowCode(0, 0);
+    sample.bonusFlow = bonusFlowCode(0);
     return sample;
 }
 
@@ -1104,6 +1184,8 @@ db::Result<LargeDemo> CreateLargeDemoDatabase(const QString& path, double scale)
             written = writeLargeSuppliers(c, plan, demo.counts);
         if (written)
             written = writeLargeInvoicing(c, plan, demo.counts);
+        if (written)
+            written = writeLargeApprovalFlows(c, plan, demo.counts);
         if (written)
             written = transaction.commit();
         return written;

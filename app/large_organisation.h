@@ -11,15 +11,14 @@
 // 20 subjects each, 50 administrative document types with 2,000 documents (300 under one
 // type), each with a default route of three steps, 400 of them with three usage departments,
 // 200 budget plan systems with 50 data items they can draw on, 50 collection methods (the
-// offices with full records), 200 seals with pictures of 10 kB (every tenth out of use), and 200
-// charge items (20 of them deposit items) with 1,000 year-month nature subjects.
-// offices with full records), 200 seals with pictures of 10 kB (every tenth out of use), and
-// 1,000 reimbursement approval paths with five steps each.
-// offices with full records), 200 seals with pictures of 10 kB (every tenth out of use), and 40
-// contract types with 2,000 countersign paths (500 under one type) of four steps each.
-// offices with full records), 200 seals with pictures of 10 kB (every tenth out of use), and
-// 3,000 suppliers in 30 categories, each with unit details, two services and five departments,
-// and 1,000 contract handlers with three departments and five contract types each.
+// offices with full records), 200 seals with pictures of 10 kB (every tenth out of use), 200
+// charge items (20 of them deposit items) with 1,000 year-month nature subjects, 100 invoicing
+// charge items mapped for each of the first 20 offices and a tax-control key per office, 1,000
+// reimbursement approval paths with five steps each, 40 contract types with 2,000 countersign
+// paths (500 under one type) of four steps each, 1,000 contract handlers with three departments
+// and five contract types each, 3,000 suppliers in 30 categories, each with unit details, two
+// services and five departments, 300 sign-report flows of each type with five nodes each, and
+// 500 bonus approval flows with four submitting departments and four steps each.
 // Every count grows linearly with the scale. The data is the same on every run.
 //
 // The demo organisation and its logins stay as they are; the large one uses codes of its own.
@@ -80,6 +79,10 @@ struct LargeOrganisationCounts {
     qint64 invoicingChargeItems = 0; // charge items (codes "KP…") that the invoicing offices map
     qint64 invoicingItems = 0;       // every one of them for each of the first 20 offices
     qint64 taxKeys = 0;              // one for the department of every office
+    qint64 signFlows = 0;            // 签报流程, as many of each type
+    qint64 signNodes = 0;            // five per flow
+    qint64 bonusFlows = 0;           // 奖金类审批流程设置, four submitting departments each
+    qint64 bonusSteps = 0;           // four per bonus flow
 
     bool operator==(const LargeOrganisationCounts&) const = default;
 };
@@ -117,6 +120,9 @@ struct LargeOrganisationSample {
     QString supplierCode;        // an active supplier with its unit details, services and departments
     QString invoicingOffice;     // an office with all its charge items mapped
     QString invoicingDepartment; // the department of that office, with a tax-control key
+    QString signReportType;      // a sign-report type with its flows
+    QString signFlow;            // a flow of that type with its nodes
+    QString bonusFlow;           // a bonus flow with its departments and steps
 };
 LargeOrganisationSample LargeOrganisationSampleCodes();
 

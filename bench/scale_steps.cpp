@@ -1,5 +1,6 @@
 #include "scale_steps.h"
 #include "contract_handler_steps.h"
+#include "approval_flow_steps.h"
 #include "supplier_steps.h"
 
 #include "accounting/categories_dialog.h"
@@ -7,7 +8,9 @@
 #include "accounting/subject_browser.h"
 #include "accounting/year_month_subjects_dialog.h"
 #include "app/large_organisation.h"
+#include "approval/bonus_flows_dialog.h"
 #include "approval/reimbursement_paths_dialog.h"
+#include "approval/sign_report_flows_dialog.h"
 #include "budget/budget_plan_dialog.h"
 #include "charging/charge_items_dialog.h"
 #include "charging/collection_methods_dialog.h"
@@ -1089,6 +1092,67 @@ void ScaleBench::defineSteps()
                             [kind, owner] { OpenContractPickList(kind, owner); },
                             [kind] { return ContractPickListShown(kind); }, [kind] { UnloadContractPickList(kind); },
                             ContractPickListFloor(kind, owner)});
+    }
+
+    // frm签报流程设置 and frm奖金类审批流程设置: the sign-report dialog with its categories and
+    // department tree; a type chosen, a flow selected with its nodes, a department clicked for its
+    // positions. The bonus dialog with its flows and both department trees from one read; a flow
+    // selected with its steps, its departments ticked by key, a department's position holders.
+    {
+        using SignFlows = frm签报流程设置;
+        using BonusFlows = frm奖金类审批流程设置;
+        const QString byPosition = QStringLiteral(" ORDER BY 职能部门new.显示协调位置");
+        m_steps.append(Step{QStringLiteral("frm签报流程设置: open"),
+                            [] {},
+                            [] { LoadForm<SignFlows>()->Show(); },
+                            [] { return SignFlowsShown(); },
+                            [] { unload<SignFlows>(); },
+                            {{kDepartmentsLatest + byPosition, {}},
+                             {QStringLiteral("SELECT 部门类别代号, 部门类别名称 FROM 职能部门类别 WHERE 终止日期 IS NULL"
+                                             " ORDER BY 部门类别代号"),
+                              {}}}});
+        m_steps.append(Step{QStringLiteral("frm签报流程设置: choose a type"), [] { LoadForm<SignFlows>()->Show(); },
+                            [s] {
+                                ComboBox& types = *LoadedForm<SignFlows>()->Combo1;
+                                for (int i = 0; i < types.ListCount(); ++i)
+                                    if (types.List(i) == s.signReportType)
+                                        types.SetListIndex(i);
+                            },
+                            [] { return SignFlowsShown(); }, [] { unload<SignFlows>(); },
+                            SignFlowListFloor(s.signReportType)});
+        m_steps.append(Step{QStringLiteral("frm签报流程设置: select a flow"), [] { LoadForm<SignFlows>()->Show(); },
+                            [s] { ChooseSignFlow(s.signReportType, s.signFlow); }, [] { return SignFlowsShown(); },
+                            [] { unload<SignFlows>(); },
+                            SignFlowListFloor(s.signReportType) + SignFlowNodesFloor(s.signFlow)});
+        m_steps.append(Step{QStringLiteral("frm签报流程设置: click a department"), [] { LoadForm<SignFlows>()->Show(); },
+                            [s] { LoadedForm<SignFlows>()->添加岗位信息(u'$' + s.departmentCode); },
+                            [] { return SignFlowsShown(); }, [] { unload<SignFlows>(); },
+                            SignFlowPositionsFloor(s.departmentCode)});
+        m_steps.append(Step{QStringLiteral("frm奖金类审批流程设置: open"), [] {}, [] { ShowForm<BonusFlows>(); },
+                            [] { return BonusFlowsShown(); }, [] { unload<BonusFlows>(); },
+                            QList<FloorQuery>{{kDepartmentsLatest + byPosition, {}}} + BonusFlowListFloor()});
+        m_steps.append(Step{QStringLiteral("frm奖金类审批流程设置: select a flow"),
+                            [s] {
+                                ShowForm<BonusFlows>();
+                                ChooseBonusFlow(s.bonusFlow, false);
+                            },
+                            [] { LoadedForm<BonusFlows>()->MSFlexGrid1_Click(); }, [] { return BonusFlowsShown(); },
+                            [] { unload<BonusFlows>(); }, BonusStepsFloor(s.bonusFlow)});
+        // Both timed: the edit alone reads nothing, its ticks are set by key.
+        m_steps.append(Step{QStringLiteral("frm奖金类审批流程设置: select a flow, 编辑提交部门"),
+                            [s] {
+                                ShowForm<BonusFlows>();
+                                ChooseBonusFlow(s.bonusFlow, false);
+                            },
+                            [] {
+                                LoadedForm<BonusFlows>()->MSFlexGrid1_Click();
+                                LoadedForm<BonusFlows>()->Command7_Click();
+                            },
+                            [] { return BonusFlowsShown(); }, [] { unload<BonusFlows>(); }, BonusStepsFloor(s.bonusFlow)});
+        m_steps.append(Step{
+            QStringLiteral("frm奖金类审批流程设置: click a department for its positions"), [] { ShowForm<BonusFlows>(); },
+            [s] { LoadedForm<BonusFlows>()->员工列表(BonusDepartmentText(s.departmentCode)); },
+            [] { return BonusFlowsShown(); }, [] { unload<BonusFlows>(); }, BonusHoldersFloor(s.departmentCode)});
     }
 }
 

@@ -1,6 +1,8 @@
 #include "approval/approval.h"
 
+#include "approval/bonus_flows_dialog.h"
 #include "approval/reimbursement_paths_dialog.h"
+#include "approval/sign_report_flows_dialog.h"
 #include "shell/dialog_openers.h"
 
 using namespace db;
@@ -27,7 +29,40 @@ QList<TableDef> ApprovalTables()
                  {},
                  {},
                  {Index{{"报销审批ID"}}}},
+        // Sign-report flows: a code unique over every row, stopped ones and all types included; the
+        // type is stored as the type list's text.
+        TableDef{"签报流程",
+                 {Identity("ID"), Text("流程代号", 50), Text("流程名称", 100), Text("签报类别", 50),
+                  Text("部门类别", 20), Date("设置日期"), Date("终止日期")},
+                 {},
+                 {},
+                 {Index{{"流程代号"}}, Index{{"签报类别"}}}},
+        // The nodes of a flow, linked by its code and numbered 1..n by 顺序.
+        TableDef{"签报流程设置",
+                 {Identity("ID"), Text("流程代号", 50), Text("部门编号", 20), Text("岗位编号", 20), Int("顺序"),
+                  Text("备注", 200), Text("签报类型名称", 50)},
+                 {},
+                 {},
+                 {Index{{"流程代号"}}}},
+        // Bonus approval flows, coded "JL-" and a serial (流水号) of at least six digits. 提交部门
+        // holds "|" before each submitting department's "code name", or NULL for none.
+        TableDef{"奖金类审批流程设置",
+                 {Identity("ID"), Text("编号", 20), Text("提交部门"), Int("流水号")},
+                 {},
+                 {},
+                 {Index{{"编号"}}}},
+        // The steps of a bonus flow, linked by its code and numbered 1..n by 序.
+        TableDef{"奖金类审批流程详细",
+                 {Identity("ID"), Text("编号", 20), Int("序"), Text("部门", 20), Text("岗位", 20)},
+                 {},
+                 {},
+                 {Index{{"编号"}}}},
     };
 }
 
-void RegisterApprovalDialogs() { RegisterDialog<frm报销审批路径设置>(QStringLiteral("frm报销审批路径设置")); }
+void RegisterApprovalDialogs()
+{
+    RegisterDialog<frm报销审批路径设置>(QStringLiteral("frm报销审批路径设置"));
+    RegisterDialog<frm签报流程设置>(QStringLiteral("frm签报流程设置"));
+    RegisterDialog<frm奖金类审批流程设置>(QStringLiteral("frm奖金类审批流程设置"));
+}

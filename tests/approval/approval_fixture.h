@@ -72,3 +72,27 @@ inline bool WriteApprovalFixture(TestDatabase& db)
         ok = ok && db.insert("报销审批路径", step, {pathId, number, dept, position, level, stop});
     return ok;
 }
+
+// Sign-report flows, by ID: 1 F1 总部减免 (减免签报, category A) with nodes 1..3: 10001 总经理,
+// 20001 会计, 20002 出纳 (IDs 1..3); 2 F2 营业减免 (减免签报, B); 3 G1 标准调整 (收费标准调整签报,
+// A) with one node (ID 4); 4 OLD 旧减免 (减免签报, stopped); 5 F3 工程减免 (减免签报, the ended
+// category C).
+inline bool WriteSignFlowFixture(TestDatabase& db)
+{
+    bool ok = true;
+    const QStringList flow{"流程代号", "流程名称", "签报类别", "部门类别", "设置日期", "终止日期"};
+    const QVariant null;
+    for (const auto& [code, name, type, category, set, stop] :
+         QList<std::tuple<const char*, const char*, const char*, const char*, QDate, QVariant>>{
+             {"F1", "总部减免", "减免签报", "A", QDate(2024, 1, 2), null},
+             {"F2", "营业减免", "减免签报", "B", QDate(2024, 2, 3), null},
+             {"G1", "标准调整", "收费标准调整签报", "A", QDate(2024, 1, 5), null},
+             {"OLD", "旧减免", "减免签报", "A", QDate(2020, 1, 1), QDate(2023, 6, 30)},
+             {"F3", "工程减免", "减免签报", "C", QDate(2024, 3, 4), null}})
+        ok = ok && db.insert("签报流程", flow, {code, name, type, category, set, stop});
+    const QStringList node{"流程代号", "部门编号", "岗位编号", "顺序", "签报类型名称"};
+    for (const auto& [code, dept, position, order] : QList<std::tuple<const char*, const char*, const char*, int>>{
+             {"F1", "10", "10001", 1}, {"F1", "20", "20001", 2}, {"F1", "20", "20002", 3}, {"G1", "20", "20001", 1}})
+        ok = ok && db.insert("签报流程设置", node, {code, dept, position, order, "减免签报"});
+    return ok;
+}

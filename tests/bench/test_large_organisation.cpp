@@ -66,6 +66,11 @@ const QList<Counted> kCounted = {
      "SELECT COUNT(*) FROM SetupSFXM WHERE DH LIKE 'KP0%'"},
     {"invoicing items", &LargeOrganisationCounts::invoicingItems, "SELECT COUNT(*) FROM 税控盘收费项目设置"},
     {"tax keys", &LargeOrganisationCounts::taxKeys, "SELECT COUNT(*) FROM 开票部门对应税控钥匙设置"},
+    {"sign-report flows", &LargeOrganisationCounts::signFlows, "SELECT COUNT(*) FROM 签报流程 WHERE 流程代号 LIKE 'QB%'"},
+    {"sign-report nodes", &LargeOrganisationCounts::signNodes, "SELECT COUNT(*) FROM 签报流程设置 WHERE 流程代号 LIKE 'QB%'"},
+    {"bonus flows", &LargeOrganisationCounts::bonusFlows, "SELECT COUNT(*) FROM 奖金类审批流程设置 WHERE 流水号 >= 1001"},
+    {"bonus steps", &LargeOrganisationCounts::bonusSteps,
+     "SELECT COUNT(*) FROM 奖金类审批流程详细 WHERE 编号 >= 'JL-001001'"},
 };
 
 } // namespace
