@@ -2,7 +2,61 @@
 
 #include <QtDebug>
 
+#include <optional>
+
 namespace db {
+
+namespace {
+
+// The number written by `count` ASCII digits at `from`, or -1.
+int digitsAt(QStringView text, qsizetype from, qsizetype count)
+{
+    int number = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        number = number * 10 + (c - u'0');
+    }
+    return number;
+}
+
+struct IsoParts {
+    QDate date;
+    QTime time;
+    bool valid() const { return date.isValid() && time.isValid(); }
+};
+
+// ISO text as the program writes it: "yyyy-MM-dd", optionally followed by " HH:mm" (or "T"),
+// ":ss" and ".zzz". Read by hand: Qt's format parser costs tens of microseconds a call, which a
+// list of a few thousand dated rows pays several times over. Anything else: nullopt.
+std::optional<IsoParts> fastIso(QStringView text)
+{
+    const qsizetype n = text.size();
+    if (n < 10 || text[4] != u'-' || text[7] != u'-')
+        return std::nullopt;
+    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+    if (year < 0 || month < 0 || day < 0)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    if (n == 10)
+        return IsoParts{date, QTime(0, 0)};
+    if (n < 16 || (text[10] != u' ' && text[10] != u'T') || text[13] != u':')
+        return std::nullopt;
+    const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2);
+    int second = 0, millisecond = 0;
+    if (n > 16) {
+        if (n < 19 || text[16] != u':' || (second = digitsAt(text, 17, 2)) < 0)
+            return std::nullopt;
+        if (n > 19 && (n != 23 || text[19] != u'.' || (millisecond = digitsAt(text, 20, 3)) < 0))
+            return std::nullopt;
+    }
+    if (hour < 0 || minute < 0)
+        return std::nullopt;
+    return IsoParts{date, QTime(hour, minute, second, millisecond)};
+}
+
+} // namespace
 
 QDateTime ToDateTime(const QVariant& value)
 {
@@ -14,6 +68,8 @@ QDateTime ToDateTime(const QVariant& value)
     default: break;
     }
     const QString text = value.toString().trimmed();
+    if (const std::optional<IsoParts> iso = fastIso(text))
+        return iso->valid() ? QDateTime(iso->date, iso->time) : QDateTime();
     for (const char* format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss",
                                "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-dd HH:mm"}) {
         const QDateTime parsed = QDateTime::fromString(text, QString::fromLatin1(format));
@@ -122,7 +178,16 @@ bool Row::toBool(int column) const
 
 bool Row::toBool(const QString& name) const { return toBool(require(name)); }
 
-QDate Row::date(int column) const { return ToDateTime(value(column)).date(); }
+QDate Row::date(int column) const
+{
+    // A stored date text needs no QDateTime (whose local-time lookup costs more than the parse).
+    const QVariant& v = m_values.value(column);
+    if (v.typeId() == QMetaType::QString) {
+        if (const std::optional<IsoParts> iso = fastIso(v.toString().trimmed()))
+            return iso->valid() ? iso->date : QDate();
+    }
+    return ToDateTime(value(column)).date();
+}
 
 QDate Row::date(const QString& name) const { return date(require(name)); }
 

@@ -3,6 +3,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/connection_string.h"
+#include "platform/db/rows.h"
 #include "platform/db/schema.h"
 #include "platform/db/sqlite_semantics.h"
 
@@ -93,6 +94,38 @@ private slots:
         onBusy() = nullptr;
     }
     void cleanup() { m_conn.reset(); }
+
+    // Stored date texts read as the format parser reads them, on the hand-written path too;
+    // look-alikes that are no date stay invalid.
+    void storedDateTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("expected");
+        const QDate day(2024, 2, 29);
+        QTest::newRow("date") << "2024-02-29" << QDateTime(day, QTime(0, 0));
+        QTest::newRow("blanks around") << "  2024-02-29 " << QDateTime(day, QTime(0, 0));
+        QTest::newRow("minutes") << "2024-02-29 08:05" << QDateTime(day, QTime(8, 5));
+        QTest::newRow("seconds") << "2024-02-29 23:59:58" << QDateTime(day, QTime(23, 59, 58));
+        QTest::newRow("T") << "2024-02-29T23:59:58" << QDateTime(day, QTime(23, 59, 58));
+        QTest::newRow("milliseconds") << "2024-02-29 23:59:58.123" << QDateTime(day, QTime(23, 59, 58, 123));
+        QTest::newRow("no such day") << "2023-02-29" << QDateTime();
+        QTest::newRow("no such hour") << "2024-02-29 24:00:00" << QDateTime();
+        QTest::newRow("slashes") << "2024/02/29" << QDateTime();
+        QTest::newRow("letters") << "2024-0a-29" << QDateTime();
+        QTest::newRow("short year") << "24-02-29" << QDateTime();
+        QTest::newRow("cut seconds") << "2024-02-29 23:59:5" << QDateTime();
+        QTest::newRow("empty") << "" << QDateTime();
+    }
+    void storedDateTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, expected);
+        QCOMPARE(ToDateTime(text), expected);
+        QCOMPARE(ToDateTime(text).isValid(), expected.isValid());
+        const Row row(QSharedPointer<const QStringList>::create(QStringList{"d"}), {text});
+        QCOMPARE(row.date(0), expected.date());
+        QCOMPARE(row.dateTime(0), expected);
+    }
 
     // Another program holds the write lock. A transaction that reads before it writes waits for
     // the lock at its start (not failing at its first write) and goes on once the other ends.
