@@ -18,6 +18,7 @@
 #include "platform/widgets/lists.h"
 #include "shell/dialog_openers.h"
 #include "shell/shared_connection.h"
+#include "test_database.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -29,20 +30,7 @@ class TestApprovalFlowsOnDemo : public QObject {
 
     QTemporaryDir m_dir;
 
-    QStringList rows(const QString& sql)
-    {
-        QStringList out;
-        const db::Result<db::Rows> read = gConn.query(sql, {});
-        if (!read)
-            return {read.error().description};
-        for (const db::Row& row : *read) {
-            QStringList cells;
-            for (int i = 0; i < row.columnCount(); ++i)
-                cells << row.text(i);
-            out << cells.join(u'|');
-        }
-        return out;
-    }
+    static QStringList rows(const QString& sql) { return QueryRows(sql); }
 
 private slots:
     void initTestCase()

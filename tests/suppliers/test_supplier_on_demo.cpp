@@ -16,6 +16,7 @@
 #include "shell/shared_connection.h"
 #include "suppliers/supplier_categories_dialog.h"
 #include "suppliers/supplier_register_dialog.h"
+#include "test_database.h"
 
 #include <QPushButton>
 #include <QTabWidget>
@@ -27,20 +28,7 @@ class TestSupplierOnDemo : public QObject {
 
     QTemporaryDir m_dir;
 
-    QStringList rows(const QString& sql)
-    {
-        QStringList out;
-        const db::Result<db::Rows> read = gConn.query(sql, {});
-        if (!read)
-            return {read.error().description};
-        for (const db::Row& row : *read) {
-            QStringList cells;
-            for (int i = 0; i < row.columnCount(); ++i)
-                cells << row.text(i);
-            out << cells.join(u'|');
-        }
-        return out;
-    }
+    static QStringList rows(const QString& sql) { return QueryRows(sql); }
 
 private slots:
     void aNewUserAddsAndEndsASupplier()

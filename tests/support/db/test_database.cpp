@@ -53,7 +53,9 @@ bool TestDatabase::insert(const QString& table, const QStringList& columns, cons
     return check(done.status(), qPrintable(table));
 }
 
-QStringList TestDatabase::rows(const QString& sql, const QVariantList& params)
+QStringList TestDatabase::rows(const QString& sql, const QVariantList& params) { return QueryRows(sql, params); }
+
+QStringList QueryRows(const QString& sql, const QVariantList& params)
 {
     QStringList out;
     const db::Result<db::Rows> rows = gConn.query(sql, params);

@@ -16,6 +16,10 @@
 #include <QTemporaryDir>
 #include <QVariantList>
 
+// The rows of a query on gConn as texts (NULL as ""), each row's columns joined with "|";
+// the running test is failed when the query fails. For tests on a database of their own.
+QStringList QueryRows(const QString& sql, const QVariantList& params = {});
+
 class TestDatabase {
 public:
     TestDatabase();
