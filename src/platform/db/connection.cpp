@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 namespace db {
@@ -540,6 +541,39 @@ Result<qint64> Connection::exec(const QString& sql, const QVariantList& params)
     if (Status s = run(q, sql, params); !s)
         return s.error();
     return qint64(q.numRowsAffected());
+}
+
+Status Connection::execSome(const QString& sql, const QVariantList& params)
+{
+    const Result<qint64> changed = exec(sql, params);
+    if (!changed)
+        return changed.error();
+    if (*changed == 0)
+        return Error::rowNotFound();
+    return {};
+}
+
+Status Connection::execOne(const QString& sql, const QVariantList& params)
+{
+    std::optional<Transaction> own;
+    if (!inTransaction()) {
+        own.emplace(*this);
+        if (!*own)
+            return own->status();
+    }
+    const Result<qint64> changed = exec(sql, params);
+    if (!changed)
+        return changed.error();
+    if (*changed != 1) {
+        // The user's action failed as a whole: the caller's transaction (or ours) rolls back,
+        // even where the caller would commit what went before.
+        if (!own)
+            m_transactionFailed = true;
+        if (*changed == 0)
+            return Error::rowNotFound();
+        return Error{Error::kTooManyRows, QStringLiteral("这次修改会改动 %1 行，只应改动一行；没有保存。").arg(*changed)};
+    }
+    return own ? own->commit() : Status();
 }
 
 Result<qint64> Connection::insert(const QString& table, const QStringList& columns, const QVariantList& values)

@@ -86,6 +86,13 @@ public:
     Result<qint64> count(const QString& sql, const QVariantList& params = {}) const;
     // Runs a statement; the number of rows it changed.
     Result<qint64> exec(const QString& sql, const QVariantList& params = {});
+    // Runs a write meant for rows the user chose by their key. No row changed is the error
+    // Error::kRowNotFound (the row has gone meanwhile). execOne also refuses to change more
+    // than one row (Error::kTooManyRows): it runs inside a transaction of its own when the
+    // caller has none, so that such a write is undone; inside the caller's transaction either
+    // error makes the whole transaction roll back.
+    Status execOne(const QString& sql, const QVariantList& params = {});
+    Status execSome(const QString& sql, const QVariantList& params = {});
     // Inserts one row and returns the identity the database gave it (0 when the back end
     // reports none).
     Result<qint64> insert(const QString& table, const QStringList& columns, const QVariantList& values);

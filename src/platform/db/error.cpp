@@ -6,6 +6,10 @@
 
 namespace db {
 
+QString Error::rowGoneText() { return QStringLiteral("该记录已被其他用户删除。"); }
+
+Error Error::rowNotFound() { return Error{kRowNotFound, rowGoneText()}; }
+
 namespace {
 
 // Drivers may report several diagnostic records; Qt joins their native codes with ';'.

@@ -26,6 +26,15 @@ struct Error {
     static constexpr int kNotConnected = 3709;
     // The driver failed without giving a number.
     static constexpr int kDriverFailure = -2147217900; // 0x80040E14
+    // A write to a row chosen by its key changed no row: another user deleted it meanwhile.
+    static constexpr int kRowNotFound = -2147217864; // 0x80040E38, the "row cannot be located" of the suite's programs
+    // A write meant for one row would have changed several; nothing was written.
+    static constexpr int kTooManyRows = -2147217887; // 0x80040E21
+
+    // The text shown where a dialog has no message of its own for a row that has gone.
+    static QString rowGoneText();
+    static Error rowNotFound();
+    bool isRowNotFound() const { return number == kRowNotFound; }
 
     // True for a duplicate key: SQLite UNIQUE/PRIMARY KEY constraint, SQL Server 2627 or 2601.
     bool isUniqueViolation() const;

@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <functional>
+#include <optional>
 
 using namespace db;
 
@@ -434,6 +435,53 @@ private slots:
         QVERIFY(done.error().isUniqueViolation());
         QCOMPARE(column(QStringLiteral("SELECT 姓名 FROM 人员")), QStringList({QStringLiteral("甲")}));
         QVERIFY(!m_conn->inTransaction());
+    }
+
+    // A keyed write that changes no row is an error of its own, and one meant for one row that
+    // would change several writes nothing, alone or inside the caller's transaction.
+    void keyedWritesReportRowsThatAreGone_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("inTransaction");
+        QTest::addColumn<int>("expectedError"); // 0: success
+        for (const bool tx : {false, true}) {
+            const char* where = tx ? " in a transaction" : "";
+            QTest::addRow("no row%s", where) << "丁" << tx << Error::kRowNotFound;
+            QTest::addRow("one row%s", where) << "甲" << tx << 0;
+            QTest::addRow("two rows%s", where) << "乙" << tx << Error::kTooManyRows;
+        }
+    }
+
+    void keyedWritesReportRowsThatAreGone()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, inTransaction);
+        QFETCH(int, expectedError);
+        QVERIFY(m_conn->exec(QStringLiteral("INSERT INTO 人员 (工号, 姓名) VALUES ('1', '甲'), ('2', '乙'), ('3', '乙')")).ok());
+        const QString update = QStringLiteral("UPDATE 人员 SET 姓名 = '改' WHERE 姓名 = ?");
+        Status one;
+        {
+            std::optional<Transaction> tx;
+            if (inTransaction)
+                tx.emplace(*m_conn);
+            one = m_conn->execOne(update, {name});
+            if (tx)
+                QCOMPARE(tx->commit().ok(), expectedError == 0);
+        }
+        QCOMPARE(one.ok() ? 0 : one.error().number, expectedError);
+        QVERIFY(!m_conn->inTransaction());
+        const QStringList changed = column(QStringLiteral("SELECT 工号 FROM 人员 WHERE 姓名 = '改'"));
+        QCOMPARE(changed, expectedError == 0 ? QStringList{QStringLiteral("1")} : QStringList{});
+        if (expectedError == Error::kRowNotFound) {
+            QVERIFY(one.error().isRowNotFound());
+            QCOMPARE(one.error().description, QStringLiteral("该记录已被其他用户删除。"));
+        }
+        // At least one: several rows are fine, none is the same error.
+        const Status some = m_conn->execSome(QStringLiteral("DELETE FROM 人员 WHERE 姓名 = ?"),
+                                             {expectedError == 0 ? QStringLiteral("改") : name});
+        QCOMPARE(some.ok(), expectedError != Error::kRowNotFound);
+        if (!some.ok())
+            QVERIFY(some.error().isRowNotFound());
     }
 
     void transactionGuardRollsBackUnlessCommitted()
