@@ -1,7 +1,7 @@
 #pragma once
-// The steps of the scale benchmark: what an administrator waits for in the shell and the
-// organisation dialogs, each driven through the functions the user interface calls (the form
-// is created and loaded, its handlers are called), timed, with the statements it sends counted
+// The steps of the scale benchmark: what an administrator waits for in the dialogs, each driven
+// through the functions the user interface calls (the form is created and loaded, its handlers
+// are called), timed, with the statements it sends counted
 // and the bare SQL of the rows it shows timed beside it (the floor no program can beat).
 //
 //     ScaleBench bench(databasePath);   // made by CreateLargeDemoDatabase
@@ -39,6 +39,16 @@ struct FloorQuery {
     QVariantList params;
 };
 
+// A step: what an administrator waits for, driven through the dialog's own functions.
+struct BenchStep {
+    QString name;
+    std::function<void()> before;  // untimed, before each run
+    std::function<void()> act;     // timed
+    std::function<qint64()> shown; // after the act: rows shown
+    std::function<void()> after;   // untimed, after each run
+    QList<FloorQuery> floor;       // the bare SQL of what it shows
+};
+
 class ScaleBench {
 public:
     explicit ScaleBench(const QString& databasePath);
@@ -56,20 +66,13 @@ public:
     QStringList stepNames() const;
 
 private:
-    struct Step {
-        QString name;
-        std::function<void()> before;  // untimed, before each run
-        std::function<void()> act;     // timed
-        std::function<qint64()> shown; // after the act: rows shown
-        std::function<void()> after;   // untimed, after each run
-        QList<FloorQuery> floor;
-    };
+    // Every subsystem's steps (bench/steps/), in the order of the list of subsystems.
     void defineSteps();
-    StepFigures measure(const Step& step, int runs);
+    StepFigures measure(const BenchStep& step, int runs);
 
     QString m_path;
     QString m_error;
-    QList<Step> m_steps;
+    QList<BenchStep> m_steps;
     std::unique_ptr<MDIForm1> m_main;
 };
 

@@ -1,11 +1,24 @@
-#include "supplier_steps.h"
+// The scale benchmark's steps of the suppliers subsystem.
+
+#include "steps/step_kit.h"
+
+#include "suppliers/supplier_register_dialog.h"
+
+#include <QDate>
 
 #include "platform/forms/form.h"
 #include "platform/widgets/combos.h"
 #include "platform/widgets/flex_grid.h"
 #include "platform/widgets/keyed_tree.h"
-#include "suppliers/supplier_register_dialog.h"
 
+namespace {
+
+using namespace bench;
+
+// What the scale benchmark's steps of the supplier register need: choosing a supplier as a
+// click on its list row does, what the register shows, and the bare SQL of it.
+
+// Makes the supplier's list row current and runs the click on it (the register is open).
 void ChooseSupplier(const QString& code)
 {
     frm供应商设置* form = LoadedForm<frm供应商设置>();
@@ -19,6 +32,7 @@ void ChooseSupplier(const QString& code)
     form->MSFlexGrid1_Click();
 }
 
+// Lines of the supplier list, categories, department nodes, services and ticked departments.
 qint64 SupplierRegisterShown()
 {
     const frm供应商设置* form = LoadedForm<frm供应商设置>();
@@ -29,6 +43,7 @@ qint64 SupplierRegisterShown()
          + form->MSFlexGrid2->Rows() - 1 + ticked;
 }
 
+// The active suppliers and the categories, as the register reads them.
 QList<FloorQuery> SupplierListFloor(const QString& today)
 {
     return {{QStringLiteral("SELECT s.ID, s.供应商编号, s.供应商名称, s.类别, c.类别名称, s.开始日期, s.结束日期, s.备注 "
@@ -39,6 +54,7 @@ QList<FloorQuery> SupplierListFloor(const QString& today)
             {QStringLiteral("SELECT ID, 供方类别编号, 类别名称, 物资, 服务 FROM 供方类别 ORDER BY ID"), {}}};
 }
 
+// One supplier's unit details, services and departments.
 QList<FloorQuery> SupplierTabsFloor(const QString& code)
 {
     return {{QStringLiteral("SELECT * FROM 供方单位基本信息 WHERE 供应商编号 = ? ORDER BY ID"), {code}},
@@ -47,4 +63,25 @@ QList<FloorQuery> SupplierTabsFloor(const QString& code)
                             "WHERE v.供应商编号 = ? ORDER BY v.ID"),
              {code}},
             {QStringLiteral("SELECT 职能部门编号 FROM 供方对应部门 WHERE 供应商编号 = ? ORDER BY ID"), {code}}};
+}
+
+} // namespace
+
+void DefineSupplierSteps(BenchSteps& bench)
+{
+    const LargeOrganisationSample& s = bench.sample;
+
+    // frm供应商设置: the active suppliers, the categories and the department tree, with the first
+    // supplier loaded; then a supplier chosen, which loads its unit details, services and
+    // departments (ticked from one query, whatever the tree's size).
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    bench.steps.append(
+        BenchStep{QStringLiteral("frm供应商设置: open"), [] {}, [] { ShowForm<frm供应商设置>(Pointer::Hourglass); },
+                  [] { return SupplierRegisterShown(); }, [] { unload<frm供应商设置>(); },
+                  SupplierListFloor(today)
+                      + QList<FloorQuery>{{kDepartmentsLatest + QStringLiteral(" ORDER BY 职能部门new.职能部门编号"), {}}}
+                      + SupplierTabsFloor(QStringLiteral("GY001"))}); // the demo's first supplier is listed first
+    bench.steps.append(BenchStep{QStringLiteral("frm供应商设置: choose a supplier"), [] { ShowForm<frm供应商设置>(); },
+                                 [s] { ChooseSupplier(s.supplierCode); }, [] { return SupplierRegisterShown(); },
+                                 [] { unload<frm供应商设置>(); }, SupplierTabsFloor(s.supplierCode)});
 }
