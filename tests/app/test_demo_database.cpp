@@ -5,6 +5,8 @@
 #include "app/command_line.h"
 #include "app/demo_database.h"
 #include "platform/db/connection.h"
+#include "shell/shared_connection.h"
+#include "shell/shell_data.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -204,6 +206,21 @@ private slots:
             "WHERE 岗位员工new.员工代号 = ? AND 员工档案.离职日期 IS NULL AND 岗位员工new.离岗日期 IS NULL",
             {employee});
         QCOMPARE(found.size(), posts);
+    }
+
+    // The departed employee is refused by his departure itself: with his ended post opened
+    // again, the login still finds no current post for him.
+    void departedEmployeeIsRefusedAsDeparted()
+    {
+        QCOMPARE(column("SELECT 离职日期 FROM 员工档案 WHERE 工号 = '1007'"), QStringList{"2019-08-31 00:00:00"});
+        const QString copy = m_dir.filePath("departed.sqlite");
+        QVERIFY(QFile::copy(m_path, copy));
+        QVERIFY(gConn.open("Provider=SQLite;Data Source=" + copy).ok());
+        QVERIFY(gConn.exec("UPDATE 岗位员工new SET 离岗日期 = NULL WHERE 员工代号 = '1007'").ok());
+        const db::Result<QList<EmployeePost>> posts = ReadCurrentPosts("1007");
+        gConn.close();
+        QVERIFY(posts.ok());
+        QVERIFY(posts->isEmpty());
     }
 
     void departmentsHangUnderTheirLatestParent()

@@ -196,6 +196,25 @@ private slots:
         QCOMPARE(ui.pending(), 0);
     }
 
+    // The flow and its steps go in one transaction: when the steps cannot be deleted, the flow
+    // stays with them.
+    void failedDeleteOfTheStepsKeepsTheFlow()
+    {
+        TestDatabase db(ApprovalTestTables());
+        QVERIFY(db.ok() && WriteApprovalFixture(db) && WriteBonusFixture(db));
+        QVERIFY(db.exec(
+            "CREATE TRIGGER refuse BEFORE DELETE ON 奖金类审批流程详细 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        ScriptedUi ui;
+        OpenDialog<F> f;
+        ClickCell(*f->MSFlexGrid1, 2);
+        ui.expect("确认要删除第 JL-000001 个审批流程？ ", ui::vbYes);
+        ui.expect("错误号：1811\n错误描述：refused");
+        press(f->Command5);
+        QCOMPARE(db.rows("SELECT 编号 FROM 奖金类审批流程设置 ORDER BY ID"), (QStringList{"JL-000001", "JL-000002"}));
+        QCOMPARE(db.rows(kSteps), QStringList{"1@1,2@2,3@3,4@4"});
+        QCOMPARE(ui.pending(), 0);
+    }
+
     void stepOperations_data()
     {
         QTest::addColumn<QString>("operation");

@@ -271,6 +271,24 @@ private slots:
         QCOMPARE(ui.pending(), 0);
     }
 
+    // An office that has stored nothing has nothing to copy: the offices chosen keep their rows.
+    void copyFromAnOfficeWithoutRowsLeavesTheTargets()
+    {
+        TestDatabase db(InvoicingTestTables());
+        QVERIFY(db.ok() && writeFixture(db));
+        const QStringList before = db.rows(kItems);
+        ScriptedUi ui;
+        OpenDialog<F> f;
+        chooseOffice(*f, 1); // O2
+        QTest::mouseClick(f->Label2, Qt::LeftButton);
+        f->Check1->SetValue(1); // O1 and O3
+        ui.expect("一旦应用到所选项目，将会覆盖所选项目原有设置\r\n是否要继续应用？", ui::vbYes);
+        ui.expect("应用到其他项目完成！");
+        f->Command4->click();
+        QCOMPARE(db.rows(kItems), before);
+        QCOMPARE(ui.pending(), 0);
+    }
+
     void numbering_data()
     {
         QTest::addColumn<int>("office");

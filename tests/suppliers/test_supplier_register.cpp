@@ -33,6 +33,10 @@ QStringList Codes(const FlexGrid& grid)
 
 int RowOf(const FlexGrid& grid, const QString& code) { return int(Codes(grid).indexOf(code)) + 1; }
 
+// The added supplier N 7 when its end and remarks are NULL.
+const QString kOpenEnded = QStringLiteral(
+    "SELECT 供应商编号 FROM 供方信息 WHERE 供应商编号 = 'N 7' AND 结束日期 IS NULL AND 备注 IS NULL");
+
 QStringList Suppliers(TestDatabase& db)
 {
     return db.rows("SELECT 供应商编号, 供应商名称, 类别, 开始日期, 结束日期, 备注 FROM 供方信息 ORDER BY ID");
@@ -201,6 +205,8 @@ private slots:
         f->Text5->setPlainText(QStringLiteral("  "));
         f->Command3->click();
         QCOMPARE(Suppliers(db).last(), QStringLiteral("N 7|新公司|A 1|2024-01-01||"));
+        // A blank end date is no end: NULL, which the active list asks for, never ''.
+        QCOMPARE(db.rows(kOpenEnded), QStringList{"N 7"});
         QVERIFY(!f->AddingSupplier());
         QCOMPARE(f->Command1->text(), QStringLiteral("新增"));
         QVERIFY(!f->Text1->isEnabled());
@@ -216,6 +222,7 @@ private slots:
         f->Command3->click();
         QCOMPARE(Suppliers(db).size(), 5);
         QCOMPARE(Suppliers(db).last(), QStringLiteral("N 7|新公司二||2024-01-01||"));
+        QCOMPARE(db.rows(kOpenEnded), QStringList{"N 7"});
         QCOMPARE(f->MSFlexGrid1->TextMatrix(4, 3), QString());
     }
 
