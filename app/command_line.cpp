@@ -15,10 +15,14 @@
 
 namespace {
 
+const QStringList kOptions{QStringLiteral("--create-demo"), QStringLiteral("--scale"), QStringLiteral("--database")};
+
+// The argument after the option; empty when there is none or when it is another of the
+// program's options (`--create-demo --scale 2` names no file).
 QString optionValue(const QStringList& arguments, const QString& option)
 {
     const qsizetype at = arguments.indexOf(option);
-    if (at < 0 || at + 1 >= arguments.size())
+    if (at < 0 || at + 1 >= arguments.size() || kOptions.contains(arguments.at(at + 1)))
         return QString();
     return arguments.at(at + 1);
 }
@@ -109,31 +113,46 @@ int RunConsoleCommand(const QStringList& arguments)
     return 0;
 }
 
-int RunProgram(const QStringList& arguments)
+ProgramCommand ParseProgramCommand(const QStringList& arguments)
 {
+    ProgramCommand command;
     QStringList rest = arguments.mid(1);
     const qsizetype at = rest.indexOf(QStringLiteral("--database"));
     if (at >= 0) {
         if (at + 1 >= rest.size() || rest.at(at + 1).isEmpty()) {
-            QTextStream(stderr) << "用法：shuheng [--database 数据库文件] | shuheng --create-demo 数据库文件\n";
-            return 2;
+            command.usageError = true;
+            return command;
         }
+        command.database = rest.at(at + 1);
+        rest.remove(at, 2);
+    }
+    // Whatever else the command line holds is the host program's hand-over; a Unix shell has
+    // split it already, and its pieces are joined again.
+    command.handOver = rest.join(u' ');
+    return command;
+}
+
+int RunProgram(const QStringList& arguments)
+{
+    ProgramCommand command = ParseProgramCommand(arguments);
+    if (command.usageError) {
+        QTextStream(stderr) << "用法：shuheng [--database 数据库文件] | shuheng --create-demo 数据库文件\n";
+        return 2;
+    }
+    if (!command.database.isEmpty()) {
         // The login then connects to this file instead of the database the settings name.
         DbSettings settings;
         settings.provider = QStringLiteral("SQLite");
-        settings.svr = rest.at(at + 1);
+        settings.svr = command.database;
         OverrideDbSettings(settings);
-        rest.remove(at, 2);
     }
     RegisterDialogOpeners();
-    // Whatever else the command line holds is the host program's hand-over. On Windows it is
-    // the command line as the host wrote it, so that runs of blanks and quotes inside the fields
-    // arrive as they stand; a Unix shell has split it already, and its pieces are joined again.
-    QString handOver = rest.join(u' ');
 #ifdef Q_OS_WIN
-    if (at < 0)
-        handOver = CommandLineAfterProgramName(QString::fromWCharArray(GetCommandLineW()));
+    // On Windows the hand-over is the command line as the host wrote it, so that runs of blanks
+    // and quotes inside the fields arrive as they stand.
+    if (command.database.isEmpty())
+        command.handOver = CommandLineAfterProgramName(QString::fromWCharArray(GetCommandLineW()));
 #endif
-    StartProgram(handOver);
+    StartProgram(command.handOver);
     return QApplication::exec();
 }

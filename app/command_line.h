@@ -17,5 +17,12 @@ QString CommandLineAfterProgramName(const QString& commandLine);
 bool IsConsoleCommand(int argc, char* argv[]);
 // Runs --create-demo; the process's exit code.
 int RunConsoleCommand(const QStringList& arguments);
+// What the arguments (the program's name first) ask of the program that shows windows.
+struct ProgramCommand {
+    bool usageError = false; // --database without a file
+    QString database;        // --database's file; empty: the database the settings name
+    QString handOver;        // the rest, joined by blanks
+};
+ProgramCommand ParseProgramCommand(const QStringList& arguments);
 // Runs the program: the hand-over or the login, then the event loop; the process's exit code.
 int RunProgram(const QStringList& arguments);
