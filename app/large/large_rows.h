@@ -146,7 +146,10 @@ struct Plan {
 
     qint64 invoicingOffices() const { return std::min(kInvoicingOffices, offices); }
 
-    explicit Plan(double scale)
+    // The scale itself, for a subsystem that scales counts of its own (scaled(kCount, scale)).
+    double scale = 1;
+
+    explicit Plan(double scale) : scale(scale)
     {
         departments = scaled(kDepartments, scale);
         qint64 upper = 0;
