@@ -7,11 +7,7 @@
 #include "accounting/subject_browser.h"
 #include "accounting/year_month_subjects_dialog.h"
 
-namespace {
-
 using namespace bench;
-
-} // namespace
 
 void DefineAccountingSteps(BenchSteps& bench)
 {

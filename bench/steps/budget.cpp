@@ -4,11 +4,7 @@
 
 #include "budget/budget_plan_dialog.h"
 
-namespace {
-
 using namespace bench;
-
-} // namespace
 
 void DefineBudgetSteps(BenchSteps& bench)
 {

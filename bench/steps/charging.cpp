@@ -6,11 +6,7 @@
 #include "charging/collection_methods_dialog.h"
 #include "charging/offices_dialog.h"
 
-namespace {
-
 using namespace bench;
-
-} // namespace
 
 void DefineChargingSteps(BenchSteps& bench)
 {

@@ -11,11 +11,7 @@
 #include "documents/urgency_periods_dialog.h"
 #include "documents/usage_departments_dialog.h"
 
-namespace {
-
 using namespace bench;
-
-} // namespace
 
 void DefineDocumentsSteps(BenchSteps& bench)
 {

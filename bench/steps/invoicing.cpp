@@ -7,11 +7,7 @@
 
 #include <QSignalBlocker>
 
-namespace {
-
 using namespace bench;
-
-} // namespace
 
 void DefineInvoicingSteps(BenchSteps& bench)
 {

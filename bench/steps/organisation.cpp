@@ -7,11 +7,7 @@
 #include "organisation/role_dialog.h"
 #include "organisation/special_permissions_dialog.h"
 
-namespace {
-
 using namespace bench;
-
-} // namespace
 
 void DefineOrganisationSteps(BenchSteps& bench)
 {

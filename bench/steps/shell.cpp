@@ -8,11 +8,7 @@
 
 #include <QAction>
 
-namespace {
-
 using namespace bench;
-
-} // namespace
 
 void DefineShellSteps(BenchSteps& bench)
 {
