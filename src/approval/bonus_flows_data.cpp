@@ -65,8 +65,7 @@ Status DeleteBonusFlow(qint64 id, const QString& code)
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status();
-    if (const Status deleted = gConn.execOne(QStringLiteral("DELETE FROM 奖金类审批流程设置 WHERE ID = ?"), {id});
-        !deleted)
+    if (const Status deleted = gConn.execOne(QStringLiteral("DELETE FROM 奖金类审批流程设置 WHERE ID = ?"), {id}); !deleted)
         return deleted;
     // A flow may have no steps.
     if (const Result<qint64> deleted = gConn.exec(QStringLiteral("DELETE FROM 奖金类审批流程详细 WHERE 编号 = ?"), {code});

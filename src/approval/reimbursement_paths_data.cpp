@@ -194,8 +194,7 @@ Result<bool> DeletePath(qint64 pathId)
         return steps.error();
     if (*steps > 0)
         return false;
-    if (const Status deleted = gConn.execOne(QStringLiteral("DELETE FROM 报销审批路径设置 WHERE ID = ?"), {pathId});
-        !deleted)
+    if (const Status deleted = gConn.execOne(QStringLiteral("DELETE FROM 报销审批路径设置 WHERE ID = ?"), {pathId}); !deleted)
         return deleted.error();
     if (const Status committed = transaction.commit(); !committed)
         return committed.error();
@@ -263,9 +262,8 @@ Result<AddedStep> AddStep(qint64 pathId, const StepValues& values)
 
 Status UpdateStep(qint64 id, const StepValues& values)
 {
-    return gConn.execOne(
-        QStringLiteral("UPDATE 报销审批路径 SET 层次 = ?, 部门代号 = ?, 岗位代号 = ?, 起始日期 = ?, 备注 = ?,"
-                       " CzyDH = ?, Updatedate = ? WHERE ID = ? AND 终止日期 IS NULL"),
-        {TextOrNull(values.level), values.deptCode, values.positionCode, QDate::currentDate(), QString(),
-         LoginSession.gUserCode, OperatorStamp(), id});
+    return gConn.execOne(QStringLiteral("UPDATE 报销审批路径 SET 层次 = ?, 部门代号 = ?, 岗位代号 = ?, 起始日期 = ?, 备注 = ?,"
+                                        " CzyDH = ?, Updatedate = ? WHERE ID = ? AND 终止日期 IS NULL"),
+                         {TextOrNull(values.level), values.deptCode, values.positionCode, QDate::currentDate(),
+                          QString(), LoginSession.gUserCode, OperatorStamp(), id});
 }

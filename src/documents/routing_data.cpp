@@ -59,7 +59,8 @@ Status WriteChangeRouteFlag(const QString& number, bool on)
 
 Status WriteHeadApprovalFlag(const QString& number, bool on)
 {
-    return gConn.execSome(QStringLiteral("UPDATE XZ文件名称 SET 部门主管审批 = ? WHERE 文件编号 = ?"), {on ? 1 : 0, number});
+    return gConn.execSome(QStringLiteral("UPDATE XZ文件名称 SET 部门主管审批 = ? WHERE 文件编号 = ?"),
+                          {on ? 1 : 0, number});
 }
 
 Result<QList<qint64>> InsertSingleLevelSteps(const QString& number, const QList<StepPlace>& places)

@@ -114,8 +114,7 @@ Result<std::optional<qint64>> AddSeal(const NewSeal& seal)
     return std::optional<qint64>(*id);
 }
 
-db::Status UpdateSeal(const QString& name, double height, double width, const QString& department,
-                      const QString& position)
+db::Status UpdateSeal(const QString& name, double height, double width, const QString& department, const QString& position)
 {
     return gConn.execSome(QStringLiteral("UPDATE XZ印章设置 SET 高度 = ?, 宽度 = ?, 部门 = ?, 岗位 = ? WHERE 名称 = ?"),
                           {height, width, department, position, name});

@@ -73,8 +73,7 @@ db::Result<std::optional<qint64>> AddSeal(const NewSeal& seal);
 
 // Sets size, department and keeper position of the seal with the name; Error::kRowNotFound when
 // no seal has the name any more.
-db::Status UpdateSeal(const QString& name, double height, double width, const QString& department,
-                      const QString& position);
+db::Status UpdateSeal(const QString& name, double height, double width, const QString& department, const QString& position);
 
 // Takes the seal with the name out of use on that day for the reason; a seal already out of
 // use keeps its date and reason (false). Error::kRowNotFound when no seal has the name.
