@@ -120,7 +120,14 @@ Status DeleteRoutingStep(qint64 id, const QString& number)
 
 Status ExchangeRoutingSteps(qint64 id, int step, qint64 otherId, int otherStep)
 {
-    return gConn.batch(
-        {{QStringLiteral("UPDATE XZ文件默认流转路径设置 SET 环节序号 = ? WHERE ID = ?"), {step, id}},
-         {QStringLiteral("UPDATE XZ文件默认流转路径设置 SET 环节序号 = ? WHERE ID = ?"), {otherStep, otherId}}});
+    // Both or neither: one step moved alone would share its number with another.
+    db::Transaction transaction(gConn);
+    if (!transaction)
+        return transaction.status();
+    const QString update = QStringLiteral("UPDATE XZ文件默认流转路径设置 SET 环节序号 = ? WHERE ID = ?");
+    if (const Status moved = gConn.execOne(update, {step, id}); !moved)
+        return moved;
+    if (const Status other = gConn.execOne(update, {otherStep, otherId}); !other)
+        return other;
+    return transaction.commit();
 }

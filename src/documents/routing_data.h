@@ -54,5 +54,6 @@ db::Status UpdateRoutingStep(qint64 id, const StepWrite& step);
 // Deletes the step and lowers the numbers of the number's steps above it by one. A step that
 // is gone already leaves everything as it is and gives Error::kRowNotFound.
 db::Status DeleteRoutingStep(qint64 id, const QString& number);
-// Gives the step `id` the number `step` and its neighbour `otherId` the number `otherStep`.
+// Gives the step `id` the number `step` and its neighbour `otherId` the number `otherStep`, in
+// one transaction; Error::kRowNotFound (nothing written) when either step is gone.
 db::Status ExchangeRoutingSteps(qint64 id, int step, qint64 otherId, int otherStep);

@@ -444,7 +444,7 @@ void frmXZ文件默认流转路径设置::Command32_Click(int Index)
         if (otherId) {
             const int moved = Index == 0 ? step - 1 : step + 1;
             if (const db::Status exchanged = ExchangeRoutingSteps(*id, moved, *otherId, step); !exchanged) {
-                ReportFailure(exchanged.error());
+                reportStepFailure(exchanged.error());
                 return;
             }
             target = neighbour;

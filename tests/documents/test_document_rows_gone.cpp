@@ -207,6 +207,11 @@ private slots:
         QTest::newRow("routing step deleted") << "DELETE FROM XZ文件默认流转路径设置 WHERE ID = 1" << steps
                                               << routing([](frmXZ文件默认流转路径设置& f) { clickButton(f.Command8); })
                                               << QStringList{"1|20 财务部|P2 会计|2|否|2"} << kGone;
+        // The neighbour is gone: the chosen step keeps its number.
+        QTest::newRow("routing step moved down")
+            << "DELETE FROM XZ文件默认流转路径设置 WHERE ID = 2" << steps
+            << routing([](frmXZ文件默认流转路径设置& f) { clickButton(f.Command32[1]); })
+            << QStringList{"1|20 财务部|P1 经理|1|否|1"} << kGone;
 
         const QString seals = "SELECT ID, 名称, 高度, 作废日期, 作废原因 FROM XZ印章设置 ORDER BY ID";
         QTest::newRow("seal changed") << "DELETE FROM XZ印章设置 WHERE ID = 1" << seals
