@@ -13,6 +13,7 @@
 #include "documents/routing_dialog.h"
 #include "documents/seal_register_dialog.h"
 #include "documents/urgency_levels_dialog.h"
+#include "documents/usage_departments_dialog.h"
 #include "organisation/organisation.h"
 #include "platform/widgets/events.h"
 #include "platform/widgets/flex_grid.h"
@@ -37,7 +38,7 @@ QList<db::TableDef> tables() { return ShellTables() + OrganisationTables() + Doc
 
 // Types 01 (ID 1) and 02; documents D-1 (ID 1, common) and D-2 of type 01, one attachment of
 // each; routing steps of D-1 at 财务部's 经理 and 会计; seals 甲章 and 丙章 in use; two options
-// of D-1; urgency levels 特急 and 平件.
+// of D-1; 财务部 using each document; urgency levels 特急 and 平件.
 bool writeFixture(TestDatabase& db)
 {
     const QStringList document{"文件编号", "文件名称", "文件类型", "流程类型", "公用"};
@@ -63,6 +64,8 @@ bool writeFixture(TestDatabase& db)
         && db.insert("XZ印章设置", seal, {"CCCCCCCCCCCCCCC", "丙章", 3, 3, "20", "P2"})
         && db.insert("XZ文件辅助选项", {"文件编号", "选项"}, {"D-1", "甲选项"})
         && db.insert("XZ文件辅助选项", {"文件编号", "选项"}, {"D-1", "乙选项"})
+        && db.insert("文件使用部门设置", {"文件编号", "部门"}, {"D-1", "20"})
+        && db.insert("文件使用部门设置", {"文件编号", "部门"}, {"D-2", "20"})
         && db.insert("XZ紧急程度", level, {"特急", 2, 1}) && db.insert("XZ紧急程度", level, {"平件", 0, 2});
 }
 
@@ -254,6 +257,25 @@ private slots:
                                         // This dialog's own error box: number and text on two lines.
                                         << "错误号-2147217864\n" + kGone;
 
+        QTest::newRow("usage department deleted")
+            << "DELETE FROM 文件使用部门设置 WHERE ID = 1"
+            << "SELECT ID, 文件编号, 部门 FROM 文件使用部门设置 ORDER BY ID"
+            << Scenario([](ScriptedUi& ui, const std::function<void()>& meanwhile) {
+                   QStringList rows;
+                   ui.onModal([&](QWidget* form) {
+                       auto* f = dynamic_cast<frm文件类型的使用部门*>(form);
+                       QVERIFY(f);
+                       ClickCell(*f->MSFlexGrid1, 1);
+                       ui.expect(QStringLiteral("确认要删除 20 财务部 这个使用部门？"), ui::vbYes);
+                       meanwhile();
+                       clickButton(f->Command3);
+                       rows = GridRows(*f->MSFlexGrid1);
+                   });
+                   ShowDocumentUsageDepartments(QStringLiteral("会议通知"), QStringLiteral("D-1"));
+                   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                   return rows;
+               })
+            << QStringList() << kGone;
         QTest::newRow("urgency level deleted")
             << "DELETE FROM XZ紧急程度 WHERE ID = 1"
             << "SELECT ID, 紧急程度, 序 FROM XZ紧急程度 ORDER BY ID"
