@@ -56,10 +56,8 @@ Result<QString> AddBonusFlow(const QStringList& departments)
 
 Status SaveBonusFlowDepartments(const QString& code, const QStringList& departments)
 {
-    return gConn
-        .exec(QStringLiteral("UPDATE 奖金类审批流程设置 SET 提交部门 = ? WHERE 编号 = ?"),
-              {StoredDepartments(departments), code})
-        .status();
+    return gConn.execSome(QStringLiteral("UPDATE 奖金类审批流程设置 SET 提交部门 = ? WHERE 编号 = ?"),
+                          {StoredDepartments(departments), code});
 }
 
 Status DeleteBonusFlow(qint64 id, const QString& code)
@@ -67,9 +65,9 @@ Status DeleteBonusFlow(qint64 id, const QString& code)
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status();
-    if (const Result<qint64> deleted = gConn.exec(QStringLiteral("DELETE FROM 奖金类审批流程设置 WHERE ID = ?"), {id});
-        !deleted)
-        return deleted.error();
+    if (const Status deleted = gConn.execOne(QStringLiteral("DELETE FROM 奖金类审批流程设置 WHERE ID = ?"), {id}); !deleted)
+        return deleted;
+    // A flow may have no steps.
     if (const Result<qint64> deleted = gConn.exec(QStringLiteral("DELETE FROM 奖金类审批流程详细 WHERE 编号 = ?"), {code});
         !deleted)
         return deleted.error();
@@ -131,13 +129,8 @@ Result<AddedBonusStep> AddBonusStep(const QString& flowCode, const QString& dept
 
 Status UpdateBonusStep(qint64 id, const QString& deptCode, const QString& positionCode)
 {
-    const Result<qint64> changed = gConn.exec(
-        QStringLiteral("UPDATE 奖金类审批流程详细 SET 部门 = ?, 岗位 = ? WHERE ID = ?"), {deptCode, positionCode, id});
-    if (!changed)
-        return changed.error();
-    if (*changed == 0)
-        return StepsChangedError();
-    return {};
+    return gConn.execOne(QStringLiteral("UPDATE 奖金类审批流程详细 SET 部门 = ?, 岗位 = ? WHERE ID = ?"),
+                         {deptCode, positionCode, id});
 }
 
 Status RenumberBonusSteps(const QList<qint64>& ids, qint64 first)

@@ -32,7 +32,8 @@ QVariant StoredDepartments(const QStringList& departments);
 // Numbers and inserts a new flow with these departments in one transaction: the serial after
 // the highest, skipping codes already taken. Returns the new code.
 db::Result<QString> AddBonusFlow(const QStringList& departments);
-// Rewrites the departments of the flow with this code.
+// Rewrites the departments of the flow with this code; Error::kRowNotFound when it is gone, as
+// for the delete.
 db::Status SaveBonusFlowDepartments(const QString& code, const QStringList& departments);
 // Deletes the flow with this ID and every step of its code: one transaction.
 db::Status DeleteBonusFlow(qint64 id, const QString& code);
@@ -66,7 +67,7 @@ struct AddedBonusStep {
 };
 // Appends a step with MAX(序) + 1, read in the same transaction.
 db::Result<AddedBonusStep> AddBonusStep(const QString& flowCode, const QString& deptCode, const QString& positionCode);
-// Rewrites department and position of the step with this ID; StepsChangedError() when gone.
+// Rewrites department and position of the step with this ID; Error::kRowNotFound when gone.
 db::Status UpdateBonusStep(qint64 id, const QString& deptCode, const QString& positionCode);
 // Numbers the steps with these IDs first + 0, first + 1, ... in one transaction.
 db::Status RenumberBonusSteps(const QList<qint64>& ids, qint64 first);

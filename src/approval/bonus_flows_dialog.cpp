@@ -348,6 +348,10 @@ void frm奖金类审批流程设置::Command9_Click()
         code = *added;
     } else if (const db::Status saved = SaveBonusFlowDepartments(code, departments); !saved) {
         showError(saved.error());
+        if (saved.error().isRowNotFound()) {
+            hidePanel();
+            reloadFlowsWithoutChoice();
+        }
         return;
     }
     刷新审批流程();
@@ -373,8 +377,15 @@ void frm奖金类审批流程设置::Command5_Click()
     const qint64 id = MSFlexGrid1->TextMatrix(MSFlexGrid1->Row(), kFlowId).toLongLong();
     if (const db::Status deleted = DeleteBonusFlow(id, code); !deleted) {
         showError(deleted.error());
-        return;
+        // Deleted meanwhile by another user: the list shows what is stored all the same.
+        if (!deleted.error().isRowNotFound())
+            return;
     }
+    reloadFlowsWithoutChoice();
+}
+
+void frm奖金类审批流程设置::reloadFlowsWithoutChoice()
+{
     刷新审批流程();
     setStepButtons(false, false, Command8[kUp]->isEnabled());
     Command6->setEnabled(false);
@@ -536,6 +547,8 @@ void frm奖金类审批流程设置::Command2_Click()
         id = MSFlexGrid2->TextMatrix(MSFlexGrid2->Row(), kStepId).toLongLong();
         if (const db::Status updated = UpdateBonusStep(id, deptCode, positionCode); !updated) {
             showError(updated.error());
+            if (updated.error().isRowNotFound())
+                刷新审批环节(flow);
             return;
         }
     }
@@ -558,7 +571,8 @@ void frm奖金类审批流程设置::Command3_Click()
     const qint64 id = MSFlexGrid2->TextMatrix(row, kStepId).toLongLong();
     if (const db::Status deleted = DeleteStepClosingGap(BonusSteps(), id); !deleted) {
         showError(deleted.error());
-        return;
+        if (!deleted.error().isRowNotFound())
+            return;
     }
     刷新审批环节(selectedFlowCode());
     Command2->setEnabled(false);

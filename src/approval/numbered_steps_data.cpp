@@ -45,7 +45,7 @@ Status DeleteStepClosingGap(const StepTable& steps, qint64 id)
     if (!step)
         return step.error();
     if (step->isEmpty())
-        return {};
+        return db::Error::rowNotFound();
     const db::Row& row = step->first();
     if (!row.isNull(1)) {
         const Result<qint64> lowered = gConn.exec(
@@ -56,11 +56,11 @@ Status DeleteStepClosingGap(const StepTable& steps, qint64 id)
         if (!lowered)
             return lowered.error();
     }
-    const Result<qint64> deleted = gConn.exec(QStringLiteral("DELETE FROM ") + q(steps.table) + QStringLiteral(" WHERE ")
-                                                  + q(steps.idColumn) + QStringLiteral(" = ?"),
-                                              {id});
-    if (!deleted)
-        return deleted.error();
+    if (const Status deleted = gConn.execOne(QStringLiteral("DELETE FROM ") + q(steps.table) + QStringLiteral(" WHERE ")
+                                                 + q(steps.idColumn) + QStringLiteral(" = ?"),
+                                             {id});
+        !deleted)
+        return deleted;
     return transaction.commit();
 }
 

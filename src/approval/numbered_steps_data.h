@@ -32,7 +32,7 @@ db::Result<qint64> NextStepNumber(const StepTable& steps, const QVariant& owner)
 
 // Deletes the step with this ID and lowers by one the number of every later step of its owner,
 // active or not, so that no gap stays; all in one transaction. A step that is already gone
-// changes nothing.
+// changes nothing and gives Error::kRowNotFound.
 db::Status DeleteStepClosingGap(const StepTable& steps, qint64 id);
 
 // One step's new number; with `from` the step must still hold that number.

@@ -165,13 +165,14 @@ Result<SavedPath> UpdatePath(qint64 id, const PathValues& values)
     QString assignments;
     for (const QString& column : kPathWriteColumns)
         assignments += (assignments.isEmpty() ? QString() : QStringLiteral(", ")) + column + QStringLiteral(" = ?");
-    const Result<qint64> changed = gConn.exec(QStringLiteral("UPDATE 报销审批路径设置 SET ") + assignments
-                                                  + QStringLiteral(" WHERE ID = ?"),
-                                              *written + QVariantList{id});
-    if (!changed)
+    if (const Status changed = gConn.execOne(QStringLiteral("UPDATE 报销审批路径设置 SET ") + assignments
+                                                 + QStringLiteral(" WHERE ID = ?"),
+                                             *written + QVariantList{id});
+        !changed) {
+        if (changed.error().isRowNotFound())
+            return SavedPath{PathSave::Gone, id};
         return changed.error();
-    if (*changed == 0)
-        return SavedPath{PathSave::Gone, id};
+    }
     if (const Status committed = transaction.commit(); !committed)
         return committed.error();
     return SavedPath{PathSave::Saved, id};
@@ -193,8 +194,7 @@ Result<bool> DeletePath(qint64 pathId)
         return steps.error();
     if (*steps > 0)
         return false;
-    if (const Result<qint64> deleted = gConn.exec(QStringLiteral("DELETE FROM 报销审批路径设置 WHERE ID = ?"), {pathId});
-        !deleted)
+    if (const Status deleted = gConn.execOne(QStringLiteral("DELETE FROM 报销审批路径设置 WHERE ID = ?"), {pathId}); !deleted)
         return deleted.error();
     if (const Status committed = transaction.commit(); !committed)
         return committed.error();
@@ -262,14 +262,8 @@ Result<AddedStep> AddStep(qint64 pathId, const StepValues& values)
 
 Status UpdateStep(qint64 id, const StepValues& values)
 {
-    const Result<qint64> changed = gConn.exec(
-        QStringLiteral("UPDATE 报销审批路径 SET 层次 = ?, 部门代号 = ?, 岗位代号 = ?, 起始日期 = ?, 备注 = ?,"
-                       " CzyDH = ?, Updatedate = ? WHERE ID = ? AND 终止日期 IS NULL"),
-        {TextOrNull(values.level), values.deptCode, values.positionCode, QDate::currentDate(), QString(),
-         LoginSession.gUserCode, OperatorStamp(), id});
-    if (!changed)
-        return changed.error();
-    if (*changed == 0)
-        return StepsChangedError();
-    return {};
+    return gConn.execOne(QStringLiteral("UPDATE 报销审批路径 SET 层次 = ?, 部门代号 = ?, 岗位代号 = ?, 起始日期 = ?, 备注 = ?,"
+                                        " CzyDH = ?, Updatedate = ? WHERE ID = ? AND 终止日期 IS NULL"),
+                         {TextOrNull(values.level), values.deptCode, values.positionCode, QDate::currentDate(),
+                          QString(), LoginSession.gUserCode, OperatorStamp(), id});
 }

@@ -72,7 +72,7 @@ db::Result<SavedPath> UpdatePath(qint64 id, const PathValues& values);
 // How many active steps the path has.
 db::Result<qint64> CountActiveSteps(qint64 pathId);
 // Deletes the path unless it has an active step, in one transaction; false when it has one.
-// Its stopped steps stay.
+// Its stopped steps stay. Error::kRowNotFound when the path is gone.
 db::Result<bool> DeletePath(qint64 pathId);
 
 // --- steps -----------------------------------------------------------------------------------------
@@ -121,5 +121,5 @@ struct AddedStep {
 // active steps stay numbered 1..n whatever number was proposed earlier.
 db::Result<AddedStep> AddStep(qint64 pathId, const StepValues& values);
 // Rewrites level, department and position of the active step with this ID (起始日期 today,
-// 备注 emptied, stamped); its number stays. StepsChangedError() when no active step has the ID.
+// 备注 emptied, stamped); its number stays. Error::kRowNotFound when no active step has the ID.
 db::Status UpdateStep(qint64 id, const StepValues& values);

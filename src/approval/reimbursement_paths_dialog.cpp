@@ -516,12 +516,20 @@ void frm报销审批路径设置::comDel_Click()
     const db::Result<bool> deleted = DeletePath(id);
     if (!deleted) {
         ReportError(deleted.error());
+        if (deleted.error().isRowNotFound())
+            clearPathEditorAndReload();
         return;
     }
     if (!*deleted) {
         Inform(refusal);
         return;
     }
+    clearPathEditorAndReload();
+    Inform(QStringLiteral("删除成功!"));
+}
+
+void frm报销审批路径设置::clearPathEditorAndReload()
+{
     for (TextBox* box : Text1)
         box->SetText(QString());
     cobLB->SetListIndex(-1);
@@ -531,7 +539,6 @@ void frm报销审批路径设置::comDel_Click()
     m_addingPath = false;
     comAdd->setText(kAdd);
     FillPathGrid();
-    Inform(QStringLiteral("删除成功!"));
 }
 
 // --- the step side ---------------------------------------------------------------------------------
@@ -726,6 +733,8 @@ void frm报销审批路径设置::comSSave_Click()
         number = grid.TextMatrix(row, kStepNumber).toLongLong();
         if (const db::Status updated = UpdateStep(id, values); !updated) {
             ReportError(updated.error());
+            if (updated.error().isRowNotFound())
+                FillStepGrid();
             return;
         }
     }
@@ -752,10 +761,13 @@ void frm报销审批路径设置::comSDel_Click()
                    ui::vbYesNo + ui::vbQuestion, kTitle)
         == ui::vbNo)
         return;
-    if (const db::Status deleted = DeleteStepClosingGap(ReimbursementSteps(), stepIdOfRow(row)); !deleted) {
+    const db::Status deleted = DeleteStepClosingGap(ReimbursementSteps(), stepIdOfRow(row));
+    if (!deleted && !deleted.error().isRowNotFound()) {
         ReportError(deleted.error());
         return;
     }
+    // A step deleted meanwhile by someone else: the editor is emptied all the same and the list
+    // shows what is stored.
     txtLinkNumber->SetText(QString());
     Text2->SetText(QString());
     TreeView1->hide();
@@ -763,7 +775,10 @@ void frm报销审批路径设置::comSDel_Click()
     cobGW->setEnabled(false);
     m_addingStep = false;
     comSAdd->setText(kAdd);
-    InformStep(QStringLiteral("审批环节删除成功！"));
+    if (deleted)
+        InformStep(QStringLiteral("审批环节删除成功！"));
+    else
+        ReportError(deleted.error());
     FillStepGrid();
 }
 

@@ -94,6 +94,8 @@ private:
     void appendPathRow(int row, const QStringList& cells);
     void widenPathColumns(int row);
     void emptyStepSide();
+    // The editor emptied, the step side cleared, the path list read again.
+    void clearPathEditorAndReload();
     void endStepAddition();
     void selectStepRow(int row);
     bool hasStepRows() const;

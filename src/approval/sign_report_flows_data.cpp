@@ -74,18 +74,15 @@ Result<AddedFlow> AddFlow(const NewFlow& flow)
     return AddedFlow{false, *id};
 }
 
-Result<bool> UpdateFlow(qint64 id, const QString& name, const QDate& setDate)
+Status UpdateFlow(qint64 id, const QString& name, const QDate& setDate)
 {
-    const Result<qint64> changed = gConn.exec(
-        QStringLiteral("UPDATE 签报流程 SET 流程名称 = ?, 设置日期 = ? WHERE ID = ?"), {name, setDate, id});
-    if (!changed)
-        return changed.error();
-    return *changed > 0;
+    return gConn.execOne(QStringLiteral("UPDATE 签报流程 SET 流程名称 = ?, 设置日期 = ? WHERE ID = ?"),
+                         {name, setDate, id});
 }
 
 Status StopFlow(const QString& code, const QDate& endDate)
 {
-    return gConn.exec(QStringLiteral("UPDATE 签报流程 SET 终止日期 = ? WHERE 流程代号 = ?"), {endDate, code}).status();
+    return gConn.execSome(QStringLiteral("UPDATE 签报流程 SET 终止日期 = ? WHERE 流程代号 = ?"), {endDate, code});
 }
 
 Status DeleteFlow(const QString& code)
@@ -93,11 +90,12 @@ Status DeleteFlow(const QString& code)
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status();
-    for (const QString& table : {QStringLiteral("签报流程"), QStringLiteral("签报流程设置")})
-        if (const Result<qint64> deleted = gConn.exec(
-                QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE 流程代号 = ?"), {code});
-            !deleted)
-            return deleted.error();
+    if (const Status deleted = gConn.execSome(QStringLiteral("DELETE FROM 签报流程 WHERE 流程代号 = ?"), {code}); !deleted)
+        return deleted;
+    // A flow may have no nodes.
+    if (const Result<qint64> deleted = gConn.exec(QStringLiteral("DELETE FROM 签报流程设置 WHERE 流程代号 = ?"), {code});
+        !deleted)
+        return deleted.error();
     return transaction.commit();
 }
 

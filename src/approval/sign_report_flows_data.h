@@ -48,8 +48,9 @@ struct AddedFlow {
 };
 // Inserts the flow unless any flow holds its code: one transaction.
 db::Result<AddedFlow> AddFlow(const NewFlow& flow);
-// Rewrites the name and set date of the flow with this ID; false when the row is gone.
-db::Result<bool> UpdateFlow(qint64 id, const QString& name, const QDate& setDate);
+// Rewrites the name and set date of the flow with this ID. A flow that is gone gives
+// Error::kRowNotFound here and in the two calls below.
+db::Status UpdateFlow(qint64 id, const QString& name, const QDate& setDate);
 // Stops the flow with this code on the day given; its nodes stay.
 db::Status StopFlow(const QString& code, const QDate& endDate);
 // Deletes the flow with this code and all its nodes: one transaction.

@@ -137,6 +137,14 @@ frm签报流程设置::frm签报流程设置() : Form(QStringLiteral("frm签报�
 
 void frm签报流程设置::showError(const db::Error& error) const { ReportDbError(error, ui::AppTitle()); }
 
+void frm签报流程设置::showFailure(const db::Error& error)
+{
+    showError(error);
+    // A flow another user deleted meanwhile: the grid shows the type's flows as stored.
+    if (error.isRowNotFound())
+        Combo1_Click();
+}
+
 void frm签报流程设置::Form_Load()
 {
     CenterForm(*this);
@@ -346,17 +354,13 @@ void frm签报流程设置::Command6_Click()
     const int row = MSFlexGrid1->Row();
     if (!hasFlowRows() || row < 1)
         return;
-    db::Result<bool> updated = false;
+    db::Status updated;
     {
         ui::WaitCursor wait;
         updated = UpdateFlow(MSFlexGrid1->TextMatrix(row, kFlowId).toLongLong(), Text2->Text(), setDate);
     }
     if (!updated) {
-        showError(updated.error());
-        return;
-    }
-    if (!*updated) {
-        Inform(QStringLiteral("该流程已被删除，请重新选择签报类型"));
+        showFailure(updated.error());
         return;
     }
     MSFlexGrid1->SetTextMatrix(row, kCodeName, CodeNameLine(code, Text2->Text()));
@@ -372,7 +376,7 @@ void frm签报流程设置::Command8_Click()
     if (ui::MsgBox(question, ui::vbYesNo) != ui::vbYes)
         return;
     if (const db::Status stopped = StopFlow(Text1->Text(), endDate); !stopped) {
-        showError(stopped.error());
+        showFailure(stopped.error());
         return;
     }
     if (hasFlowRows())
@@ -388,7 +392,7 @@ void frm签报流程设置::Command9_Click()
     if (ui::MsgBox(question, ui::vbYesNo) != ui::vbYes)
         return;
     if (const db::Status deleted = DeleteFlow(Text1->Text()); !deleted) {
-        showError(deleted.error());
+        showFailure(deleted.error());
         return;
     }
     FlexGrid& grid = *MSFlexGrid1;
@@ -463,6 +467,8 @@ void frm签报流程设置::Command2_Click()
         return;
     if (const db::Status removed = DeleteStepClosingGap(SignFlowNodes(), List2->ItemData(chosen).toLongLong()); !removed) {
         showError(removed.error());
+        if (removed.error().isRowNotFound())
+            LoadFlowNodes();
         return;
     }
     LoadFlowNodes();

@@ -82,6 +82,8 @@ private:
     bool adding() const;
     bool hasFlowRows() const;
     void showError(const db::Error& error) const;
+    // showError; for a flow that has gone, the flows of the type read again.
+    void showFailure(const db::Error& error);
     void clearNodeSide();
     void enterAddMode();
     void setFlowRow(int row, const SignFlow& flow);

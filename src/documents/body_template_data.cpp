@@ -113,5 +113,5 @@ Result<qint64> SaveBodyTemplate(const TemplateSave& save)
 
 Status DeleteBodyTemplate(qint64 templateId)
 {
-    return gConn.exec(QStringLiteral("DELETE FROM XZ文件模板 WHERE ID = ?"), {templateId}).status();
+    return gConn.execOne(QStringLiteral("DELETE FROM XZ文件模板 WHERE ID = ?"), {templateId});
 }

@@ -48,7 +48,7 @@ struct TemplateSave {
 // when saved in the other, so that its text is never read in the wrong form.
 db::Result<qint64> SaveBodyTemplate(const TemplateSave& save);
 
-// Deletes a template; its pictures stay.
+// Deletes a template; its pictures stay. Error::kRowNotFound when it is gone.
 db::Status DeleteBodyTemplate(qint64 templateId);
 
 // The text as UTF-16LE bytes, low byte first, no byte-order mark; and back.

@@ -469,7 +469,9 @@ void frmXZ文件模板设置::Command1_Click()
         if (*stored) {
             if (const db::Status deleted = DeleteBodyTemplate((*stored)->id); !deleted) {
                 ReportFailure(deleted.error());
-                return;
+                // Deleted meanwhile by another user: no template is stored, as the empty editor shows.
+                if (!deleted.error().isRowNotFound())
+                    return;
             }
             Text3->SetText(QString());
             WebBrowser1->Navigate(kAboutBlank);

@@ -57,6 +57,14 @@ void FrmXZ文件类型及名称设置::ShouDataToMsflexgrid3()
     }
 }
 
+void FrmXZ文件类型及名称设置::reportAttachmentFailure(const db::Error& error)
+{
+    ReportFailure(error);
+    // Deleted meanwhile by another user: the document's attachments as stored.
+    if (error.isRowNotFound())
+        ShouDataToMsflexgrid3();
+}
+
 void FrmXZ文件类型及名称设置::cmdBrowser_Click()
 {
     ui::FileChoice choice;
@@ -143,9 +151,8 @@ void FrmXZ文件类型及名称设置::Command10_Click()
     int row = -1;
     qint64 id = 0;
     if (replaced) {
-        const db::Result<bool> done = ReplaceAttachment(*replaced, title, fileType, content.toByteArray());
-        if (!done || !*done) {
-            ReportFailure(done ? fileError(QStringLiteral("这个附件已经不存在，可能已被他人删除。")) : done.error());
+        if (const db::Status done = ReplaceAttachment(*replaced, title, fileType, content.toByteArray()); !done) {
+            reportAttachmentFailure(done.error());
             return;
         }
         id = *replaced;
@@ -174,7 +181,7 @@ void FrmXZ文件类型及名称设置::Command9_Click()
     if (!id)
         return;
     if (const db::Status deleted = DeleteAttachment(*id); !deleted) {
-        ReportFailure(deleted.error());
+        reportAttachmentFailure(deleted.error());
         return;
     }
     ShouDataToMsflexgrid3();

@@ -28,20 +28,16 @@ Result<qint64> AddAttachment(qint64 documentId, const QString& number, const QSt
         {documentId, number, title, fileType, content, LoginSession.gUserCode, QDateTime::currentDateTime()});
 }
 
-Result<bool> ReplaceAttachment(qint64 id, const QString& title, const QString& fileType, const QByteArray& content)
+Status ReplaceAttachment(qint64 id, const QString& title, const QString& fileType, const QByteArray& content)
 {
-    const Result<qint64> changed = gConn.exec(
-        QStringLiteral("UPDATE XZ文件附件模板 SET 模板标题 = ?, 模板文件类型 = ?, 模板内容 = ?, CzyDH = ?,"
-                       " Updatedate = ? WHERE ID = ?"),
-        {title, fileType, content, LoginSession.gUserCode, QDateTime::currentDateTime(), id});
-    if (!changed)
-        return changed.error();
-    return *changed > 0;
+    return gConn.execOne(QStringLiteral("UPDATE XZ文件附件模板 SET 模板标题 = ?, 模板文件类型 = ?, 模板内容 = ?, CzyDH = ?,"
+                                        " Updatedate = ? WHERE ID = ?"),
+                         {title, fileType, content, LoginSession.gUserCode, QDateTime::currentDateTime(), id});
 }
 
 Status DeleteAttachment(qint64 id)
 {
-    return gConn.exec(QStringLiteral("DELETE FROM XZ文件附件模板 WHERE ID = ?"), {id}).status();
+    return gConn.execOne(QStringLiteral("DELETE FROM XZ文件附件模板 WHERE ID = ?"), {id});
 }
 
 Result<std::optional<QByteArray>> ReadAttachmentContent(qint64 id)

@@ -21,9 +21,9 @@ db::Result<QList<Attachment>> ReadAttachments(const QString& number);
 // time; the new row's ID.
 db::Result<qint64> AddAttachment(qint64 documentId, const QString& number, const QString& title,
                                  const QString& fileType, const QByteArray& content);
-// Replaces title, type and content of an attachment, stamped likewise; false when the row is
-// gone.
-db::Result<bool> ReplaceAttachment(qint64 id, const QString& title, const QString& fileType, const QByteArray& content);
+// Replaces title, type and content of an attachment, stamped likewise. Here and in the delete,
+// Error::kRowNotFound when the row is gone.
+db::Status ReplaceAttachment(qint64 id, const QString& title, const QString& fileType, const QByteArray& content);
 db::Status DeleteAttachment(qint64 id);
 // The stored content; none when the row is gone or holds none.
 db::Result<std::optional<QByteArray>> ReadAttachmentContent(qint64 id);

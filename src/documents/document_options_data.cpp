@@ -28,11 +28,7 @@ Result<qint64> AddDocumentOption(const QString& number, const QString& text)
                         {number, text});
 }
 
-Result<bool> ChangeDocumentOption(qint64 id, const QString& text)
+db::Status ChangeDocumentOption(qint64 id, const QString& text)
 {
-    const Result<qint64> changed = gConn.exec(QStringLiteral("UPDATE XZ文件辅助选项 SET 选项 = ? WHERE ID = ?"),
-                                              {text, id});
-    if (!changed)
-        return changed.error();
-    return *changed > 0;
+    return gConn.execOne(QStringLiteral("UPDATE XZ文件辅助选项 SET 选项 = ? WHERE ID = ?"), {text, id});
 }

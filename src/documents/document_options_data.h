@@ -17,5 +17,5 @@ db::Result<QList<DocumentOption>> ReadDocumentOptions(const QString& number);
 db::Result<bool> DocumentOptionExists(const QString& number, const QString& text);
 // The new row's ID.
 db::Result<qint64> AddDocumentOption(const QString& number, const QString& text);
-// False when the row is gone.
-db::Result<bool> ChangeDocumentOption(qint64 id, const QString& text);
+// Error::kRowNotFound when the row is gone.
+db::Status ChangeDocumentOption(qint64 id, const QString& text);

@@ -114,10 +114,11 @@ void frmXZ文件辅助选项设置::Command2_Click()
             reportError(db::Error{kNoCurrentRow, QStringLiteral("没有选中要修改的选项。")});
             return;
         }
-        const db::Result<bool> changed = ChangeDocumentOption(List1->ItemData(index).toLongLong(), text);
-        if (!changed || !*changed) {
-            reportError(changed ? db::Error{kNoCurrentRow, QStringLiteral("这个选项已经不存在，可能已被他人删除。")}
-                                : changed.error());
+        if (const db::Status changed = ChangeDocumentOption(List1->ItemData(index).toLongLong(), text); !changed) {
+            reportError(changed.error());
+            // Deleted meanwhile by another user: the options as stored.
+            if (changed.error().isRowNotFound())
+                Form_Activate();
             return;
         }
         List1->item(index)->setText(text);

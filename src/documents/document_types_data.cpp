@@ -55,12 +55,12 @@ Result<qint64> InsertDocumentType(const QString& code, const QString& name)
 
 Status UpdateDocumentType(qint64 id, const QString& code, const QString& name)
 {
-    return gConn.exec(QStringLiteral("UPDATE XZ文件类型 SET 类型编号 = ?, 类型名称 = ? WHERE ID = ?"), {code, name, id}).status();
+    return gConn.execOne(QStringLiteral("UPDATE XZ文件类型 SET 类型编号 = ?, 类型名称 = ? WHERE ID = ?"), {code, name, id});
 }
 
 Status DeleteDocumentType(qint64 id)
 {
-    return gConn.exec(QStringLiteral("DELETE FROM XZ文件类型 WHERE ID = ?"), {id}).status();
+    return gConn.execOne(QStringLiteral("DELETE FROM XZ文件类型 WHERE ID = ?"), {id});
 }
 
 Result<QList<DocumentName>> ReadDocumentNames(const QString& typeCode)
@@ -122,13 +122,13 @@ Result<qint64> SaveDocument(const DocumentSave& d)
         if (!stored)
             return stored.error();
         if (stored->isEmpty())
-            return db::Error{db::Error::kDriverFailure, QStringLiteral("这个文件已经不存在，可能已被他人删除。")};
+            return db::Error::rowNotFound();
         number = stored->first().text(0);
-        const Result<qint64> changed = gConn.exec(
-            QStringLiteral("UPDATE XZ文件名称 SET 文件名称 = ?, 是否公告 = ?, 是否通知 = ?, 流程类型 = ?,"
-                           " 设置日期 = ?, 审批文件 = ?, 公用 = ? WHERE ID = ?"),
-            {d.name, int(d.announcement), int(d.notice), d.flowKind, now, int(d.approval), int(d.common), id});
-        if (!changed)
+        if (const Status changed = gConn.execOne(
+                QStringLiteral("UPDATE XZ文件名称 SET 文件名称 = ?, 是否公告 = ?, 是否通知 = ?, 流程类型 = ?,"
+                               " 设置日期 = ?, 审批文件 = ?, 公用 = ? WHERE ID = ?"),
+                {d.name, int(d.announcement), int(d.notice), d.flowKind, now, int(d.approval), int(d.common), id});
+            !changed)
             return changed.error();
     }
     if (const Status ruled = writeRule(number, d.name, d.rule); !ruled)
@@ -140,12 +140,12 @@ Result<qint64> SaveDocument(const DocumentSave& d)
 
 Status DeleteDocumentName(qint64 id)
 {
-    return gConn.exec(QStringLiteral("DELETE FROM XZ文件名称 WHERE ID = ?"), {id}).status();
+    return gConn.execOne(QStringLiteral("DELETE FROM XZ文件名称 WHERE ID = ?"), {id});
 }
 
 Status SetDocumentCommon(qint64 id, bool common)
 {
-    return gConn.exec(QStringLiteral("UPDATE XZ文件名称 SET 公用 = ? WHERE ID = ?"), {int(common), id}).status();
+    return gConn.execOne(QStringLiteral("UPDATE XZ文件名称 SET 公用 = ? WHERE ID = ?"), {int(common), id});
 }
 
 Result<std::optional<QString>> ReadCustomDocumentsSwitch()
@@ -189,8 +189,18 @@ Result<qint64> CountRoutingSteps(const QString& number, bool multiLevel)
 
 Status ConvertToSingleLevel(const QString& number)
 {
-    return gConn.batch({{QStringLiteral("UPDATE XZ文件名称 SET 流程类型 = ? WHERE 文件编号 = ?"), {kSingleLevel, number}},
-                        {QStringLiteral("UPDATE XZ文件默认流转路径设置 SET 环节序号 = 0 WHERE 文件编号 = ?"), {number}}});
+    db::Transaction transaction(gConn);
+    if (!transaction)
+        return transaction.status();
+    if (const Status kind = gConn.execSome(QStringLiteral("UPDATE XZ文件名称 SET 流程类型 = ? WHERE 文件编号 = ?"),
+                                           {kSingleLevel, number});
+        !kind)
+        return kind;
+    if (const Result<qint64> steps = gConn.exec(
+            QStringLiteral("UPDATE XZ文件默认流转路径设置 SET 环节序号 = 0 WHERE 文件编号 = ?"), {number});
+        !steps)
+        return steps.error();
+    return transaction.commit();
 }
 
 Status ConvertToMultiLevel(const QString& number)
@@ -203,10 +213,10 @@ Status ConvertToMultiLevel(const QString& number)
         [](const db::Row& row) { return row.toInt64(0); });
     if (!steps)
         return steps.error();
-    const Result<qint64> kind = gConn.exec(QStringLiteral("UPDATE XZ文件名称 SET 流程类型 = ? WHERE 文件编号 = ?"),
+    if (const Status kind = gConn.execSome(QStringLiteral("UPDATE XZ文件名称 SET 流程类型 = ? WHERE 文件编号 = ?"),
                                            {kMultiLevel, number});
-    if (!kind)
-        return kind.error();
+        !kind)
+        return kind;
     qint64 step = 0;
     for (const qint64 id : *steps) {
         const Result<qint64> numbered = gConn.exec(

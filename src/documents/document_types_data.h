@@ -2,7 +2,8 @@
 // The statements of the document types and names dialog (FrmXZ文件类型及名称设置): types,
 // documents with their numbering rules, the custom-documents switch and the conversion of a
 // document's routing steps between the two flow kinds. Every value is bound; numbers and codes
-// travel as text exactly as typed. What one user action writes runs in one transaction.
+// travel as text exactly as typed. What one user action writes runs in one transaction. A write
+// to a type or document that is gone gives Error::kRowNotFound and writes nothing.
 
 #include "platform/db/error.h"
 

@@ -190,19 +190,7 @@ void FrmXZ文件类型及名称设置::Form_Load()
     CenterForm(*this);
     ShowSessionInStatusBar(*StatusBar1);
 
-    PrepareGrid(*MSFlexGrid1);
-    if (const db::Result<QList<DocumentType>> types = ReadDocumentTypes(); !types) {
-        ReportFailure(types.error());
-    } else {
-        MSFlexGrid1->SetRedraw(false);
-        for (const DocumentType& type : *types) {
-            const int row = AppendNumberedRow(*MSFlexGrid1);
-            MSFlexGrid1->SetTextMatrix(row, 1, type.code);
-            MSFlexGrid1->SetTextMatrix(row, 2, type.name);
-            MSFlexGrid1->SetTextMatrix(row, 3, QString::number(type.id));
-        }
-        MSFlexGrid1->SetRedraw(true);
-    }
+    fillTypes();
     setTypesAdding(true);
 
     // A missing row counts as allowed; ticking the box stores the switch.
@@ -213,6 +201,49 @@ void FrmXZ文件类型及名称设置::Form_Load()
 
     PrepareGrid(*MSFlexGrid2);
     PrepareGrid(*MSFlexGrid3);
+}
+
+void FrmXZ文件类型及名称设置::fillTypes()
+{
+    PrepareGrid(*MSFlexGrid1);
+    const db::Result<QList<DocumentType>> types = ReadDocumentTypes();
+    if (!types) {
+        ReportFailure(types.error());
+        return;
+    }
+    MSFlexGrid1->SetRedraw(false);
+    for (const DocumentType& type : *types) {
+        const int row = AppendNumberedRow(*MSFlexGrid1);
+        MSFlexGrid1->SetTextMatrix(row, 1, type.code);
+        MSFlexGrid1->SetTextMatrix(row, 2, type.name);
+        MSFlexGrid1->SetTextMatrix(row, 3, QString::number(type.id));
+    }
+    MSFlexGrid1->SetRedraw(true);
+}
+
+void FrmXZ文件类型及名称设置::reportTypeFailure(const db::Error& error)
+{
+    ReportFailure(error);
+    if (!error.isRowNotFound())
+        return;
+    // Another user deleted the type meanwhile: the types as stored, none of them chosen.
+    fillTypes();
+    MSFlexGrid1->SetRow(0);
+    MSFlexGrid1_Click();
+    MSFlexGrid2->SetRows(MSFlexGrid2->FixedRows());
+    setDocumentMode(DocumentMode::None);
+    Text1->SetText(QString());
+    Text2->SetText(QString());
+    setTypesAdding(true);
+}
+
+void FrmXZ文件类型及名称设置::reportDocumentFailure(const db::Error& error)
+{
+    ReportFailure(error);
+    // Another user deleted the document meanwhile: the type's documents as stored, as a click
+    // on the type shows them.
+    if (error.isRowNotFound())
+        MSFlexGrid1_Click();
 }
 
 void FrmXZ文件类型及名称设置::setTypesAdding(bool adding)
@@ -375,7 +406,7 @@ void FrmXZ文件类型及名称设置::Command2_Click()
             return;
         id = *current;
         if (const db::Status updated = UpdateDocumentType(id, code, name); !updated) {
-            ReportFailure(updated.error());
+            reportTypeFailure(updated.error());
             return;
         }
     }
@@ -392,7 +423,7 @@ void FrmXZ文件类型及名称设置::Command3_Click()
     if (!id)
         return;
     if (const db::Status deleted = DeleteDocumentType(*id); !deleted) {
-        ReportFailure(deleted.error());
+        reportTypeFailure(deleted.error());
         return;
     }
     RemoveDataRow(*MSFlexGrid1, row);
@@ -473,7 +504,7 @@ void FrmXZ文件类型及名称设置::Command5_Click()
 
     const db::Result<qint64> saved = SaveDocument(save);
     if (!saved) {
-        ReportFailure(saved.error());
+        reportDocumentFailure(saved.error());
         return;
     }
     const int row = adding ? AppendNumberedRow(*MSFlexGrid2) : CurrentDataRow(*MSFlexGrid2);
@@ -495,7 +526,7 @@ void FrmXZ文件类型及名称设置::Command4_Click()
     if (!id)
         return;
     if (const db::Status deleted = DeleteDocumentName(*id); !deleted) {
-        ReportFailure(deleted.error());
+        reportDocumentFailure(deleted.error());
         return;
     }
     const bool last = MSFlexGrid2->Rows() - MSFlexGrid2->FixedRows() <= 1;
@@ -519,7 +550,7 @@ void FrmXZ文件类型及名称设置::Check6_Click()
     if (!id)
         return;
     if (const db::Status stored = SetDocumentCommon(*id, common); !stored) {
-        ReportFailure(stored.error());
+        reportDocumentFailure(stored.error());
         return;
     }
     MSFlexGrid2->SetRowData(row, common ? 1 : 0);
@@ -560,10 +591,12 @@ bool FrmXZ文件类型及名称设置::多级改单级()
 {
     const QString number = Text3->Text();
     if (const db::Status converted = ConvertToSingleLevel(number); !converted) {
-        ReportFailure(converted.error());
-        // Nothing was stored: the options show the kind the document still has.
-        const QSignalBlocker blocker(Option1[0]);
-        Option1[0]->SetValue(true);
+        {
+            // Nothing was stored: the options show the kind the document still has.
+            const QSignalBlocker blocker(Option1[0]);
+            Option1[0]->SetValue(true);
+        }
+        reportDocumentFailure(converted.error());
         return false;
     }
     if (const int row = CurrentDataRow(*MSFlexGrid2); row >= 0 && MSFlexGrid2->TextMatrix(row, kNumberCol) == number)
@@ -577,9 +610,11 @@ bool FrmXZ文件类型及名称设置::单级改多级()
 {
     const QString number = Text3->Text();
     if (const db::Status converted = ConvertToMultiLevel(number); !converted) {
-        ReportFailure(converted.error());
-        const QSignalBlocker blocker(Option1[1]);
-        Option1[1]->SetValue(true);
+        {
+            const QSignalBlocker blocker(Option1[1]);
+            Option1[1]->SetValue(true);
+        }
+        reportDocumentFailure(converted.error());
         return false;
     }
     if (const int row = CurrentDataRow(*MSFlexGrid2); row >= 0 && MSFlexGrid2->TextMatrix(row, kNumberCol) == number)

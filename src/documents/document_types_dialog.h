@@ -127,6 +127,13 @@ private:
     void buildDocumentsFrame();
     void buildAttachmentsFrame();
 
+    // The types grid read again.
+    void fillTypes();
+    // Reports a failed write to the chosen type, document or attachment; when the row has gone,
+    // the grid it was listed in is read again.
+    void reportTypeFailure(const db::Error& error);
+    void reportDocumentFailure(const db::Error& error);
+    void reportAttachmentFailure(const db::Error& error);
     void setTypesAdding(bool adding);
     void setDocumentMode(DocumentMode mode);
     void setAttachmentAdding(bool adding);

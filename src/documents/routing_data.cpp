@@ -54,12 +54,13 @@ Result<RoutingFlags> ReadRoutingFlags(const QString& number)
 
 Status WriteChangeRouteFlag(const QString& number, bool on)
 {
-    return gConn.exec(QStringLiteral("UPDATE XZ文件名称 SET 修改路径 = ? WHERE 文件编号 = ?"), {on ? 1 : 0, number}).status();
+    return gConn.execSome(QStringLiteral("UPDATE XZ文件名称 SET 修改路径 = ? WHERE 文件编号 = ?"), {on ? 1 : 0, number});
 }
 
 Status WriteHeadApprovalFlag(const QString& number, bool on)
 {
-    return gConn.exec(QStringLiteral("UPDATE XZ文件名称 SET 部门主管审批 = ? WHERE 文件编号 = ?"), {on ? 1 : 0, number}).status();
+    return gConn.execSome(QStringLiteral("UPDATE XZ文件名称 SET 部门主管审批 = ? WHERE 文件编号 = ?"),
+                          {on ? 1 : 0, number});
 }
 
 Result<QList<qint64>> InsertSingleLevelSteps(const QString& number, const QList<StepPlace>& places)
@@ -90,15 +91,9 @@ Status UpdateRoutingStep(qint64 id, const StepWrite& step)
 {
     QVariantList values = stepValues(step);
     values.append(id);
-    const Result<qint64> changed = gConn.exec(
-        QStringLiteral("UPDATE XZ文件默认流转路径设置 SET 文件编号 = ?, 部门编号 = ?, 岗位编号 = ?, 环节序号 = ?,"
-                       " 单级流转 = ?, 需要回复 = ? WHERE ID = ?"),
-        values);
-    if (!changed)
-        return changed.error();
-    if (*changed == 0)
-        return db::Error{kNoCurrentRow, QStringLiteral("这个流转环节已经不存在，可能已被他人删除。")};
-    return {};
+    return gConn.execOne(QStringLiteral("UPDATE XZ文件默认流转路径设置 SET 文件编号 = ?, 部门编号 = ?, 岗位编号 = ?,"
+                                        " 环节序号 = ?, 单级流转 = ?, 需要回复 = ? WHERE ID = ?"),
+                         values);
 }
 
 Status DeleteRoutingStep(qint64 id, const QString& number)
@@ -111,10 +106,10 @@ Status DeleteRoutingStep(qint64 id, const QString& number)
     if (!step)
         return step.error();
     if (step->isEmpty())
-        return transaction.commit();
-    if (const Result<qint64> deleted = gConn.exec(QStringLiteral("DELETE FROM XZ文件默认流转路径设置 WHERE ID = ?"), {id});
+        return db::Error::rowNotFound();
+    if (const Status deleted = gConn.execOne(QStringLiteral("DELETE FROM XZ文件默认流转路径设置 WHERE ID = ?"), {id});
         !deleted)
-        return deleted.error();
+        return deleted;
     if (const Result<qint64> lowered = gConn.exec(
             QStringLiteral("UPDATE XZ文件默认流转路径设置 SET 环节序号 = 环节序号 - 1 WHERE 文件编号 = ? AND 环节序号 > ?"),
             {number, step->first()});
@@ -125,7 +120,14 @@ Status DeleteRoutingStep(qint64 id, const QString& number)
 
 Status ExchangeRoutingSteps(qint64 id, int step, qint64 otherId, int otherStep)
 {
-    return gConn.batch(
-        {{QStringLiteral("UPDATE XZ文件默认流转路径设置 SET 环节序号 = ? WHERE ID = ?"), {step, id}},
-         {QStringLiteral("UPDATE XZ文件默认流转路径设置 SET 环节序号 = ? WHERE ID = ?"), {otherStep, otherId}}});
+    // Both or neither: one step moved alone would share its number with another.
+    db::Transaction transaction(gConn);
+    if (!transaction)
+        return transaction.status();
+    const QString update = QStringLiteral("UPDATE XZ文件默认流转路径设置 SET 环节序号 = ? WHERE ID = ?");
+    if (const Status moved = gConn.execOne(update, {step, id}); !moved)
+        return moved;
+    if (const Status other = gConn.execOne(update, {otherStep, otherId}); !other)
+        return other;
+    return transaction.commit();
 }

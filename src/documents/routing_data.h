@@ -28,6 +28,7 @@ struct RoutingFlags {
 };
 // The flags of the document; an error when no document has the number.
 db::Result<RoutingFlags> ReadRoutingFlags(const QString& number);
+// Error::kRowNotFound when no document has the number.
 db::Status WriteChangeRouteFlag(const QString& number, bool on);
 db::Status WriteHeadApprovalFlag(const QString& number, bool on);
 
@@ -48,10 +49,11 @@ struct StepWrite {
 };
 // A new step; its ID.
 db::Result<qint64> InsertRoutingStep(const StepWrite& step);
-// Rewrites the step with the ID; an error when it is gone.
+// Rewrites the step with the ID; Error::kRowNotFound when it is gone.
 db::Status UpdateRoutingStep(qint64 id, const StepWrite& step);
 // Deletes the step and lowers the numbers of the number's steps above it by one. A step that
-// is gone already leaves everything as it is.
+// is gone already leaves everything as it is and gives Error::kRowNotFound.
 db::Status DeleteRoutingStep(qint64 id, const QString& number);
-// Gives the step `id` the number `step` and its neighbour `otherId` the number `otherStep`.
+// Gives the step `id` the number `step` and its neighbour `otherId` the number `otherStep`, in
+// one transaction; Error::kRowNotFound (nothing written) when either step is gone.
 db::Status ExchangeRoutingSteps(qint64 id, int step, qint64 otherId, int otherStep);

@@ -16,6 +16,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -395,7 +396,7 @@ void frmXZ文件默认流转路径设置::saveStep()
     } else {
         id = *shownId;
         if (const db::Status updated = UpdateRoutingStep(id, step); !updated) {
-            ReportFailure(updated.error());
+            reportStepFailure(updated.error());
             return;
         }
     }
@@ -420,7 +421,7 @@ void frmXZ文件默认流转路径设置::Command8_Click()
     if (!id)
         return;
     if (const db::Status deleted = DeleteRoutingStep(*id, Tag()); !deleted) {
-        ReportFailure(deleted.error());
+        reportStepFailure(deleted.error());
         return;
     }
     Text13->SetText(QString());
@@ -443,7 +444,7 @@ void frmXZ文件默认流转路径设置::Command32_Click(int Index)
         if (otherId) {
             const int moved = Index == 0 ? step - 1 : step + 1;
             if (const db::Status exchanged = ExchangeRoutingSteps(*id, moved, *otherId, step); !exchanged) {
-                ReportFailure(exchanged.error());
+                reportStepFailure(exchanged.error());
                 return;
             }
             target = neighbour;
@@ -456,16 +457,43 @@ void frmXZ文件默认流转路径设置::Command32_Click(int Index)
     showStep(target);
 }
 
+void frmXZ文件默认流转路径设置::reportStepFailure(const db::Error& error)
+{
+    ReportFailure(error);
+    // Deleted meanwhile by another user: the steps as stored.
+    if (error.isRowNotFound()) {
+        Text13->SetText(QString());
+        Text1->SetText(QString());
+        Text14->SetText(QString());
+        显示流转环节();
+    }
+}
+
+namespace {
+
+// A flag that could not be stored shows what it was before.
+void untick(CheckBox& box)
+{
+    const QSignalBlocker blocker(&box);
+    box.SetValue(box.Value() == CheckBox::vbChecked ? CheckBox::vbUnchecked : CheckBox::vbChecked);
+}
+
+} // namespace
+
 void frmXZ文件默认流转路径设置::Check1_Click()
 {
-    if (const db::Status written = WriteChangeRouteFlag(Tag(), Check1->Value() == CheckBox::vbChecked); !written)
+    if (const db::Status written = WriteChangeRouteFlag(Tag(), Check1->Value() == CheckBox::vbChecked); !written) {
+        untick(*Check1);
         ReportFailure(written.error());
+    }
 }
 
 void frmXZ文件默认流转路径设置::Check3_Click()
 {
-    if (const db::Status written = WriteHeadApprovalFlag(Tag(), Check3->Value() == CheckBox::vbChecked); !written)
+    if (const db::Status written = WriteHeadApprovalFlag(Tag(), Check3->Value() == CheckBox::vbChecked); !written) {
+        untick(*Check3);
         ReportFailure(written.error());
+    }
 }
 
 void frmXZ文件默认流转路径设置::Command1_Click() { Unload(); }

@@ -92,6 +92,8 @@ private:
     bool showStep(int row);
     void addTickedPositions();
     void saveStep();
+    // Reports a failed write to the chosen step; when the step has gone, the steps are read again.
+    void reportStepFailure(const db::Error& error);
     void widenColumns(int row, int lastCol);
 
     QString m_kindTag;

@@ -27,10 +27,10 @@ Result<std::optional<QString>> ReadOwnerSeal(SealOwner owner, const QString& key
     return std::optional<QString>(names->first());
 }
 
-Result<qint64> WriteOwnerSeal(SealOwner owner, const QString& key, const QString& sealName)
+db::Status WriteOwnerSeal(SealOwner owner, const QString& key, const QString& sealName)
 {
     const QString sql = owner == SealOwner::Document
                           ? QStringLiteral("UPDATE XZ文件名称 SET 印章名称 = ? WHERE 文件编号 = ?")
                           : QStringLiteral("UPDATE 合同会签路径设置 SET 印章名称 = ? WHERE 路径编号 = ?");
-    return gConn.exec(sql, {db::TextOrNull(sealName), key});
+    return gConn.execSome(sql, {db::TextOrNull(sealName), key});
 }

@@ -25,5 +25,6 @@ enum class SealOwner { Document, ContractPath };
 // The seal name stored on the owner (empty for NULL); none when no owner has the key. Of
 // several documents with one number, the first added.
 db::Result<std::optional<QString>> ReadOwnerSeal(SealOwner owner, const QString& key);
-// Stores the seal name on the owner (an empty name as NULL); the rows changed.
-db::Result<qint64> WriteOwnerSeal(SealOwner owner, const QString& key, const QString& sealName);
+// Stores the seal name on every row of the owner (an empty name as NULL); Error::kRowNotFound
+// when no row has the key.
+db::Status WriteOwnerSeal(SealOwner owner, const QString& key, const QString& sealName);

@@ -159,12 +159,12 @@ void frm用印设置::List1_Click()
 void frm用印设置::Command1_Click()
 {
     if (Text1->Text() != Text1->Tag()) {
-        const db::Result<qint64> written = WriteOwnerSeal(owner(), Tag(), Text1->Text());
-        if (!written) {
+        const db::Status written = WriteOwnerSeal(owner(), Tag(), Text1->Text());
+        if (!written && !written.error().isRowNotFound()) {
             ReportFailure(written.error());
             return;
         }
-        if (*written == 0) {
+        if (!written) {
             // The owner's key is empty or no row has it any more: nothing was stored.
             ui::MsgBox(Caption() + QStringLiteral("失败！"), ui::vbOKOnly | ui::vbInformation, kSystemTitle);
             Unload();

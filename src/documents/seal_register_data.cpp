@@ -114,15 +114,30 @@ Result<std::optional<qint64>> AddSeal(const NewSeal& seal)
     return std::optional<qint64>(*id);
 }
 
-Result<qint64> UpdateSeal(const QString& name, double height, double width, const QString& department,
-                          const QString& position)
+db::Status UpdateSeal(const QString& name, double height, double width, const QString& department, const QString& position)
 {
-    return gConn.exec(QStringLiteral("UPDATE XZ印章设置 SET 高度 = ?, 宽度 = ?, 部门 = ?, 岗位 = ? WHERE 名称 = ?"),
-                      {height, width, department, position, name});
+    return gConn.execSome(QStringLiteral("UPDATE XZ印章设置 SET 高度 = ?, 宽度 = ?, 部门 = ?, 岗位 = ? WHERE 名称 = ?"),
+                          {height, width, department, position, name});
 }
 
-Result<qint64> VoidSeal(const QString& name, const QDate& day, const QString& reason)
+Result<bool> VoidSeal(const QString& name, const QDate& day, const QString& reason)
 {
-    return gConn.exec(QStringLiteral("UPDATE XZ印章设置 SET 作废日期 = ?, 作废原因 = ? WHERE 名称 = ? AND 作废日期 IS NULL"),
-                      {day, reason, name});
+    db::Transaction transaction(gConn);
+    if (!transaction)
+        return transaction.status().error();
+    const Result<qint64> voided = gConn.exec(
+        QStringLiteral("UPDATE XZ印章设置 SET 作废日期 = ?, 作废原因 = ? WHERE 名称 = ? AND 作废日期 IS NULL"),
+        {day, reason, name});
+    if (!voided)
+        return voided.error();
+    if (*voided == 0) {
+        const Result<qint64> seals = gConn.count(QStringLiteral("SELECT COUNT(*) FROM XZ印章设置 WHERE 名称 = ?"), {name});
+        if (!seals)
+            return seals.error();
+        if (*seals == 0)
+            return db::Error::rowNotFound();
+    }
+    if (const db::Status committed = transaction.commit(); !committed)
+        return committed.error();
+    return *voided > 0;
 }

@@ -71,10 +71,10 @@ struct NewSeal {
 // the name is taken (nothing written then).
 db::Result<std::optional<qint64>> AddSeal(const NewSeal& seal);
 
-// Sets size, department and keeper position of the seal with the name; the rows changed.
-db::Result<qint64> UpdateSeal(const QString& name, double height, double width, const QString& department,
-                              const QString& position);
+// Sets size, department and keeper position of the seal with the name; Error::kRowNotFound when
+// no seal has the name any more.
+db::Status UpdateSeal(const QString& name, double height, double width, const QString& department, const QString& position);
 
 // Takes the seal with the name out of use on that day for the reason; a seal already out of
-// use keeps its date and reason. The rows changed (0 for a seal out of use or gone).
-db::Result<qint64> VoidSeal(const QString& name, const QDate& day, const QString& reason);
+// use keeps its date and reason (false). Error::kRowNotFound when no seal has the name.
+db::Result<bool> VoidSeal(const QString& name, const QDate& day, const QString& reason);

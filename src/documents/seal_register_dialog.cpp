@@ -608,14 +608,12 @@ void frm印章设置::editSeal()
     const int row = CurrentDataRow(*MSFlexGrid1);
     if (row < 0 || !checkSettings())
         return;
-    const db::Result<qint64> changed = UpdateSeal(Text2->Text(), vb::Val(Text3->Text()), vb::Val(Text4->Text()),
-                                                  CodeOfItem(Text5->Text()), CodeOfItem(Text6->Text()));
-    if (!changed) {
-        ReportFailure(changed.error());
+    if (const db::Status changed = UpdateSeal(Text2->Text(), vb::Val(Text3->Text()), vb::Val(Text4->Text()),
+                                              CodeOfItem(Text5->Text()), CodeOfItem(Text6->Text()));
+        !changed) {
+        reportSealFailure(changed.error());
         return;
     }
-    if (*changed == 0)
-        return;
     QString height = Text3->Text();
     QString width = Text4->Text();
     if (const std::optional<qint64> id = RowId(*MSFlexGrid1, row)) {
@@ -632,6 +630,14 @@ void frm印章设置::editSeal()
     MSFlexGrid1->SetTextMatrix(row, kDepartmentCol, Text5->Text());
     MSFlexGrid1->SetTextMatrix(row, kPositionCol, Text6->Text());
     MSFlexGrid1->SetTextMatrix(row, kKeeperCol, Text7->Text());
+}
+
+void frm印章设置::reportSealFailure(const db::Error& error)
+{
+    ReportFailure(error);
+    // Deleted meanwhile by another user: the seals as stored.
+    if (error.isRowNotFound())
+        印章列表();
 }
 
 void frm印章设置::centreInClient(QWidget& shown)
@@ -658,13 +664,15 @@ void frm印章设置::Command13_Click()
         tell(QStringLiteral("请输入终止使用原因"));
         return;
     }
-    const db::Result<qint64> voided = VoidSeal(Text2->Text(), QDate::currentDate(), Text11->toPlainText());
+    const db::Result<bool> voided = VoidSeal(Text2->Text(), QDate::currentDate(), Text11->toPlainText());
     if (!voided) {
-        ReportFailure(voided.error());
+        if (voided.error().isRowNotFound())
+            Picture5->hide();
+        reportSealFailure(voided.error());
         return;
     }
     const int row = CurrentDataRow(*MSFlexGrid1);
-    if (*voided == 0) {
+    if (!*voided) {
         // Out of use already (another user was quicker): show what is stored.
         Picture5->hide();
         if (row >= 0)

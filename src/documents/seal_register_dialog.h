@@ -11,6 +11,7 @@
 // The menu item 印章设置 shows it as a child window, without the hourglass; it maximises itself
 // each time it becomes active.
 
+#include "platform/db/error.h"
 #include "platform/forms/form.h"
 
 #include <QStringList>
@@ -144,6 +145,8 @@ private:
     bool checkSettings();
     void addSeal();
     void editSeal();
+    // Reports a failed write to the chosen seal; when the seal has gone, the list is read again.
+    void reportSealFailure(const db::Error& error);
     void centreInClient(QWidget& panel);
 
     bool m_adding = false;

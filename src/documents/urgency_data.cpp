@@ -8,9 +8,6 @@ using db::Status;
 
 namespace {
 
-// What a write to a row that is gone reports.
-constexpr int kNoCurrentRow = 3021;
-
 // A limit as the dialog shows it: 24, not 24.00.
 QString limitText(const db::Row& row, int column)
 {
@@ -65,14 +62,8 @@ Result<qint64> InsertUrgencyLevel(const UrgencyLevelWrite& level, const QList<qi
 
 Status UpdateUrgencyLevel(qint64 id, const UrgencyLevelWrite& level)
 {
-    const Result<qint64> changed = gConn.exec(
-        QStringLiteral("UPDATE XZ紧急程度 SET 时限 = ?, 序 = ?, 岗位 = ?, 岗位编号 = ? WHERE ID = ?"),
-        {level.limit, level.order, namesOf(level), codesOf(level), id});
-    if (!changed)
-        return changed.error();
-    if (*changed == 0)
-        return db::Error{kNoCurrentRow, QStringLiteral("这个紧急程度已经不存在，可能已被他人删除。")};
-    return {};
+    return gConn.execOne(QStringLiteral("UPDATE XZ紧急程度 SET 时限 = ?, 序 = ?, 岗位 = ?, 岗位编号 = ? WHERE ID = ?"),
+                         {level.limit, level.order, namesOf(level), codesOf(level), id});
 }
 
 Status DeleteUrgencyLevel(qint64 id, const QList<qint64>& remaining)
@@ -80,8 +71,8 @@ Status DeleteUrgencyLevel(qint64 id, const QList<qint64>& remaining)
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status();
-    if (const Result<qint64> deleted = gConn.exec(QStringLiteral("DELETE FROM XZ紧急程度 WHERE ID = ?"), {id}); !deleted)
-        return deleted.error();
+    if (const Status deleted = gConn.execOne(QStringLiteral("DELETE FROM XZ紧急程度 WHERE ID = ?"), {id}); !deleted)
+        return deleted;
     if (const Status numbered = renumber(remaining); !numbered)
         return numbered;
     return transaction.commit();

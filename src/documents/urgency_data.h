@@ -33,7 +33,7 @@ struct UrgencyLevelWrite {
 // the order given; the new ID.
 db::Result<qint64> InsertUrgencyLevel(const UrgencyLevelWrite& level, const QList<qint64>& before);
 // Updates the limit, 序 and positions of a level (never its label). A level that no longer
-// exists is an error.
+// exists gives Error::kRowNotFound, here and in the delete.
 db::Status UpdateUrgencyLevel(qint64 id, const UrgencyLevelWrite& level);
 // Deletes the level and numbers the levels left, in the order given, 1 … n.
 db::Status DeleteUrgencyLevel(qint64 id, const QList<qint64>& remaining);

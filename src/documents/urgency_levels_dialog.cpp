@@ -218,6 +218,15 @@ db::Status frm文件紧急程度及处理时限设置::读取紧急程度设置(
     return {};
 }
 
+void frm文件紧急程度及处理时限设置::reloadIfGone(const db::Error& error)
+{
+    // A level deleted meanwhile by another user: the levels as stored.
+    if (!error.isRowNotFound())
+        return;
+    if (const db::Status reloaded = 读取紧急程度设置(); !reloaded)
+        ReportFailure(reloaded.error());
+}
+
 void frm文件紧急程度及处理时限设置::添加岗位信息()
 {
     DepartmentTreeOptions options;
@@ -354,6 +363,7 @@ void frm文件紧急程度及处理时限设置::Command4_Click()
         return;
     if (const db::Status updated = UpdateUrgencyLevel(*id, level); !updated) {
         reportSaveError(updated.error());
+        reloadIfGone(updated.error());
         return;
     }
     Text1->hide();
@@ -377,6 +387,7 @@ void frm文件紧急程度及处理时限设置::Command5_Click()
     }
     if (const db::Status deleted = DeleteUrgencyLevel(*id, shownIds(row)); !deleted) {
         ReportFailure(deleted.error());
+        reloadIfGone(deleted.error());
         return;
     }
     const bool several = grid.Rows() - grid.FixedRows() > 1;

@@ -51,6 +51,8 @@ public:
     bool Adding() const { return m_adding; }
 
     db::Status 读取紧急程度设置();
+    // After a failed write: when its level has gone, the levels are read again.
+    void reloadIfGone(const db::Error& error);
     void 添加岗位信息();
 
     void MSFlexGrid1_Click();

@@ -21,15 +21,21 @@ Status SaveUsageDepartments(const UsageTable& table, const QString& owner, const
 {
     const QString update = QStringLiteral("UPDATE %1 SET 部门 = ? WHERE ID = ?").arg(table.table);
     const QString insert = QStringLiteral("INSERT INTO %1 (%2, 部门) VALUES (?, ?)").arg(table.table, table.ownerColumn);
-    QList<db::Statement> statements;
-    statements.reserve(rows.size());
-    for (const UsageSave& row : rows)
-        statements.append(row.id != 0 ? db::Statement{update, {row.deptCode, row.id}}
-                                      : db::Statement{insert, {owner, row.deptCode}});
-    return gConn.batch(statements);
+    db::Transaction transaction(gConn);
+    if (!transaction)
+        return transaction.status();
+    for (const UsageSave& row : rows) {
+        if (row.id != 0) {
+            if (const Status updated = gConn.execOne(update, {row.deptCode, row.id}); !updated)
+                return updated;
+        } else if (const Result<qint64> added = gConn.exec(insert, {owner, row.deptCode}); !added) {
+            return added.error();
+        }
+    }
+    return transaction.commit();
 }
 
 Status DeleteUsageDepartment(const UsageTable& table, qint64 id)
 {
-    return gConn.exec(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(table.table), {id}).status();
+    return gConn.execOne(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(table.table), {id});
 }

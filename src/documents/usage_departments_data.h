@@ -27,5 +27,6 @@ struct UsageSave {
     QString deptCode;
 };
 // Writes every row, new ones inserted for the owner and saved ones updated by ID, all or none.
+// A saved row that has gone gives Error::kRowNotFound (nothing written), as in the delete.
 db::Status SaveUsageDepartments(const UsageTable& table, const QString& owner, const QList<UsageSave>& rows);
 db::Status DeleteUsageDepartment(const UsageTable& table, qint64 id);

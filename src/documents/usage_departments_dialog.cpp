@@ -197,6 +197,9 @@ void UsageDepartmentsDialog::Command2_Click()
         // inserts each new row once.
         if (const db::Status saved = SaveUsageDepartments(m_setup.table, m_ownerKey, rows); !saved) {
             report(saved.error());
+            // A row deleted meanwhile by another user: the departments as stored.
+            if (saved.error().isRowNotFound())
+                fillGrid();
             return;
         }
     }
@@ -215,6 +218,8 @@ void UsageDepartmentsDialog::Command3_Click()
     if (const qint64 id = MSFlexGrid1->RowData(row); id != 0) {
         if (const db::Status deleted = DeleteUsageDepartment(m_setup.table, id); !deleted) {
             report(deleted.error());
+            if (deleted.error().isRowNotFound())
+                fillGrid();
             return;
         }
     }

@@ -44,8 +44,9 @@ private slots:
 
         QVERIFY(DeleteStepClosingGap(kNodes, 1).ok());
         QCOMPARE(Numbers(db), (QStringList{"F1|1", "F1|2", "F2|1"}));
-        // A node that has gone changes nothing.
-        QVERIFY(DeleteStepClosingGap(kNodes, 1).ok());
+        // A node that has gone changes nothing and says so.
+        const db::Status gone = DeleteStepClosingGap(kNodes, 1);
+        QVERIFY(!gone.ok() && gone.error().isRowNotFound());
         QCOMPARE(Numbers(db), (QStringList{"F1|1", "F1|2", "F2|1"}));
     }
 
