@@ -381,7 +381,9 @@ int Connection::sqliteBusy(void* self, int count)
         if (g_busyWaitHook)
             g_busyWaitHook(true);
     }
-    const qint64 left = connection->m_busyTimeoutMs - (now - connection->m_busySince);
+    // Both ends are whole milliseconds cut short, so the difference may fall up to 1 ms short of
+    // the time that has passed: give up only once it is past the timeout for certain.
+    const qint64 left = connection->m_busyTimeoutMs + 1 - (now - connection->m_busySince);
     if (left <= 0)
         return 0;
     // Short sleeps first: most locks are held only for a moment.
