@@ -2,14 +2,14 @@
 // is given, as a seal picture or as a template; the connection keeps its locks, so another
 // program that opens and closes the database leaves its "-wal" and sees what is written later.
 #include "dialog_kit.h"
-#include "documents_tables.h"
-#include "scripted_ui.h"
-#include "test_database.h"
 #include "documents/body_template_dialog.h"
 #include "documents/seal_register_dialog.h"
+#include "documents_tables.h"
 #include "organisation/organisation.h"
 #include "platform/rtf/rich_text_box.h"
 #include "platform/widgets/events.h"
+#include "scripted_ui.h"
+#include "test_database.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,9 +55,12 @@ private slots:
     {
         QTest::addColumn<QString>("use");
         QTest::addColumn<QString>("name");
-        QTest::newRow("seal picture, a symbolic link") << "seal" << "symlink";
-        QTest::newRow("HTML template, another spelling") << "html" << "spelling";
-        QTest::newRow("RTF template, a hard link") << "rtf" << "hardlink";
+        QTest::newRow("seal picture, a symbolic link") << "seal"
+                                                       << "symlink";
+        QTest::newRow("HTML template, another spelling") << "html"
+                                                         << "spelling";
+        QTest::newRow("RTF template, a hard link") << "rtf"
+                                                   << "hardlink";
     }
     void refusedAsAPictureOrATemplate()
     {
@@ -74,9 +77,11 @@ private slots:
             path = m_elsewhere.filePath(use + (use == QLatin1String("seal") ? QStringLiteral(".jpg") : u'.' + use));
             QFile::remove(path);
             if (name == QLatin1String("symlink"))
-                std::filesystem::create_symlink(database.filesystemAbsoluteFilePath(), QFileInfo(path).filesystemFilePath());
+                std::filesystem::create_symlink(database.filesystemAbsoluteFilePath(),
+                                                QFileInfo(path).filesystemFilePath());
             else
-                std::filesystem::create_hard_link(database.filesystemAbsoluteFilePath(), QFileInfo(path).filesystemFilePath());
+                std::filesystem::create_hard_link(database.filesystemAbsoluteFilePath(),
+                                                  QFileInfo(path).filesystemFilePath());
         }
         const QString refusal = QStringLiteral("“%1”是本程序正在使用的数据库文件，不能作为别的文件打开或写入。")
                                     .arg(QDir::toNativeSeparators(path));

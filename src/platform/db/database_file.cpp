@@ -54,8 +54,7 @@ bool sameFile(const QString& path, const QString& other)
 #else
     // Windows keeps its locks per handle, so the handles this opens cost no lock.
     std::error_code failed;
-    return std::filesystem::equivalent(QFileInfo(path).filesystemFilePath(), QFileInfo(other).filesystemFilePath(),
-                                       failed);
+    return std::filesystem::equivalent(QFileInfo(path).filesystemFilePath(), QFileInfo(other).filesystemFilePath(), failed);
 #endif
 }
 

@@ -1,8 +1,8 @@
 #include "platform/forms/form_procedures.h"
 
+#include "platform/db/error.h"
 #include "platform/forms/form.h"
 #include "platform/forms/mdi_host.h"
-#include "platform/db/error.h"
 #include "platform/ui/seams.h"
 #include "platform/vb/strings.h"
 #include "platform/vb/twips.h"
