@@ -281,7 +281,7 @@ void ChargeItemsForm::Form_Load()
         Option4->SetValue(true);
     TreeView1->Clear();
     if (const auto loaded = LoadSubjectTree(*TreeView1, SubjectTreeOptions::ByParent()); !loaded)
-        ShowErrorNumber(loaded.error().number, QStringLiteral("Form_Load"), Caption());
+        ShowErrorNumber(loaded.error(), QStringLiteral("Form_Load"), Caption());
 }
 
 void ChargeItemsForm::Form_Activate() { selectRow(true); }
@@ -300,7 +300,7 @@ bool ChargeItemsForm::loadList(int order, bool opening)
         deposit() ? ChargeItemRows::DepositsOnly : ChargeItemRows::All, ChargeItemOrder(order));
     if (!items) {
         if (opening)
-            ShowErrorNumber(items.error().number, QStringLiteral("Form_Load"), Caption());
+            ShowErrorNumber(items.error(), QStringLiteral("Form_Load"), Caption());
         else
             ReportDbError(items.error(), kResortTitle);
         return false;
@@ -515,7 +515,7 @@ void ChargeItemsForm::Command1_Click()
     if (adding) {
         const db::Result<bool> taken = ChargeItemCodeTaken(code);
         if (!taken) {
-            ShowErrorNumber(taken.error().number, handler, Caption());
+            ShowErrorNumber(taken.error(), handler, Caption());
             return;
         }
         if (*taken) {
@@ -527,7 +527,7 @@ void ChargeItemsForm::Command1_Click()
             if (added.error().isUniqueViolation())
                 inform(QStringLiteral("代号重复"));
             else
-                ShowErrorNumber(added.error().number, handler, Caption());
+                ShowErrorNumber(added.error(), handler, Caption());
             return;
         }
     } else {
@@ -537,7 +537,7 @@ void ChargeItemsForm::Command1_Click()
         }
         const db::Result<qint64> updated = UpdateChargeItem(m_loadedCode, fields);
         if (!updated) {
-            ShowErrorNumber(updated.error().number, handler, Caption());
+            ShowErrorNumber(updated.error(), handler, Caption());
             return;
         }
         if (*updated == 0) {
@@ -595,7 +595,7 @@ void ChargeItemsForm::Command2_Click()
     const db::Result<qint64> deleted = DeleteChargeItem(m_loadedCode);
     if (!deleted) {
         Command2->setEnabled(true);
-        ShowErrorNumber(deleted.error().number, QStringLiteral("Command2_Click"), Caption());
+        ShowErrorNumber(deleted.error(), QStringLiteral("Command2_Click"), Caption());
         return;
     }
     const QString gone = m_loadedCode;

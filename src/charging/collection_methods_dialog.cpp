@@ -290,14 +290,14 @@ bool frm收费方式设置::SFFS_Edit()
     if (m_adding) {
         const db::Result<qint64> added = AddCollectionMethod(name, fee, remark);
         if (!added) {
-            ShowErrorNumber(added.error().number, QStringLiteral("SFFS_Edit"), Caption());
+            ShowErrorNumber(added.error(), QStringLiteral("SFFS_Edit"), Caption());
             return false;
         }
         done = QStringLiteral("新增成功");
     } else {
         const db::Result<qint64> updated = UpdateCollectionMethod(m_loadedId, fee, remark);
         if (!updated) {
-            ShowErrorNumber(updated.error().number, QStringLiteral("SFFS_Edit"), Caption());
+            ShowErrorNumber(updated.error(), QStringLiteral("SFFS_Edit"), Caption());
             return false;
         }
         if (*updated == 0) {
@@ -339,7 +339,7 @@ void frm收费方式设置::SFFS_Del()
     }
     const db::Result<qint64> deleted = DeleteCollectionMethod(m_loadedId);
     if (!deleted) {
-        ShowErrorNumber(deleted.error().number, QStringLiteral("SFFS_Del"), Caption());
+        ShowErrorNumber(deleted.error(), QStringLiteral("SFFS_Del"), Caption());
         return;
     }
     // The list as it is now, then the method that took the deleted one's place (or the last).

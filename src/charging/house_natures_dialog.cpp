@@ -121,7 +121,7 @@ void frm房屋性质设置::SSCommand2_Click()
     if (m_adding) {
         const db::Result<bool> taken = HouseNatureCodeTaken(code);
         if (!taken) {
-            ShowErrorNumber(taken.error().number, kSaveHandler, Caption());
+            ShowErrorNumber(taken.error(), kSaveHandler, Caption());
             return;
         }
         if (*taken) {
@@ -133,7 +133,7 @@ void frm房屋性质设置::SSCommand2_Click()
             if (added.error().isUniqueViolation())
                 ui::MsgBox(kDuplicate, ui::vbOKOnly, kWarning);
             else
-                ShowErrorNumber(added.error().number, kSaveHandler, Caption());
+                ShowErrorNumber(added.error(), kSaveHandler, Caption());
             return;
         }
         setAdding(false);
@@ -147,7 +147,7 @@ void frm房屋性质设置::SSCommand2_Click()
     const QString oldCode = List9->ItemData(index);
     const db::Result<bool> taken = HouseNatureCodeTaken(code, oldCode);
     if (!taken) {
-        ShowErrorNumber(taken.error().number, kSaveHandler, Caption());
+        ShowErrorNumber(taken.error(), kSaveHandler, Caption());
         return;
     }
     if (*taken) {
@@ -159,7 +159,7 @@ void frm房屋性质设置::SSCommand2_Click()
         if (updated.error().isUniqueViolation())
             ui::MsgBox(kDuplicate, ui::vbOKOnly, kWarning);
         else
-            ShowErrorNumber(updated.error().number, kSaveHandler, Caption());
+            ShowErrorNumber(updated.error(), kSaveHandler, Caption());
         return;
     }
     if (*updated > 0) {
@@ -178,7 +178,7 @@ void frm房屋性质设置::Command3D18_Click()
         != ui::vbYes)
         return;
     if (const db::Result<qint64> deleted = DeleteHouseNature(List9->ItemData(index)); !deleted) {
-        ShowErrorNumber(deleted.error().number, kDeleteHandler, Caption());
+        ShowErrorNumber(deleted.error(), kDeleteHandler, Caption());
         return;
     }
     List9->RemoveItem(index);

@@ -464,7 +464,7 @@ void frm管理处设置::Command3D20_Click()
 
     const db::Result<bool> taken = OfficeCodeTaken(values.code);
     if (!taken) {
-        ShowErrorNumber(taken.error().number, kSaveHandler, Caption());
+        ShowErrorNumber(taken.error(), kSaveHandler, Caption());
         return;
     }
     const auto refuseDuplicate = [] {
@@ -479,7 +479,7 @@ void frm管理处设置::Command3D20_Click()
         if (added.error().isUniqueViolation())
             refuseDuplicate();
         else
-            ShowErrorNumber(added.error().number, kSaveHandler, Caption());
+            ShowErrorNumber(added.error(), kSaveHandler, Caption());
         return;
     }
     const db::Result<std::optional<OfficeListRow>> saved = ReadOfficeListRow(*added);
@@ -511,7 +511,7 @@ void frm管理处设置::Command3D22_Click()
         != ui::vbYes)
         return;
     if (const db::Result<qint64> deleted = DeleteOffice(m_shownId); !deleted) {
-        ShowErrorNumber(deleted.error().number, kDeleteHandler, Caption());
+        ShowErrorNumber(deleted.error(), kDeleteHandler, Caption());
         return;
     }
     FlexGrid& grid = *Grid6;

@@ -2,6 +2,7 @@
 
 #include "documents/body_template_data.h"
 #include "documents/documents_ui.h"
+#include "platform/db/database_file.h"
 #include "platform/forms/place.h"
 #include "platform/html/html_view.h"
 #include "platform/rtf/rich_text_box.h"
@@ -518,6 +519,10 @@ void frmXZ文件模板设置::Command2_Click()
     const QString path = ui::ChooseFile(choice);
     if (path.isEmpty())
         return;
+    if (const QString refused = db::DatabaseFileRefusal(path); !refused.isEmpty()) {
+        ui::MsgBox(refused);
+        return;
+    }
     if (html) {
         WebBrowser1->SetTag(path);
         WebBrowser1->Navigate(path);
@@ -598,6 +603,10 @@ void frmXZ文件模板设置::Command8_Click()
     }
     if (QFileInfo::exists(*target)) {
         ui::MsgBox(QStringLiteral("文件名重复，请输入新的文件名"));
+        return;
+    }
+    if (const QString refused = db::DatabaseFileRefusal(sourcePath); !refused.isEmpty()) {
+        ui::MsgBox(refused);
         return;
     }
     QFile file(sourcePath);

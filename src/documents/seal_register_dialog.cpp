@@ -4,6 +4,7 @@
 #include "documents/seal_pictures.h"
 #include "documents/seal_register_data.h"
 #include "organisation/department_tree.h"
+#include "platform/db/database_file.h"
 #include "platform/forms/place.h"
 #include "platform/ui/seams.h"
 #include "platform/vb/colors.h"
@@ -753,6 +754,10 @@ void frm印章设置::Label2_Click()
     const QString file = ui::ChooseFile(choice);
     if (file.isEmpty())
         return;
+    if (const QString refused = db::DatabaseFileRefusal(file); !refused.isEmpty()) {
+        ui::MsgBox(refused);
+        return;
+    }
     const QPixmap picture(file);
     if (picture.isNull())
         return;

@@ -1,5 +1,6 @@
 #include "shell/data_procedures.h"
 
+#include "platform/db/database_file.h"
 #include "platform/ui/seams.h"
 #include "shell/session.h"
 #include "shell/shared_connection.h"
@@ -42,6 +43,8 @@ bool SaveFileToField(QVariant& field, const QString& fileName)
 {
     if (QFileInfo(fileName).isDir())
         return reportRead(QStringLiteral("“%1”是文件夹，不是文件。").arg(fileName));
+    if (const QString refused = db::DatabaseFileRefusal(fileName); !refused.isEmpty())
+        return reportRead(refused);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return reportRead(file.errorString());
@@ -62,6 +65,8 @@ bool SaveFieldToFile(const QVariant& field, const QString& fileName)
     const QByteArray bytes = field.toByteArray();
     if (bytes.size() < kShortestStoredFile)
         return false;
+    if (const QString refused = db::DatabaseFileRefusal(fileName); !refused.isEmpty())
+        return reportWrite(refused);
     // A copy written before with these very bytes stays: replacing a file costs the disk a
     // flush on some file systems, and dialogs write their copies again on every opening.
     if (QFile existing(fileName);

@@ -1,6 +1,7 @@
 #include "shell/shared_connection.h"
 
 #include "platform/ui/seams.h"
+#include "shell/shell.h"
 
 #include <QCoreApplication>
 
@@ -18,6 +19,16 @@ db::Connection& sharedConnection()
     return *connection;
 }
 
+// An SQLite file is this program's database when it holds the tables the login and the
+// permission gate read; another program's file is refused before anything in it changes.
+QStringList tablesOfThisProgram()
+{
+    QStringList names;
+    for (const db::TableDef& table : ShellTables())
+        names.append(table.name);
+    return names;
+}
+
 } // namespace
 
 db::Connection& gConn = sharedConnection();
@@ -25,7 +36,7 @@ QString gConnString;
 
 bool OpenConnection()
 {
-    const db::Status opened = gConn.open(gConnString);
+    const db::Status opened = gConn.open(gConnString, db::FileMode::MustExist, tablesOfThisProgram());
     if (!opened) {
         ui::MsgBox(QStringLiteral("错误信息：") + opened.error().description, ui::vbOKOnly | ui::vbInformation,
                    QStringLiteral("信息文本"));
@@ -38,5 +49,5 @@ db::Status ReopenConnection()
 {
     if (gConn.isAlive())
         return {};
-    return gConn.open(gConnString);
+    return gConn.open(gConnString, db::FileMode::MustExist, tablesOfThisProgram());
 }

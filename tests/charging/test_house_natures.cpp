@@ -13,8 +13,10 @@
 #include "platform/widgets/events.h"
 #include "platform/widgets/lists.h"
 #include "shell/program_info.h"
+#include "shell/shared_connection.h"
 
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -162,6 +164,30 @@ private slots:
         f->Text7[1]->SetText(QStringLiteral("别墅"));
         f->SSCommand2->click();
         QCOMPARE(natures(db).size(), 3);
+    }
+
+    // The save's report keeps its form, number and handler name, and says on a line of its own
+    // that another program is using the database when it gave up waiting for it.
+    void aBusyDatabaseIsNamedInTheSaveReport()
+    {
+        TestDatabase db(ChargingTestTables());
+        QVERIFY(db.ok() && writeFixture(db));
+        db::Connection other;
+        QVERIFY(other.open(db.connectionString()).ok());
+        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")).ok());
+        gConn.setBusyTimeout(50);
+        const auto restore = qScopeGuard([] { gConn.setBusyTimeout(db::kDefaultBusyTimeoutMs); });
+        ScriptedUi ui;
+        OpenDialog<F> f;
+        f->Command3D16->click();
+        f->Text7[0]->SetText(QStringLiteral("09"));
+        f->Text7[1]->SetText(QStringLiteral("别墅"));
+        ui.expect("5 SSCommand2_Click\r\n另一个程序正在使用数据库，请稍后再试。（database is locked）", ui::vbOK,
+                  ui::AppTitle(), ui::vbOKOnly);
+        f->SSCommand2->click();
+        QCOMPARE(ui.pending(), 0);
+        QVERIFY(other.exec(QStringLiteral("ROLLBACK")).ok());
+        QCOMPARE(natures(db).size(), 4);
     }
 };
 

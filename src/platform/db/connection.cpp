@@ -1,14 +1,19 @@
 #include "platform/db/connection.h"
 
+#include "platform/db/database_file.h"
 #include "platform/db/sqlite_semantics.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringDecoder>
+#include <QThread>
+#include <QTimer>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -324,21 +329,49 @@ private:
 
 void SetBusyWaitHook(BusyWaitHook hook) { g_busyWaitHook = hook; }
 
-// Ends the wait of the statement it covers, when that statement had to wait.
-class BusyScope {
+// Every statement runs inside one: code that runs while another statement of the connection
+// waits (a timer, say) gets a busy database at once instead of a statement inside SQLite's
+// busy handler; and the wait of the statement, when it had to wait, ends with the scope.
+class StatementScope {
 public:
-    explicit BusyScope(const Connection& connection) : m_connection(connection) {}
-    ~BusyScope() { m_connection.endBusyWait(); }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
+    explicit StatementScope(const Connection& connection) : m_connection(connection) {}
+    ~StatementScope()
+    {
+        if (!reentered())
+            m_connection.endBusyWait();
+    }
+    StatementScope(const StatementScope&) = delete;
+    StatementScope& operator=(const StatementScope&) = delete;
+
+    bool reentered() const { return m_reentered; }
 
 private:
     const Connection& m_connection;
+    const bool m_reentered = m_connection.m_inBusyWait;
 };
+
+namespace {
+
+// Lets the thread's event loop run for `ms` milliseconds, for everything but user input, so
+// that the windows repaint and timers fire while a statement waits. Without an event loop to
+// run (no application, another thread), just sleeps.
+void waitAlive(int ms)
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread()) {
+        sqlite3_sleep(ms);
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
 
 // SQLite asks this whenever a lock another connection holds stops a statement. The whole
 // statement waits at most the busy timeout, however many locks it meets on the way; the user
-// sees the hourglass meanwhile.
+// sees the hourglass meanwhile, and the window stays drawn.
 int Connection::sqliteBusy(void* self, int count)
 {
     const auto* connection = static_cast<const Connection*>(self);
@@ -348,13 +381,17 @@ int Connection::sqliteBusy(void* self, int count)
         if (g_busyWaitHook)
             g_busyWaitHook(true);
     }
-    const qint64 left = connection->m_busyTimeoutMs - (now - connection->m_busySince);
+    // Both ends are whole milliseconds cut short, so the difference may fall up to 1 ms short of
+    // the time that has passed: give up only once it is past the timeout for certain.
+    const qint64 left = connection->m_busyTimeoutMs + 1 - (now - connection->m_busySince);
     if (left <= 0)
         return 0;
     // Short sleeps first: most locks are held only for a moment.
     static constexpr int kSleeps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50};
     const int sleep = count < int(std::size(kSleeps)) ? kSleeps[count] : 100;
-    sqlite3_sleep(int(std::min<qint64>(sleep, left)));
+    connection->m_inBusyWait = true;
+    waitAlive(int(std::min<qint64>(sleep, left)));
+    connection->m_inBusyWait = false;
     return 1;
 }
 
@@ -371,22 +408,26 @@ Connection::Connection() = default;
 
 Connection::~Connection() { close(); }
 
-Status Connection::open(const QString& connectionString, FileMode mode)
+Status Connection::open(const QString& connectionString, FileMode mode, const QStringList& requiredTables)
 {
+    if (m_inBusyWait)
+        return Error::busy();
     close();
     const Result<OpenPlan> plan = MapConnectionString(connectionString);
     if (!plan)
         return plan.error();
-    return openPlan(*plan, mode);
+    return openPlan(*plan, mode, requiredTables);
 }
 
 Status Connection::openOdbc(const QString& odbcConnectionString, Backend backend)
 {
+    if (m_inBusyWait)
+        return Error::busy();
     close();
-    return openPlan(OdbcPlan(odbcConnectionString, backend), FileMode::MustExist);
+    return openPlan(OdbcPlan(odbcConnectionString, backend), FileMode::MustExist, {});
 }
 
-Status Connection::openPlan(const OpenPlan& plan, FileMode mode)
+Status Connection::openPlan(const OpenPlan& plan, FileMode mode, const QStringList& requiredTables)
 {
     if (!QSqlDatabase::isDriverAvailable(plan.qtDriver)) {
         return Error{Error::kConnectionFailed,
@@ -408,13 +449,17 @@ Status Connection::openPlan(const OpenPlan& plan, FileMode mode)
         close();
         return error;
     }
+    if (plan.qtDriver == QLatin1String("QSQLITE")) {
+        m_sqliteFile = plan.databaseName;
+        detail::AddOpenDatabaseFile(m_sqliteFile);
+    }
     if (plan.qtDriver == QLatin1String("QSQLITE") && !RegisterSqlServerSemantics(sqliteHandle(m_db))) {
         close();
         return Error{Error::kConnectionFailed,
                      QStringLiteral("无法在%1上登记文本比较规则和 len() 函数。").arg(plan.target)};
     }
     if (plan.qtDriver == QLatin1String("QSQLITE")) {
-        if (Status prepared = prepareSqliteFile(plan, mode); !prepared) {
+        if (Status prepared = prepareSqliteFile(plan, mode, requiredTables); !prepared) {
             close();
             return prepared;
         }
@@ -422,18 +467,33 @@ Status Connection::openPlan(const OpenPlan& plan, FileMode mode)
     return {};
 }
 
-Status Connection::prepareSqliteFile(const OpenPlan& plan, FileMode mode)
+Status Connection::prepareSqliteFile(const OpenPlan& plan, FileMode mode, const QStringList& requiredTables)
 {
     sqlite3* handle = sqliteHandle(m_db);
     // Nothing here waits for another program that holds the file: the first statement that
     // needs the file waits instead, once.
     sqlite3_busy_timeout(handle, 0);
     QSqlQuery probe(m_db);
-    if (probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'")) && probe.next()) {
-        const qint64 tables = probe.value(0).toLongLong();
+    if (probe.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+        QStringList tables;
+        while (probe.next())
+            tables.append(probe.value(0).toString());
+        const QSqlError unread = probe.lastError();
         probe.finish();
-        if (tables == 0 && mode == FileMode::MustExist)
+        if (unread.isValid())
+            return Error::fromSql(unread);
+        if (tables.isEmpty() && mode == FileMode::MustExist)
             return Error{Error::kConnectionFailed, QStringLiteral("%1是空的，不是本程序的数据库。").arg(plan.target)};
+        // Another program's database is left exactly as it is: refused before the journal
+        // mode below changes its header.
+        if (!tables.isEmpty()) {
+            for (const QString& required : requiredTables) {
+                if (!tables.contains(required, Qt::CaseInsensitive)) {
+                    return Error{Error::kConnectionFailed,
+                                 QStringLiteral("%1不是本程序的数据库：其中没有本程序的数据表。").arg(plan.target)};
+                }
+            }
+        }
         // Readers then never wait for a writer, nor a writer for readers. The mode stays with
         // the file; the "-wal" and "-shm" files beside it belong to it.
         QSqlQuery journal(m_db);
@@ -458,13 +518,19 @@ Status Connection::prepareSqliteFile(const OpenPlan& plan, FileMode mode)
 
 void Connection::close()
 {
-    if (m_name.isEmpty())
+    // A statement of this connection is waiting further up the stack; closing under it would
+    // leave that statement on a closed handle.
+    if (m_name.isEmpty() || m_inBusyWait)
         return;
     if (m_db.isOpen())
         m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
     m_name.clear();
+    if (!m_sqliteFile.isEmpty()) {
+        detail::RemoveOpenDatabaseFile(m_sqliteFile);
+        m_sqliteFile.clear();
+    }
     m_transactionDepth = 0;
     m_transactionFailed = false;
 }
@@ -486,9 +552,11 @@ Error Connection::notOpen() const { return Error{Error::kNotConnected, QStringLi
 // connection would fall back to Qt's default connection.
 Status Connection::run(QSqlQuery& q, const QString& sql, const QVariantList& params) const
 {
+    const StatementScope scope(*this);
+    if (scope.reentered())
+        return Error::busy();
     q.setForwardOnly(true);
     ++m_statementCount;
-    const BusyScope scope(*this);
     return prepareAndRun(q, sql, params, backend());
 }
 
@@ -497,6 +565,9 @@ Result<Rows> Connection::query(const QString& sql, const QVariantList& params) c
     if (!isOpen())
         return notOpen();
     if (sqlite3* handle = sqliteHandle(m_db)) {
+        const StatementScope scope(*this);
+        if (scope.reentered())
+            return Error::busy();
         ++m_statementCount;
         SqliteStatement statement(handle);
         if (Status s = statement.prepare(sql); !s)
@@ -636,6 +707,8 @@ Status Connection::beginTransaction()
 {
     if (!isOpen())
         return notOpen();
+    if (m_inBusyWait)
+        return Error::busy();
     if (m_transactionDepth > 0) {
         ++m_transactionDepth;
         return {};
@@ -661,6 +734,9 @@ Status Connection::commitTransaction()
 {
     if (m_transactionDepth <= 0)
         return Error{Error::kDriverFailure, QStringLiteral("没有正在进行的事务。")};
+    const StatementScope scope(*this);
+    if (scope.reentered())
+        return Error::busy();
     if (--m_transactionDepth > 0)
         return {};
     ++m_statementCount;
@@ -669,7 +745,6 @@ Status Connection::commitTransaction()
         m_transactionFailed = false;
         return Error{Error::kDriverFailure, QStringLiteral("事务中有一步没有完成，全部修改已撤销。")};
     }
-    const BusyScope scope(*this);
     if (!m_db.commit()) {
         const Error error = Error::fromSql(m_db.lastError());
         m_db.rollback();
@@ -681,6 +756,9 @@ Status Connection::commitTransaction()
 void Connection::rollbackTransaction()
 {
     if (m_transactionDepth <= 0)
+        return;
+    const StatementScope scope(*this);
+    if (scope.reentered())
         return;
     if (--m_transactionDepth > 0) {
         m_transactionFailed = true;

@@ -41,7 +41,9 @@ enum class FileMode { MustExist, CreateIfMissing };
 
 // Told when a statement starts waiting for another program that holds the database (true) and
 // when that wait is over (false), so that the user sees the hourglass meanwhile. One for the
-// whole program; null (the default) tells nobody.
+// whole program; null (the default) tells nobody. While a statement waits, the thread's event
+// loop runs for everything but user input (windows repaint, timers fire); a statement that
+// code run meanwhile sends over the same connection is refused at once as a busy database.
 using BusyWaitHook = void (*)(bool waiting);
 void SetBusyWaitHook(BusyWaitHook hook);
 
@@ -58,8 +60,11 @@ public:
 
     // Opens the database an ADO-style connection string names (connection_string.h), after
     // closing whatever this object had open. An SQLite file must exist unless `mode` says
-    // otherwise. Connect timeout 30 s; no command timeout.
-    Status open(const QString& connectionString, FileMode mode = FileMode::MustExist);
+    // otherwise; a file that holds tables must hold `requiredTables` (the tables that make it
+    // this program's database), else it is refused before anything in it is changed.
+    // Connect timeout 30 s; no command timeout.
+    Status open(const QString& connectionString, FileMode mode = FileMode::MustExist,
+                const QStringList& requiredTables = {});
     // Opens a data source through any ODBC driver with a ready ODBC connection string;
     // `backend` names the SQL dialect it speaks.
     Status openOdbc(const QString& odbcConnectionString, Backend backend);
@@ -118,16 +123,16 @@ public:
 
 private:
     friend class Transaction;
-    Status openPlan(const OpenPlan& plan, FileMode mode);
+    Status openPlan(const OpenPlan& plan, FileMode mode, const QStringList& requiredTables);
     Status beginTransaction();
     Status commitTransaction();
     void rollbackTransaction();
     Error notOpen() const;
     Status run(QSqlQuery& q, const QString& sql, const QVariantList& params) const;
-    Status prepareSqliteFile(const OpenPlan& plan, FileMode mode);
+    Status prepareSqliteFile(const OpenPlan& plan, FileMode mode, const QStringList& requiredTables);
     static int sqliteBusy(void* self, int count);
     void endBusyWait() const;
-    friend class BusyScope;
+    friend class StatementScope;
 
     QString m_name;
     QSqlDatabase m_db;
@@ -137,6 +142,8 @@ private:
     mutable qint64 m_statementCount = 0;
     int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
     mutable qint64 m_busySince = -1; // ms since the epoch when the current statement began to wait
+    mutable bool m_inBusyWait = false; // events are being handled while a statement waits
+    QString m_sqliteFile;              // the SQLite file open, kept so that no other feature opens it
 };
 
 template <class ToRecord>

@@ -10,6 +10,13 @@ QString Error::rowGoneText() { return QStringLiteral("该记录已被其他用�
 
 Error Error::rowNotFound() { return Error{kRowNotFound, rowGoneText()}; }
 
+QString Error::busyText() { return QStringLiteral("另一个程序正在使用数据库，请稍后再试。"); }
+
+// SQLITE_BUSY: the number SQLite gives up with.
+Error Error::busy() { return Error{5, busyText()}; }
+
+bool Error::isBusy() const { return description.startsWith(busyText()); }
+
 namespace {
 
 // Drivers may report several diagnostic records; Qt joins their native codes with ';'.
@@ -92,7 +99,7 @@ Error Error::fromSql(const QSqlError& error)
     // to do.
     if (const int primary = result.number & 0xFF;
         (primary == 5 || primary == 6) && result.description.contains(QLatin1String(" is locked"))) {
-        result.description = QStringLiteral("另一个程序正在使用数据库，请稍后再试。（%1）").arg(result.description);
+        result.description = busyText() + QStringLiteral("（%1）").arg(result.description);
         return result;
     }
     // Qt's ODBC driver before 6.5 keeps only the native code of the LAST diagnostic record, and

@@ -36,6 +36,12 @@ struct Error {
     static Error rowNotFound();
     bool isRowNotFound() const { return number == kRowNotFound; }
 
+    // What a statement says when it gave up waiting for another program that holds an SQLite
+    // database (and the error of a statement refused while another one waits).
+    static QString busyText();
+    static Error busy();
+    bool isBusy() const;
+
     // True for a duplicate key: SQLite UNIQUE/PRIMARY KEY constraint, SQL Server 2627 or 2601.
     bool isUniqueViolation() const;
 

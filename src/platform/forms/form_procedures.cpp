@@ -1,5 +1,6 @@
 #include "platform/forms/form_procedures.h"
 
+#include "platform/db/error.h"
 #include "platform/forms/form.h"
 #include "platform/forms/mdi_host.h"
 #include "platform/ui/seams.h"
@@ -99,4 +100,12 @@ void SelectComboItem(QComboBox& combo, const QString& text)
 void ShowErrorNumber(qint32 number, const QString& handlerName, const QString&)
 {
     ui::MsgBox(QString::number(number) + QLatin1Char(' ') + handlerName, ui::vbOKOnly);
+}
+
+void ShowErrorNumber(const db::Error& error, const QString& handlerName, const QString&)
+{
+    QString text = QString::number(error.number) + QLatin1Char(' ') + handlerName;
+    if (error.isBusy())
+        text += QStringLiteral("\r\n") + error.description;
+    ui::MsgBox(text, ui::vbOKOnly);
 }

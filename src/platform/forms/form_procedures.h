@@ -6,6 +6,10 @@
 
 #include <QString>
 
+namespace db {
+struct Error;
+}
+
 class Form;
 class QComboBox;
 class QWidget;
@@ -38,3 +42,7 @@ void SelectComboItem(QComboBox& combo, const QString& text);
 // The error report of some handlers: the number, one blank and the handler's name (OK, no
 // icon, the application's title). The caption is accepted and not shown.
 void ShowErrorNumber(qint32 number, const QString& handlerName, const QString& caption = QString());
+// The same for a database error. A statement that gave up waiting for another program that
+// holds the database adds its description on a line of its own: the number alone does not
+// tell the user that trying again later will do.
+void ShowErrorNumber(const db::Error& error, const QString& handlerName, const QString& caption = QString());

@@ -1,5 +1,6 @@
 #include "platform/html/html_view.h"
 
+#include "platform/db/database_file.h"
 #include "platform/vb/code_page.h"
 
 #include <QDir>
@@ -94,6 +95,8 @@ bool HtmlView::Navigate(const QString& location)
         return true;
     const QUrl url(location);
     const QString path = url.isLocalFile() ? url.toLocalFile() : location;
+    if (!db::DatabaseFileRefusal(path).isEmpty())
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -124,6 +127,8 @@ QVariant HtmlView::loadResource(int type, const QUrl& name)
     reference.replace(u'\\', u'/');
     const QString path = QFileInfo(reference).isAbsolute() ? reference
                                                            : QFileInfo(m_path).absoluteDir().filePath(reference);
+    if (!db::DatabaseFileRefusal(path).isEmpty())
+        return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};

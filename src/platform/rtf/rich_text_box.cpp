@@ -1,5 +1,6 @@
 #include "platform/rtf/rich_text_box.h"
 
+#include "platform/db/database_file.h"
 #include "platform/rtf/text_document.h"
 
 #include <QAction>
@@ -51,6 +52,8 @@ QString RichTextBox::Text() const { return toPlainText(); }
 
 bool RichTextBox::LoadFile(const QString& path)
 {
+    if (!db::DatabaseFileRefusal(path).isEmpty())
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;

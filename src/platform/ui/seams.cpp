@@ -7,10 +7,13 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -33,6 +36,29 @@ QString QtFilter(const QString& vbFilter)
     }
     return out.join(QStringLiteral(";;"));
 }
+
+// Icons and type names of a file-choice box from the names alone. Qt's own provider reads the
+// first bytes of files to tell their type, and the database file may be among them: on Linux
+// a process that opens and closes that file drops its connection's locks on it, and another
+// program closing the database would then delete its "-wal" and "-shm" under this one.
+class NameOnlyIcons final : public QFileIconProvider {
+public:
+    NameOnlyIcons() { setOptions(DontUseCustomDirectoryIcons); }
+
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override { return icon(info.isDir() ? Folder : File); }
+
+    QString type(const QFileInfo& info) const override
+    {
+        if (!info.isFile())
+            return QFileIconProvider::type(info);
+        const QMimeType mime = m_types.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+
+private:
+    QMimeDatabase m_types;
+};
 
 class QtBackend final : public Backend {
 public:
@@ -108,11 +134,21 @@ public:
         QFileDialog::Options options;
         if (!choice.confirmOverwrite)
             options |= QFileDialog::DontConfirmOverwrite;
-        if (choice.save)
-            return QFileDialog::getSaveFileName(QApplication::activeWindow(), choice.title, start,
-                                                QtFilter(choice.filter), nullptr, options);
-        return QFileDialog::getOpenFileName(QApplication::activeWindow(), choice.title, start, QtFilter(choice.filter),
-                                            nullptr, options);
+#ifndef Q_OS_WIN
+        // The desktop's own box runs in this process on some desktops and reads files for their
+        // icons and previews; Qt's box reads none (NameOnlyIcons). Windows keeps its locks per
+        // handle, so its box may read what it likes.
+        options |= QFileDialog::DontUseNativeDialog;
+#endif
+        NameOnlyIcons icons; // outlives the box, which asks it from a thread of its own
+        QFileDialog box(QApplication::activeWindow(), choice.title, start, QtFilter(choice.filter));
+        box.setOptions(options);
+        box.setIconProvider(&icons);
+        box.setAcceptMode(choice.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        box.setFileMode(choice.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (box.exec() != QDialog::Accepted)
+            return {};
+        return box.selectedFiles().value(0);
     }
 
     std::optional<QFont> chooseFont(const QFont& initial) override

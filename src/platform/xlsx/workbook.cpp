@@ -1,5 +1,6 @@
 #include "platform/xlsx/workbook.h"
 
+#include "platform/db/database_file.h"
 #include "platform/xlsx/writers.h"
 
 #include <QDir>
@@ -86,6 +87,8 @@ WriteResult writeSheet(const QString& path, const Sheet& sheet)
         return failed(problem);
     if (path.trimmed().isEmpty())
         return failed(QStringLiteral("没有给出工作簿文件的路径和名称。"));
+    if (const QString refused = db::DatabaseFileRefusal(path); !refused.isEmpty())
+        return failed(refused);
 
     QFileInfo info(path);
     // Writing through a link writes the file it points at and keeps the link.

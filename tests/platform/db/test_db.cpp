@@ -3,6 +3,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/connection_string.h"
+#include "platform/db/database_file.h"
 #include "platform/db/rows.h"
 #include "platform/db/schema.h"
 #include "platform/db/sqlite_semantics.h"
@@ -17,6 +18,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sqlite3.h>
+
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -60,6 +64,12 @@ private:
         for (const Row& r : *rows)
             out.append(r.text(0));
         return out;
+    }
+
+    static QByteArray contents(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     QString currentPath() const { return m_dir.filePath(QStringLiteral("t%1.sqlite").arg(m_fileNumber)); }
@@ -165,7 +175,9 @@ private slots:
         clock.start();
         const Result<qint64> written = m_conn->exec(QStringLiteral("INSERT INTO 人员 (工号, 姓名) VALUES ('1', 'a')"));
         QVERIFY(!written.ok());
-        QVERIFY(clock.elapsed() >= 150 && clock.elapsed() < 5000);
+        // At least the timeout; how much longer depends on the machine's load. That it waited
+        // once, not twice, the busy hook tells.
+        QVERIFY2(clock.elapsed() >= 150, qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(written.error().description.contains(QStringLiteral("另一个程序正在使用数据库")),
                  qPrintable(written.error().description));
         QCOMPARE(written.error().number & 0xFF, 5);
@@ -206,6 +218,83 @@ private slots:
         QVERIFY2(opened.error().description.contains(says) && opened.error().description.contains(path),
                  qPrintable(opened.error().description));
         QVERIFY(!c.isOpen());
+    }
+
+    // A valid SQLite file of another program: refused before anything in it changes, so it
+    // stays byte for byte (its journal mode too) with no "-wal" or "-shm" beside it.
+    void refusesAnotherProgramsSqliteFileUnchanged()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("other program.sqlite"));
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "CREATE TABLE 账目 (金额); INSERT INTO 账目 VALUES (1);", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(other);
+        const QByteArray before = contents(path);
+
+        Connection c;
+        const Status opened = c.open(QStringLiteral("Provider=SQLite;Data Source=") + path, FileMode::MustExist,
+                                     {QStringLiteral("人员"), QStringLiteral("Group")});
+        QVERIFY(!opened.ok());
+        QVERIFY2(opened.error().description.contains(QStringLiteral("不是本程序的数据库"))
+                     && opened.error().description.contains(path),
+                 qPrintable(opened.error().description));
+        QVERIFY(!c.isOpen());
+        QCOMPARE(contents(path), before);
+        QVERIFY(!QFile::exists(path + QStringLiteral("-wal")) && !QFile::exists(path + QStringLiteral("-shm")));
+
+        // A file of ours holds them (names in any letter case).
+        m_conn->close();
+        QVERIFY(c.open(QStringLiteral("Provider=SQLite;Data Source=") + currentPath(), FileMode::MustExist,
+                       {QStringLiteral("人员"), QStringLiteral("group")})
+                    .ok());
+    }
+
+    // No other feature may open the file of an open connection, under any name: on Linux that
+    // would drop the connection's locks on it.
+    void refusesTheOpenDatabaseFileUnderAnyName_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("the file") << "file" << true;
+        QTest::newRow("another spelling") << "spelling" << true;
+        QTest::newRow("a symbolic link") << "symlink" << true;
+        QTest::newRow("a hard link") << "hardlink" << true;
+        QTest::newRow("its -wal") << "-wal" << true;
+        QTest::newRow("its -shm") << "-shm" << true;
+        QTest::newRow("its -journal, not there yet") << "-journal" << true;
+        QTest::newRow("a file beside it") << "beside" << false;
+    }
+    void refusesTheOpenDatabaseFileUnderAnyName()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, refused);
+        const QString database = currentPath();
+        const QFileInfo info(database);
+        const std::filesystem::path target = info.filesystemAbsoluteFilePath();
+        const QString other = m_dir.filePath(QStringLiteral("%1 %2.jpg").arg(kind).arg(m_fileNumber));
+        QString path = database + kind;
+        if (kind == QLatin1String("file")) {
+            path = database;
+        } else if (kind == QLatin1String("spelling")) {
+            path = info.absolutePath() + QStringLiteral("/./../") + info.dir().dirName() + u'/' + info.fileName();
+        } else if (kind == QLatin1String("symlink")) {
+            std::filesystem::create_symlink(target, QFileInfo(other).filesystemFilePath());
+            path = other;
+        } else if (kind == QLatin1String("hardlink")) {
+            std::filesystem::create_hard_link(target, QFileInfo(other).filesystemFilePath());
+            path = other;
+        } else if (kind == QLatin1String("beside")) {
+            QFile file(other);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("picture") == 7);
+            path = other;
+        }
+        const QString refusal = DatabaseFileRefusal(path);
+        QCOMPARE(!refusal.isEmpty(), refused);
+        if (refused)
+            QVERIFY2(refusal.contains(QStringLiteral("正在使用的数据库")), qPrintable(refusal));
+        m_conn->close();
+        QVERIFY(DatabaseFileRefusal(path).isEmpty());
     }
 
     // The collation and len() as an extension of SQLite's own shell: it can insert into an
