@@ -6,6 +6,7 @@
 #include "platform/ui/seams.h"
 #include "platform/widgets/events.h"
 #include "platform/widgets/lists.h"
+#include "shell/error_box.h"
 #include "shell/program_info.h"
 
 #include <QLabel>

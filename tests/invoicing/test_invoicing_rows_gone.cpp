@@ -114,4 +114,4 @@ private slots:
 };
 
 QTEST_MAIN(TestRowsGone)
-#include "test_rows_gone.moc"
+#include "test_invoicing_rows_gone.moc"

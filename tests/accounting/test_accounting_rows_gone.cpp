@@ -139,4 +139,4 @@ private slots:
 };
 
 QTEST_MAIN(TestRowsGone)
-#include "test_rows_gone.moc"
+#include "test_accounting_rows_gone.moc"

@@ -8,8 +8,11 @@
 
 #include "organisation/position_categories_dialog.h"
 #include "organisation/preparers_dialog.h"
+#include "organisation/role_dialog.h"
 #include "platform/widgets/combos.h"
+#include "platform/widgets/events.h"
 #include "platform/widgets/lists.h"
+#include "shell/program_info.h"
 #include "shell/session.h"
 
 #include <QPushButton>
@@ -23,7 +26,8 @@ using Act = std::function<void(TestDatabase&, ScriptedUi&)>;
 // The usual error box with the text of a row that has gone.
 const QString kGone = QStringLiteral("错误号：-2147217864\n错误描述：该记录已被其他用户删除。");
 
-// Categories 01 and 02 of attribute 0001; position 12 of department 2 prepares for department 1.
+// Categories 01 and 02 of attribute 0001; position 12 of department 2 prepares for department 1;
+// groups 01 and 02, 02 with a right.
 bool writeFixture(TestDatabase& db)
 {
     const QStringList dept{"职能部门编号", "职能部门名称", "职能部门类别代号", "序号"};
@@ -34,7 +38,10 @@ bool writeFixture(TestDatabase& db)
         && db.insert("职能部门类别", {"部门类别代号", "部门类别名称"}, {"A", "职能"})
         && db.insert("职能部门new", dept, {"2", "财务部", "A", 1}) && db.insert("职能部门new", dept, {"1", "总部", "A", 2})
         && db.insert("岗位信息new", position, {"12", "会计", "2", "02", 1})
-        && db.insert("报销部门设置", {"岗位编号", "部门编号"}, {"12", "1"});
+        && db.insert("报销部门设置", {"岗位编号", "部门编号"}, {"12", "1"})
+        && db.insert("Group", {"GroupID", "GroupName", "FileLevel"}, {"01", "甲组", 1})
+        && db.insert("Group", {"GroupID", "GroupName", "FileLevel"}, {"02", "乙组", 1})
+        && db.insert("GroupPrivilege", {"GroupID", "FormName", "Memo", "Popedom"}, {"02", "组策略", "系统", 1});
 }
 
 // The category dialog with category 01 chosen.
@@ -128,6 +135,34 @@ private slots:
                    QCOMPARE(f->List1->ListCount(), 0);
                })
             << preparers << QStringList{"12>1|"};
+
+        const QString groups = QStringLiteral("SELECT (SELECT group_concat(GroupID || ' ' || GroupName) FROM [Group]), "
+                                              "(SELECT group_concat(GroupID) FROM GroupPrivilege)");
+        QTest::addRow("group edited")
+            << Act([](TestDatabase& db, ScriptedUi& ui) {
+                   OpenDialog<frmRole> f;
+                   f->List1->SetListIndex(1);
+                   QCOMPARE(f->Text2->Text(), QStringLiteral("乙组"));
+                   QVERIFY(db.exec("DELETE FROM [Group] WHERE GroupID = '02'"));
+                   f->Text2->SetText("丙组");
+                   ui.expect(kGone, ui::vbOK, ExecutableName(), ui::vbOKOnly + ui::vbInformation);
+                   f->Command2->click();
+                   QCOMPARE(Lines(*f->List1), QStringList{"01 甲组"});
+               })
+            << groups << QStringList{"01 甲组|02"};
+        // Its rights go in the same transaction: they stay too.
+        QTest::addRow("group deleted")
+            << Act([](TestDatabase& db, ScriptedUi& ui) {
+                   OpenDialog<frmRole> f;
+                   f->List1->SetListIndex(1);
+                   QVERIFY(db.exec("UPDATE [Group] SET GroupID = '03' WHERE GroupID = '02'"));
+                   ui.expect("是否需要删除组策略：乙组", ui::vbYes);
+                   ui.expect(kGone, ui::vbOK, ExecutableName());
+                   f->Command3->click();
+                   QCOMPARE(Lines(*f->List1), (QStringList{"01 甲组", "03 乙组"}));
+                   QVERIFY(f->Text2->Text().isEmpty());
+               })
+            << groups << QStringList{"01 甲组,03 乙组|02"};
     }
 
     void actionOnARowThatHasGone()
@@ -146,4 +181,4 @@ private slots:
 };
 
 QTEST_MAIN(TestRowsGone)
-#include "test_rows_gone.moc"
+#include "test_organisation_rows_gone.moc"
