@@ -220,7 +220,7 @@ private slots:
         // An item deleted elsewhere is not saved silently: the grid shows what is stored.
         ClickCell(*f->Grid1, 2, 2);
         QVERIFY(db.exec("DELETE FROM SetupSFXM WHERE DH = '02'"));
-        ui.expect("该记录已被其他用户删除。", ui::vbOK, ExecutableName(), ui::vbOKOnly);
+        ui.expect("该记录已被其他用户删除。", ui::vbOK, ui::AppTitle(), ui::vbOKOnly);
         f->Command1->click();
         QCOMPARE(items(db).size(), 2);
         QCOMPARE(f->AddRowIndex, 3);
@@ -240,7 +240,7 @@ private slots:
         // Nor deleted silently.
         QVERIFY(db.exec("DELETE FROM SetupSFXM WHERE DH = '01'"));
         ui.expect("您确定要删除【物业管理费】收费项目吗？", ui::vbYes, "系统提示");
-        ui.expect("该记录已被其他用户删除。", ui::vbOK, ExecutableName(), ui::vbOKOnly);
+        ui.expect("该记录已被其他用户删除。", ui::vbOK, ui::AppTitle(), ui::vbOKOnly);
         f->Command2->click();
         QCOMPARE(items(db).size(), 1);
         QCOMPARE(GridRows(*f->Grid1), (QStringList{"1|D1|钥匙押金|钥匙押金|押金|605101|收据|0.00||", "→|||||||||"}));
