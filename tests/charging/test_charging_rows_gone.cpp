@@ -10,6 +10,7 @@
 #include "charging/bill_types_dialog.h"
 #include "charging/collection_methods_dialog.h"
 #include "charging/house_natures_dialog.h"
+#include "charging/offices_dialog.h"
 #include "platform/widgets/flex_grid.h"
 #include "platform/widgets/lists.h"
 #include "platform/widgets/events.h"
@@ -35,7 +36,9 @@ bool writeFixture(TestDatabase& db)
     return db.insert("FWXZK", nature, {"01", "住宅"}) && db.insert("FWXZK", nature, {"02", "商铺"})
         && db.insert("票据类型", type, {"01", "收据", 0, 0, 50, 0, "收据", 0})
         && db.insert("票据类型", type, {"02", "发票", 0, 0, 50, 0, "发票", 0})
-        && db.insert("收款方式列表", method, {"现金", 0}) && db.insert("收款方式列表", method, {"POS机", 0});
+        && db.insert("收款方式列表", method, {"现金", 0}) && db.insert("收款方式列表", method, {"POS机", 0})
+        && db.insert("设置管理处", {"GYD_DH", "GYD_Name"}, {"01", "独苑"})
+        && db.insert("设置管理处", {"GYD_DH", "GYD_Name"}, {"02", "双苑"});
 }
 
 // The codes (or names) a grid lists in a column, in order.
@@ -121,6 +124,33 @@ private slots:
                    QCOMPARE(column(*f->MSFlexGrid2, 1), QStringList{"现金"});
                })
             << methods << QStringList{"现金"};
+
+        const QString offices = QStringLiteral("SELECT GYD_DH FROM 设置管理处 ORDER BY GYD_ID");
+        QTest::addRow("office deleted")
+            << Act([](TestDatabase& db, ScriptedUi& ui) {
+                   using F = frm管理处设置;
+                   OpenDialog<F> f;
+                   ClickCell(*f->Grid6, 2);
+                   QVERIFY(db.exec("DELETE FROM 设置管理处 WHERE GYD_DH = '02'"));
+                   ui.expect("确信要删除02管理处?", ui::vbYes);
+                   ui.expect(kGoneText, ui::vbOK, ui::AppTitle(), ui::vbOKOnly);
+                   f->Command3D22->click();
+                   QCOMPARE(column(*f->Grid6, F::colCode), QStringList{"01"});
+                   QCOMPARE(f->ShownOffice(), qint64(0));
+               })
+            << offices << QStringList{"01"};
+        QTest::addRow("office's interface flag set")
+            << Act([](TestDatabase& db, ScriptedUi& ui) {
+                   using F = frm管理处设置;
+                   OpenDialog<F> f;
+                   ClickCell(*f->Grid6, 2);
+                   QVERIFY(db.exec("DELETE FROM 设置管理处 WHERE GYD_DH = '02'"));
+                   ui.expect("-2147217864 " + kGoneText, ui::vbOK, ui::AppTitle(), ui::vbOKOnly);
+                   f->Check2->click();
+                   QCOMPARE(column(*f->Grid6, F::colCode), QStringList{"01"});
+                   QVERIFY(!f->Check2->isEnabled());
+               })
+            << offices << QStringList{"01"};
     }
 
     void actionOnARowThatHasGone()
