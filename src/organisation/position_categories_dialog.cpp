@@ -528,8 +528,8 @@ void frm岗位设置::Command3_Click()
     } else if (const db::Status renamed = RenamePositionAttribute(Text1[0]->Text(), Text1[1]->Text()); !renamed) {
         ReportDbError(renamed.error(), kErrorTitle);
         // Another user deleted the attribute: the lists show what is stored.
-        if (renamed.error().isRowNotFound() && 获取性质())
-            Picture1->hide();
+        if (renamed.error().isRowNotFound())
+            reloadAttributes();
         return;
     }
     if (const db::Status refilled = 获取性质(); !refilled) {
@@ -553,10 +553,19 @@ void frm岗位设置::Command4_Click()
     }
     if (const db::Status deleted = DeletePositionAttribute(code); !deleted) {
         ReportDbError(deleted.error(), kErrorTitle);
-        if (deleted.error().isRowNotFound() && 获取性质())
-            Picture1->hide();
+        if (deleted.error().isRowNotFound())
+            reloadAttributes();
         return;
     }
+    if (const db::Status refilled = 获取性质(); !refilled) {
+        ReportDbError(refilled.error(), kErrorTitle);
+        return;
+    }
+    Picture1->hide();
+}
+
+void frm岗位设置::reloadAttributes()
+{
     if (const db::Status refilled = 获取性质(); !refilled) {
         ReportDbError(refilled.error(), kErrorTitle);
         return;
