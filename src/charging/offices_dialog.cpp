@@ -605,9 +605,13 @@ void frm管理处设置::Check1_Click()
         if (const db::Status set = SetOfficeLock(LockRowID, locked); !set) {
             ReportDbError(set.error(), kErrorTitle);
             // Another user deleted the lock row: the box shows the lock as it is stored.
-            int state = CheckBox::vbGrayed;
-            if (set.error().isRowNotFound() && 锁定设置(m_shownCode, LockRowID, state))
-                Check1->SetValue(state);
+            if (set.error().isRowNotFound()) {
+                int state = CheckBox::vbGrayed;
+                if (const db::Status lock = 锁定设置(m_shownCode, LockRowID, state); lock)
+                    Check1->SetValue(state);
+                else
+                    reportLoadError(lock.error());
+            }
         }
         return;
     }

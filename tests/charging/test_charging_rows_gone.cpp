@@ -38,7 +38,8 @@ bool writeFixture(TestDatabase& db)
         && db.insert("票据类型", type, {"02", "发票", 0, 0, 50, 0, "发票", 0})
         && db.insert("收款方式列表", method, {"现金", 0}) && db.insert("收款方式列表", method, {"POS机", 0})
         && db.insert("设置管理处", {"GYD_DH", "GYD_Name"}, {"01", "独苑"})
-        && db.insert("设置管理处", {"GYD_DH", "GYD_Name"}, {"02", "双苑"});
+        && db.insert("设置管理处", {"GYD_DH", "GYD_Name"}, {"02", "双苑"})
+        && db.insert("房产信息编辑设定", {"管理处", "锁定"}, {"02", 0});
 }
 
 // The codes (or names) a grid lists in a column, in order.
@@ -151,6 +152,18 @@ private slots:
                    QVERIFY(!f->Check2->isEnabled());
                })
             << offices << QStringList{"01"};
+        QTest::addRow("office's lock row set")
+            << Act([](TestDatabase& db, ScriptedUi& ui) {
+                   using F = frm管理处设置;
+                   OpenDialog<F> f;
+                   ClickCell(*f->Grid6, 2);
+                   QCOMPARE(f->Check1->Value(), int(CheckBox::vbUnchecked));
+                   QVERIFY(db.exec("DELETE FROM 房产信息编辑设定"));
+                   ui.expect(kGoneBox, ui::vbOK, QStringLiteral("提示"));
+                   f->Check1->click();
+                   QCOMPARE(f->Check1->Value(), int(CheckBox::vbGrayed));
+               })
+            << QStringLiteral("SELECT COUNT(*) FROM 房产信息编辑设定") << QStringList{"0"};
     }
 
     void actionOnARowThatHasGone()
