@@ -61,11 +61,11 @@ Result<ConversionInsert> InsertConversion(const BillConversion& conversion)
     return ConversionInsert::Inserted;
 }
 
-Result<qint64> UpdateConversion(const QString& billCode, const BillConversion& conversion)
+Status UpdateConversion(const QString& billCode, const BillConversion& conversion)
 {
     QVariantList values = columnValues(conversion);
     values << billCode;
-    return gConn.exec(QStringLiteral("UPDATE 票据科目转换 SET 发票科目代号 = ?, 发票科目名称 = ?, 会计科目代号 = ?,"
+    return gConn.execOne(QStringLiteral("UPDATE 票据科目转换 SET 发票科目代号 = ?, 发票科目名称 = ?, 会计科目代号 = ?,"
                                      " 会计科目名称 = ?, 备注 = ?, CzyDH = ?, Updatedate = ?"
                                      " WHERE ID = (SELECT MIN(ID) FROM 票据科目转换 WHERE 发票科目代号 = ?)"),
                       values);
@@ -73,5 +73,5 @@ Result<qint64> UpdateConversion(const QString& billCode, const BillConversion& c
 
 Status DeleteConversion(const QString& billCode)
 {
-    return gConn.exec(QStringLiteral("DELETE FROM 票据科目转换 WHERE 发票科目代号 = ?"), {billCode}).status();
+    return gConn.execSome(QStringLiteral("DELETE FROM 票据科目转换 WHERE 发票科目代号 = ?"), {billCode});
 }

@@ -27,8 +27,8 @@ enum class ConversionInsert { Inserted, CodeTaken };
 // Adds a conversion unless its code is stored already; the check and the insert are one
 // transaction. Stamped with the operator and the time.
 db::Result<ConversionInsert> InsertConversion(const BillConversion& conversion);
-// Writes the first conversion stored under `billCode` (the one ReadConversion gives); the
-// number of rows changed.
-db::Result<qint64> UpdateConversion(const QString& billCode, const BillConversion& conversion);
+// Writes the first conversion stored under `billCode` (the one ReadConversion gives).
+// Here and below, a code under which nothing is stored any more is Error::isRowNotFound.
+db::Status UpdateConversion(const QString& billCode, const BillConversion& conversion);
 // Deletes every conversion stored under that code.
 db::Status DeleteConversion(const QString& billCode);

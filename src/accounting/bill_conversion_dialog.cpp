@@ -203,8 +203,11 @@ void frm会计科目转换::Command2_Click()
         inform(QStringLiteral("没有可以修改的科目!"));
         return;
     }
-    if (const db::Result<qint64> updated = UpdateConversion(List1->ItemData(index), conversion); !updated) {
+    if (const db::Status updated = UpdateConversion(List1->ItemData(index), conversion); !updated) {
         ReportDbError(updated.error(), kErrorTitle);
+        // Another user deleted the conversion: the list shows what is stored.
+        if (updated.error().isRowNotFound())
+            LoadConversionList();
         return;
     }
     if (!LoadConversionList())
@@ -225,6 +228,10 @@ void frm会计科目转换::Command3_Click()
         return;
     if (const db::Status deleted = DeleteConversion(List1->ItemData(index)); !deleted) {
         ReportDbError(deleted.error(), kErrorTitle);
+        if (deleted.error().isRowNotFound() && LoadConversionList()) {
+            clearBoxes();
+            List1->SetListIndex(-1);
+        }
         return;
     }
     if (!LoadConversionList())

@@ -31,12 +31,15 @@ Status UpdateCategory(qint64 id, const QString& name, const QString& taxCode)
     const Result<QVariant> old = gConn.scalar(QStringLiteral("SELECT 类别 FROM 科目类别 WHERE ID = ?"), {id});
     if (!old)
         return old.error();
+    if (!old->isValid())
+        return db::Error::rowNotFound();
     const QString oldName = old->toString();
-    if (const Result<qint64> updated = gConn.exec(QStringLiteral("UPDATE 科目类别 SET 类别 = ?, 税额科目 = ? WHERE ID = ?"),
-                                                  {name, db::TextOrNull(taxCode), id});
+    if (const Status updated = gConn.execOne(QStringLiteral("UPDATE 科目类别 SET 类别 = ?, 税额科目 = ? WHERE ID = ?"),
+                                             {name, db::TextOrNull(taxCode), id});
         !updated)
-        return updated.error();
-    if (old->isValid() && oldName != name) {
+        return updated;
+    // The subjects and the subject list of a category may be empty: no row moved is fine.
+    if (oldName != name) {
         const Result<qint64> namesakes = gConn.count(
             QStringLiteral("SELECT COUNT(*) FROM 科目类别 WHERE 类别 = ? AND ID <> ?"), {oldName, id});
         if (!namesakes)
@@ -54,7 +57,7 @@ Status UpdateCategory(qint64 id, const QString& name, const QString& taxCode)
 
 Status SetCategoryStopped(qint64 id, bool stopped)
 {
-    return gConn.exec(QStringLiteral("UPDATE 科目类别 SET 终止 = ? WHERE ID = ?"), {stopped ? 1 : 0, id}).status();
+    return gConn.execOne(QStringLiteral("UPDATE 科目类别 SET 终止 = ? WHERE ID = ?"), {stopped ? 1 : 0, id});
 }
 
 Result<QList<CategorySubject>> ReadCategorySubjects(const QString& category)
@@ -75,5 +78,5 @@ Result<qint64> InsertCategorySubject(const QString& category, const QString& cod
 
 Status DeleteCategorySubject(qint64 id)
 {
-    return gConn.exec(QStringLiteral("DELETE FROM 科目类别对应科目 WHERE ID = ?"), {id}).status();
+    return gConn.execOne(QStringLiteral("DELETE FROM 科目类别对应科目 WHERE ID = ?"), {id});
 }

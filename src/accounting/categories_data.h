@@ -23,7 +23,8 @@ db::Result<QList<ExpenseCategory>> ReadCategories(bool withStopped);
 db::Result<qint64> InsertCategory(const QString& name, const QString& taxCode);
 // Writes name and tax subject of category `id`. When the name changes and no other category
 // bears the old one, the subjects' 费用类别 and the category's subject list move to the new name
-// with it (one transaction).
+// with it (one transaction). The writes below to a row chosen by its ID fail with
+// Error::isRowNotFound, writing nothing, when it has gone.
 db::Status UpdateCategory(qint64 id, const QString& name, const QString& taxCode);
 db::Status SetCategoryStopped(qint64 id, bool stopped);
 

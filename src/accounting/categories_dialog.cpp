@@ -216,6 +216,9 @@ void frm会计科目类别设置::保存类别()
     if (grid.RowData(row) != 0) {
         if (const db::Status updated = UpdateCategory(grid.RowData(row), name, taxCode); !updated) {
             ReportDbError(updated.error(), kErrorTitle);
+            // Another user deleted the category: the grid shows what is stored.
+            if (updated.error().isRowNotFound())
+                科目类别列表();
             return;
         }
     } else {
@@ -254,6 +257,8 @@ void frm会计科目类别设置::setStopped(bool stopped)
         return;
     if (const db::Status done = SetCategoryStopped(grid.RowData(row), stopped); !done) {
         ReportDbError(done.error(), kErrorTitle);
+        if (done.error().isRowNotFound())
+            科目类别列表();
         return;
     }
     m_categories->WriteActionWord(row, colStop, stopped ? kEnable : kStop);
@@ -353,6 +358,8 @@ void frm会计科目类别设置::deleteSubject()
         return;
     if (const db::Status deleted = DeleteCategorySubject(grid.RowData(row)); !deleted) {
         ReportDbError(deleted.error(), kErrorTitle);
+        if (deleted.error().isRowNotFound())
+            对应科目列表(m_panelCategory);
         return;
     }
     if (m_subjects->RemoveRow(row))

@@ -85,11 +85,11 @@ Result<SubjectInsert> InsertChartSubject(const QString& code, const QString& par
     return SubjectInsert::Inserted;
 }
 
-Result<qint64> UpdateChartSubject(const QString& code, const SubjectFields& fields, const QString& category)
+Status UpdateChartSubject(const QString& code, const SubjectFields& fields, const QString& category)
 {
     QVariantList values = fieldValues(fields);
     values += QVariantList{db::TextOrNull(category), LoginSession.gUserCode, OperatorStamp(), code};
-    return gConn.exec(QStringLiteral("UPDATE 财务科目 SET 科目名称 = ?, 预算 = ?, 非预算 = ?, 其他 = ?, 支出项 = ?,"
+    return gConn.execOne(QStringLiteral("UPDATE 财务科目 SET 科目名称 = ?, 预算 = ?, 非预算 = ?, 其他 = ?, 支出项 = ?,"
                                      " 备注 = ?, 费用类别 = ?, CzyDH = ?, Updatedate = ? WHERE 科目代号 = ?"),
                       values);
 }
@@ -105,8 +105,7 @@ Result<SubjectDelete> DeleteChartSubject(const QString& code)
         return children.error();
     if (*children > 0)
         return SubjectDelete::HasChildren;
-    if (const Result<qint64> deleted = gConn.exec(QStringLiteral("DELETE FROM 财务科目 WHERE 科目代号 = ?"), {code});
-        !deleted)
+    if (const Status deleted = gConn.execOne(QStringLiteral("DELETE FROM 财务科目 WHERE 科目代号 = ?"), {code}); !deleted)
         return deleted.error();
     if (const Status committed = transaction.commit(); !committed)
         return committed.error();
@@ -140,7 +139,7 @@ namespace {
 
 Status linkSubject(const QString& category, const QString& subjectCode)
 {
-    return gConn.exec(QStringLiteral("UPDATE 财务科目 SET 费用类别 = ? WHERE 科目代号 = ?"), {category, subjectCode}).status();
+    return gConn.execOne(QStringLiteral("UPDATE 财务科目 SET 费用类别 = ? WHERE 科目代号 = ?"), {category, subjectCode});
 }
 
 } // namespace
@@ -196,5 +195,5 @@ Result<CategorySave> CreateCategory(const QString& category, const QString& taxC
 
 Status RemoveSubjectCategory(const QString& subjectCode)
 {
-    return gConn.exec(QStringLiteral("UPDATE 财务科目 SET 费用类别 = NULL WHERE 科目代号 = ?"), {subjectCode}).status();
+    return gConn.execOne(QStringLiteral("UPDATE 财务科目 SET 费用类别 = NULL WHERE 科目代号 = ?"), {subjectCode});
 }

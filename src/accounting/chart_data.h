@@ -48,8 +48,9 @@ enum class SubjectInsert { Inserted, CodeTaken };
 // are one transaction. An empty parent code is stored as NULL.
 db::Result<SubjectInsert> InsertChartSubject(const QString& code, const QString& parentCode, const SubjectFields& fields);
 // Writes the fields and the category (empty: NULL) of the subject with that code; its code and
-// parent stay. The number of rows changed (0 when the subject is gone).
-db::Result<qint64> UpdateChartSubject(const QString& code, const SubjectFields& fields, const QString& category);
+// parent stay. Here and below, a subject chosen by its code that has gone is
+// Error::isRowNotFound, and nothing is written.
+db::Status UpdateChartSubject(const QString& code, const SubjectFields& fields, const QString& category);
 
 enum class SubjectDelete { Deleted, HasChildren };
 // Deletes the subject unless a subject names it as parent (tested in the database, in the same

@@ -381,8 +381,10 @@ void frm会计科目设置::comSave_Click()
         ui::MsgBox(QStringLiteral("无科目可以修改!"), ui::vbOKOnly + ui::vbInformation);
         return;
     }
-    if (const db::Result<qint64> updated = UpdateChartSubject(code, fields, Text3[0]->Text()); !updated) {
+    if (const db::Status updated = UpdateChartSubject(code, fields, Text3[0]->Text()); !updated) {
         ReportDbError(updated.error(), kErrorTitle);
+        if (updated.error().isRowNotFound())
+            reloadSubjects();
         return;
     }
     TreeView1->SelectedItem()->SetText(CodeNameLine(code, fields.name));
@@ -406,6 +408,8 @@ void frm会计科目设置::comDel_Click()
     const db::Result<SubjectDelete> deleted = DeleteChartSubject(code);
     if (!deleted) {
         ReportDbError(deleted.error(), kErrorTitle);
+        if (deleted.error().isRowNotFound())
+            reloadSubjects();
         return;
     }
     if (*deleted == SubjectDelete::HasChildren) {
@@ -458,6 +462,25 @@ bool frm会计科目设置::loadCategoryList()
     if (List1->ListCount() > 0)
         List1->SetListIndex(0);
     return true;
+}
+
+void frm会计科目设置::reloadSubjects()
+{
+    // The subject the boxes named has gone: both trees show what is stored. A subject being
+    // added keeps its boxes; a subject shown for editing is no longer there to show.
+    TreeView1->Clear();
+    if (const auto loaded = LoadSubjectTree(*TreeView1, SubjectTreeOptions::AllSubjects()); !loaded)
+        ReportDbError(loaded.error(), kErrorTitle);
+    loadTaxTree();
+    if (m_adding)
+        return;
+    clearBoxes();
+    setCodeBoxLocked(false);
+    comDel->setEnabled(false);
+    Text3[0]->clear();
+    Text3[1]->clear();
+    m_loadedCategory.clear();
+    Frame2->setEnabled(false);
 }
 
 bool frm会计科目设置::loadTaxTree()
@@ -570,6 +593,8 @@ void frm会计科目设置::Command4_Click()
                                                     : SaveCategoryTax(category, taxCode, subjectCode, link);
     if (!saved) {
         reportFrameError(saved.error().number, saved.error().description);
+        if (saved.error().isRowNotFound())
+            reloadSubjects();
         return;
     }
     switch (*saved) {
@@ -600,6 +625,8 @@ void frm会计科目设置::Command7_Click()
         return;
     if (const db::Status removed = RemoveSubjectCategory(Text1[0]->Text()); !removed) {
         reportFrameError(removed.error().number, removed.error().description);
+        if (removed.error().isRowNotFound())
+            reloadSubjects();
         return;
     }
     Text3[0]->clear();

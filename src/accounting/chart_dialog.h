@@ -99,6 +99,7 @@ private:
     // The frame's loaders; false after reporting.
     bool loadCategoryList();
     bool loadTaxTree();
+    void reloadSubjects();
     void reportFrameError(int number, const QString& description);
 
     bool m_adding = false;      // "取消" on comAdd

@@ -4,6 +4,7 @@
 #include "shell/shared_connection.h"
 
 using db::Result;
+using db::Status;
 
 Result<QList<CodeName>> ReadCategoryItems(const QString& category)
 {
@@ -47,9 +48,9 @@ Result<qint64> AddMapping(const MappingFields& fields)
                         {fields.itemCode, fields.itemName, db::TextOrNull(fields.nature), fields.subjectCode});
 }
 
-Result<qint64> UpdateMapping(qint64 id, const MappingFields& fields)
+Status UpdateMapping(qint64 id, const MappingFields& fields)
 {
-    return gConn.exec(
+    return gConn.execOne(
         QStringLiteral("UPDATE 收款年月性质对应科目设置 SET 收费项目代号 = ?, 收历年 = 0, 收当年 = 0,"
                        " 预收当年 = 0, 预收明年 = 0, 性质 = ?, 对应科目代号 = ?, 收费项目名称 = ? WHERE ID = ?"),
         {fields.itemCode, db::TextOrNull(fields.nature), fields.subjectCode, fields.itemName, id});

@@ -35,5 +35,5 @@ struct MappingFields {
 };
 // The new row's ID.
 db::Result<qint64> AddMapping(const MappingFields& fields);
-// Rewrites the mapping and resets its four nature flags; the rows changed (0: it is gone).
-db::Result<qint64> UpdateMapping(qint64 id, const MappingFields& fields);
+// Rewrites the mapping and resets its four nature flags; Error::isRowNotFound when it has gone.
+db::Status UpdateMapping(qint64 id, const MappingFields& fields);

@@ -257,13 +257,13 @@ void frm收款年月性质对应科目设置::Command2_Click()
         ui::MsgBox(QStringLiteral("请先在列表中选择要修改的数据"), ui::vbOKOnly);
         return;
     }
-    const db::Result<qint64> updated = UpdateMapping(m_loadedId, fields);
-    if (!updated) {
+    if (const db::Status updated = UpdateMapping(m_loadedId, fields); !updated) {
         ReportDbError(updated.error(), kErrorTitle);
-        return;
-    }
-    if (*updated == 0) {
-        ui::MsgBox(QStringLiteral("要修改的数据已不存在"), ui::vbOKOnly);
+        // Another user deleted the mapping: the grid shows what is stored.
+        if (updated.error().isRowNotFound()) {
+            m_loadedId = 0;
+            Combo2_Click();
+        }
         return;
     }
     const QString key = QString::number(m_loadedId);

@@ -55,16 +55,16 @@ Result<qint64> AddBillType(const BillTypeFields& fields)
                         valuesOf(fields));
 }
 
-Result<qint64> UpdateBillType(qint64 id, const BillTypeFields& fields)
+db::Status UpdateBillType(qint64 id, const BillTypeFields& fields)
 {
     QVariantList values = valuesOf(fields);
     values << id;
-    return gConn.exec(QStringLiteral("UPDATE 票据类型 SET 票据类型代号 = ?, 票据类型 = ?, 定额 = ?, 面值 = ?, 份数 = ?,"
+    return gConn.execOne(QStringLiteral("UPDATE 票据类型 SET 票据类型代号 = ?, 票据类型 = ?, 定额 = ?, 面值 = ?, 份数 = ?,"
                                      " 最大额 = ?, 说明 = ?, 类别 = ?, 行数 = ?, 无票据编号 = ? WHERE ID = ?"),
                       values);
 }
 
-Result<qint64> DeleteBillType(qint64 id)
+db::Status DeleteBillType(qint64 id)
 {
-    return gConn.exec(QStringLiteral("DELETE FROM 票据类型 WHERE ID = ?"), {id});
+    return gConn.execOne(QStringLiteral("DELETE FROM 票据类型 WHERE ID = ?"), {id});
 }

@@ -44,7 +44,6 @@ struct BillTypeFields {
 db::Result<bool> BillTypeCodeTaken(const QString& code);
 // The new row's ID.
 db::Result<qint64> AddBillType(const BillTypeFields& fields);
-// The rows changed; 0 when the type is gone.
-db::Result<qint64> UpdateBillType(qint64 id, const BillTypeFields& fields);
-// The rows removed.
-db::Result<qint64> DeleteBillType(qint64 id);
+// Both fail with Error::isRowNotFound, writing nothing, when the type has gone.
+db::Status UpdateBillType(qint64 id, const BillTypeFields& fields);
+db::Status DeleteBillType(qint64 id);

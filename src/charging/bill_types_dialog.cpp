@@ -340,12 +340,11 @@ void frm票据类型设置::Command2_Click()
         // A type keeps its code: the suite's stocked bills refer to it.
         if (fields.code != m_loadedCode)
             return refuse(QStringLiteral("类型代号") + m_loadedCode + QStringLiteral("不能修改，请改回原代号"), Text1);
-        const db::Result<qint64> updated = UpdateBillType(m_loadedId, fields);
-        if (!updated)
-            return ReportDbError(updated.error(), kErrorTitle);
-        if (*updated == 0) {
-            ui::MsgBox(QStringLiteral("票据类型") + m_loadedCode + QStringLiteral("已不存在"),
-                       ui::vbOKOnly + ui::vbInformation, ExecutableName());
+        if (const db::Status updated = UpdateBillType(m_loadedId, fields); !updated) {
+            ReportDbError(updated.error(), kErrorTitle);
+            // Another user deleted the type: the grid shows what is stored.
+            if (updated.error().isRowNotFound())
+                LoadBillTypes();
             return;
         }
     }
@@ -375,8 +374,12 @@ void frm票据类型设置::Command3_Click()
         return;
     if (ui::MsgBox(QStringLiteral("是否确认要删除") + m_loadedCode + u'?', ui::vbYesNo) != ui::vbYes)
         return;
-    if (const db::Result<qint64> deleted = DeleteBillType(m_loadedId); !deleted)
-        return ReportDbError(deleted.error(), kErrorTitle);
+    if (const db::Status deleted = DeleteBillType(m_loadedId); !deleted) {
+        ReportDbError(deleted.error(), kErrorTitle);
+        if (deleted.error().isRowNotFound())
+            LoadBillTypes();
+        return;
+    }
     FlexGrid& grid = *MSFlexGrid1;
     if (grid.Rows() <= 2) {
         // The last type: the fields keep it, ready to be added again.

@@ -109,7 +109,7 @@ Result<qint64> AddChargeItem(const QString& code, const ChargeItemFields& fields
     return gConn.insert(QStringLiteral("SetupSFXM"), columns, values);
 }
 
-Result<qint64> UpdateChargeItem(const QString& code, const ChargeItemFields& fields)
+db::Status UpdateChargeItem(const QString& code, const ChargeItemFields& fields)
 {
     QStringList columns;
     QVariantList values;
@@ -118,14 +118,14 @@ Result<qint64> UpdateChargeItem(const QString& code, const ChargeItemFields& fie
     for (const QString& column : columns)
         assignments << column + QStringLiteral(" = ?");
     values << code;
-    return gConn.exec(QStringLiteral("UPDATE SetupSFXM SET ") + assignments.join(QStringLiteral(", "))
+    return gConn.execOne(QStringLiteral("UPDATE SetupSFXM SET ") + assignments.join(QStringLiteral(", "))
                           + QStringLiteral(" WHERE DH = ?"),
                       values);
 }
 
-Result<qint64> DeleteChargeItem(const QString& code)
+db::Status DeleteChargeItem(const QString& code)
 {
-    return gConn.exec(QStringLiteral("DELETE FROM SetupSFXM WHERE DH = ?"), {code});
+    return gConn.execOne(QStringLiteral("DELETE FROM SetupSFXM WHERE DH = ?"), {code});
 }
 
 QString NextItemCode(const QList<QString>& codes)

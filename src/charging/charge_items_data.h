@@ -46,10 +46,10 @@ struct ChargeItemFields {
 
 db::Result<bool> ChargeItemCodeTaken(const QString& code);
 db::Result<qint64> AddChargeItem(const QString& code, const ChargeItemFields& fields);
-// Changes every field but the code of the item with that code; the rows changed (0: it is gone).
-db::Result<qint64> UpdateChargeItem(const QString& code, const ChargeItemFields& fields);
-// The rows removed.
-db::Result<qint64> DeleteChargeItem(const QString& code);
+// Changes every field but the code of the item with that code. Both fail with
+// Error::isRowNotFound, writing nothing, when the item has gone.
+db::Status UpdateChargeItem(const QString& code, const ChargeItemFields& fields);
+db::Status DeleteChargeItem(const QString& code);
 
 // The code proposed for a new item: the largest code made of digits alone, by value, plus one,
 // with at least two digits ("01" when there is none). Codes with other characters are passed

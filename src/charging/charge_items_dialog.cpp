@@ -338,6 +338,18 @@ bool ChargeItemsForm::loadList(int order, bool opening)
     return true;
 }
 
+void ChargeItemsForm::reloadList()
+{
+    // Another user deleted the item: the grid shows what is stored, in the order chosen.
+    int order = 0;
+    for (size_t i = 0; i < Option3.size(); ++i) {
+        if (Option3[i]->Value())
+            order = int(i);
+    }
+    if (loadList(order, false))
+        selectRow(true);
+}
+
 void ChargeItemsForm::appendAddRow()
 {
     QScopedValueRollback own(m_ownMove, true);
@@ -535,13 +547,10 @@ void ChargeItemsForm::Command1_Click()
             inform(QStringLiteral("项目代号") + m_loadedCode + QStringLiteral("不能修改，请改回原代号！"));
             return;
         }
-        const db::Result<qint64> updated = UpdateChargeItem(m_loadedCode, fields);
-        if (!updated) {
-            ShowErrorNumber(updated.error(), handler, Caption());
-            return;
-        }
-        if (*updated == 0) {
-            inform(QStringLiteral("项目") + m_loadedCode + QStringLiteral("已不存在，未能保存！"));
+        if (const db::Status updated = UpdateChargeItem(m_loadedCode, fields); !updated) {
+            ShowErrorNumber(updated.error(), handler);
+            if (updated.error().isRowNotFound())
+                reloadList();
             return;
         }
     }
@@ -592,13 +601,13 @@ void ChargeItemsForm::Command2_Click()
     if (ui::MsgBox(question, ui::vbYesNo + ui::vbQuestion, kSystemTitle) != ui::vbYes)
         return;
     Command2->setEnabled(false);
-    const db::Result<qint64> deleted = DeleteChargeItem(m_loadedCode);
-    if (!deleted) {
+    if (const db::Status deleted = DeleteChargeItem(m_loadedCode); !deleted) {
         Command2->setEnabled(true);
-        ShowErrorNumber(deleted.error(), QStringLiteral("Command2_Click"), Caption());
+        ShowErrorNumber(deleted.error(), QStringLiteral("Command2_Click"));
+        if (deleted.error().isRowNotFound())
+            reloadList();
         return;
     }
-    const QString gone = m_loadedCode;
     if (row > 0) {
         QScopedValueRollback own(m_ownMove, true);
         Grid1->RemoveItem(row);
@@ -610,8 +619,6 @@ void ChargeItemsForm::Command2_Click()
         Grid1->SetTopRow(AddRowIndex - 7);
     }
     selectRow(true);
-    if (*deleted == 0)
-        inform(QStringLiteral("项目") + gone + QStringLiteral("已不存在"));
 }
 
 void ChargeItemsForm::Command3_Click() { Unload(); }

@@ -109,6 +109,7 @@ private:
     void fillRow(int row, const ChargeItemRow& item);
     // Loads the list in an order; false after reporting a failure.
     bool loadList(int order, bool opening);
+    void reloadList();
     void appendAddRow();
     void setCurrentRow(int row);
     void scrollToAddRow();

@@ -27,13 +27,13 @@ Result<qint64> AddCollectionMethod(const QString& name, const CollectionFee& fee
                         {name, fee.charged ? 1 : 0, rateOf(fee), subjectOf(fee), db::TextOrNull(remark)});
 }
 
-Result<qint64> UpdateCollectionMethod(qint64 id, const CollectionFee& fee, const QString& remark)
+db::Status UpdateCollectionMethod(qint64 id, const CollectionFee& fee, const QString& remark)
 {
-    return gConn.exec(QStringLiteral("UPDATE 收款方式列表 SET 手续费 = ?, 费率 = ?, 对应科目 = ?, 备注 = ? WHERE ID = ?"),
+    return gConn.execOne(QStringLiteral("UPDATE 收款方式列表 SET 手续费 = ?, 费率 = ?, 对应科目 = ?, 备注 = ? WHERE ID = ?"),
                       {fee.charged ? 1 : 0, rateOf(fee), subjectOf(fee), remark, id});
 }
 
-Result<qint64> DeleteCollectionMethod(qint64 id)
+db::Status DeleteCollectionMethod(qint64 id)
 {
-    return gConn.exec(QStringLiteral("DELETE FROM 收款方式列表 WHERE ID = ?"), {id});
+    return gConn.execOne(QStringLiteral("DELETE FROM 收款方式列表 WHERE ID = ?"), {id});
 }

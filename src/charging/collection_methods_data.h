@@ -28,8 +28,7 @@ struct CollectionFee {
 };
 // Adds a method; an empty remark is stored as NULL. Its ID.
 db::Result<qint64> AddCollectionMethod(const QString& name, const CollectionFee& fee, const QString& remark);
-// Changes the fee and the remark (an empty remark stays an empty text), never the name; the rows
-// changed, 0 when the method is gone.
-db::Result<qint64> UpdateCollectionMethod(qint64 id, const CollectionFee& fee, const QString& remark);
-// The rows removed.
-db::Result<qint64> DeleteCollectionMethod(qint64 id);
+// Changes the fee and the remark (an empty remark stays an empty text), never the name. Both
+// fail with Error::isRowNotFound, writing nothing, when the method has gone.
+db::Status UpdateCollectionMethod(qint64 id, const CollectionFee& fee, const QString& remark);
+db::Status DeleteCollectionMethod(qint64 id);

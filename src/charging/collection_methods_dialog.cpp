@@ -295,16 +295,10 @@ bool frm收费方式设置::SFFS_Edit()
         }
         done = QStringLiteral("新增成功");
     } else {
-        const db::Result<qint64> updated = UpdateCollectionMethod(m_loadedId, fee, remark);
-        if (!updated) {
-            ShowErrorNumber(updated.error(), QStringLiteral("SFFS_Edit"), Caption());
+        // A failure, a method another user deleted among them, reloads the list.
+        if (const db::Status updated = UpdateCollectionMethod(m_loadedId, fee, remark); !updated) {
+            ShowErrorNumber(updated.error(), QStringLiteral("SFFS_Edit"));
             return false;
-        }
-        if (*updated == 0) {
-            LoadMethods();
-            ui::MsgBox(QStringLiteral("“") + name + QStringLiteral("”收款方式已不存在"),
-                       ui::vbOKOnly + ui::vbInformation, kTitle);
-            return true;
         }
         done = QStringLiteral("修改成功");
     }
@@ -337,10 +331,12 @@ void frm收费方式设置::SFFS_Del()
         if (grid.TextMatrix(row, colId) == QString::number(m_loadedId))
             position = row;
     }
-    const db::Result<qint64> deleted = DeleteCollectionMethod(m_loadedId);
+    const db::Status deleted = DeleteCollectionMethod(m_loadedId);
     if (!deleted) {
-        ShowErrorNumber(deleted.error(), QStringLiteral("SFFS_Del"), Caption());
-        return;
+        ShowErrorNumber(deleted.error(), QStringLiteral("SFFS_Del"));
+        // Another user deleted it: the list is reloaded all the same.
+        if (!deleted.error().isRowNotFound())
+            return;
     }
     // The list as it is now, then the method that took the deleted one's place (or the last).
     m_loadedId = 0;
@@ -355,11 +351,8 @@ void frm收费方式设置::SFFS_Del()
         setAdding(false);
         setEditButtons(false);
     }
-    if (*deleted == 0) {
-        ui::MsgBox(QStringLiteral("“") + name + QStringLiteral("”收款方式已不存在"), ui::vbOKOnly + ui::vbInformation,
-                   kTitle);
+    if (!deleted)
         return;
-    }
     ui::MsgBox(QStringLiteral("删除成功!"), ui::vbOKOnly + ui::vbInformation, kTitle);
 }
 

@@ -41,12 +41,12 @@ Result<qint64> AddHouseNature(const QString& code, const QString& name)
     return gConn.insert(QStringLiteral("FWXZK"), {"FWXZ_DH", "FWXZ_XZ"}, {code, name});
 }
 
-Result<qint64> UpdateHouseNature(const QString& oldCode, const QString& code, const QString& name)
+db::Status UpdateHouseNature(const QString& oldCode, const QString& code, const QString& name)
 {
-    return gConn.exec(QStringLiteral("UPDATE FWXZK SET FWXZ_DH = ?, FWXZ_XZ = ? WHERE FWXZ_DH = ?"), {code, name, oldCode});
+    return gConn.execOne(QStringLiteral("UPDATE FWXZK SET FWXZ_DH = ?, FWXZ_XZ = ? WHERE FWXZ_DH = ?"), {code, name, oldCode});
 }
 
-Result<qint64> DeleteHouseNature(const QString& code)
+db::Status DeleteHouseNature(const QString& code)
 {
-    return gConn.exec(QStringLiteral("DELETE FROM FWXZK WHERE FWXZ_DH = ?"), {code});
+    return gConn.execOne(QStringLiteral("DELETE FROM FWXZK WHERE FWXZ_DH = ?"), {code});
 }

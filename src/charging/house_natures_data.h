@@ -16,7 +16,7 @@ db::Result<std::optional<CodeName>> ReadHouseNature(const QString& code);
 // Whether a nature other than `exceptCode` (none when null) has the code.
 db::Result<bool> HouseNatureCodeTaken(const QString& code, const QString& exceptCode = QString());
 db::Result<qint64> AddHouseNature(const QString& code, const QString& name);
-// Rewrites the nature that has `oldCode`; the rows changed, 0 when it is gone.
-db::Result<qint64> UpdateHouseNature(const QString& oldCode, const QString& code, const QString& name);
-// The rows removed.
-db::Result<qint64> DeleteHouseNature(const QString& code);
+// Rewrites the nature that has `oldCode`. Both fail with Error::isRowNotFound, writing
+// nothing, when the nature has gone.
+db::Status UpdateHouseNature(const QString& oldCode, const QString& code, const QString& name);
+db::Status DeleteHouseNature(const QString& code);

@@ -6,6 +6,7 @@
 #include "platform/ui/seams.h"
 #include "platform/widgets/events.h"
 #include "platform/widgets/lists.h"
+#include "shell/error_box.h"
 #include "shell/program_info.h"
 
 #include <QLabel>
@@ -154,18 +155,20 @@ void frm房屋性质设置::SSCommand2_Click()
         ui::MsgBox(kDuplicate, ui::vbOKOnly, kWarning);
         return;
     }
-    const db::Result<qint64> updated = UpdateHouseNature(oldCode, code, name);
-    if (!updated) {
+    if (const db::Status updated = UpdateHouseNature(oldCode, code, name); !updated) {
         if (updated.error().isUniqueViolation())
             ui::MsgBox(kDuplicate, ui::vbOKOnly, kWarning);
         else
-            ShowErrorNumber(updated.error(), kSaveHandler, Caption());
+            ShowErrorNumber(updated.error(), kSaveHandler);
+        // Another user deleted the nature: the list shows what is stored.
+        if (updated.error().isRowNotFound()) {
+            setAdding(false);
+            FWXZCL();
+        }
         return;
     }
-    if (*updated > 0) {
-        List9->item(index)->setText(CodeNameLine(code, name));
-        List9->SetItemData(index, code);
-    }
+    List9->item(index)->setText(CodeNameLine(code, name));
+    List9->SetItemData(index, code);
     setAdding(false);
 }
 
@@ -177,8 +180,10 @@ void frm房屋性质设置::Command3D18_Click()
     if (ui::MsgBox(QStringLiteral("确信要删除") + List9->List(index), ui::vbYesNo + ui::vbExclamation, ExecutableName())
         != ui::vbYes)
         return;
-    if (const db::Result<qint64> deleted = DeleteHouseNature(List9->ItemData(index)); !deleted) {
-        ShowErrorNumber(deleted.error(), kDeleteHandler, Caption());
+    if (const db::Status deleted = DeleteHouseNature(List9->ItemData(index)); !deleted) {
+        ShowErrorNumber(deleted.error(), kDeleteHandler);
+        if (deleted.error().isRowNotFound())
+            FWXZCL();
         return;
     }
     List9->RemoveItem(index);

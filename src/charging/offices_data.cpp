@@ -127,21 +127,21 @@ Result<qint64> AddOffice(const OfficeValues& values)
     return gConn.insert(QStringLiteral("设置管理处"), kSavedColumns, valuesOf(values));
 }
 
-Result<qint64> UpdateOffice(qint64 id, const OfficeValues& values)
+Status UpdateOffice(qint64 id, const OfficeValues& values)
 {
     QStringList assignments;
     for (const QString& column : kSavedColumns)
         assignments << column + QStringLiteral(" = ?");
     QVariantList params = valuesOf(values);
     params << id;
-    return gConn.exec(QStringLiteral("UPDATE 设置管理处 SET ") + assignments.join(QStringLiteral(", "))
+    return gConn.execOne(QStringLiteral("UPDATE 设置管理处 SET ") + assignments.join(QStringLiteral(", "))
                           + QStringLiteral(" WHERE GYD_ID = ?"),
                       params);
 }
 
-Result<qint64> DeleteOffice(qint64 id)
+Status DeleteOffice(qint64 id)
 {
-    return gConn.exec(QStringLiteral("DELETE FROM 设置管理处 WHERE GYD_ID = ?"), {id});
+    return gConn.execOne(QStringLiteral("DELETE FROM 设置管理处 WHERE GYD_ID = ?"), {id});
 }
 
 Result<std::optional<OfficeLock>> ReadOfficeLock(const QString& officeCode)
@@ -165,13 +165,11 @@ Result<qint64> AddOfficeLock(const QString& officeCode, bool locked)
 
 Status SetOfficeLock(qint64 rowId, bool locked)
 {
-    return gConn
-        .exec(QStringLiteral("UPDATE 房产信息编辑设定 SET 锁定 = ?, CzyDH = ?, UpdateDate = ? WHERE ID = ?"),
-              {locked ? 1 : 0, LoginSession.gUserCode, QDateTime::currentDateTime(), rowId})
-        .status();
+    return gConn.execOne(QStringLiteral("UPDATE 房产信息编辑设定 SET 锁定 = ?, CzyDH = ?, UpdateDate = ? WHERE ID = ?"),
+                         {locked ? 1 : 0, LoginSession.gUserCode, QDateTime::currentDateTime(), rowId});
 }
 
-Result<qint64> SetOfficeInterfaceCalls(qint64 id, bool allowed)
+Status SetOfficeInterfaceCalls(qint64 id, bool allowed)
 {
-    return gConn.exec(QStringLiteral("UPDATE 设置管理处 SET 接口调用 = ? WHERE GYD_ID = ?"), {allowed ? 1 : 0, id});
+    return gConn.execOne(QStringLiteral("UPDATE 设置管理处 SET 接口调用 = ? WHERE GYD_ID = ?"), {allowed ? 1 : 0, id});
 }

@@ -82,11 +82,12 @@ struct OfficeValues {
 db::Result<bool> OfficeCodeTaken(const QString& code);
 // Adds the office (started today, not terminated, stamped); its GYD_ID.
 db::Result<qint64> AddOffice(const OfficeValues& values);
-// Rewrites the office's columns (started again today, not terminated, stamped); the rows
-// changed, 0 when the office is gone. 接口调用, 编号字 and 起始编号 are left alone.
-db::Result<qint64> UpdateOffice(qint64 id, const OfficeValues& values);
-// Removes the office alone (its lock rows stay); the rows removed.
-db::Result<qint64> DeleteOffice(qint64 id);
+// Rewrites the office's columns (started again today, not terminated, stamped). 接口调用,
+// 编号字 and 起始编号 are left alone. The writes below to a row chosen by its ID fail with
+// Error::isRowNotFound, writing nothing, when it has gone.
+db::Status UpdateOffice(qint64 id, const OfficeValues& values);
+// Removes the office alone (its lock rows stay).
+db::Status DeleteOffice(qint64 id);
 
 // The first lock row of an office code: its ID and whether it locks; nothing without a row.
 struct OfficeLock {
@@ -99,5 +100,5 @@ db::Result<qint64> AddOfficeLock(const QString& officeCode, bool locked);
 // Sets a lock row's state, stamped now by the session's operator.
 db::Status SetOfficeLock(qint64 rowId, bool locked);
 
-// Sets or clears the office's interface flag; the rows changed.
-db::Result<qint64> SetOfficeInterfaceCalls(qint64 id, bool allowed);
+// Sets or clears the office's interface flag.
+db::Status SetOfficeInterfaceCalls(qint64 id, bool allowed);

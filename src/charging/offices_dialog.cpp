@@ -312,6 +312,16 @@ void frm管理处设置::showNoOffice()
     Check2->setEnabled(false);
 }
 
+void frm管理处设置::reloadAfterOfficeGone()
+{
+    // Another user deleted the office shown: the list shows what is stored, and no office.
+    BMSZCL();
+    ClearOfficeBoxes();
+    m_adding = false;
+    Command1->setText(QStringLiteral("新增"));
+    showNoOffice();
+}
+
 void frm管理处设置::BMSZCL()
 {
     const db::Result<QList<OfficeListRow>> offices = ReadOfficeList();
@@ -442,9 +452,10 @@ void frm管理处设置::Command3D20_Click()
 
     FlexGrid& grid = *Grid6;
     if (!m_adding) {
-        const db::Result<qint64> updated = UpdateOffice(m_shownId, values);
-        if (!updated || *updated == 0) {
-            ShowErrorNumber(updated ? kOfficeGone : updated.error().number, kSaveHandler, Caption());
+        if (const db::Status updated = UpdateOffice(m_shownId, values); !updated) {
+            ShowErrorNumber(updated.error(), kSaveHandler);
+            if (updated.error().isRowNotFound())
+                reloadAfterOfficeGone();
             return;
         }
         const db::Result<std::optional<OfficeListRow>> saved = ReadOfficeListRow(m_shownId);
@@ -510,8 +521,10 @@ void frm管理处设置::Command3D22_Click()
     if (ui::MsgBox(QStringLiteral("确信要删除") + m_shownCode + QStringLiteral("管理处?"), ui::vbYesNo, ExecutableName())
         != ui::vbYes)
         return;
-    if (const db::Result<qint64> deleted = DeleteOffice(m_shownId); !deleted) {
-        ShowErrorNumber(deleted.error(), kDeleteHandler, Caption());
+    if (const db::Status deleted = DeleteOffice(m_shownId); !deleted) {
+        ShowErrorNumber(deleted.error(), kDeleteHandler);
+        if (deleted.error().isRowNotFound())
+            reloadAfterOfficeGone();
         return;
     }
     FlexGrid& grid = *Grid6;
@@ -589,8 +602,17 @@ void frm管理处设置::Check1_Click()
         return;
     const bool locked = Check1->Value() == CheckBox::vbChecked;
     if (LockRowID != 0) {
-        if (const db::Status set = SetOfficeLock(LockRowID, locked); !set)
+        if (const db::Status set = SetOfficeLock(LockRowID, locked); !set) {
             ReportDbError(set.error(), kErrorTitle);
+            // Another user deleted the lock row: the box shows the lock as it is stored.
+            if (set.error().isRowNotFound()) {
+                int state = CheckBox::vbGrayed;
+                if (const db::Status lock = 锁定设置(m_shownCode, LockRowID, state); lock)
+                    Check1->SetValue(state);
+                else
+                    reportLoadError(lock.error());
+            }
+        }
         return;
     }
     const db::Result<qint64> added = AddOfficeLock(m_shownCode, locked);
@@ -612,8 +634,11 @@ void frm管理处设置::Check2_Click()
         report(ready.error());
         return;
     }
-    if (const db::Result<qint64> set = SetOfficeInterfaceCalls(m_shownId, Check2->Value() == CheckBox::vbChecked); !set)
+    if (const db::Status set = SetOfficeInterfaceCalls(m_shownId, Check2->Value() == CheckBox::vbChecked); !set) {
         report(set.error());
+        if (set.error().isRowNotFound())
+            reloadAfterOfficeGone();
+    }
 }
 
 void frm管理处设置::setPickerOpen(bool open)

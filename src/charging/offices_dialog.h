@@ -102,6 +102,7 @@ private:
     void widenToRow(int row);
     // Forgets the office shown: nothing to save or delete, the two boxes off.
     void showNoOffice();
+    void reloadAfterOfficeGone();
     void setPickerOpen(bool open);
     // The check that keeps a text that cannot begin a number out of 结帐差额基数.
     bool balanceBaseValue(QVariant& value);

@@ -21,7 +21,7 @@ db::Result<std::optional<NamedSetting>> ReadNamedSetting(const QString& name)
 
 db::Status UpdateNamedSetting(qint64 id, const QString& value)
 {
-    return gConn.exec(QStringLiteral("UPDATE 枢衡表 SET 值 = ? WHERE ID = ?"), {value, id}).status();
+    return gConn.execOne(QStringLiteral("UPDATE 枢衡表 SET 值 = ? WHERE ID = ?"), {value, id});
 }
 
 db::Result<qint64> AddNamedSetting(const QString& name, const QString& value)
@@ -31,5 +31,5 @@ db::Result<qint64> AddNamedSetting(const QString& name, const QString& value)
 
 db::Status RemoveNamedSetting(qint64 id)
 {
-    return gConn.exec(QStringLiteral("DELETE FROM 枢衡表 WHERE ID = ?"), {id}).status();
+    return gConn.execOne(QStringLiteral("DELETE FROM 枢衡表 WHERE ID = ?"), {id});
 }

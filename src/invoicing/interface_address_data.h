@@ -14,6 +14,7 @@ struct NamedSetting {
 
 // The first row (by ID) with this name; nothing when there is none.
 db::Result<std::optional<NamedSetting>> ReadNamedSetting(const QString& name);
+// Both fail with Error::isRowNotFound, writing nothing, when the row has gone.
 db::Status UpdateNamedSetting(qint64 id, const QString& value);
 // The new row's ID.
 db::Result<qint64> AddNamedSetting(const QString& name, const QString& value);

@@ -52,8 +52,11 @@ void InterfaceAddressDialog::Command1_Click()
     const bool known = !Text1->Tag().isEmpty();
     const bool empty = vb::Trim(Text1->Text()).isEmpty();
     if (known && !empty) {
-        if (const db::Status updated = UpdateNamedSetting(Text1->Tag().toLongLong(), Text1->Text()); !updated)
+        if (const db::Status updated = UpdateNamedSetting(Text1->Tag().toLongLong(), Text1->Text()); !updated) {
             ReportDbError(updated.error(), kErrorTitle);
+            if (updated.error().isRowNotFound())
+                reloadAfterSettingGone();
+        }
         return;
     }
     if (!known && !empty) {
@@ -74,9 +77,18 @@ void InterfaceAddressDialog::Command1_Click()
     }
     if (const db::Status removed = RemoveNamedSetting(Text1->Tag().toLongLong()); !removed) {
         ReportDbError(removed.error(), kErrorTitle);
+        if (removed.error().isRowNotFound())
+            reloadAfterSettingGone();
         return;
     }
     Text1->SetTag(QString());
+}
+
+void InterfaceAddressDialog::reloadAfterSettingGone()
+{
+    // Another user removed the address: the box shows what is stored.
+    Text1->SetTag(QString());
+    Form_Load();
 }
 
 void InterfaceAddressDialog::Command2_Click() { Unload(); }

@@ -30,6 +30,7 @@ public:
     QPushButton* Command2 = nullptr;
 
     void Command1_Click();
+    void reloadAfterSettingGone();
     void Command2_Click();
 
 protected:

@@ -74,16 +74,23 @@ db::Result<QList<OfficeItem>> ReadOfficeItems(const QString& officeCode)
 
 db::Status SaveOfficeItems(const QString& officeCode, const QList<OfficeItemSave>& rows)
 {
-    QList<db::Statement> statements;
+    db::Transaction transaction(gConn);
+    if (!transaction)
+        return transaction.status();
     for (const OfficeItemSave& row : rows) {
-        if (row.id)
-            statements.append({QStringLiteral("UPDATE 税控盘收费项目设置 SET 应税科目 = ?, SKDH = ?, SKXM = ?, 税率 = ? "
-                                              "WHERE ID = ?"),
-                               {db::TextOrNull(row.subjectCode), row.number, row.name, row.rate, *row.id}});
-        else
-            statements.append(insertOf(officeCode, row));
+        if (row.id) {
+            if (const db::Status updated = gConn.execOne(
+                    QStringLiteral("UPDATE 税控盘收费项目设置 SET 应税科目 = ?, SKDH = ?, SKXM = ?, 税率 = ? WHERE ID = ?"),
+                    {db::TextOrNull(row.subjectCode), row.number, row.name, row.rate, *row.id});
+                !updated)
+                return updated;
+        } else {
+            const db::Statement insert = insertOf(officeCode, row);
+            if (const db::Result<qint64> inserted = gConn.exec(insert.sql, insert.params); !inserted)
+                return inserted.error();
+        }
     }
-    return gConn.batch(statements);
+    return transaction.commit();
 }
 
 db::Status CopyOfficeItems(const QStringList& targetOffices, const QList<OfficeItemSave>& rows)

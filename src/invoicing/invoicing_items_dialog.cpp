@@ -348,6 +348,9 @@ void frm开票项目设置::Command1_Click()
     }
     if (const db::Status saved = SaveOfficeItems(officeCode(), rows); !saved) {
         ReportDbError(saved.error(), kErrorTitle);
+        // Another user deleted a row: the grid shows what is stored.
+        if (saved.error().isRowNotFound())
+            Combo1_Click();
         return;
     }
     Combo1_Click();

@@ -89,9 +89,14 @@ Status GrantOffices(const QString& employeeCode, const QStringList& officeCodes,
 
 Status RemoveOfficeGrants(const QString& employeeCode, const QStringList& officeCodes)
 {
-    QList<db::Statement> statements;
-    for (const QString& office : officeCodes)
-        statements.append(
-            {QStringLiteral("DELETE FROM 授权小区 WHERE 管理处代号 = ? AND 工号 = ?"), {office, employeeCode}});
-    return gConn.batch(statements);
+    db::Transaction transaction(gConn);
+    if (!transaction)
+        return transaction.status();
+    for (const QString& office : officeCodes) {
+        if (const Status removed = gConn.execSome(
+                QStringLiteral("DELETE FROM 授权小区 WHERE 管理处代号 = ? AND 工号 = ?"), {office, employeeCode});
+            !removed)
+            return removed;
+    }
+    return transaction.commit();
 }

@@ -38,5 +38,6 @@ db::Result<QList<CodeName>> ReadOfferedOffices(const QString& deptCode);
 db::Result<QList<CodeName>> ReadGrantedOffices(const QString& employeeCode);
 // Grants each office the employee does not hold yet (all or none).
 db::Status GrantOffices(const QString& employeeCode, const QStringList& officeCodes, const QString& operatorCode);
-// Removes every grant of these offices to the employee (all or none).
+// Removes every grant of these offices to the employee (all or none). An office the employee
+// no longer holds is Error::isRowNotFound, and nothing is removed.
 db::Status RemoveOfficeGrants(const QString& employeeCode, const QStringList& officeCodes);

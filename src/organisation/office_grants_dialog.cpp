@@ -408,6 +408,9 @@ void frm授权处理项目设置::Command2_Click()
         return;
     if (const db::Status removed = RemoveOfficeGrants(*employee, offices); !removed) {
         reportError(removed.error());
+        // Another user removed a grant: the list shows what is stored.
+        if (removed.error().isRowNotFound())
+            LoadGrantedOffices(*employee);
         return;
     }
     LoadGrantedOffices(*employee);

@@ -58,9 +58,9 @@ Status AddPositionCategory(const PositionCategory& category, const QString& oper
         .status();
 }
 
-Result<qint64> UpdatePositionCategory(const PositionCategory& category, const QString& operatorCode)
+Status UpdatePositionCategory(const PositionCategory& category, const QString& operatorCode)
 {
-    return gConn.exec(QStringLiteral("UPDATE 岗位类别 SET 岗位类别名称 = ?, 备注 = ?, 部门主管审批L = ?, "
+    return gConn.execOne(QStringLiteral("UPDATE 岗位类别 SET 岗位类别名称 = ?, 备注 = ?, 部门主管审批L = ?, "
                                      "部门主管审批X = ?, 非阅处对象 = ?, 岗位属性 = ?, CzyDH = ?, Updatedate = ? "
                                      "WHERE 岗位类别编号 = ?"),
                       {category.name, db::TextOrNull(category.memo), int(category.headApprovesHiring),
@@ -68,9 +68,9 @@ Result<qint64> UpdatePositionCategory(const PositionCategory& category, const QS
                        db::TextOrNull(category.attributeCode), operatorCode, OperatorStamp(), category.code});
 }
 
-Result<qint64> SetPositionCategoryAttribute(const QString& categoryCode, const QString& attributeCode)
+Status SetPositionCategoryAttribute(const QString& categoryCode, const QString& attributeCode)
 {
-    return gConn.exec(QStringLiteral("UPDATE 岗位类别 SET 岗位属性 = ? WHERE 岗位类别编号 = ?"),
+    return gConn.execOne(QStringLiteral("UPDATE 岗位类别 SET 岗位属性 = ? WHERE 岗位类别编号 = ?"),
                       {attributeCode, categoryCode});
 }
 
@@ -79,9 +79,9 @@ Result<qint64> CountPositionsOfCategory(const QString& categoryCode)
     return gConn.count(QStringLiteral("SELECT COUNT(*) FROM 岗位信息new WHERE 岗位类别代号 = ?"), {categoryCode});
 }
 
-Result<qint64> DeletePositionCategory(const QString& categoryCode)
+Status DeletePositionCategory(const QString& categoryCode)
 {
-    return gConn.exec(QStringLiteral("DELETE FROM 岗位类别 WHERE 岗位类别编号 = ?"), {categoryCode});
+    return gConn.execOne(QStringLiteral("DELETE FROM 岗位类别 WHERE 岗位类别编号 = ?"), {categoryCode});
 }
 
 Result<AttributeCode> NextPositionAttributeCode()
@@ -113,7 +113,7 @@ Status AddPositionAttribute(const AttributeCode& code, const QString& name)
 
 Status RenamePositionAttribute(const QString& code, const QString& name)
 {
-    return gConn.exec(QStringLiteral("UPDATE 岗位属性 SET 岗位属性名称 = ? WHERE 岗位属性 = ?"), {name, code}).status();
+    return gConn.execOne(QStringLiteral("UPDATE 岗位属性 SET 岗位属性名称 = ? WHERE 岗位属性 = ?"), {name, code});
 }
 
 Result<qint64> CountCategoriesOfAttribute(const QString& attributeCode)
@@ -123,5 +123,5 @@ Result<qint64> CountCategoriesOfAttribute(const QString& attributeCode)
 
 Status DeletePositionAttribute(const QString& code)
 {
-    return gConn.exec(QStringLiteral("DELETE FROM 岗位属性 WHERE 岗位属性 = ?"), {code}).status();
+    return gConn.execOne(QStringLiteral("DELETE FROM 岗位属性 WHERE 岗位属性 = ?"), {code});
 }

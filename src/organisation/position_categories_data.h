@@ -32,13 +32,15 @@ db::Result<std::optional<PositionCategory>> ReadPositionCategory(const QString& 
 // Adds a category stamped with the operator and the time. A code that exists already fails
 // with a unique-key error (Error::isUniqueViolation).
 db::Status AddPositionCategory(const PositionCategory& category, const QString& operatorCode);
-// Rewrites the category with category.code; the number of rows changed (0 when it is gone).
-db::Result<qint64> UpdatePositionCategory(const PositionCategory& category, const QString& operatorCode);
+// The writes below to a category or an attribute chosen by its code fail with
+// Error::isRowNotFound when it has gone.
+// Rewrites the category with category.code.
+db::Status UpdatePositionCategory(const PositionCategory& category, const QString& operatorCode);
 // Sets only the attribute of a category; no stamp.
-db::Result<qint64> SetPositionCategoryAttribute(const QString& categoryCode, const QString& attributeCode);
+db::Status SetPositionCategoryAttribute(const QString& categoryCode, const QString& attributeCode);
 // How many positions, ended ones included, name the category.
 db::Result<qint64> CountPositionsOfCategory(const QString& categoryCode);
-db::Result<qint64> DeletePositionCategory(const QString& categoryCode);
+db::Status DeletePositionCategory(const QString& categoryCode);
 
 // The next free attribute code: one past the largest serial number ("0001" when there is none),
 // formatted with at least four digits, skipping codes that are taken.

@@ -388,9 +388,11 @@ void frm岗位设置::cmdOk_Click()
         return;
     }
     category.code = chosenCategoryCode();
-    const db::Result<qint64> updated = UpdatePositionCategory(category, LoginSession.gUserCode);
-    if (!updated) {
+    if (const db::Status updated = UpdatePositionCategory(category, LoginSession.gUserCode); !updated) {
         ReportDbError(updated.error(), kDeleteTitle);
+        // Another user deleted the category: the list shows what is stored.
+        if (updated.error().isRowNotFound())
+            获取岗位类别();
         return;
     }
     获取岗位类别();
@@ -417,9 +419,12 @@ void frm岗位设置::cmdDel_Click()
                    ui::vbYesNo + ui::vbInformation)
         != ui::vbYes)
         return;
-    const db::Result<qint64> deleted = DeletePositionCategory(code);
-    if (!deleted) {
+    if (const db::Status deleted = DeletePositionCategory(code); !deleted) {
         ReportDbError(deleted.error(), kDeleteTitle);
+        if (deleted.error().isRowNotFound()) {
+            获取岗位类别();
+            emptyEditBoxes();
+        }
         return;
     }
     获取岗位类别();
@@ -457,9 +462,11 @@ void frm岗位设置::Command7_Click()
     }
     // The category is the one whose code the code box holds: after an edit is saved the list
     // has no selection, but the category is still on screen.
-    const db::Result<qint64> changed = SetPositionCategoryAttribute(txtNumber->Text(), CodeOfItem(Text2->Text()));
-    if (!changed) {
+    if (const db::Status changed = SetPositionCategoryAttribute(txtNumber->Text(), CodeOfItem(Text2->Text()));
+        !changed) {
         ReportDbError(changed.error(), kErrorTitle);
+        if (changed.error().isRowNotFound())
+            获取岗位类别();
         return;
     }
     Combo1_Click();
@@ -520,6 +527,9 @@ void frm岗位设置::Command3_Click()
         }
     } else if (const db::Status renamed = RenamePositionAttribute(Text1[0]->Text(), Text1[1]->Text()); !renamed) {
         ReportDbError(renamed.error(), kErrorTitle);
+        // Another user deleted the attribute: the lists show what is stored.
+        if (renamed.error().isRowNotFound())
+            reloadAttributes();
         return;
     }
     if (const db::Status refilled = 获取性质(); !refilled) {
@@ -543,8 +553,19 @@ void frm岗位设置::Command4_Click()
     }
     if (const db::Status deleted = DeletePositionAttribute(code); !deleted) {
         ReportDbError(deleted.error(), kErrorTitle);
+        if (deleted.error().isRowNotFound())
+            reloadAttributes();
         return;
     }
+    if (const db::Status refilled = 获取性质(); !refilled) {
+        ReportDbError(refilled.error(), kErrorTitle);
+        return;
+    }
+    Picture1->hide();
+}
+
+void frm岗位设置::reloadAttributes()
+{
     if (const db::Status refilled = 获取性质(); !refilled) {
         ReportDbError(refilled.error(), kErrorTitle);
         return;

@@ -57,6 +57,8 @@ public:
 
     // Refills the attribute drop-down and the drop-up list; neither is left with a choice.
     db::Status 获取性质();
+    // After an attribute another user deleted: the lists again, the attribute panel closed.
+    void reloadAttributes();
     // The next free attribute code; its serial number in n. Refills the attribute lists.
     db::Result<QString> 获取性质编号(qint64& n);
 

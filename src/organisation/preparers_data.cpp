@@ -35,18 +35,28 @@ Status AddPreparerDepartment(const QString& positionCode, const QString& deptCod
 
 Status RemovePreparerDepartment(const QString& positionCode, const QString& deptCode)
 {
-    return gConn
-        .exec(QStringLiteral("DELETE FROM 报销部门设置 WHERE 岗位编号 = ? AND 部门编号 = ?"), {positionCode, deptCode})
-        .status();
+    return gConn.execSome(QStringLiteral("DELETE FROM 报销部门设置 WHERE 岗位编号 = ? AND 部门编号 = ?"),
+                          {positionCode, deptCode});
 }
 
-Result<qint64> MarkPreparer(const QString& positionCode)
+Status MarkPreparer(const QString& positionCode)
 {
-    return gConn.exec(QStringLiteral("UPDATE 岗位信息new SET 非本部门制单 = 1 WHERE 岗位代号 = ?"), {positionCode});
+    return gConn.execSome(QStringLiteral("UPDATE 岗位信息new SET 非本部门制单 = 1 WHERE 岗位代号 = ?"), {positionCode});
 }
 
 Status RemovePreparer(const QString& positionCode)
 {
-    return gConn.batch({{QStringLiteral("DELETE FROM 报销部门设置 WHERE 岗位编号 = ?"), {positionCode}},
-                        {QStringLiteral("UPDATE 岗位信息new SET 非本部门制单 = 0 WHERE 岗位代号 = ?"), {positionCode}}});
+    db::Transaction transaction(gConn);
+    if (!transaction)
+        return transaction.status();
+    // A preparer may prepare for no department yet.
+    if (const Result<qint64> removed =
+            gConn.exec(QStringLiteral("DELETE FROM 报销部门设置 WHERE 岗位编号 = ?"), {positionCode});
+        !removed)
+        return removed.error();
+    if (const Status cleared = gConn.execSome(
+            QStringLiteral("UPDATE 岗位信息new SET 非本部门制单 = 0 WHERE 岗位代号 = ? AND 非本部门制单 = 1"), {positionCode});
+        !cleared)
+        return cleared;
+    return transaction.commit();
 }

@@ -21,8 +21,10 @@ db::Result<QList<Preparer>> ReadPreparers();
 // The departments a preparer position prepares for (those that exist), by department code.
 db::Result<QList<CodeName>> ReadPreparerDepartments(const QString& positionCode);
 db::Status AddPreparerDepartment(const QString& positionCode, const QString& deptCode);
+// The writes below fail with Error::isRowNotFound, writing nothing, when the department of
+// the preparer, the position or the preparer has gone meanwhile.
 db::Status RemovePreparerDepartment(const QString& positionCode, const QString& deptCode);
-// Flags the position; the number of positions changed.
-db::Result<qint64> MarkPreparer(const QString& positionCode);
-// Removes all departments of the position and clears its flag (all or none).
+// Flags the position.
+db::Status MarkPreparer(const QString& positionCode);
+// Removes all departments of the preparer and clears its flag (all or none).
 db::Status RemovePreparer(const QString& positionCode);

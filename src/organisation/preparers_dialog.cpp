@@ -68,14 +68,19 @@ Frm非本部门制单人设置::Frm非本部门制单人设置() : Form(QStringL
 void Frm非本部门制单人设置::Form_Load()
 {
     CenterForm(*this);
+    loadDepartmentTree();
+    if (const db::Status filled = DataToCombo(); !filled)
+        ReportDbError(filled.error(), kErrorTitle);
+}
+
+void Frm非本部门制单人设置::loadDepartmentTree()
+{
     DepartmentTreeOptions options;
     options.order = DepartmentOrder::SequenceNumber;
     options.childImage = kDepartmentImage;
     options.clearFirst = true;
     if (const auto loaded = LoadDepartmentTree(*TreeView1, options); !loaded)
         ReportDbError(loaded.error(), kErrorTitle);
-    if (const db::Status filled = DataToCombo(); !filled)
-        ReportDbError(filled.error(), kErrorTitle);
 }
 
 db::Status Frm非本部门制单人设置::DataToCombo()
@@ -156,6 +161,9 @@ void Frm非本部门制单人设置::Command2_Click()
         return;
     if (const db::Status removed = RemovePreparerDepartment(chosenPreparer(), List1->ItemData(index)); !removed) {
         ReportDbError(removed.error(), kErrorTitle);
+        // Another user removed it: the list shows what is stored.
+        if (removed.error().isRowNotFound())
+            Combo1_Click();
         return;
     }
     List1->RemoveItem(index);
@@ -180,8 +188,11 @@ void Frm非本部门制单人设置::Command3_Click()
             return;
         }
     }
-    if (const db::Result<qint64> marked = MarkPreparer(positionCode); !marked) {
+    if (const db::Status marked = MarkPreparer(positionCode); !marked) {
         ReportDbError(marked.error(), kErrorTitle);
+        // Another user deleted the position: the tree shows what is stored.
+        if (marked.error().isRowNotFound())
+            loadDepartmentTree();
         return;
     }
     Combo1->SetListIndex(Combo1->AddItem(parentText + QLatin1Char('-') + node->Text(), positionCode));
@@ -198,6 +209,12 @@ void Frm非本部门制单人设置::Command4_Click()
         return;
     if (const db::Status removed = RemovePreparer(Combo1->ItemData(index)); !removed) {
         ReportDbError(removed.error(), kErrorTitle);
+        if (removed.error().isRowNotFound()) {
+            Combo1->Clear();
+            List1->Clear();
+            if (const db::Status filled = DataToCombo(); !filled)
+                ReportDbError(filled.error(), kErrorTitle);
+        }
         return;
     }
     Combo1->RemoveItem(index);

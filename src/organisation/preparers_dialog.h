@@ -36,6 +36,7 @@ public:
     std::array<QLabel*, 2> Image1{};
     std::array<QLabel*, 2> Label1{};
 
+    void loadDepartmentTree();
     // Adds the preparer positions to Combo1 (without emptying it first).
     db::Status DataToCombo();
 

@@ -48,22 +48,30 @@ db::Result<qint64> AddGroup(const GroupValues& values)
                         groupParams(values));
 }
 
-db::Result<qint64> UpdateGroup(const QString& groupId, const GroupValues& values)
+db::Status UpdateGroup(const QString& groupId, const GroupValues& values)
 {
     QVariantList params = groupParams(values);
     params.append(groupId);
-    return gConn.exec(QStringLiteral("UPDATE [Group] SET GroupID = ?, GroupName = ?, Memo = ?, FileLevel = ?, CzyDH = ?,"
+    return gConn.execOne(QStringLiteral("UPDATE [Group] SET GroupID = ?, GroupName = ?, Memo = ?, FileLevel = ?, CzyDH = ?,"
                                      " Updatedate = ? WHERE GroupID = ?"),
                       params);
 }
 
 db::Status DeleteGroup(const QString& groupId)
 {
-    return gConn.batch({
-        {QStringLiteral("DELETE FROM [Group] WHERE GroupID = ?"), {groupId}},
-        {QStringLiteral("DELETE FROM GroupPrivilege WHERE GroupID = ?"), {groupId}},
-        {QStringLiteral("DELETE FROM 岗位权限设置 WHERE 组代号 = ?"), {groupId}},
-    });
+    db::Transaction transaction(gConn);
+    if (!transaction)
+        return transaction.status();
+    if (const db::Status deleted = gConn.execOne(QStringLiteral("DELETE FROM [Group] WHERE GroupID = ?"), {groupId});
+        !deleted)
+        return deleted;
+    // A group may have no rights and no positions.
+    for (const QString& sql : {QStringLiteral("DELETE FROM GroupPrivilege WHERE GroupID = ?"),
+                               QStringLiteral("DELETE FROM 岗位权限设置 WHERE 组代号 = ?")}) {
+        if (const db::Result<qint64> deleted = gConn.exec(sql, {groupId}); !deleted)
+            return deleted.error();
+    }
+    return transaction.commit();
 }
 
 db::Result<QList<ModuleRow>> ReadModules()
@@ -92,12 +100,9 @@ db::Result<qint64> AddModuleRow(const QString& name, const QString& memo, const 
 
 db::Status RenameModuleRow(qint64 uniqueId, const QString& name)
 {
-    const db::Result<qint64> changed = gConn.exec(
+    return gConn.execOne(
         QStringLiteral("UPDATE ApplicationModule SET Name = ?, ApplicationModuleID = ? WHERE UniqueID = ?"),
         {name, name, uniqueId});
-    if (!changed)
-        return changed.error();
-    return {};
 }
 
 db::Status DeleteModuleRow(qint64 uniqueId)
@@ -110,16 +115,16 @@ db::Status DeleteModuleRow(qint64 uniqueId)
     if (!rows)
         return rows.error();
     if (rows->isEmpty())
-        return transaction.commit();
+        return db::Error::rowNotFound();
     const db::Row& row = rows->first();
     const bool named = !row.isNull(0);
     const QString name = row.text(0);
     const QString memo = row.text(1); // the rights of a row without Memo are stored under ""
 
-    if (const db::Result<qint64> deleted = gConn.exec(QStringLiteral("DELETE FROM ApplicationModule WHERE UniqueID = ?"),
-                                                      {uniqueId});
+    if (const db::Status deleted = gConn.execOne(QStringLiteral("DELETE FROM ApplicationModule WHERE UniqueID = ?"),
+                                                 {uniqueId});
         !deleted)
-        return deleted.error();
+        return deleted;
     if (named) {
         const db::Result<qint64> others = gConn.count(
             QStringLiteral("SELECT COUNT(*) FROM ApplicationModule WHERE Name = ? AND COALESCE(Memo, '') = ?"),

@@ -42,10 +42,10 @@ struct GroupValues {
 };
 // Adds a group; its UniqueID.
 db::Result<qint64> AddGroup(const GroupValues& values);
-// Rewrites the group with the code `groupId`; the number of rows changed.
-db::Result<qint64> UpdateGroup(const QString& groupId, const GroupValues& values);
+// Rewrites the group with the code `groupId`; Error::isRowNotFound when it has gone.
+db::Status UpdateGroup(const QString& groupId, const GroupValues& values);
 // Deletes the group with its rights and its positions, all or nothing, so that a group made
-// later with the same code starts without any.
+// later with the same code starts without any. A group that has gone is Error::isRowNotFound.
 db::Status DeleteGroup(const QString& groupId);
 
 // ---- modules and menu items
@@ -65,7 +65,8 @@ db::Result<QList<ModuleRow>> ReadMenuItems();
 // Adds a row whose ApplicationModuleID and Name are both `name`; `superior` null for a module.
 // Its UniqueID.
 db::Result<qint64> AddModuleRow(const QString& name, const QString& memo, const std::optional<QString>& superior);
-// Gives the row a new name (ApplicationModuleID and Name alike).
+// Gives the row a new name (ApplicationModuleID and Name alike). The module rows below fail
+// with Error::isRowNotFound when the row has gone.
 db::Status RenameModuleRow(qint64 uniqueId, const QString& name);
 // Deletes the row and, unless another row of the same name stays in the same module, the
 // rights that name it, all or nothing.

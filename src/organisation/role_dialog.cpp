@@ -352,9 +352,13 @@ void frmRole::Command2_Click()
     const QString selected = selectedGroupCode();
     if (selected.isEmpty())
         return showNoGroupChosen();
-    const db::Result<qint64> changed = UpdateGroup(selected, values);
-    if (!changed)
-        return showError(changed.error());
+    if (const db::Status changed = UpdateGroup(selected, values); !changed) {
+        showError(changed.error());
+        // Another user deleted the group: the list shows what is stored.
+        if (changed.error().isRowNotFound())
+            loadGroupList();
+        return;
+    }
     // The line shows the group as it now is.
     {
         QSignalBlocker quiet(List1);
@@ -378,15 +382,20 @@ void frmRole::Command3_Click()
         != ui::vbYes)
         return;
     const QString code = selectedGroupCode();
-    if (const db::Status deleted = DeleteGroup(code); !deleted)
-        return showError(deleted.error());
+    if (const db::Status deleted = DeleteGroup(code); !deleted) {
+        showError(deleted.error());
+        if (!deleted.error().isRowNotFound())
+            return;
+        loadGroupList();
+    } else {
+        List1->RemoveItem(index);
+        m_groupCodes.removeAt(index);
+    }
 
     Text1->clear();
     Text2->clear();
     Text3->clear();
     Text4->clear();
-    List1->RemoveItem(index);
-    m_groupCodes.removeAt(index);
     clearTicks();
     // Its positions went with it.
     List3->Clear();

@@ -182,6 +182,8 @@ void frmRole::TreeView1_AfterLabelEdit(bool& Cancel, const QString& NewString)
     if (const db::Status renamed = RenameModuleRow(rowOf(*node), NewString); !renamed) {
         Cancel = true;
         showError(renamed.error());
+        if (renamed.error().isRowNotFound())
+            LoadModuleTree();
     }
 }
 
@@ -210,8 +212,11 @@ void frmRole::deleteNode(TreeNode* node)
         ui::MsgBox(QStringLiteral("“") + text + QStringLiteral("”有下级菜单项，不能删除"), ui::vbOKOnly);
         return;
     }
-    if (const db::Status deleted = DeleteModuleRow(rowOf(*node)); !deleted)
-        return showError(deleted.error());
+    if (const db::Status deleted = DeleteModuleRow(rowOf(*node)); !deleted) {
+        showError(deleted.error());
+        if (!deleted.error().isRowNotFound())
+            return;
+    }
     // The rebuilt tree shows no ticks; choosing a group in the list shows them again.
     LoadModuleTree();
 }

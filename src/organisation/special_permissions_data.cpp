@@ -42,14 +42,14 @@ Result<QList<DepartmentPosition>> ReadPositionsValidOn(const QString& deptCode, 
 
 Result<qint64> SaveSpecialGrant(qint64 id, const QString& type, const QString& deptCode, const QString& positionCode)
 {
+    // A grant deleted meanwhile is not made again under a new ID.
     if (id != 0) {
-        const Result<qint64> changed = gConn.exec(
+        const Status changed = gConn.execOne(
             QStringLiteral("UPDATE 专项审核权限表 SET 类型 = ?, 部门代号 = ?, 岗位代号 = ? WHERE ID = ?"),
             {type, deptCode, positionCode, id});
         if (!changed)
             return changed.error();
-        if (*changed > 0)
-            return id;
+        return id;
     }
     return gConn.insert(QStringLiteral("专项审核权限表"),
                         {QStringLiteral("类型"), QStringLiteral("部门代号"), QStringLiteral("岗位代号")},
@@ -58,5 +58,5 @@ Result<qint64> SaveSpecialGrant(qint64 id, const QString& type, const QString& d
 
 Status DeleteSpecialGrant(qint64 id)
 {
-    return gConn.exec(QStringLiteral("DELETE FROM 专项审核权限表 WHERE ID = ?"), {id}).status();
+    return gConn.execOne(QStringLiteral("DELETE FROM 专项审核权限表 WHERE ID = ?"), {id});
 }

@@ -34,6 +34,7 @@ struct DepartmentPosition {
 // before it. By position code.
 db::Result<QList<DepartmentPosition>> ReadPositionsValidOn(const QString& deptCode, const QDate& day);
 
-// Stores a grant: rewrites the row `id` when it exists, else adds one. The row's ID.
+// Stores a grant: rewrites the row `id`, or adds one for an `id` of 0. The row's ID. A row `id`
+// that has gone is Error::isRowNotFound for both, and nothing is written.
 db::Result<qint64> SaveSpecialGrant(qint64 id, const QString& type, const QString& deptCode, const QString& positionCode);
 db::Status DeleteSpecialGrant(qint64 id);

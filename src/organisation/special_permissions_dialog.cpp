@@ -356,6 +356,9 @@ void frm专项权限设置::List1_DblClick()
     const db::Result<qint64> saved = SaveSpecialGrant(id, Combo1->Text(), MSFlexGrid1->TextMatrix(row, colDeptCode), code);
     if (!saved) {
         ReportDbError(saved.error(), kErrorTitle);
+        // Another user deleted the grant: the grid shows what is stored.
+        if (saved.error().isRowNotFound())
+            Combo1_Click();
         return;
     }
     MSFlexGrid1->SetTextMatrix(row, colPosition, rest);
@@ -375,6 +378,8 @@ void frm专项权限设置::Command7_Click()
         return;
     if (const db::Status deleted = DeleteSpecialGrant(id.toLongLong()); !deleted) {
         ReportDbError(deleted.error(), kErrorTitle);
+        if (deleted.error().isRowNotFound())
+            Combo1_Click();
         return;
     }
     hidePickers();

@@ -217,14 +217,12 @@ private slots:
         QCOMPARE(f->AddRowIndex, 4);
         QVERIFY(f->Adding());
 
-        // An item deleted elsewhere is neither saved nor deleted silently.
+        // An item deleted elsewhere is not saved silently: the grid shows what is stored.
         ClickCell(*f->Grid1, 2, 2);
         QVERIFY(db.exec("DELETE FROM SetupSFXM WHERE DH = '02'"));
-        ui.expect("项目02已不存在，未能保存！", ui::vbOK, ExecutableName());
+        ui.expect("该记录已被其他用户删除。", ui::vbOK, ui::AppTitle(), ui::vbOKOnly);
         f->Command1->click();
-        ui.expect("您确定要删除【自来水费】收费项目吗？", ui::vbYes, "系统提示");
-        ui.expect("项目02已不存在", ui::vbOK, ExecutableName());
-        f->Command2->click();
+        QCOMPARE(items(db).size(), 2);
         QCOMPARE(f->AddRowIndex, 3);
         QCOMPARE(f->Grid1->TextMatrix(2, 1), QStringLiteral("D1"));
 
@@ -238,6 +236,14 @@ private slots:
         QTest::keyClick(f->Grid1, Qt::Key_Up);
         QCOMPARE(f->Text1[1]->Text(), QStringLiteral("物业管理费"));
         QCOMPARE(f->LoadedCode(), QStringLiteral("01"));
+
+        // Nor deleted silently.
+        QVERIFY(db.exec("DELETE FROM SetupSFXM WHERE DH = '01'"));
+        ui.expect("您确定要删除【物业管理费】收费项目吗？", ui::vbYes, "系统提示");
+        ui.expect("该记录已被其他用户删除。", ui::vbOK, ui::AppTitle(), ui::vbOKOnly);
+        f->Command2->click();
+        QCOMPARE(items(db).size(), 1);
+        QCOMPARE(GridRows(*f->Grid1), (QStringList{"1|D1|钥匙押金|钥匙押金|押金|605101|收据|0.00||", "→|||||||||"}));
     }
 
     void listsItemsWithoutAName()

@@ -203,7 +203,7 @@ private slots:
 
         // Deleted meanwhile: nothing changed, no success.
         QVERIFY(db.exec("DELETE FROM 收款方式列表 WHERE ID = 2"));
-        ui.expect("“POS机”收款方式已不存在");
+        ui.expect("该记录已被其他用户删除。", ui::vbOK, ui::AppTitle(), ui::vbOKOnly);
         f->Command2->click();
         QCOMPARE(GridRows(*f->MSFlexGrid2).size(), 2);
     }

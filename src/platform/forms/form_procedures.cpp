@@ -104,6 +104,11 @@ void ShowErrorNumber(qint32 number, const QString& handlerName, const QString&)
 
 void ShowErrorNumber(const db::Error& error, const QString& handlerName, const QString&)
 {
+    // A row another user deleted is named in words: its number alone tells the user nothing.
+    if (error.isRowNotFound()) {
+        ui::MsgBox(error.description, ui::vbOKOnly);
+        return;
+    }
     QString text = QString::number(error.number) + QLatin1Char(' ') + handlerName;
     if (error.isBusy())
         text += QStringLiteral("\r\n") + error.description;

@@ -44,5 +44,6 @@ void SelectComboItem(QComboBox& combo, const QString& text);
 void ShowErrorNumber(qint32 number, const QString& handlerName, const QString& caption = QString());
 // The same for a database error. A statement that gave up waiting for another program that
 // holds the database adds its description on a line of its own: the number alone does not
-// tell the user that trying again later will do.
+// tell the user that trying again later will do. A row another user deleted shows its
+// description alone.
 void ShowErrorNumber(const db::Error& error, const QString& handlerName, const QString& caption = QString());
