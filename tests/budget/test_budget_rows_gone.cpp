@@ -9,6 +9,8 @@
 
 #include "budget/adjustment_categories_dialog.h"
 #include "budget/budget_plan_dialog.h"
+#include "platform/widgets/combos.h"
+#include "platform/widgets/events.h"
 #include "platform/widgets/flex_grid.h"
 #include "shell/session.h"
 

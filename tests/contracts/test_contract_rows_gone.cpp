@@ -123,19 +123,22 @@ private slots:
         bool deletedOk = false;
         const auto gone = [&] {
             deletedOk = db.exec(deleted);
-            ui.expect(message, ui::vbOK, title, kInfo);
             return stored(db);
         };
+        const auto expectGone = [&] { ui.expect(message, ui::vbOK, title, kInfo); };
         if (action.startsWith("type")) {
             OpenDialog<frm合同类型设置> f;
             before = gone();
             if (action == "type save") {
                 f->Text2->SetText(QStringLiteral("改名"));
+                expectGone();
                 QTest::mouseClick(f->Command1, Qt::LeftButton);
             } else if (action == "type common") {
+                expectGone();
                 QTest::mouseClick(f->Check6, Qt::LeftButton);
             } else {
                 ui.expect(QStringLiteral("确定要删除吗？"), ui::vbYes);
+                expectGone();
                 QTest::mouseClick(f->Command3, Qt::LeftButton);
             }
             QCOMPARE(::listed(*f->MSFlexGrid1, 1), listed);
@@ -145,9 +148,11 @@ private slots:
             f.f->Show();
             before = gone();
             if (action == "path save") {
+                expectGone();
                 ClickCell(*f.f->MSFlexGrid1, 1, 6);
             } else {
                 ui.expect(QStringLiteral("确认终止这个审批（会签）路径？"), ui::vbYes);
+                expectGone();
                 ClickCell(*f.f->MSFlexGrid1, 1, 7);
             }
             QCOMPARE(f.f->MSFlexGrid1->TextMatrix(1, 1), listed.first());
@@ -160,9 +165,11 @@ private slots:
             ClickCell(*f.f->MSFlexGrid2, 1, 1);
             before = gone();
             if (action == "step save") {
+                expectGone();
                 QTest::mouseClick(f.f->Command9, Qt::LeftButton);
             } else {
                 ui.expect(QStringLiteral("确认要删除 财务部 经理[张三] 这个会签环节？"), ui::vbYes);
+                expectGone();
                 QTest::mouseClick(f.f->Command8, Qt::LeftButton);
             }
             QCOMPARE(::listed(*f.f->MSFlexGrid2, 4), listed);
@@ -170,9 +177,11 @@ private slots:
             OpenDialog<frm合同事务处理人设置> f;
             before = gone();
             if (action == "handler save") {
+                expectGone();
                 ClickCell(*f->MSFlexGrid1, 1, 6);
             } else {
                 ui.expect(QStringLiteral("确认要终止总部秘书合同事务处理人的设置？"), ui::vbYes);
+                expectGone();
                 ClickCell(*f->MSFlexGrid1, 1, 7);
             }
             QCOMPARE(::listed(*f->MSFlexGrid1, 1), listed);
@@ -180,9 +189,11 @@ private slots:
             OpenDialog<frm合同类型对应标的模板设置> f;
             before = gone();
             if (action == "template save") {
+                expectGone();
                 QTest::mouseClick(f->Command2, Qt::LeftButton);
             } else {
                 ui.expect(QStringLiteral("您确定要删除标的【钢材】吗？"), ui::vbYes);
+                expectGone();
                 QTest::mouseClick(f->Command3, Qt::LeftButton);
             }
             QCOMPARE(::listed(*f->MSFlexGrid1, 1), listed);

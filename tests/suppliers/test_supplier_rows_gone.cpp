@@ -7,6 +7,7 @@
 #include "suppliers_fixture.h"
 
 #include "platform/widgets/combos.h"
+#include "platform/widgets/events.h"
 #include "platform/widgets/flex_grid.h"
 #include "shell/program_info.h"
 #include "suppliers/supplier_categories_dialog.h"
