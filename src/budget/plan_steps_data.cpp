@@ -128,11 +128,9 @@ Result<MovedNumbers> SwapPlanSteps(qint64 upperId, qint64 lowerId, int upperPosi
 
 Status SetParallelApproval(qint64 systemId, bool parallel)
 {
-    const Result<qint64> changed = gConn.exec(QStringLiteral("UPDATE 预算体系索引 SET 平行审批 = ? WHERE ID = ?"),
-                                              {parallel ? 1 : 0, systemId});
-    if (!changed)
-        return changed.error();
-    if (*changed == 0)
+    const Status changed = gConn.execOne(QStringLiteral("UPDATE 预算体系索引 SET 平行审批 = ? WHERE ID = ?"),
+                                         {parallel ? 1 : 0, systemId});
+    if (!changed && changed.error().isRowNotFound())
         return gone();
-    return {};
+    return changed;
 }

@@ -154,6 +154,75 @@ private slots:
             QCOMPARE(f->mLineID, qint64(0));
         }
     }
+
+    // System S01 with paths P1 (two steps of 总经理室) and P2, on the adjustment tab.
+    void anAdjustmentPathOrStepGoneIsReportedAndReloaded_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("deleted");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QStringList>("listed"); // the paths' codes, or the steps' IDs
+        const QString path = "DELETE FROM 预算调整审批路径设置 WHERE 审批路径编号 = 'P1'";
+        const QString step = "DELETE FROM 预算调整审批路径 WHERE ID = 1";
+        QTest::newRow("path 保存") << "path save" << path << "" << QStringList{"P2"};
+        QTest::newRow("path 终止") << "path stop" << path << "确认要终止P1号审批路径设置？" << QStringList{"P2"};
+        QTest::newRow("path 删除") << "path delete" << path << "确认要删除P1号审批路径设置？" << QStringList{"P2"};
+        QTest::newRow("step 保存") << "step save" << step << "" << QStringList{"2"};
+        QTest::newRow("step 删除") << "step delete" << step << "确认要删除第1审批环节?" << QStringList{"2"};
+    }
+
+    void anAdjustmentPathOrStepGoneIsReportedAndReloaded()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, deleted);
+        QFETCH(QString, question);
+        QFETCH(QStringList, listed);
+        TestDatabase db(BudgetTestTables());
+        const QStringList path{"审批路径编号", "审批路径名称", "上限", "下限", "体系编号", "科目类别"};
+        const QStringList step{"审批路径编号", "审批序号", "部门编号", "岗位编号"};
+        QVERIFY(db.ok() && writeFixture(db)
+                && db.insert("职能部门new", {"职能部门编号", "职能部门名称", "职能部门类别代号"}, {"10", "总经理室", "A"})
+                && db.insert("岗位信息new", {"岗位代号", "岗位名称", "职能部门代号"}, {"10001", "总经理", "10"})
+                && db.insert("预算调整审批路径设置", path, {"P1", "小额调整", 1000, 0, "S01", "收入"})
+                && db.insert("预算调整审批路径设置", path, {"P2", "大额调整", 9000, 1000, "S01", "收入"})
+                && db.insert("预算调整审批路径", step, {"P1", 1, "10", "10001"})
+                && db.insert("预算调整审批路径", step, {"P1", 2, "10", "10001"}));
+        ScriptedUi ui;
+        OpenDialog<F> f;
+        ClickCell(*f->MSFlexGrid1, 1, 1);
+        f->SSTab1->setCurrentIndex(4);
+        if (action.startsWith("step"))
+            ClickCell(*f->MSFlexGrid5, 1, 1);
+        QVERIFY(db.exec(deleted));
+        const auto adjustments = [&db] {
+            return db.rows("SELECT * FROM 预算调整审批路径设置 ORDER BY ID") + db.rows("SELECT * FROM 预算调整审批路径 ORDER BY ID");
+        };
+        const QStringList before = adjustments();
+        if (!question.isEmpty())
+            ui.expect(question, ui::vbYes);
+        ui.expect(kGone, ui::vbOK, kTitle, kInformation);
+        if (action == "path save") {
+            f->Text7[1]->SetText(QStringLiteral("改名"));
+            f->Command20[1]->click();
+        } else if (action == "path stop") {
+            f->Command20[2]->click();
+        } else if (action == "path delete") {
+            f->Command20[3]->click();
+        } else if (action == "step save") {
+            f->Command25[1]->click();
+        } else {
+            f->Command25[2]->click();
+        }
+        QCOMPARE(ui.pending(), 0);
+        QCOMPARE(adjustments(), before);
+        if (action.startsWith("path")) {
+            QCOMPARE(column(*f->MSFlexGrid6, 1), listed);
+        } else {
+            const FlexGrid& steps = *f->MSFlexGrid5;
+            QCOMPARE(steps.Rows(), 2);
+            QCOMPARE(steps.TextMatrix(1, 5), listed.first()); // the step's ID
+        }
+    }
 };
 
 QTEST_MAIN(TestBudgetRowsGone)
