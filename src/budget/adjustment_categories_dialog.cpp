@@ -66,6 +66,11 @@ frm预算调整科目类别设置::frm预算调整科目类别设置() : Form(QS
 void frm预算调整科目类别设置::Form_Load()
 {
     CenterOnScreen(*this);
+    LoadCategories();
+}
+
+void frm预算调整科目类别设置::LoadCategories()
+{
     FlexGrid& grid = *MSFlexGrid1;
     grid.SetRows(1);
     const db::Result<QList<AdjustmentCategory>> categories = ReadAdjustmentCategories();
@@ -189,13 +194,24 @@ void frm预算调整科目类别设置::Command2_Click()
     if (row < 1)
         return;
     if (const db::Status stored = UpdateAdjustmentCategory(m_chosenId.toLongLong(), name, description); !stored) {
-        ShowBudgetError(stored.error());
+        ShowWriteError(stored.error());
         return;
     }
     grid.SetTextMatrix(row, kName, name);
     grid.SetTextMatrix(row, kDescription, description);
     WidenRow(row);
     SelectWholeRow(row, grid.Cols() - 2);
+}
+
+void frm预算调整科目类别设置::ShowWriteError(const db::Error& error)
+{
+    ShowBudgetError(error);
+    if (!error.isRowNotFound())
+        return;
+    // No row is chosen in the list as stored.
+    m_chosenId.clear();
+    Command4->setEnabled(false);
+    LoadCategories();
 }
 
 void frm预算调整科目类别设置::Command3_Click() { Unload(); }
@@ -210,7 +226,7 @@ void frm预算调整科目类别设置::Command4_Click()
         != ui::vbYes)
         return;
     if (const db::Status deleted = DeleteAdjustmentCategory(grid.TextMatrix(row, kId).toLongLong()); !deleted) {
-        ShowBudgetError(deleted.error());
+        ShowWriteError(deleted.error());
         return;
     }
     m_chosenId.clear();

@@ -9,6 +9,7 @@
 //
 // The budget plan window's 调整科目类别设置 shows it modally: ShowAdjustmentCategoriesDialog().
 
+#include "platform/db/error.h"
 #include "platform/forms/form.h"
 
 #include <array>
@@ -40,6 +41,9 @@ protected:
     void Form_Load() override;
 
 private:
+    void LoadCategories();
+    // A failed edit or delete; a category that has gone reloads the list.
+    void ShowWriteError(const db::Error& error);
     void SetAdding(bool adding);
     void SelectWholeRow(int row, int lastCol);
     void WidenRow(int row);

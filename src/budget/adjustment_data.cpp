@@ -60,15 +60,13 @@ Result<qint64> AddAdjustmentCategory(const QString& name, const QString& descrip
 
 Status UpdateAdjustmentCategory(qint64 id, const QString& name, const QString& description)
 {
-    return gConn
-        .exec(QStringLiteral("UPDATE 预算调整科目类别 SET 科目类别 = ?, 说明 = ? WHERE ID = ?"),
-              {name, TextOrNull(description), id})
-        .status();
+    return gConn.execOne(QStringLiteral("UPDATE 预算调整科目类别 SET 科目类别 = ?, 说明 = ? WHERE ID = ?"),
+                         {name, TextOrNull(description), id});
 }
 
 Status DeleteAdjustmentCategory(qint64 id)
 {
-    return gConn.exec(QStringLiteral("DELETE FROM 预算调整科目类别 WHERE ID = ?"), {id}).status();
+    return gConn.execOne(QStringLiteral("DELETE FROM 预算调整科目类别 WHERE ID = ?"), {id});
 }
 
 // --- paths -----------------------------------------------------------------------------------------
@@ -106,23 +104,20 @@ Result<qint64> AddAdjustmentPath(const QString& systemCode, const QString& code,
 Status UpdateAdjustmentPath(qint64 id, const QString& name, double upper, double lower, const QString& remark,
                             const QString& category)
 {
-    return gConn
-        .exec(QStringLiteral("UPDATE 预算调整审批路径设置 SET 审批路径名称 = ?, 上限 = ?, 下限 = ?, 说明 = ?, 科目类别 = ?"
-                             " WHERE ID = ?"),
-              {name, upper, lower, TextOrNull(remark), category, id})
-        .status();
+    return gConn.execOne(QStringLiteral("UPDATE 预算调整审批路径设置 SET 审批路径名称 = ?, 上限 = ?, 下限 = ?, 说明 = ?,"
+                                        " 科目类别 = ? WHERE ID = ?"),
+                         {name, upper, lower, TextOrNull(remark), category, id});
 }
 
 Status StopAdjustmentPath(const QString& code, const QDate& day)
 {
-    return gConn
-        .exec(QStringLiteral("UPDATE 预算调整审批路径设置 SET 终止日期 = ? WHERE 审批路径编号 = ?"), {day, code})
-        .status();
+    // By its code, which names the path in every row that carries it.
+    return gConn.execSome(QStringLiteral("UPDATE 预算调整审批路径设置 SET 终止日期 = ? WHERE 审批路径编号 = ?"), {day, code});
 }
 
 Status DeleteAdjustmentPath(const QString& code)
 {
-    return gConn.exec(QStringLiteral("DELETE FROM 预算调整审批路径设置 WHERE 审批路径编号 = ?"), {code}).status();
+    return gConn.execSome(QStringLiteral("DELETE FROM 预算调整审批路径设置 WHERE 审批路径编号 = ?"), {code});
 }
 
 // --- steps -------------------------------------------------------------------------------------------
@@ -162,10 +157,8 @@ Result<qint64> AddAdjustmentStep(const QString& pathCode, const QString& deptCod
 
 Status UpdateAdjustmentStep(qint64 id, const QString& deptCode, const QString& positionCode)
 {
-    return gConn
-        .exec(QStringLiteral("UPDATE 预算调整审批路径 SET 部门编号 = ?, 岗位编号 = ? WHERE ID = ?"),
-              {deptCode, positionCode, id})
-        .status();
+    return gConn.execOne(QStringLiteral("UPDATE 预算调整审批路径 SET 部门编号 = ?, 岗位编号 = ? WHERE ID = ?"),
+                         {deptCode, positionCode, id});
 }
 
 Status DeleteAdjustmentStep(qint64 id)
@@ -178,10 +171,9 @@ Status DeleteAdjustmentStep(qint64 id)
     if (!step)
         return step.error();
     if (step->isEmpty())
-        return {};
-    if (const Result<qint64> deleted = gConn.exec(QStringLiteral("DELETE FROM 预算调整审批路径 WHERE ID = ?"), {id});
-        !deleted)
-        return deleted.error();
+        return db::Error::rowNotFound();
+    if (const Status deleted = gConn.execOne(QStringLiteral("DELETE FROM 预算调整审批路径 WHERE ID = ?"), {id}); !deleted)
+        return deleted;
     const db::Row& row = step->first();
     if (!row.isNull(1)) {
         const Result<qint64> lowered = gConn.exec(QStringLiteral("UPDATE 预算调整审批路径 SET 审批序号 = 审批序号 - 1"

@@ -278,6 +278,17 @@ void Frm预算计划体系设置::FillGrid6()
     MSFlexGrid6_Click();
 }
 
+void Frm预算计划体系设置::ShowAdjustmentError(const db::Error& error, bool step)
+{
+    ShowBudgetError(error);
+    if (!error.isRowNotFound())
+        return;
+    if (step && mStepsPath)
+        LoadAdjustmentSteps(*mStepsPath);
+    else
+        FillGrid6();
+}
+
 void Frm预算计划体系设置::MSFlexGrid6_Click()
 {
     const int row = CurrentPathRow();
@@ -389,7 +400,7 @@ void Frm预算计划体系设置::SaveEdit()
     if (const db::Status stored = UpdateAdjustmentPath(grid.TextMatrix(row, kPathId).toLongLong(), name, *upper, *lower,
                                                        remark, category);
         !stored)
-        return ShowBudgetError(stored.error());
+        return ShowAdjustmentError(stored.error());
     grid.SetTextMatrix(row, kPathName, name);
     grid.SetTextMatrix(row, kUpper, Text7[2]->Text());
     grid.SetTextMatrix(row, kLower, Text7[3]->Text());
@@ -409,7 +420,7 @@ void Frm预算计划体系设置::OverSteup()
         return;
     const QDate today = QDate::currentDate();
     if (const db::Status stopped = StopAdjustmentPath(code, today); !stopped)
-        return ShowBudgetError(stopped.error());
+        return ShowAdjustmentError(stopped.error());
     grid.SetTextMatrix(row, kStopDate, today.toString(QStringLiteral("yyyy-MM-dd")));
 }
 
@@ -423,7 +434,7 @@ void Frm预算计划体系设置::DeleteSetup()
     if (!Confirmed(QStringLiteral("确认要删除") + code + QStringLiteral("号审批路径设置？")))
         return;
     if (const db::Status deleted = DeleteAdjustmentPath(code); !deleted)
-        return ShowBudgetError(deleted.error());
+        return ShowAdjustmentError(deleted.error());
     if (grid.Rows() == 2) {
         grid.SetRows(1);
         MSFlexGrid5->SetRows(1);
@@ -657,7 +668,7 @@ void Frm预算计划体系设置::SaveEdit_LuJing()
     FlexGrid& grid = *MSFlexGrid5;
     if (const db::Status stored = UpdateAdjustmentStep(grid.TextMatrix(row, kStepId).toLongLong(), deptCode, positionCode);
         !stored)
-        return ShowBudgetError(stored.error());
+        return ShowAdjustmentError(stored.error(), true);
     grid.SetTextMatrix(row, kDeptName, Text8[1]->Text());
     grid.SetTextMatrix(row, kPositionName, Combo16->Text().mid(positionCode.size() + 1));
     grid.SetTextMatrix(row, kDeptCode, deptCode);
@@ -674,7 +685,7 @@ void Frm预算计划体系设置::Delete_LuJing()
         return;
     FlexGrid& grid = *MSFlexGrid5;
     if (const db::Status deleted = DeleteAdjustmentStep(grid.TextMatrix(row, kStepId).toLongLong()); !deleted)
-        return ShowBudgetError(deleted.error());
+        return ShowAdjustmentError(deleted.error(), true);
     if (grid.Rows() == 2) {
         grid.SetRows(1);
         StartAddingStep(QStringLiteral("1"));

@@ -70,19 +70,22 @@ qint64 insertRow(const QString& table, QStringList columns, QVariantList values)
     return failed(id) ? 0 : *id;
 }
 
-// UPDATE table SET columns = values (stamped) WHERE ID = id; a missing row changes nothing.
-Result<qint64> updateRow(const QString& table, qint64 id, QStringList columns, QVariantList values)
+// UPDATE table SET columns = values (stamped) WHERE ID = id; a missing row is an error.
+Status updateRow(const QString& table, qint64 id, QStringList columns, QVariantList values)
 {
     stamp(columns, values);
     QStringList assignments;
     for (const QString& column : columns)
         assignments << q(column) + QStringLiteral(" = ?");
     values << id;
-    return gConn.exec(
+    return gConn.execOne(
         QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?").arg(q(table), assignments.join(QStringLiteral(", "))), values);
 }
 
 bool written(const Result<qint64>& changed) { return !failed(changed); }
+
+// "该体系已不存在。": the system a write names has gone.
+db::Error systemGone() { return db::Error{db::Error::kRowNotFound, QStringLiteral("该体系已不存在。")}; }
 
 const QStringList kSystemColumns{"体系编号", "体系名称", "预算计划字", "部门类别代号",
                                  "预算类型", "预算控制", "备注",       "起始日期"};
@@ -152,9 +155,15 @@ std::optional<db::Rows> cmdlYSTX::GetYSTXInfo(qint64 id)
     return rowsOrNone(gConn.query(sql + QStringLiteral(" ORDER BY A.ID"), params));
 }
 
+bool cmdlYSTX::wrote(const Status& status)
+{
+    m_rowGone = !status && status.error().isRowNotFound();
+    return !failed(status);
+}
+
 bool cmdlYSTX::DeleteYSTX(qint64 id)
 {
-    return written(gConn.exec(QStringLiteral("DELETE FROM 预算体系索引 WHERE ID = ?"), {id}));
+    return wrote(gConn.execOne(QStringLiteral("DELETE FROM 预算体系索引 WHERE ID = ?"), {id}));
 }
 
 bool cmdlYSTX::IsExistByTYBH(const QString& code, qint64 id)
@@ -179,6 +188,7 @@ bool cmdlYSTX::UpdateYSTXInfo(qint64 id, const QString& code, const QString& nam
                               const QString& budgetType, const QString& controlType, const QString& startDate,
                               const QString& remark, const QString& planWord)
 {
+    m_rowGone = false;
     db::Transaction transaction(gConn);
     if (failed(transaction.status()))
         return false;
@@ -187,11 +197,12 @@ bool cmdlYSTX::UpdateYSTXInfo(qint64 id, const QString& code, const QString& nam
     if (failed(before))
         return false;
     if (before->isEmpty())
-        return true;
+        return wrote(systemGone());
     const QString oldCode = before->first().text(0);
-    if (!written(updateRow(kSystems, id, kSystemColumns,
-                           systemValues(code, name, categoryCode, budgetType, controlType, startDate, remark, planWord))))
+    if (!wrote(updateRow(kSystems, id, kSystemColumns,
+                         systemValues(code, name, categoryCode, budgetType, controlType, startDate, remark, planWord))))
         return false;
+    // The paths of a system may be none: no row to check.
     if (!oldCode.isEmpty() && oldCode != code) {
         if (!written(gConn.exec(QStringLiteral("UPDATE 预算调整审批路径设置 SET 体系编号 = ? WHERE 体系编号 = ?"),
                                 {TextOrNull(code), oldCode})))
@@ -200,7 +211,7 @@ bool cmdlYSTX::UpdateYSTXInfo(qint64 id, const QString& code, const QString& nam
     return !failed(transaction.commit());
 }
 
-bool cmdlYSTX::StopYSTX(qint64 id) { return written(updateRow(kSystems, id, {QStringLiteral("终止日期")}, {today()})); }
+bool cmdlYSTX::StopYSTX(qint64 id) { return wrote(updateRow(kSystems, id, {QStringLiteral("终止日期")}, {today()})); }
 
 // --- look-ups and combo boxes ------------------------------------------------------------------
 
@@ -261,12 +272,12 @@ std::optional<db::Rows> cmdlYSTX::GetYSJHTXInfo(qint64 systemId, qint64 lineId)
 
 bool cmdlYSTX::DeleteYSJHTX(qint64 id)
 {
-    return written(gConn.exec(QStringLiteral("DELETE FROM 预算体系明细表 WHERE ID = ?"), {id}));
+    return wrote(gConn.execOne(QStringLiteral("DELETE FROM 预算体系明细表 WHERE ID = ?"), {id}));
 }
 
 bool cmdlYSTX::StopYSJHTX(qint64 id)
 {
-    return written(updateRow(kLines, id, {QStringLiteral("终止日期")}, {QDateTime::currentDateTime()}));
+    return wrote(updateRow(kLines, id, {QStringLiteral("终止日期")}, {QDateTime::currentDateTime()}));
 }
 
 qint64 cmdlYSTX::InsertYSJHTXInfo(qint64 systemId, int hasFormula, const QString& subjectCode, const QString& subjectName,
@@ -283,17 +294,25 @@ bool cmdlYSTX::UpdateYSJHTXInfo(qint64 lineId, int hasFormula, const QString& su
                                 const QString& dataSource, const QString& dataCode, const QString& dataName,
                                 const QString& monthlyMode, const QString& startDate, const QString& remark)
 {
-    return written(updateRow(kLines, lineId, kLineColumns,
-                             lineValues(hasFormula, subjectCode, subjectName, dataSource, dataCode, dataName,
-                                        monthlyMode, startDate, remark)));
+    return wrote(updateRow(kLines, lineId, kLineColumns,
+                           lineValues(hasFormula, subjectCode, subjectName, dataSource, dataCode, dataName, monthlyMode,
+                                      startDate, remark)));
 }
 
 bool cmdlYSTX::InsertFormula(qint64 lineId, const QString& formula)
 {
     // Deleting and inserting apart would leave the line without a formula when the insert fails.
+    m_rowGone = false;
     db::Transaction transaction(gConn);
     if (failed(transaction.status()))
         return false;
+    // The formula belongs to a listed line: one that has gone takes none.
+    const Result<qint64> line = gConn.count(QStringLiteral("SELECT COUNT(*) FROM 预算体系明细表 WHERE ID = ?"), {lineId});
+    if (failed(line))
+        return false;
+    if (*line == 0)
+        return wrote(db::Error::rowNotFound());
+    // A line without a formula yet has no row to delete.
     if (!written(gConn.exec(QStringLiteral("DELETE FROM 公式表 WHERE 体系明细ID = ?"), {lineId})))
         return false;
     if (insertRow(kFormulas, {QStringLiteral("体系明细ID"), QStringLiteral("公式"), QStringLiteral("起始日期")},
@@ -331,7 +350,7 @@ std::optional<db::Rows> cmdlYSTX::GetYSSH(qint64 systemId, qint64 stepId)
 
 bool cmdlYSTX::DeleteYSSH(qint64 id)
 {
-    return written(gConn.exec(QStringLiteral("DELETE FROM 预算审核路径设置 WHERE ID = ?"), {id}));
+    return wrote(gConn.execOne(QStringLiteral("DELETE FROM 预算审核路径设置 WHERE ID = ?"), {id}));
 }
 
 bool cmdlYSTX::IsExistSHXH(const QString& number, qint64 id)
@@ -349,7 +368,7 @@ qint64 cmdlYSTX::InsertYSSH(qint64 systemId, const QString& number, const QStrin
 bool cmdlYSTX::UpdateYSSH(qint64 id, const QString& number, const QString& deptCode, const QString& positionCode,
                           const QString& remark)
 {
-    return written(updateRow(kSteps, id, kStepColumns, stepValues(number, deptCode, positionCode, remark)));
+    return wrote(updateRow(kSteps, id, kStepColumns, stepValues(number, deptCode, positionCode, remark)));
 }
 
 bool cmdlYSTX::UpdateHJXH(int n, qint64 stepId, qint64 neighbourId, bool up)
@@ -386,10 +405,8 @@ Result<QList<BudgetSystem>> ReadBudgetSystems(bool all)
 
 Status SetSystemStopDate(qint64 id, const QString& stopDate)
 {
-    const Result<qint64> changed = updateRow(kSystems, id, {QStringLiteral("终止日期")}, {TextOrNull(stopDate)});
-    if (!changed)
-        return changed.error();
-    if (*changed == 0)
-        return db::Error{db::Error::kDriverFailure, QStringLiteral("该体系已不存在。")};
-    return {};
+    const Status changed = updateRow(kSystems, id, {QStringLiteral("终止日期")}, {TextOrNull(stopDate)});
+    if (!changed && changed.error().isRowNotFound())
+        return systemGone();
+    return changed;
 }

@@ -42,7 +42,7 @@ public:
                           const QString& remark, const QString& planWord);
     // Rewrites the system's header. When the code changes, the budget-adjustment paths that
     // name the system by its old code move to the new one in the same transaction. A system
-    // that no longer exists is left alone (true).
+    // that no longer exists is a failure (see RowGone).
     bool UpdateYSTXInfo(qint64 id, const QString& code, const QString& name, const QString& categoryCode,
                         const QString& budgetType, const QString& controlType, const QString& startDate,
                         const QString& remark, const QString& planWord);
@@ -98,9 +98,19 @@ public:
     // the number expected.
     bool UpdateHJXH(int n, qint64 stepId, qint64 neighbourId, bool up);
 
+    // After a write answered false: whether it failed because its row had gone (another user
+    // deleted it), so that the caller shows what is stored.
+    bool RowGone() const { return m_rowGone; }
+
     // --- any table with an ID ----------------------------------------------------------------------
     // The row after (next) or before `id` in ID order; no row at either end.
     std::optional<db::Rows> GetPreviousOrNextInfo(const QString& table, qint64 id, bool next);
+
+private:
+    // True when the write succeeded; otherwise its box is shown and RowGone() says why.
+    bool wrote(const db::Status& status);
+
+    bool m_rowGone = false;
 };
 
 // One line of the system list: a system with its category's name.

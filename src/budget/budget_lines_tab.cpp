@@ -524,8 +524,10 @@ void Frm预算计划体系设置::Command11_Click()
     const QString start = vb::Trim(Text3[0]->Text());
     const QString remark = vb::Trim(Text3[1]->Text());
     if (!mYSTX().UpdateYSJHTXInfo(mLineID, hasFormula ? 1 : 0, code, name, Combo6->Text(), Combo7->Text(),
-                                  Combo8->Text(), Combo9->Text(), start, remark))
+                                  Combo8->Text(), Combo9->Text(), start, remark)) {
+        ReloadLinesIfGone();
         return;
+    }
     const int row = RowOfLine(mLineID);
     if (row == 0)
         return;
@@ -549,14 +551,30 @@ void Frm预算计划体系设置::Command11_Click()
 
 void Frm预算计划体系设置::Command8_Click()
 {
-    if (mLineID > 0 && mYSTX().DeleteYSJHTX(mLineID))
+    if (mLineID <= 0)
+        return;
+    if (mYSTX().DeleteYSJHTX(mLineID))
         RemoveLineRows();
+    else
+        ReloadLinesIfGone();
 }
 
 void Frm预算计划体系设置::Command9_Click()
 {
-    if (mLineID > 0 && mYSTX().StopYSJHTX(mLineID))
+    if (mLineID <= 0)
+        return;
+    if (mYSTX().StopYSJHTX(mLineID))
         RemoveLineRows();
+    else
+        ReloadLinesIfGone();
+}
+
+void Frm预算计划体系设置::ReloadLinesIfGone()
+{
+    if (!mYSTX().RowGone())
+        return;
+    ClearLineFields();
+    FillGrid2(mSystemID);
 }
 
 void Frm预算计划体系设置::RemoveLineRows()
@@ -783,6 +801,8 @@ void Frm预算计划体系设置::Command31_Click()
         Label2->setText(checked.text);
         if (mLineID > 0 && mYSTX().InsertFormula(mLineID, text.trimmed()))
             Inform(QStringLiteral("数据已保存！"));
+        else if (mLineID > 0)
+            ReloadLinesIfGone();
     }
     ApplyFormulaEdit({Text4->toPlainText(), int(text.trimmed().size()), 0});
 }
@@ -830,6 +850,8 @@ void Frm预算计划体系设置::Command43_Click(int Index)
     }
     if (const db::Status stored = StoreProfitFormula(mSystemID, expansion.text, code); !stored) {
         ShowBudgetError(stored.error());
+        if (stored.error().isRowNotFound())
+            Check1_Click();
         return;
     }
     Text10->SetTag(expansion.text);

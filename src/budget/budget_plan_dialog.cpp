@@ -562,8 +562,11 @@ void Frm预算计划体系设置::Command2_Click()
     const QString start = DateText(vb::Trim(Text1[2]->Text()));
     const QString remark = vb::Trim(Text1[3]->Text());
     const QString planWord = vb::Trim(Text1[4]->Text());
-    if (!mYSTX().UpdateYSTXInfo(mSystemID, code, name, categoryCode, budgetType, controlType, start, remark, planWord))
+    if (!mYSTX().UpdateYSTXInfo(mSystemID, code, name, categoryCode, budgetType, controlType, start, remark, planWord)) {
+        if (mYSTX().RowGone())
+            Check1_Click();
         return;
+    }
 
     if (const int row = RowOfSystem(mSystemID); row > 0) {
         FlexGrid& grid = *MSFlexGrid1;
@@ -595,6 +598,8 @@ void Frm预算计划体系设置::Command4_Click()
     const QString stopDate = typed.isEmpty() ? QString() : DateText(typed);
     if (const db::Status stored = SetSystemStopDate(mSystemID, stopDate); !stored) {
         ShowBudgetError(stored.error());
+        if (stored.error().isRowNotFound())
+            Check1_Click();
         return;
     }
     Text1[10]->SetText(stopDate);
@@ -606,8 +611,11 @@ void Frm预算计划体系设置::Command5_Click()
 {
     if (mSystemID < 1)
         return;
-    if (!mYSTX().DeleteYSTX(mSystemID))
+    if (!mYSTX().DeleteYSTX(mSystemID)) {
+        if (mYSTX().RowGone())
+            Check1_Click();
         return;
+    }
     FlexGrid& grid = *MSFlexGrid1;
     if (const int row = RowOfSystem(mSystemID); row > 0) {
         if (grid.Rows() < 3) {

@@ -299,6 +299,8 @@ private:
     int RowOfLine(qint64 lineId) const;
     // Takes the current line (deleted or stopped) out of both grids and the editor.
     void RemoveLineRows();
+    // After a failed write to the current line: the lines as stored when it had gone.
+    void ReloadLinesIfGone();
     void HighlightLineRow(int row);
     // Widens the line's columns to its texts and colours it as a heading row or a plain one.
     void FormatLineRow(FlexGrid& grid, int row, int lastColumn);
@@ -318,6 +320,8 @@ private:
     int RowOfPlanStep(qint64 stepId) const;
     // The two step rows exchange their steps; each shows the number its step holds now.
     void ExchangePlanStepRows(int upper, int lower, const MovedNumbers& numbers);
+    // A failed delete or move of a step; a step that has gone reloads the steps.
+    void ShowPlanStepError(const db::Error& error);
     // Checks the copy panel's entries in order; false after the first refusal.
     bool CheckCopyPanel();
 
@@ -331,6 +335,8 @@ private:
     void SetAddingPath(bool adding);
     void SetStepButtons(bool enabled);
     void LoadAdjustmentSteps(const QString& pathCode);
+    // A failed write to a path (or a step); one that has gone reloads the paths (the steps).
+    void ShowAdjustmentError(const db::Error& error, bool step = false);
     void StartAddingStep(const QString& number);
     // The code of the path whose steps the step grid shows; none while no path is shown.
     std::optional<QString> mStepsPath;

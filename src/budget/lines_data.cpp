@@ -52,10 +52,10 @@ db::Status SaveLineOrder(const QList<std::pair<qint64, int>>& order)
 
 db::Status StoreProfitFormula(qint64 systemId, const QString& formula, const QString& subjectCode)
 {
-    const Result<qint64> changed = gConn.exec(
+    const db::Status changed = gConn.execOne(
         QStringLiteral("UPDATE 预算体系索引 SET 利润计算公式 = ?, 利润计算对应科目 = ? WHERE ID = ?"),
         {formula, subjectCode, systemId});
-    if (!changed)
-        return changed.error();
-    return {};
+    if (!changed && changed.error().isRowNotFound())
+        return db::Error{db::Error::kRowNotFound, QStringLiteral("该体系已不存在。")};
+    return changed;
 }

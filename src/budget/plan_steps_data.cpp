@@ -10,7 +10,7 @@ using db::Status;
 
 namespace {
 
-db::Error gone() { return db::Error{db::Error::kDriverFailure, QStringLiteral("该体系已不存在。")}; }
+db::Error gone() { return db::Error{db::Error::kRowNotFound, QStringLiteral("该体系已不存在。")}; }
 
 } // namespace
 
@@ -79,8 +79,9 @@ Status DeletePlanStep(qint64 stepId)
     if (!step)
         return step.error();
     if (step->isEmpty())
-        return {};
+        return db::Error::rowNotFound();
     const db::Row& row = step->first();
+    // The last step has none after it to lower.
     if (!row.isNull(1)) {
         if (const Result<qint64> lowered = gConn.exec(QStringLiteral("UPDATE 预算审核路径设置 SET 环节序号 = 环节序号 - 1"
                                                                      " WHERE 体系ID = ? AND 环节序号 > ?"),
@@ -88,9 +89,9 @@ Status DeletePlanStep(qint64 stepId)
             !lowered)
             return lowered.error();
     }
-    if (const Result<qint64> deleted = gConn.exec(QStringLiteral("DELETE FROM 预算审核路径设置 WHERE ID = ?"), {stepId});
+    if (const Status deleted = gConn.execOne(QStringLiteral("DELETE FROM 预算审核路径设置 WHERE ID = ?"), {stepId});
         !deleted)
-        return deleted.error();
+        return deleted;
     return transaction.commit();
 }
 
@@ -116,9 +117,9 @@ Result<MovedNumbers> SwapPlanSteps(qint64 upperId, qint64 lowerId, int upperPosi
         lowerTakes = upperPosition;
     }
     const QString write = QStringLiteral("UPDATE 预算审核路径设置 SET 环节序号 = ? WHERE ID = ?");
-    if (const Result<qint64> first = gConn.exec(write, {upperTakes, upperId}); !first)
+    if (const Status first = gConn.execOne(write, {upperTakes, upperId}); !first)
         return first.error();
-    if (const Result<qint64> second = gConn.exec(write, {lowerTakes, lowerId}); !second)
+    if (const Status second = gConn.execOne(write, {lowerTakes, lowerId}); !second)
         return second.error();
     if (const Status committed = transaction.commit(); !committed)
         return committed.error();
@@ -127,11 +128,9 @@ Result<MovedNumbers> SwapPlanSteps(qint64 upperId, qint64 lowerId, int upperPosi
 
 Status SetParallelApproval(qint64 systemId, bool parallel)
 {
-    const Result<qint64> changed = gConn.exec(QStringLiteral("UPDATE 预算体系索引 SET 平行审批 = ? WHERE ID = ?"),
-                                              {parallel ? 1 : 0, systemId});
-    if (!changed)
-        return changed.error();
-    if (*changed == 0)
+    const Status changed = gConn.execOne(QStringLiteral("UPDATE 预算体系索引 SET 平行审批 = ? WHERE ID = ?"),
+                                         {parallel ? 1 : 0, systemId});
+    if (!changed && changed.error().isRowNotFound())
         return gone();
-    return {};
+    return changed;
 }

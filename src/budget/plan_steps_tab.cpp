@@ -282,7 +282,7 @@ void Frm预算计划体系设置::Command34_Click()
         != ui::vbYes)
         return;
     if (const db::Status deleted = DeletePlanStep(mShownPlanStep); !deleted)
-        return ShowBudgetError(deleted.error());
+        return ShowPlanStepError(deleted.error());
 
     bool numbered = false;
     const int bound = grid.TextMatrix(row, kNumber).toInt(&numbered);
@@ -330,7 +330,7 @@ void Frm预算计划体系设置::Command32_Click(int Index)
         if (row >= 2) {
             const db::Result<MovedNumbers> moved = SwapPlanSteps(stepAt(row - 1), stepAt(row), row - 1);
             if (!moved)
-                return ShowBudgetError(moved.error());
+                return ShowPlanStepError(moved.error());
             ExchangePlanStepRows(row - 1, row, *moved);
         }
         // The row stays current: it now shows the step that moved down.
@@ -339,11 +339,24 @@ void Frm预算计划体系设置::Command32_Click(int Index)
     } else if (row < grid.Rows() - 1) {
         const db::Result<MovedNumbers> moved = SwapPlanSteps(stepAt(row), stepAt(row + 1), row);
         if (!moved)
-            return ShowBudgetError(moved.error());
+            return ShowPlanStepError(moved.error());
         ExchangePlanStepRows(row, row + 1, *moved);
         grid.SetRow(row + 1);
         MSFlexGrid4_Click();
     }
+}
+
+void Frm预算计划体系设置::ShowPlanStepError(const db::Error& error)
+{
+    ShowBudgetError(error);
+    if (!error.isRowNotFound())
+        return;
+    LoadPlanSteps(mSystemID);
+    mShownPlanStep = 0;
+    Text5->clear();
+    Text6->clear();
+    Combo10->SetListIndex(-1);
+    Combo11->Clear();
 }
 
 void Frm预算计划体系设置::Command36_Click() { LoadPlanSteps(mSystemID); }
@@ -356,8 +369,12 @@ void Frm预算计划体系设置::Check2_Click()
     if (mSystemID <= 0)
         return;
     const bool parallel = Check2->Value() == CheckBox::vbChecked;
-    if (const db::Status stored = SetParallelApproval(mSystemID, parallel); !stored)
-        return ShowBudgetError(stored.error());
+    if (const db::Status stored = SetParallelApproval(mSystemID, parallel); !stored) {
+        ShowBudgetError(stored.error());
+        if (stored.error().isRowNotFound())
+            Check1_Click();
+        return;
+    }
     if (const int row = RowOfSystem(mSystemID); row > 0)
         MSFlexGrid1->SetTextMatrix(row, MSFlexGrid1->Cols() - 2, parallel ? QStringLiteral("1") : QStringLiteral("0"));
 }

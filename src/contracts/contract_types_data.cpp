@@ -37,19 +37,19 @@ Result<qint64> InsertContractType(const ContractTypeWrite& type)
     return gConn.insert(QStringLiteral("合同类型"), columns, values);
 }
 
-Result<qint64> UpdateContractType(qint64 id, const ContractTypeWrite& type)
+Status UpdateContractType(qint64 id, const ContractTypeWrite& type)
 {
     if (type.subjectCode)
-        return gConn.exec(QStringLiteral("UPDATE 合同类型 SET 合同类型 = ?, 合同类别 = ?, 对应科目 = ?, 字 = ?, 公用 = ?"
-                                         " WHERE ID = ?"),
-                          {type.name, type.category, *type.subjectCode, type.letter, type.common ? 1 : 0, id});
-    return gConn.exec(QStringLiteral("UPDATE 合同类型 SET 合同类型 = ?, 合同类别 = ?, 字 = ?, 公用 = ? WHERE ID = ?"),
-                      {type.name, type.category, type.letter, type.common ? 1 : 0, id});
+        return gConn.execOne(QStringLiteral("UPDATE 合同类型 SET 合同类型 = ?, 合同类别 = ?, 对应科目 = ?, 字 = ?, 公用 = ?"
+                                            " WHERE ID = ?"),
+                             {type.name, type.category, *type.subjectCode, type.letter, type.common ? 1 : 0, id});
+    return gConn.execOne(QStringLiteral("UPDATE 合同类型 SET 合同类型 = ?, 合同类别 = ?, 字 = ?, 公用 = ? WHERE ID = ?"),
+                         {type.name, type.category, type.letter, type.common ? 1 : 0, id});
 }
 
 Status WriteContractTypeCommon(qint64 id, bool common)
 {
-    return gConn.exec(QStringLiteral("UPDATE 合同类型 SET 公用 = ? WHERE ID = ?"), {common ? 1 : 0, id}).status();
+    return gConn.execOne(QStringLiteral("UPDATE 合同类型 SET 公用 = ? WHERE ID = ?"), {common ? 1 : 0, id});
 }
 
 Result<TypeDelete> DeleteContractType(qint64 id, const QString& code)
@@ -63,7 +63,7 @@ Result<TypeDelete> DeleteContractType(qint64 id, const QString& code)
         return contracts.error();
     if (*contracts > 0)
         return TypeDelete::InUse;
-    if (const Result<qint64> deleted = gConn.exec(QStringLiteral("DELETE FROM 合同类型 WHERE ID = ?"), {id}); !deleted)
+    if (const Status deleted = gConn.execOne(QStringLiteral("DELETE FROM 合同类型 WHERE ID = ?"), {id}); !deleted)
         return deleted.error();
     if (const Status committed = transaction.commit(); !committed)
         return committed.error();

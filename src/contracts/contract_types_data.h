@@ -38,7 +38,7 @@ struct ContractTypeWrite {
 // The new type's ID. A code taken meanwhile fails as a unique violation.
 db::Result<qint64> InsertContractType(const ContractTypeWrite& type);
 // The rows changed: 0 when the type is gone.
-db::Result<qint64> UpdateContractType(qint64 id, const ContractTypeWrite& type);
+db::Status UpdateContractType(qint64 id, const ContractTypeWrite& type);
 db::Status WriteContractTypeCommon(qint64 id, bool common);
 
 enum class TypeDelete { Deleted, InUse };

@@ -140,6 +140,14 @@ void frm合同类型设置::LoadContractTypes()
     MSFlexGrid1_Click();
 }
 
+void frm合同类型设置::reloadAfterGone()
+{
+    ++m_reloads;
+    m_adding = false;
+    Command2->setText(kNew);
+    LoadContractTypes();
+}
+
 void frm合同类型设置::ClearTypeFields()
 {
     Text1->SetText(QString());
@@ -161,8 +169,12 @@ void frm合同类型设置::MSFlexGrid1_Click()
     Combo1->SetText(grid.TextMatrix(row, kCategoryCol));
     Text4->SetText(grid.TextMatrix(row, kLetterCol));
     Text3->SetText(grid.TextMatrix(row, kSubjectCol));
-    // Showing the row sets the box, and a change of state is written like a click's.
+    // Showing the row sets the box, and a change of state is written like a click's; a type
+    // that has gone meanwhile reloads the list, which shows its own row.
+    const int reloads = m_reloads;
     Check6->SetValue(grid.TextMatrix(row, kCommonCol) == kYes ? CheckBox::vbChecked : CheckBox::vbUnchecked);
+    if (m_reloads != reloads)
+        return;
     Check6->setEnabled(true);
     HighlightRow(grid, row);
     Text1->setEnabled(false);
@@ -206,6 +218,8 @@ void frm合同类型设置::Check6_Click()
         return;
     if (const db::Status written = WriteContractTypeCommon(*id, common); !written) {
         ReportContractFailure(written.error());
+        if (written.error().isRowNotFound())
+            reloadAfterGone();
         return;
     }
     grid.SetTextMatrix(row, kCommonCol, common ? kYes : kNo);
@@ -285,13 +299,13 @@ void frm合同类型设置::Command1_Click()
     const std::optional<qint64> id = RowId(grid, row);
     if (row < 0 || !id)
         return;
-    const db::Result<qint64> updated = UpdateContractType(*id, type);
-    if (!updated) {
-        ReportContractFailure(updated.error());
-        return;
-    }
-    if (*updated == 0) {
-        ReportContractFailure(db::Error{db::Error::kDriverFailure, QStringLiteral("该合同类型已被删除。")});
+    if (const db::Status updated = UpdateContractType(*id, type); !updated) {
+        if (!updated.error().isRowNotFound()) {
+            ReportContractFailure(updated.error());
+            return;
+        }
+        ReportContractFailure(db::Error{db::Error::kRowNotFound, QStringLiteral("该合同类型已被删除。")});
+        reloadAfterGone();
         return;
     }
     grid.SetTextMatrix(row, 0, QString::number(row));
@@ -315,6 +329,8 @@ void frm合同类型设置::Command3_Click()
     const db::Result<TypeDelete> deleted = DeleteContractType(*id, grid.TextMatrix(row, kCodeCol));
     if (!deleted) {
         ReportContractFailure(deleted.error());
+        if (deleted.error().isRowNotFound())
+            reloadAfterGone();
         return;
     }
     if (*deleted == TypeDelete::InUse) {

@@ -59,6 +59,9 @@ private:
     void LoadContractTypes();
     void ClearTypeFields();
     void widen(int row, int lastCol);
+    // The shown type has gone: the list is read again, editing.
+    void reloadAfterGone();
 
     bool m_adding = false;
+    int m_reloads = 0;
 };

@@ -76,29 +76,25 @@ Result<std::optional<NewPath>> InsertCountersignPath(const PathWrite& path)
     return std::optional<NewPath>(added);
 }
 
-Result<qint64> UpdateCountersignPath(qint64 id, const PathWrite& path)
+Status UpdateCountersignPath(qint64 id, const PathWrite& path)
 {
-    return gConn.exec(QStringLiteral("UPDATE 合同会签路径设置 SET 路径名称 = ?, 路径说明 = ?, 单级流转 = ?, 主管 = ?"
-                                     " WHERE ID = ?"),
-                      {path.name.trimmed(), path.note.trimmed().isEmpty() ? db::Null() : QVariant(path.note),
-                       path.singleLevel ? 1 : 0, path.headApproval ? 1 : 0, id});
+    return gConn.execOne(QStringLiteral("UPDATE 合同会签路径设置 SET 路径名称 = ?, 路径说明 = ?, 单级流转 = ?, 主管 = ?"
+                                        " WHERE ID = ?"),
+                         {path.name.trimmed(), path.note.trimmed().isEmpty() ? db::Null() : QVariant(path.note),
+                          path.singleLevel ? 1 : 0, path.headApproval ? 1 : 0, id});
 }
 
 Status StopCountersignPath(qint64 id, const QString& user)
 {
     const QDate today = QDate::currentDate();
-    return gConn
-        .exec(QStringLiteral("UPDATE 合同会签路径设置 SET 终止日期 = ?, 修改日期 = ?, 修改人 = ? WHERE ID = ?"),
-              {today, today, user, id})
-        .status();
+    return gConn.execOne(QStringLiteral("UPDATE 合同会签路径设置 SET 终止日期 = ?, 修改日期 = ?, 修改人 = ? WHERE ID = ?"),
+                         {today, today, user, id});
 }
 
 Status RestoreCountersignPath(qint64 id, const QString& user)
 {
-    return gConn
-        .exec(QStringLiteral("UPDATE 合同会签路径设置 SET 终止日期 = NULL, 修改日期 = ?, 修改人 = ? WHERE ID = ?"),
-              {QDate::currentDate(), user, id})
-        .status();
+    return gConn.execOne(QStringLiteral("UPDATE 合同会签路径设置 SET 终止日期 = NULL, 修改日期 = ?, 修改人 = ? WHERE ID = ?"),
+                         {QDate::currentDate(), user, id});
 }
 
 Result<QList<CodeName>> ReadLinkableDocuments()
@@ -126,8 +122,6 @@ Result<std::optional<PathDocument>> ReadPathDocument(const QString& pathNumber)
 
 Status WritePathDocument(qint64 id, const QString& number, const QString& name)
 {
-    return gConn
-        .exec(QStringLiteral("UPDATE 合同会签路径设置 SET 对应行政文件编号 = ?, 对应行政文件名称 = ? WHERE ID = ?"),
-              {db::TextOrNull(number), db::TextOrNull(name), id})
-        .status();
+    return gConn.execOne(QStringLiteral("UPDATE 合同会签路径设置 SET 对应行政文件编号 = ?, 对应行政文件名称 = ? WHERE ID = ?"),
+                         {db::TextOrNull(number), db::TextOrNull(name), id});
 }

@@ -48,7 +48,7 @@ QString GeneratedPathNumber(const QString& typeCode, int serial);
 // that a path has (meanwhile).
 db::Result<std::optional<NewPath>> InsertCountersignPath(const PathWrite& path);
 // Name, note (NULL when blank), the two flags; the rows changed.
-db::Result<qint64> UpdateCountersignPath(qint64 id, const PathWrite& path);
+db::Status UpdateCountersignPath(qint64 id, const PathWrite& path);
 // Stopped today, or restored; both stamp 修改日期 and 修改人.
 db::Status StopCountersignPath(qint64 id, const QString& user);
 db::Status RestoreCountersignPath(qint64 id, const QString& user);

@@ -297,7 +297,7 @@ qint64 frm合同审批会签路径::新增路径()
     return (*added)->id;
 }
 
-qint64 frm合同审批会签路径::修改路径()
+bool frm合同审批会签路径::修改路径()
 {
     FlexGrid& grid = *MSFlexGrid1;
     const int row = grid.Row();
@@ -305,20 +305,26 @@ qint64 frm合同审批会签路径::修改路径()
     path.name = grid.TextMatrix(row, kNameCol);
     if (path.name.trimmed().isEmpty()) {
         ui::MsgBox(QStringLiteral("请输入路径名称"));
-        return 0;
+        return false;
     }
     path.note = grid.TextMatrix(row, kNoteCol);
     path.singleLevel = grid.TextMatrix(row, kSingleCol) == kTick;
     path.headApproval = grid.TextMatrix(row, kHeadCol) == kTick;
     const std::optional<qint64> id = rowId(row);
     if (!id)
-        return 0;
-    const db::Result<qint64> updated = UpdateCountersignPath(*id, path);
-    if (!updated) {
-        ReportContractFailure(updated.error());
-        return 0;
+        return false;
+    if (const db::Status updated = UpdateCountersignPath(*id, path); !updated) {
+        reportWriteFailure(updated.error());
+        return false;
     }
-    return *updated;
+    return true;
+}
+
+void frm合同审批会签路径::reportWriteFailure(const db::Error& error)
+{
+    ReportContractFailure(error);
+    if (error.isRowNotFound())
+        刷新路径();
 }
 
 void frm合同审批会签路径::save()
@@ -352,7 +358,7 @@ void frm合同审批会签路径::stopOrRestore(bool restore)
     const db::Status written = restore ? RestoreCountersignPath(*id, LoginSession.gUserCode)
                                        : StopCountersignPath(*id, LoginSession.gUserCode);
     if (!written) {
-        ReportContractFailure(written.error());
+        reportWriteFailure(written.error());
         return;
     }
     if (!restore) {
@@ -444,7 +450,10 @@ void frm合同审批会签路径::Command2_Click()
         const QString number = blank < 0 ? line : line.left(blank);
         const QString name = blank < 0 ? QString() : line.mid(blank + 1);
         if (const db::Status written = WritePathDocument(*id, number, name); !written) {
-            ReportContractFailure(written.error());
+            reportWriteFailure(written.error());
+            // A path that has gone has no document to choose any more.
+            if (written.error().isRowNotFound())
+                m_cells->ClosePanel(*Picture1);
             return;
         }
         刷新路径();

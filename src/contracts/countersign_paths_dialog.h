@@ -10,6 +10,7 @@
 // The contract types dialog opens it modally with the heading in Label1 and the type's code as
 // Label1's tag; every activation reloads the list, dropping what was not saved.
 
+#include "platform/db/error.h"
 #include "platform/forms/form.h"
 
 #include <optional>
@@ -48,8 +49,8 @@ public:
     void 刷新路径();
     // The ID of the path inserted for the current (new) row; 0 when refused.
     qint64 新增路径();
-    // Nonzero when the current (saved) row was written.
-    qint64 修改路径();
+    // Whether the current (saved) row was written; a path that has gone reloads the list.
+    bool 修改路径();
     void LoadDocumentList();
     void ShowLinkedDocument();
 
@@ -65,6 +66,8 @@ private:
     void appendNewRow();
     void writeActiveWords(int row, bool reloaded);
     void refuse(const QString& text, int col);
+    // Reports a failed write to a listed path; the list is read again when the path has gone.
+    void reportWriteFailure(const db::Error& error);
     void numberClicked();
     void save();
     void stopOrRestore(bool restore);

@@ -69,18 +69,16 @@ Result<qint64> InsertContractHandler(const HandlerWrite& handler)
 
 Status UpdateContractHandler(qint64 id, const HandlerWrite& handler)
 {
-    return gConn
-        .exec(QStringLiteral("UPDATE 合同事务处理人 SET 部门 = ?, 岗位 = ?, 起草 = ?, 查看 = ? WHERE ID = ?"),
-              {handler.dept, handler.position, handler.draft ? 1 : 0, handler.view ? 1 : 0, id})
-        .status();
+    return gConn.execOne(QStringLiteral("UPDATE 合同事务处理人 SET 部门 = ?, 岗位 = ?, 起草 = ?, 查看 = ? WHERE ID = ?"),
+                         {handler.dept, handler.position, handler.draft ? 1 : 0, handler.view ? 1 : 0, id});
 }
 
 Status StopContractHandler(qint64 id)
 {
-    return gConn.exec(QStringLiteral("UPDATE 合同事务处理人 SET 终止日期 = ? WHERE ID = ?"), {QDate::currentDate(), id}).status();
+    return gConn.execOne(QStringLiteral("UPDATE 合同事务处理人 SET 终止日期 = ? WHERE ID = ?"), {QDate::currentDate(), id});
 }
 
 Status RestoreContractHandler(qint64 id)
 {
-    return gConn.exec(QStringLiteral("UPDATE 合同事务处理人 SET 终止日期 = NULL WHERE ID = ?"), {id}).status();
+    return gConn.execOne(QStringLiteral("UPDATE 合同事务处理人 SET 终止日期 = NULL WHERE ID = ?"), {id});
 }

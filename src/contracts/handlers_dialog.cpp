@@ -262,7 +262,14 @@ void frm合同事务处理人设置::保存()
     const HandlerWrite handler{CodeOfItem(grid.TextMatrix(row, kDeptCol)), CodeOfItem(grid.TextMatrix(row, kPositionCol)),
                                !grid.TextMatrix(row, kDraftCol).isEmpty(), !grid.TextMatrix(row, kViewCol).isEmpty()};
     if (const db::Status written = UpdateContractHandler(grid.TextMatrix(row, kIdCol).toLongLong(), handler); !written)
-        ReportContractFailure(written.error());
+        reportWriteFailure(written.error());
+}
+
+void frm合同事务处理人设置::reportWriteFailure(const db::Error& error)
+{
+    ReportContractFailure(error);
+    if (error.isRowNotFound())
+        列表(Check1->Value() == CheckBox::vbChecked);
 }
 
 void frm合同事务处理人设置::saveClicked()
@@ -278,10 +285,9 @@ void frm合同事务处理人设置::saveClicked()
     appendNewRow();
 }
 
-namespace {
-
-bool askAndWrite(const FlexGrid& grid, const QString& verb, db::Status (*write)(qint64))
+bool frm合同事务处理人设置::askAndWrite(const QString& verb, db::Status (*write)(qint64))
 {
+    const FlexGrid& grid = *MSFlexGrid1;
     const int row = grid.Row();
     const QString question = QStringLiteral("确认要") + verb + secondWord(grid.TextMatrix(row, kDeptCol))
                            + secondWord(grid.TextMatrix(row, kPositionCol))
@@ -289,17 +295,15 @@ bool askAndWrite(const FlexGrid& grid, const QString& verb, db::Status (*write)(
     if (ui::MsgBox(question, ui::vbYesNo) != ui::vbYes)
         return false;
     if (const db::Status written = write(grid.TextMatrix(row, kIdCol).toLongLong()); !written) {
-        ReportContractFailure(written.error());
+        reportWriteFailure(written.error());
         return false;
     }
     return true;
 }
 
-} // namespace
+bool frm合同事务处理人设置::终止() { return askAndWrite(kStop, StopContractHandler); }
 
-bool frm合同事务处理人设置::终止() { return askAndWrite(*MSFlexGrid1, kStop, StopContractHandler); }
-
-bool frm合同事务处理人设置::恢复() { return askAndWrite(*MSFlexGrid1, kRestore, RestoreContractHandler); }
+bool frm合同事务处理人设置::恢复() { return askAndWrite(kRestore, RestoreContractHandler); }
 
 void frm合同事务处理人设置::stopClicked(bool restore)
 {

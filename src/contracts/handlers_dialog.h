@@ -6,6 +6,7 @@
 // inserts (the last row) or updates the row, "终止"/"恢复" stop and restore it, and the two "设置"
 // cells open the handler's departments and contract types. A search walks the person column.
 
+#include "platform/db/error.h"
 #include "platform/forms/form.h"
 
 class CheckBox;
@@ -64,6 +65,10 @@ private:
     void saveClicked();
     void stopClicked(bool restore);
     void openPickList(bool types);
+    // Asks, then stops or restores the current handler.
+    bool askAndWrite(const QString& verb, db::Status (*write)(qint64));
+    // Reports a failed write to a listed handler; a handler that has gone reloads the list.
+    void reportWriteFailure(const db::Error& error);
 
     GridCellEditor* m_cells = nullptr;
     int m_resume = 1;

@@ -49,9 +49,9 @@ Result<qint64> InsertPathStep(const PathStepWrite& step)
         {step.typeCode, step.pathNumber, step.deptCode, step.positionCode, step.decision ? 1 : 0, step.step});
 }
 
-Result<qint64> UpdatePathStep(qint64 id, const PathStepWrite& step)
+Status UpdatePathStep(qint64 id, const PathStepWrite& step)
 {
-    return gConn.exec(
+    return gConn.execOne(
         QStringLiteral("UPDATE 合同类型流转路径设置 SET 合同类型编号 = ?, 路径编号 = ?, 部门编号 = ?,"
                        " 岗位编号 = ?, 决策权 = ?, 环节序号 = ? WHERE ID = ?"),
         {step.typeCode, step.pathNumber, step.deptCode, step.positionCode, step.decision ? 1 : 0, step.step, id});
@@ -59,14 +59,30 @@ Result<qint64> UpdatePathStep(qint64 id, const PathStepWrite& step)
 
 Status DeletePathStep(qint64 id, const QList<std::pair<qint64, int>>& renumbered)
 {
-    QList<db::Statement> statements{{QStringLiteral("DELETE FROM 合同类型流转路径设置 WHERE ID = ?"), {id}}};
-    for (const auto& [stepId, number] : renumbered)
-        statements.append({QStringLiteral("UPDATE 合同类型流转路径设置 SET 环节序号 = ? WHERE ID = ?"), {number, stepId}});
-    return gConn.batch(statements);
+    db::Transaction transaction(gConn);
+    if (!transaction)
+        return transaction.status();
+    if (Status deleted = gConn.execOne(QStringLiteral("DELETE FROM 合同类型流转路径设置 WHERE ID = ?"), {id}); !deleted)
+        return deleted;
+    // The steps after it may have gone too, or already carry their numbers: nothing to check.
+    for (const auto& [stepId, number] : renumbered) {
+        const Result<qint64> renumberedStep =
+            gConn.exec(QStringLiteral("UPDATE 合同类型流转路径设置 SET 环节序号 = ? WHERE ID = ?"), {number, stepId});
+        if (!renumberedStep)
+            return renumberedStep.error();
+    }
+    return transaction.commit();
 }
 
 Status ExchangePathSteps(qint64 id, int step, qint64 otherId, int otherStep)
 {
     const QString sql = QStringLiteral("UPDATE 合同类型流转路径设置 SET 环节序号 = ? WHERE ID = ?");
-    return gConn.batch({{sql, {step, id}}, {sql, {otherStep, otherId}}});
+    db::Transaction transaction(gConn);
+    if (!transaction)
+        return transaction.status();
+    if (Status first = gConn.execOne(sql, {step, id}); !first)
+        return first;
+    if (Status second = gConn.execOne(sql, {otherStep, otherId}); !second)
+        return second;
+    return transaction.commit();
 }

@@ -43,7 +43,7 @@ struct PathStepWrite {
 };
 db::Result<qint64> InsertPathStep(const PathStepWrite& step);
 // The rows changed: 0 when the step is gone.
-db::Result<qint64> UpdatePathStep(qint64 id, const PathStepWrite& step);
+db::Status UpdatePathStep(qint64 id, const PathStepWrite& step);
 // Deletes the step and gives each (ID, number) its number, all or none.
 db::Status DeletePathStep(qint64 id, const QList<std::pair<qint64, int>>& renumbered);
 // Gives the two steps their numbers, both or neither.

@@ -310,9 +310,8 @@ void frm合同会签路径详细设置::Command9_Click()
         if (!shown)
             return;
         id = *shown;
-        const db::Result<qint64> updated = UpdatePathStep(id, step);
-        if (!updated) {
-            ReportContractFailure(updated.error());
+        if (const db::Status updated = UpdatePathStep(id, step); !updated) {
+            reportWriteFailure(updated.error(), row);
             return;
         }
     }
@@ -336,6 +335,13 @@ void frm合同会签路径详细设置::reloadAt(int row)
         return;
     grid.SetRow(row);
     MSFlexGrid2_Click();
+}
+
+void frm合同会签路径详细设置::reportWriteFailure(const db::Error& error, int row)
+{
+    ReportContractFailure(error);
+    if (error.isRowNotFound())
+        reloadAt(row);
 }
 
 void frm合同会签路径详细设置::Command8_Click()
@@ -363,7 +369,7 @@ void frm合同会签路径详细设置::Command8_Click()
         }
     }
     if (const db::Status deleted = DeletePathStep(*id, renumbered); !deleted) {
-        ReportContractFailure(deleted.error());
+        reportWriteFailure(deleted.error(), row);
         return;
     }
     reloadAt(following);
@@ -383,7 +389,7 @@ void frm合同会签路径详细设置::Command32_Click(int Index)
     if (!id || !otherId)
         return;
     if (const db::Status moved = ExchangePathSteps(*id, other, *otherId, row); !moved) {
-        ReportContractFailure(moved.error());
+        reportWriteFailure(moved.error(), row);
         return;
     }
     reloadAt(other);

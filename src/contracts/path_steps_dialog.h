@@ -10,6 +10,7 @@
 // and shows it modally; each activation lists the path's steps. After a delete or a move the list
 // and the fields are read again, so the fields always show a step as stored.
 
+#include "platform/db/error.h"
 #include "platform/forms/form.h"
 
 #include <array>
@@ -75,6 +76,8 @@ private:
     void clearFields();
     void showRow(int row);
     void reloadAt(int row);
+    // Reports a failed write to a listed step; a step that has gone reloads the list at `row`.
+    void reportWriteFailure(const db::Error& error, int row);
     void setAdding(bool adding);
 
     QString m_pathNumber;

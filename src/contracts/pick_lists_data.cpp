@@ -61,29 +61,39 @@ Result<QList<PickedItem>> ReadPickedItems(PickList list, const QString& owner)
 
 Status SavePickedItems(PickList list, const QString& owner, const QList<PickedWrite>& rows)
 {
-    const Table t = tableOf(list);
-    QList<db::Statement> statements;
-    for (const PickedWrite& row : rows) {
-        if (row.id != 0) {
-            statements.append(
-                {QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(t.table, t.item), {row.code, row.id}});
-        } else if (list == PickList::HandlerTypes) {
-            statements.append(
-                {QStringLiteral("INSERT INTO %1 (%2, %3, 开始日期) VALUES (?, ?, ?)").arg(t.table, t.owner, t.item),
-                 {ownerValue(list, owner), row.code, QDate::currentDate()}});
-        } else {
-            statements.append({QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)").arg(t.table, t.owner, t.item),
-                               {ownerValue(list, owner), row.code}});
-        }
-    }
-    if (statements.isEmpty())
+    if (rows.isEmpty())
         return {};
-    return gConn.batch(statements);
+    const Table t = tableOf(list);
+    db::Transaction transaction(gConn);
+    if (!transaction)
+        return transaction.status();
+    for (const PickedWrite& row : rows) {
+        Status written;
+        if (row.id != 0) {
+            // A listed row that has gone fails the whole save.
+            written = gConn.execOne(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(t.table, t.item),
+                                    {row.code, row.id});
+        } else if (list == PickList::HandlerTypes) {
+            written = gConn
+                          .exec(QStringLiteral("INSERT INTO %1 (%2, %3, 开始日期) VALUES (?, ?, ?)")
+                                    .arg(t.table, t.owner, t.item),
+                                {ownerValue(list, owner), row.code, QDate::currentDate()})
+                          .status();
+        } else {
+            written = gConn
+                          .exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)").arg(t.table, t.owner, t.item),
+                                {ownerValue(list, owner), row.code})
+                          .status();
+        }
+        if (!written)
+            return written;
+    }
+    return transaction.commit();
 }
 
 Status DeletePickedItem(PickList list, qint64 id)
 {
-    return gConn.exec(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(tableOf(list).table), {id}).status();
+    return gConn.execOne(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(tableOf(list).table), {id});
 }
 
 Result<QList<ContractTypeNode>> ReadContractTypeNodes()

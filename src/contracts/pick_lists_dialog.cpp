@@ -309,6 +309,9 @@ void ContractPickListDialog::Command2_Click()
     }
     if (const db::Status saved = SavePickedItems(m_list, m_owner, rows); !saved) {
         ReportContractFailure(saved.error());
+        // Nothing was saved; the list shows what is stored.
+        if (saved.error().isRowNotFound())
+            LoadList();
         return;
     }
     ui::MsgBox(QStringLiteral("添加的") + word() + QStringLiteral("已保存！"), ui::vbOKOnly | ui::vbInformation, kSystem);
@@ -329,6 +332,8 @@ void ContractPickListDialog::Command3_Click()
     if (grid.RowData(row) != 0) {
         if (const db::Status deleted = DeletePickedItem(m_list, grid.RowData(row)); !deleted) {
             ReportContractFailure(deleted.error());
+            if (deleted.error().isRowNotFound())
+                LoadList();
             return;
         }
     }

@@ -80,14 +80,12 @@ Result<qint64> InsertSubjectTemplate(const QString& typeCode, const TemplateWrit
 
 Status UpdateSubjectTemplate(qint64 id, const TemplateWrite& fields)
 {
-    return gConn
-        .exec(QStringLiteral("UPDATE 合同类型对应标的模板 SET 标的名称 = ?, 计量单位 = ?, 标的数量 = ?, 标的单价 = ?,"
-                             " 标的金额 = ?, 标的备注 = ?, Updatedate = ?, CzyDH = ? WHERE ID = ?"),
-              values(fields) + QVariantList{id})
-        .status();
+    return gConn.execOne(QStringLiteral("UPDATE 合同类型对应标的模板 SET 标的名称 = ?, 计量单位 = ?, 标的数量 = ?, 标的单价 = ?,"
+                                        " 标的金额 = ?, 标的备注 = ?, Updatedate = ?, CzyDH = ? WHERE ID = ?"),
+                         values(fields) + QVariantList{id});
 }
 
 Status DeleteSubjectTemplate(qint64 id)
 {
-    return gConn.exec(QStringLiteral("DELETE FROM 合同类型对应标的模板 WHERE ID = ?"), {id}).status();
+    return gConn.execOne(QStringLiteral("DELETE FROM 合同类型对应标的模板 WHERE ID = ?"), {id});
 }

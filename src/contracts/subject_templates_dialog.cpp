@@ -25,6 +25,11 @@ void tell(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbInformati
 // The one error box of this dialog, for its loads and its writes alike.
 void report(const db::Error& error)
 {
+    // A template another user deleted is told in words alone: its number would mean nothing.
+    if (error.isRowNotFound()) {
+        tell(error.description);
+        return;
+    }
     tell(QStringLiteral("错误号: %1 错误描述: %2").arg(error.number).arg(error.description));
 }
 
@@ -281,6 +286,8 @@ void frm合同类型对应标的模板设置::Command2_Click()
         const qint64 id = qint64(TemplateNumber(grid.TextMatrix(row, kIdCol)).value_or(0));
         if (const db::Status written = UpdateSubjectTemplate(id, fields); !written) {
             report(written.error());
+            if (written.error().isRowNotFound())
+                刷新标的模板(Label3[0]->text());
             return;
         }
         writeRow(row, fields);
@@ -306,6 +313,8 @@ void frm合同类型对应标的模板设置::Command3_Click()
     const qint64 id = qint64(TemplateNumber(grid.TextMatrix(row, kIdCol)).value_or(0));
     if (const db::Status deleted = DeleteSubjectTemplate(id); !deleted) {
         report(deleted.error());
+        if (deleted.error().isRowNotFound())
+            刷新标的模板(Label3[0]->text());
         return;
     }
     tell(QStringLiteral("删除标的成功！"));

@@ -81,11 +81,18 @@ frmKC供应商类别设置::frmKC供应商类别设置() : Form(QStringLiteral("
 void frmKC供应商类别设置::Form_Load()
 {
     CenterForm(*this);
+    loadCategories();
+    MSFlexGrid1->SetColWidth(MSFlexGrid1->Cols() - 1, 0);
+}
+
+void frmKC供应商类别设置::loadCategories()
+{
     FlexGrid& grid = *MSFlexGrid1;
     const db::Result<QList<SupplierCategory>> categories = ReadSupplierCategoriesByCode();
     if (!categories) {
         showError(categories.error().description);
     } else {
+        grid.SetRows(1);
         grid.SetRows(1 + int(categories->size()));
         int row = 0;
         for (const SupplierCategory& c : *categories) {
@@ -105,7 +112,6 @@ void frmKC供应商类别设置::Form_Load()
             Command1->setText(QStringLiteral("取消"));
         }
     }
-    grid.SetColWidth(grid.Cols() - 1, 0);
 }
 
 void frmKC供应商类别设置::appendNewRow()
@@ -266,8 +272,13 @@ void frmKC供应商类别设置::Command2_Click()
     category.id = grid.TextMatrix(row, kId).toLongLong(&ok);
     if (!ok)
         return;
-    if (const db::Status updated = UpdateSupplierCategory(category); !updated)
+    if (const db::Status updated = UpdateSupplierCategory(category); !updated) {
         showError(updated.error().description);
+        if (updated.error().isRowNotFound()) {
+            hideEditors();
+            loadCategories();
+        }
+    }
 }
 
 void frmKC供应商类别设置::Command3_Click() { Unload(); }

@@ -46,6 +46,8 @@ protected:
 
 private:
     void appendNewRow();
+    // Lists the stored categories; an empty list starts adding.
+    void loadCategories();
     void placeEditor(TextBox* editor);
     void hideEditors();
     void showError(const QString& description) const;

@@ -50,10 +50,8 @@ Result<qint64> InsertSupplierCategory(const SupplierCategory& c)
 
 Status UpdateSupplierCategory(const SupplierCategory& c)
 {
-    return gConn
-        .exec(QStringLiteral("UPDATE 供方类别 SET 供方类别编号 = ?, 类别名称 = ?, 物资 = ?, 服务 = ? WHERE ID = ?"),
-              {c.code, c.name, c.goods, c.services, c.id})
-        .status();
+    return gConn.execOne(QStringLiteral("UPDATE 供方类别 SET 供方类别编号 = ?, 类别名称 = ?, 物资 = ?, 服务 = ? WHERE ID = ?"),
+                         {c.code, c.name, c.goods, c.services, c.id});
 }
 
 Result<QList<SupplierRow>> ReadSuppliers(SupplierFilter filter, const QString& today)
@@ -88,16 +86,14 @@ Result<qint64> InsertSupplier(const QString& code, const SupplierValues& values)
 
 Status UpdateSupplier(qint64 id, const SupplierValues& values)
 {
-    return gConn
-        .exec(QStringLiteral("UPDATE 供方信息 SET 供应商名称 = ?, 类别 = ?, 开始日期 = ?, 结束日期 = ?, 备注 = ? "
-                             "WHERE ID = ?"),
-              SupplierParams(values) << id)
-        .status();
+    return gConn.execOne(QStringLiteral("UPDATE 供方信息 SET 供应商名称 = ?, 类别 = ?, 开始日期 = ?, 结束日期 = ?, 备注 = ? "
+                                        "WHERE ID = ?"),
+                         SupplierParams(values) << id);
 }
 
 Status EndSupplier(qint64 id, const QString& today)
 {
-    return gConn.exec(QStringLiteral("UPDATE 供方信息 SET 结束日期 = ? WHERE ID = ?"), {today, id}).status();
+    return gConn.execOne(QStringLiteral("UPDATE 供方信息 SET 结束日期 = ? WHERE ID = ?"), {today, id});
 }
 
 const QStringList& UnitDetailTextColumns()
@@ -141,11 +137,9 @@ Status UpdateUnitDetails(const QString& supplierCode, const UnitDetails& details
     QStringList sets;
     for (const QString& column : UnitColumns())
         sets << column + QStringLiteral(" = ?");
-    return gConn
-        .exec(QStringLiteral("UPDATE 供方单位基本信息 SET ") + sets.join(QStringLiteral(", "))
-                  + QStringLiteral(" WHERE ID = (SELECT MIN(ID) FROM 供方单位基本信息 WHERE 供应商编号 = ?)"),
-              UnitParams(details) << supplierCode)
-        .status();
+    return gConn.execOne(QStringLiteral("UPDATE 供方单位基本信息 SET ") + sets.join(QStringLiteral(", "))
+                             + QStringLiteral(" WHERE ID = (SELECT MIN(ID) FROM 供方单位基本信息 WHERE 供应商编号 = ?)"),
+                         UnitParams(details) << supplierCode);
 }
 
 Result<QList<SupplierService>> ReadSupplierServices(const QString& supplierCode)
@@ -167,15 +161,13 @@ Result<qint64> InsertSupplierService(const QString& supplierCode, const ServiceV
 
 Status UpdateSupplierService(qint64 id, const ServiceValues& v)
 {
-    return gConn
-        .exec(QStringLiteral("UPDATE 供方服务内容信息 SET 服务内容 = ?, 开始日期 = ?, 结束日期 = ?, 备注 = ? WHERE ID = ?"),
-              {v.content, v.start, v.end, v.remarks, id})
-        .status();
+    return gConn.execOne(QStringLiteral("UPDATE 供方服务内容信息 SET 服务内容 = ?, 开始日期 = ?, 结束日期 = ?, 备注 = ? WHERE ID = ?"),
+                         {v.content, v.start, v.end, v.remarks, id});
 }
 
 Status EndSupplierService(qint64 id, const QString& today)
 {
-    return gConn.exec(QStringLiteral("UPDATE 供方服务内容信息 SET 结束日期 = ? WHERE ID = ?"), {today, id}).status();
+    return gConn.execOne(QStringLiteral("UPDATE 供方服务内容信息 SET 结束日期 = ? WHERE ID = ?"), {today, id});
 }
 
 Result<QStringList> ReadSupplierDepartments(const QString& supplierCode)

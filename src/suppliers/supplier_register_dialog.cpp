@@ -409,6 +409,17 @@ void frm供应商设置::showError(const db::Error& error) const
     ui::MsgBox(error.description, ui::vbOKOnly + ui::vbInformation, ExecutableName());
 }
 
+void frm供应商设置::showWriteError(const db::Error& error, db::Status (frm供应商设置::*reload)())
+{
+    showError(error);
+    if (!error.isRowNotFound())
+        return;
+    if (const db::Status reloaded = (this->*reload)(); !reloaded)
+        showError(reloaded.error());
+}
+
+db::Status frm供应商设置::reloadSuppliers() { return fillSupplierGrid(Check1->Value() == CheckBox::vbChecked); }
+
 void frm供应商设置::refuse(const QString& message, QWidget* focus) const
 {
     ui::MsgBox(message, ui::vbOKOnly + ui::vbInformation, ExecutableName());
@@ -489,7 +500,7 @@ void frm供应商设置::Command3_Click()
         if (IsEnded(grid.TextMatrix(grid.Row(), kEnd)))
             return refuse(QStringLiteral("供应商已终止！"));
         if (const db::Status updated = UpdateSupplier(*id, values); !updated)
-            return showError(updated.error());
+            return showWriteError(updated.error(), &frm供应商设置::reloadSuppliers);
         mCategoryOf.insert(*id, values.category.toString());
         storedCode = grid.TextMatrix(grid.Row(), kCode);
     }
@@ -519,7 +530,7 @@ void frm供应商设置::Command4_Click()
         return refuse(QStringLiteral("供应商已终止！"));
     const QString today = Today();
     if (const db::Status ended = EndSupplier(*id, today); !ended)
-        return showError(ended.error());
+        return showWriteError(ended.error(), &frm供应商设置::reloadSuppliers);
     grid.SetTextMatrix(row, kEnd, today);
 }
 
@@ -599,10 +610,11 @@ void frm供应商设置::Command5_Click()
         details.texts << FreeText(TextOf(box));
     details.capital = capital.isEmpty() ? db::Null() : QVariant(vb::Val(capital));
     details.registered = DTPicker1->Value().toString(QStringLiteral("yyyy-MM-dd"));
-    details.companyType = TrimmedOrNull(Combo2->Text());
+    details.companyType = FreeText(Combo2->Text());
     const db::Status saved = mUnitDetailsStored ? UpdateUnitDetails(code, details) : InsertUnitDetails(code, details);
+    // Details another user deleted: the boxes keep what was typed, and the next 确定 stores it anew.
     if (!saved)
-        return showError(saved.error());
+        return showWriteError(saved.error(), &frm供应商设置::LoadUnitDetails);
     mUnitDetailsStored = true;
 }
 
@@ -714,7 +726,7 @@ void frm供应商设置::Command9_Click()
         if (IsEnded(grid.TextMatrix(grid.Row(), kEnd)))
             return refuse(QStringLiteral("供应商服务已终止！"));
         if (const db::Status updated = UpdateSupplierService(*id, values); !updated)
-            return showError(updated.error());
+            return showWriteError(updated.error(), &frm供应商设置::LoadSupplierServices);
     }
     // The list shows the dates as typed until the supplier is loaded again.
     const int row = grid.Row();
@@ -737,7 +749,7 @@ void frm供应商设置::Command8_Click()
         return refuse(QStringLiteral("供应商服务已终止！"));
     const QString today = Today();
     if (const db::Status ended = EndSupplierService(*id, today); !ended)
-        return showError(ended.error());
+        return showWriteError(ended.error(), &frm供应商设置::LoadSupplierServices);
     grid.SetTextMatrix(row, kEnd, today);
 }
 

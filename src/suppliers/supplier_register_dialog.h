@@ -145,6 +145,9 @@ private:
     // Loads the list's current supplier into the four tabs; the first error stops it.
     db::Status loadCurrentSupplier();
     void showError(const db::Error& error) const;
+    // The error of a write to a listed row; when the row has gone, `reload` shows what is stored.
+    void showWriteError(const db::Error& error, db::Status (frm供应商设置::*reload)());
+    db::Status reloadSuppliers();
     void refuse(const QString& message, QWidget* focus = nullptr) const;
     void showHeader(const QString& code, const QString& name);
     std::optional<qint64> currentSupplierId() const;

@@ -105,7 +105,7 @@ private slots:
         for (const char* table : {"预算体系索引", "预算体系明细表", "预算审核路径设置"})
             QVERIFY2(isStamp(db.rows(QStringLiteral("SELECT updatedate FROM %1").arg(table)).value(0)), table);
 
-        // An update follows the same rules, and a missing row is left alone without a word.
+        // An update follows the same rules.
         QVERIFY(data.UpdateYSTXInfo(system, "S01", "经营预算", "A", "预算主表", "月度控制", "", "说明", ""));
         QCOMPARE(
             db.rows("SELECT 部门类别代号, 预算类型, 预算控制, 备注, 预算计划字 IS NULL, 起始日期 IS NULL FROM 预算体系索引"),
@@ -116,10 +116,29 @@ private slots:
                  QStringList{"收入|0|收入管理系统|D1|物业收入|按月输入|1"});
         QVERIFY(data.UpdateYSSH(step, "2", "10", "1001", "复核"));
         QCOMPARE(db.rows("SELECT 环节序号, 岗位编号, 备注 FROM 预算审核路径设置"), QStringList{"2|1001|复核"});
-        QVERIFY(data.UpdateYSTXInfo(99, "X", "X", "", "", "", "", "", ""));
-        QVERIFY(data.UpdateYSJHTXInfo(99, 0, "X", "", "", "", "", "", "", ""));
-        QVERIFY(data.StopYSJHTX(99));
         QCOMPARE(ui.boxes().size(), 0);
+
+        // A row another user deleted is a failure that says so, and RowGone() tells the caller.
+        const QStringList before = db.rows("SELECT * FROM 预算体系索引") + db.rows("SELECT * FROM 预算体系明细表")
+                                 + db.rows("SELECT * FROM 公式表");
+        const QString gone = QStringLiteral("该记录已被其他用户删除。");
+        const QList<std::pair<QString, std::function<bool()>>> writes{
+            {QStringLiteral("该体系已不存在。"), [&] { return data.UpdateYSTXInfo(99, "X", "X", "", "", "", "", "", ""); }},
+            {gone, [&] { return data.UpdateYSJHTXInfo(99, 0, "X", "", "", "", "", "", "", ""); }},
+            {gone, [&] { return data.StopYSJHTX(99); }},
+            {gone, [&] { return data.DeleteYSJHTX(99); }},
+            {gone, [&] { return data.InsertFormula(99, "1+1"); }},
+            {gone, [&] { return data.DeleteYSTX(99); }},
+        };
+        for (const auto& [text, write] : writes) {
+            ui.expect(text, ui::vbOK, QStringLiteral("系统提示"), ui::vbOKOnly + ui::vbInformation);
+            QVERIFY2(!write(), qPrintable(text));
+            QVERIFY(data.RowGone());
+        }
+        QCOMPARE(db.rows("SELECT * FROM 预算体系索引") + db.rows("SELECT * FROM 预算体系明细表") + db.rows("SELECT * FROM 公式表"),
+                 before);
+        QVERIFY(data.UpdateYSTXInfo(system, "S01", "经营预算", "A", "预算主表", "月度控制", "", "说明", ""));
+        QVERIFY(!data.RowGone());
     }
 
     void uniquenessTests_data()
