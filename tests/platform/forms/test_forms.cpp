@@ -4,6 +4,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/mdi_host.h"
 #include "platform/vb/twips.h"
+#include "platform/widgets/status_bar.h"
 #include "scripted_ui.h"
 
 #include <QAccessible>
@@ -366,6 +367,38 @@ private slots:
         plain->Show();
         plain->SubWindow()->resize(50, 50);
         QCOMPARE(plain->size(), QSize(vb::TwipsToPixelsX(3000), vb::TwipsToPixelsY(1500)));
+    }
+
+    // Once one child is maximised, every child the main window activates is maximised too, one
+    // of fixed size included: it keeps its design layout at the top left and its status bar
+    // along the bottom edge, and gets its design size back when restored.
+    void aMaximisedChildKeepsItsLayoutTopLeft_data()
+    {
+        QTest::addColumn<bool>("fixed");
+        QTest::newRow("fixed") << true;
+        QTest::newRow("sizable") << false;
+    }
+    void aMaximisedChildKeepsItsLayoutTopLeft()
+    {
+        QFETCH(bool, fixed);
+        frm甲* first = ShowForm<frm甲>();
+        first->SubWindow()->showMaximized();
+        frm乙* f = LoadForm<frm乙>();
+        StatusBar* bar = f->AddStatusBar(u"StatusBar1"_s);
+        f->SetClientSizeTwips(3000, 1500, fixed ? Form::Border::Fixed : Form::Border::Sizable);
+        auto* button = new QPushButton(u"确定"_s, f);
+        button->move(12, 8);
+        const QSize design = f->size();
+        f->Show();
+        QMdiSubWindow* frame = f->SubWindow();
+        QTRY_VERIFY(frame->isMaximized());
+        QTRY_COMPARE(f->geometry(), frame->contentsRect());
+        QVERIFY(f->height() > design.height());
+        QCOMPARE(button->mapTo(frame, QPoint()), frame->contentsRect().topLeft() + QPoint(12, 8));
+        QCOMPARE(bar->geometry().bottom(), f->height() - 1);
+        frame->showNormal();
+        QTRY_COMPARE(f->size(), design);
+        QCOMPARE(bar->geometry().bottom(), f->height() - 1);
     }
 
     void closingTheMainWindowAsksBeforeAnyChildCloses()
