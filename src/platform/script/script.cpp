@@ -98,7 +98,7 @@ int precedence(Pending op)
     return 0;
 }
 
-void emit(QList<Step>& out, Pending op)
+void emitStep(QList<Step>& out, Pending op)
 {
     switch (op) {
     case Pending::Negate: out.append({Step::Kind::Negate, 0}); break;
@@ -166,7 +166,7 @@ std::optional<QList<Step>> compile(const QString& text)
         ++pos;
         if (c == u')') {
             while (!stack.isEmpty() && stack.last() != Pending::Open)
-                emit(out, stack.takeLast());
+                emitStep(out, stack.takeLast());
             if (stack.isEmpty())
                 return std::nullopt;
             stack.removeLast();
@@ -184,7 +184,7 @@ std::optional<QList<Step>> compile(const QString& text)
         else
             return std::nullopt;
         while (!stack.isEmpty() && precedence(stack.last()) >= precedence(op))
-            emit(out, stack.takeLast());
+            emitStep(out, stack.takeLast());
         stack.append(op);
         expectOperand = true;
     }
@@ -194,7 +194,7 @@ std::optional<QList<Step>> compile(const QString& text)
         const Pending op = stack.takeLast();
         if (op == Pending::Open)
             return std::nullopt;
-        emit(out, op);
+        emitStep(out, op);
     }
     return out;
 }
