@@ -105,6 +105,26 @@ public:
     QLineEdit* Text1;
 };
 
+// Children laid out as the dialogs are: a button near the top-left corner, a status bar, and
+// a design size, of fixed size or resizable.
+class LaidOutForm : public Form {
+public:
+    LaidOutForm(const QString& name, Border border) : Form(name, MdiChild)
+    {
+        AddStatusBar(u"StatusBar1"_s);
+        SetClientSizeTwips(3000, 1500, border);
+        (new QPushButton(u"确定"_s, this))->move(12, 8);
+    }
+};
+class frm固定 : public LaidOutForm {
+public:
+    frm固定() : LaidOutForm(u"frm固定"_s, Border::Fixed) {}
+};
+class frm可调 : public LaidOutForm {
+public:
+    frm可调() : LaidOutForm(u"frm可调"_s, Border::Sizable) {}
+};
+
 class ClosingHost : public MdiHost {
 public:
     int answer = 0;
@@ -383,22 +403,19 @@ private slots:
         QFETCH(bool, fixed);
         frm甲* first = ShowForm<frm甲>();
         first->SubWindow()->showMaximized();
-        frm乙* f = LoadForm<frm乙>();
-        StatusBar* bar = f->AddStatusBar(u"StatusBar1"_s);
-        f->SetClientSizeTwips(3000, 1500, fixed ? Form::Border::Fixed : Form::Border::Sizable);
-        auto* button = new QPushButton(u"确定"_s, f);
-        button->move(12, 8);
+        Form* f = fixed ? static_cast<Form*>(LoadForm<frm固定>()) : LoadForm<frm可调>();
         const QSize design = f->size();
         f->Show();
         QMdiSubWindow* frame = f->SubWindow();
         QTRY_VERIFY(frame->isMaximized());
         QTRY_COMPARE(f->geometry(), frame->contentsRect());
         QVERIFY(f->height() > design.height());
+        auto* button = f->findChild<QPushButton*>();
         QCOMPARE(button->mapTo(frame, QPoint()), frame->contentsRect().topLeft() + QPoint(12, 8));
-        QCOMPARE(bar->geometry().bottom(), f->height() - 1);
+        QCOMPARE(f->FormStatusBar()->geometry().bottom(), f->height() - 1);
         frame->showNormal();
         QTRY_COMPARE(f->size(), design);
-        QCOMPARE(bar->geometry().bottom(), f->height() - 1);
+        QCOMPARE(f->FormStatusBar()->geometry().bottom(), f->height() - 1);
     }
 
     void closingTheMainWindowAsksBeforeAnyChildCloses()
