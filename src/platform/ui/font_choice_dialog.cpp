@@ -101,7 +101,7 @@ QFont FontChoiceDialog::ChosenFont() const
 {
     QFont font = m_initial;
     const QString family = m_family->currentText().trimmed();
-    if (family != m_initial.family())
+    if (!family.isEmpty() && family != m_initial.family())
         font.setFamily(family);
     const QString size = m_size->currentText().trimmed();
     bool ok = false;

@@ -415,6 +415,7 @@ private slots:
         QCOMPARE(f->FormStatusBar()->geometry().bottom(), f->height() - 1);
         frame->showNormal();
         QTRY_COMPARE(f->size(), design);
+        QVERIFY(f->isVisible());
         QCOMPARE(f->FormStatusBar()->geometry().bottom(), f->height() - 1);
     }
 
