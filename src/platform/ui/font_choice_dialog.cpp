@@ -63,7 +63,7 @@ FontChoiceDialog::FontChoiceDialog(const QFont& initial, QWidget* parent) : QDia
     m_underline = new QCheckBox(QStringLiteral("下划线"), this);
     m_underline->setChecked(initial.underline());
 
-    m_sample = new QLabel(QStringLiteral("AaBbYyZz 微软中文"), this);
+    m_sample = new QLabel(QStringLiteral("AaBbYyZz 中文示例"), this);
     m_sample->setAlignment(Qt::AlignCenter);
     m_sample->setMinimumSize(260, 60);
     m_sample->setFrameShape(QFrame::StyledPanel);
