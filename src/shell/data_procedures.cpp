@@ -74,7 +74,8 @@ bool SaveFieldToFile(const QVariant& field, const QString& fileName)
     // that replaces a file takes that file's mode: others sharing the folder read it as before.
     QFile file;
     for (int attempt = 0;; ++attempt) {
-        file.setFileName(fileName + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        file.setFileName(fileName
+                         + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             break;
         if (!file.exists() || attempt == 16)

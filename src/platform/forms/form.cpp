@@ -199,17 +199,16 @@ void Form::Load()
             // those without a maximise button too. A dialog of fixed size then fills the frame
             // as it grows (its controls where the design put them, its status bar along the
             // bottom edge) instead of floating in the middle of it.
-            connect(m_subWindow, &QMdiSubWindow::windowStateChanged, this,
-                    [this](Qt::WindowStates, Qt::WindowStates state) {
-                        if (m_border != Border::Fixed || !m_clientTwips)
-                            return;
-                        if (!state.testFlag(Qt::WindowMaximized)) {
-                            applyClientSize();
-                            return;
-                        }
-                        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-                        setGeometry(m_subWindow->contentsRect());
-                    });
+            connect(m_subWindow, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates state) {
+                if (m_border != Border::Fixed || !m_clientTwips)
+                    return;
+                if (!state.testFlag(Qt::WindowMaximized)) {
+                    applyClientSize();
+                    return;
+                }
+                setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+                setGeometry(m_subWindow->contentsRect());
+            });
         }
     Form_Load();
 }
