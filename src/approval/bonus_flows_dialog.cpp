@@ -177,8 +177,9 @@ void frm奖金类审批流程设置::Form_Load()
     PrepareGrid(*MSFlexGrid1);
     DepartmentTreeOptions options;
     options.order = DepartmentOrder::DisplayPosition;
-    options.topImage = 1;
-    options.childImage = 2;
+    // Every node is a department: the position picture would mislead.
+    options.topImage = kDepartmentImage;
+    options.childImage = kDepartmentImage;
     options.clearFirst = true;
     const auto departments = LoadDepartmentTree(*TreeView1, options);
     if (!departments) {

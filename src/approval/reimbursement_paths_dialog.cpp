@@ -226,8 +226,9 @@ void frm报销审批路径设置::Form_Load()
     FillExpenseCategories();
     DepartmentTreeOptions options;
     options.order = DepartmentOrder::LengthThenCode;
-    options.topImage = 1;
-    options.childImage = 2;
+    // Every node is a department: the position picture would mislead.
+    options.topImage = kDepartmentImage;
+    options.childImage = kDepartmentImage;
     if (const auto loaded = LoadDepartmentTree(*TreeView1, options); !loaded)
         ReportError(loaded.error());
     FillPathGrid();

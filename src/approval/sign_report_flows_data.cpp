@@ -123,8 +123,11 @@ Result<QList<FlowPositionEntry>> ReadFlowPositionChoices(const QString& deptCode
 
 Result<QList<FlowPositionEntry>> ReadFlowNodes(const QString& flowCode)
 {
-    return gConn.query(QStringLiteral("SELECT 签报流程设置.部门编号, 职能部门new.职能部门名称, 签报流程设置.岗位编号,"
-                                      " 岗位信息new.岗位名称, 员工档案.姓名, 签报流程设置.顺序, 签报流程设置.ID"
+    return gConn.query(QStringLiteral("SELECT 签报流程设置.部门编号,"
+                                      " CASE WHEN 职能部门new.职能部门编号 IS NULL THEN 签报流程设置.部门编号"
+                                      " ELSE 职能部门new.职能部门名称 END, 签报流程设置.岗位编号,"
+                                      " CASE WHEN 岗位信息new.岗位代号 IS NULL THEN 签报流程设置.岗位编号"
+                                      " ELSE 岗位信息new.岗位名称 END, 员工档案.姓名, 签报流程设置.顺序, 签报流程设置.ID"
                                       " FROM 签报流程设置"
                                       " LEFT JOIN 职能部门new ON 签报流程设置.部门编号 = 职能部门new.职能部门编号"
                                       " LEFT JOIN 岗位信息new ON 签报流程设置.岗位编号 = 岗位信息new.岗位代号"

@@ -76,7 +76,8 @@ struct FlowPositionEntry {
 // name of the employee whose number the position holds; shorter codes first.
 db::Result<QList<FlowPositionEntry>> ReadFlowPositionChoices(const QString& deptCode);
 // Every node of the flow by 顺序 (then ID), also one whose department or position row is gone
-// (its names then empty), so that the n-th line is the n-th node.
+// (its name then the stored code, so the line still tells which one it was), so that the n-th
+// line is the n-th node.
 db::Result<QList<FlowPositionEntry>> ReadFlowNodes(const QString& flowCode);
 // Appends the position as the flow's last node (MAX(顺序) + 1, read in the same transaction).
 // Returns the node with its ID and number.

@@ -89,6 +89,19 @@ void Refuse(const QString& message, TextBox* box = nullptr)
     }
 }
 
+// The row whose hidden ID column holds `id`, or 0.
+int RowWithId(const FlexGrid& grid, int idColumn, qint64 id)
+{
+    if (id <= 0)
+        return 0;
+    const QString text = QString::number(id);
+    for (int row = 1; row < grid.Rows(); ++row) {
+        if (grid.TextMatrix(row, idColumn) == text)
+            return row;
+    }
+    return 0;
+}
+
 bool Confirmed(const QString& question) { return ui::MsgBox(question, ui::vbYesNo) == ui::vbYes; }
 
 // A bound as typed, read as the number it starts with; a figure too large for a number is an
@@ -222,6 +235,7 @@ void Frm预算计划体系设置::StartAddingPath()
     Text7[4]->clear();
     SetStepButtons(false);
     TreeView1->hide();
+    mShownPath = 0;
     Text7[0]->setFocus();
 }
 
@@ -269,6 +283,7 @@ void Frm预算计划体系设置::FillGrid6()
         Command20[3]->setEnabled(false);
         MSFlexGrid5->SetRows(1);
         mStepsPath.reset();
+        mShownPath = 0;
         SetStepButtons(false);
         TreeView1->hide();
         Text7[0]->setReadOnly(false);
@@ -305,6 +320,7 @@ void Frm预算计划体系设置::MSFlexGrid6_Click()
     Command20[2]->setEnabled(true);
     Command20[3]->setEnabled(true);
     SelectWholeRow(*MSFlexGrid6, row);
+    mShownPath = grid.TextMatrix(row, kPathId).toLongLong();
     LoadAdjustmentSteps(grid.TextMatrix(row, kPathCode));
 }
 
@@ -382,7 +398,7 @@ void Frm预算计划体系设置::SaveAdd()
 
 void Frm预算计划体系设置::SaveEdit()
 {
-    const int row = CurrentPathRow();
+    const int row = RowWithId(*MSFlexGrid6, kPathId, mShownPath);
     if (row < 1)
         return;
     const QString name = Text7[1]->Text();
@@ -540,6 +556,7 @@ void Frm预算计划体系设置::StartAddingStep(const QString& number)
     Text8[1]->clear();
     Text8[1]->SetTag(QString());
     Combo16->SetListIndex(-1);
+    mShownStep = 0;
 }
 
 void Frm预算计划体系设置::LoadAdjustmentSteps(const QString& pathCode)
@@ -565,6 +582,7 @@ void Frm预算计划体系设置::LoadAdjustmentSteps(const QString& pathCode)
             widen.toRow(row, kWidenedStepColumns);
         }
     }
+    mShownStep = 0;
     SetStepButtons(true);
     if (grid.Rows() < 2) {
         StartAddingStep(QStringLiteral("1"));
@@ -599,6 +617,7 @@ void Frm预算计划体系设置::MSFlexGrid5_Click()
     Command25[0]->setText(kAdd);
     Command25[2]->setEnabled(true);
     SelectWholeRow(*MSFlexGrid5, row);
+    mShownStep = grid.TextMatrix(row, kStepId).toLongLong();
 }
 
 void Frm预算计划体系设置::Command25_Click(int Index)
@@ -648,6 +667,7 @@ void Frm预算计划体系设置::SaveAdd_LuJing()
     grid.SetTextMatrix(row, kStepId, QString::number(*id));
     WidenColumnsToRow(grid, row, *this, kCellMargin, kWidenedStepColumns);
     SelectWholeRow(grid, row);
+    mShownStep = *id;
     mAddingStep = false;
     Command25[0]->setText(kAdd);
     TreeView1->hide();
@@ -655,7 +675,7 @@ void Frm预算计划体系设置::SaveAdd_LuJing()
 
 void Frm预算计划体系设置::SaveEdit_LuJing()
 {
-    const int row = CurrentStepRow();
+    const int row = RowWithId(*MSFlexGrid5, kStepId, mShownStep);
     if (mAddingPath || row < 1)
         return;
     if (Text8[1]->Text().isEmpty())

@@ -62,6 +62,15 @@ const QColor kHeadingBack(100, 255, 255);
 
 void Inform(const QString& text) { ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, kTitle); }
 
+// The start date the editor holds as it is stored and shown: "YYYY-MM-DD" however it was typed
+// (CheckLineInput has let only dates through); an empty text stays empty.
+QString StartDateText(const QString& typed)
+{
+    if (const std::optional<QDateTime> date = vb::ParseDate(typed))
+        return date->date().toString(QStringLiteral("yyyy-MM-dd"));
+    return typed;
+}
+
 // A code of fewer than five characters (an empty one too) heads the lines under it.
 bool isHeading(const QString& code) { return code.size() < 5; }
 
@@ -473,7 +482,7 @@ void Frm预算计划体系设置::Command10_Click()
     line.dataCode = Combo7->Text();
     line.dataName = Combo8->Text();
     line.monthlyMode = Combo9->Text();
-    const QString start = vb::Trim(Text3[0]->Text());
+    const QString start = StartDateText(vb::Trim(Text3[0]->Text()));
     line.startDate = start.isEmpty() ? QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) : start;
     line.remark = vb::Trim(Text3[1]->Text());
     line.id = mYSTX().InsertYSJHTXInfo(mSystemID, line.hasFormula ? 1 : 0, line.code, line.name, line.dataSource,
@@ -521,7 +530,7 @@ void Frm预算计划体系设置::Command11_Click()
     const QString code = Combo3->Text();
     const QString name = Combo4->Text();
     const bool hasFormula = Combo5->Text() == kHas;
-    const QString start = vb::Trim(Text3[0]->Text());
+    const QString start = StartDateText(vb::Trim(Text3[0]->Text()));
     const QString remark = vb::Trim(Text3[1]->Text());
     if (!mYSTX().UpdateYSJHTXInfo(mLineID, hasFormula ? 1 : 0, code, name, Combo6->Text(), Combo7->Text(),
                                   Combo8->Text(), Combo9->Text(), start, remark)) {

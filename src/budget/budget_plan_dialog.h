@@ -153,6 +153,10 @@ public:
     std::array<QPushButton*, 3> Command25{};
     bool mAddingPath = false; // Command20(0) reads "取消"
     bool mAddingStep = false; // Command25(0) reads "取消"
+    // The path and the step the editors show, which 保存 rewrites: the arrow keys move a grid's
+    // current row without loading it into the editor. 0 for none.
+    qint64 mShownPath = 0;
+    qint64 mShownStep = 0;
 
     void MSFlexGrid6_Click();
     void Command20_Click(int Index);

@@ -691,18 +691,30 @@ void frmXZ文件模板设置::Command9_Click()
     const std::optional<QFont> chosen = ui::ChooseFont(initial);
     if (!chosen)
         return; // a cancelled dialog changes nothing
+    // Only what the user changed in the dialog reaches the selection: an untouched accept keeps
+    // a half-point size, a font this machine lacks and a mixed selection as they were.
+    if (chosen->family() != initial.family()) {
+        Text8->SetText(chosen->family());
+        Text3->SetSelFontName(Text8->Text());
+    }
     const double size = chosen->pointSizeF() > 0 ? chosen->pointSizeF() : m_fontDialogSize;
-    m_fontDialogSize = size;
-    Text8->SetText(chosen->family());
-    Text9->SetText(QString::number(double(float(size)), 'g', 7));
-    Text3->SetSelFontName(Text8->Text());
-    Text3->SetSelFontSize(vb::Val(Text9->Text()));
-    Check3[0]->setChecked(chosen->bold());
-    Check3[1]->setChecked(chosen->italic());
-    Check3[2]->setChecked(chosen->underline());
-    Text3->SetSelBold(chosen->bold());
-    Text3->SetSelItalic(chosen->italic());
-    Text3->SetSelUnderline(chosen->underline());
+    if (size != initial.pointSizeF()) {
+        m_fontDialogSize = size;
+        Text9->SetText(QString::number(double(float(size)), 'g', 7));
+        Text3->SetSelFontSize(vb::Val(Text9->Text()));
+    }
+    if (chosen->bold() != initial.bold()) {
+        Check3[0]->setChecked(chosen->bold());
+        Text3->SetSelBold(chosen->bold());
+    }
+    if (chosen->italic() != initial.italic()) {
+        Check3[1]->setChecked(chosen->italic());
+        Text3->SetSelItalic(chosen->italic());
+    }
+    if (chosen->underline() != initial.underline()) {
+        Check3[2]->setChecked(chosen->underline());
+        Text3->SetSelUnderline(chosen->underline());
+    }
 }
 
 void frmXZ文件模板设置::Label20_Click()

@@ -422,6 +422,9 @@ bool frm开票项目设置::eventFilter(QObject* watched, QEvent* event)
     auto* label = qobject_cast<QLabel*>(watched);
     if (!label)
         return Form::eventFilter(watched, event);
+    // Filters see the mouse even on a disabled widget: a greyed link must stay deaf to it.
+    if (!label->isEnabled())
+        return true;
     // While the button is held the link and the close images wear a frame.
     if (type == QEvent::MouseButtonPress) {
         label->setFrameShape(QFrame::Box);

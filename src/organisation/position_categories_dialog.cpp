@@ -215,7 +215,7 @@ bool frm岗位设置::获取岗位类别()
         attribute = Combo1->ItemData(Combo1->ListIndex());
     const db::Result<QList<CodeName>> categories = ReadPositionCategories(attribute);
     if (!categories) {
-        ReportDbError(categories.error(), QString());
+        ReportDbError(categories.error(), ui::AppTitle()); // no title of its own: the program's
         return false;
     }
     List1->Clear();

@@ -7,7 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 #include <filesystem>
 #include <system_error>
@@ -74,20 +74,35 @@ bool SaveFieldToFile(const QVariant& field, const QString& fileName)
         return true;
     // Written beside the target and renamed over it only when complete. The files are working
     // copies of what the database keeps, so they are not forced to the disk: a dialog that
-    // writes a whole list of them would wait on the disk for each.
-    QTemporaryFile file(fileName + QStringLiteral(".XXXXXX"));
-    if (!file.open())
-        return reportWrite(file.errorString());
+    // writes a whole list of them would wait on the disk for each. The copy is made as any new
+    // file is (the mode the user's umask gives, not owner-only as a QTemporaryFile), and one
+    // that replaces a file takes that file's mode: others sharing the folder read it as before.
+    QFile file;
+    for (int attempt = 0;; ++attempt) {
+        file.setFileName(fileName
+                         + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            break;
+        if (!file.exists() || attempt == 16)
+            return reportWrite(file.errorString());
+    }
+    const auto failed = [&file](const QString& description) {
+        file.remove();
+        return reportWrite(description);
+    };
     if (file.write(bytes) != bytes.size() || !file.flush())
-        return reportWrite(file.errorString());
+        return failed(file.errorString());
     file.close();
+    const std::filesystem::path target = QFileInfo(fileName).filesystemFilePath();
+    const std::filesystem::path written = QFileInfo(file.fileName()).filesystemFilePath();
+    std::error_code error;
+    if (const std::filesystem::file_status replaced = std::filesystem::status(target, error);
+        !error && std::filesystem::exists(replaced))
+        std::filesystem::permissions(written, replaced.permissions(), error);
     // Unlike QFile's, this rename replaces a file of that name, in one step.
-    std::error_code failed;
-    std::filesystem::rename(QFileInfo(file.fileName()).filesystemFilePath(), QFileInfo(fileName).filesystemFilePath(),
-                            failed);
-    if (failed)
-        return reportWrite(QString::fromLocal8Bit(failed.message()));
-    file.setAutoRemove(false);
+    std::filesystem::rename(written, target, error);
+    if (error)
+        return failed(QString::fromLocal8Bit(error.message()));
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "tree_clicks.h"
 
 #include "approval/bonus_flows_dialog.h"
+#include "organisation/department_tree.h"
 #include "platform/widgets/events.h"
 #include "platform/widgets/flex_grid.h"
 #include "platform/widgets/keyed_tree.h"
@@ -63,6 +64,21 @@ class TestBonusFlows : public QObject {
 
 private slots:
     void init() { ApprovalLogin(); }
+
+    // Every node of both department trees is a department, the child ones too.
+    void theDepartmentTreesWearDepartmentPictures()
+    {
+        TestDatabase db(ApprovalTestTables());
+        QVERIFY(db.ok() && WriteApprovalFixture(db));
+        ScriptedUi ui;
+        OpenDialog<F> f;
+        for (const KeyedTree* tree : {f->TreeView1, f->TreeView2}) {
+            QCOMPARE(tree->Count(), 2);
+            QVERIFY(tree->Node("$20")->Parent());
+            for (int i = 1; i <= tree->Count(); ++i)
+                QCOMPARE(tree->NodeAt(i)->Image(), kDepartmentImage);
+        }
+    }
 
     void numbering_data()
     {

@@ -8,6 +8,7 @@
 #include "scripted_ui.h"
 
 #include "approval/reimbursement_paths_dialog.h"
+#include "organisation/department_tree.h"
 #include "platform/widgets/combos.h"
 #include "platform/widgets/events.h"
 #include "platform/widgets/flex_grid.h"
@@ -52,6 +53,19 @@ class TestReimbursementSteps : public QObject {
 
 private slots:
     void init() { ApprovalLogin(); }
+
+    // Every node of the department picker is a department, the child ones too.
+    void theDepartmentPickerWearsDepartmentPictures()
+    {
+        TestDatabase db(ApprovalTestTables());
+        QVERIFY(db.ok() && WriteApprovalFixture(db));
+        ScriptedUi ui;
+        OpenDialog<F> f;
+        QCOMPARE(f->TreeView1->Count(), 2);
+        QVERIFY(f->TreeView1->Node("$20")->Parent());
+        for (int i = 1; i <= f->TreeView1->Count(); ++i)
+            QCOMPARE(f->TreeView1->NodeAt(i)->Image(), kDepartmentImage);
+    }
 
     void listsEveryActiveStepAndAddsTheNext()
     {

@@ -75,7 +75,8 @@ private slots:
         QCOMPARE(ui.pending(), 0);
     }
 
-    // A node whose position row is gone is listed, and moved, renumbered and removed like any other.
+    // A node whose position row is gone is listed by its stored code, and moved, renumbered and
+    // removed like any other.
     void movesRemovalAndOk()
     {
         TestDatabase db(ApprovalTestTables());
@@ -84,7 +85,7 @@ private slots:
         ScriptedUi ui;
         OpenDialog<F> f;
         chooseF1(*f);
-        QCOMPARE(Lines(*f->List2), (QStringList{"总经理室 总经理 [张三]", "财务部 ", "财务部 出纳 [王五]"}));
+        QCOMPARE(Lines(*f->List2), (QStringList{"总经理室 总经理 [张三]", "财务部 20001", "财务部 出纳 [王五]"}));
         QVERIFY(!f->Command10->isEnabled());
         // Nothing chosen, up on the first, down on the last: nothing moves, but "OK" is offered.
         for (const auto& [line, button] :
@@ -100,7 +101,7 @@ private slots:
         press(f->Command4);
         QCOMPARE(nodeData(*f), (QStringList{"2", "3", "1"}));
         QCOMPARE(f->List2->ListIndex(), 2);
-        QCOMPARE(Lines(*f->List2), (QStringList{"财务部 ", "财务部 出纳 [王五]", "总经理室 总经理 [张三]"}));
+        QCOMPARE(Lines(*f->List2), (QStringList{"财务部 20001", "财务部 出纳 [王五]", "总经理室 总经理 [张三]"}));
         // Unsaved moves are not written; a removal closes the gap behind the stored number.
         QCOMPARE(db.rows(kNodes), QStringList{"1:10001@1,2:20001@2,3:20002@3"});
         f->List2->SetListIndex(1);

@@ -357,6 +357,38 @@ private slots:
         press(f->Command20[1]);
     }
 
+    // The arrow keys move a grid's current row without loading it: 保存 rewrites the path and
+    // the step the editors show, never the row the keys reached.
+    void saveRewritesTheRowsTheEditorsShow()
+    {
+        TestDatabase db(BudgetTestTables());
+        QVERIFY(db.ok() && writeFixture(db));
+        ScriptedUi ui;
+        OpenDialog<F> f;
+        selectSystem(*f, 1);
+        const QStringList pathsBefore = db.rows(kPaths);
+        QTest::keyClick(f->MSFlexGrid6, Qt::Key_Down);
+        QCOMPARE(f->MSFlexGrid6->Row(), 2);
+        QCOMPARE(f->Text7[0]->Text(), QStringLiteral("P1"));
+        f->Text7[1]->SetText(QStringLiteral("小额调整二"));
+        press(f->Command20[1]);
+        QCOMPARE(db.rows(kPaths).value(0).section(u'|', 1, 1), QStringLiteral("小额调整二"));
+        QCOMPARE(db.rows(kPaths).value(1), pathsBefore.value(1));
+        QCOMPARE(f->MSFlexGrid6->TextMatrix(1, 2), QStringLiteral("小额调整二"));
+        QCOMPARE(f->MSFlexGrid6->TextMatrix(2, 2), QStringLiteral("大额调整"));
+
+        ClickCell(*f->MSFlexGrid5, 2);
+        QTest::keyClick(f->MSFlexGrid5, Qt::Key_Up);
+        QCOMPARE(f->MSFlexGrid5->Row(), 1);
+        QCOMPARE(stepEditor(*f).mid(0, 2), (QStringList{"2", "20 财务部"}));
+        f->Combo16->SetListIndex(1);
+        press(f->Command25[1]);
+        QCOMPARE(db.rows(kSteps).mid(0, 2), (QStringList{"P1|1|10|10001", "P1|2|20|20002"}));
+        QCOMPARE(GridRows(*f->MSFlexGrid5).mid(0, 2),
+                 (QStringList{"1|总经理室|总经理|10|10001|1", "2|20 财务部|出纳|20|20002|2"}));
+        QCOMPARE(ui.pending(), 0);
+    }
+
     void stopsAndDeletesPaths()
     {
         TestDatabase db(BudgetTestTables());

@@ -279,7 +279,7 @@ private slots:
     }
 
     // 新增 and 确定 append the line, number it and rebuild the reference list; an empty start
-    // date is today's; a date with slashes is kept as typed.
+    // date is today's; a date typed with slashes is stored and shown as YYYY-MM-DD, by 修改 too.
     void addsLines()
     {
         TestDatabase db(BudgetTestTables());
@@ -295,7 +295,7 @@ private slots:
         f->Text3[1]->SetText(QStringLiteral("x' or '1'='1"));
         f->Command10->click();
         f->Command12->click();
-        fillEditor(*f, QStringLiteral("510101"), QStringLiteral("物业费"), QStringLiteral("2024/3/1"));
+        fillEditor(*f, QStringLiteral("510101"), QStringLiteral("物业费"), QStringLiteral("2024/3/5"));
         f->Command10->click();
         QCOMPARE(f->Command12->text(), QStringLiteral("新增"));
         QCOMPARE(f->Combo3->Text(), QString());
@@ -303,12 +303,18 @@ private slots:
         QCOMPARE(
             db.rows("SELECT 体系ID, 序, 明细科目代号, 科目名称, 是否有公式, 起始日期, 备注, CzyDH FROM 预算体系明细表"
                     " WHERE 体系ID = 2 ORDER BY ID"),
-            (QStringList{"2|1|5101|主营收入|1|" + kToday + "|x' or '1'='1|1002", "2|2|510101|物业费|0|2024/3/1||1002"}));
+            (QStringList{"2|1|5101|主营收入|1|" + kToday + "|x' or '1'='1|1002", "2|2|510101|物业费|0|2024-03-05||1002"}));
         QCOMPARE(rowsOf(*f->MSFlexGrid2, 10), (QStringList{"1|5101|主营收入|是|||||" + kToday + "||x' or '1'='1",
-                                                           "2|510101|  物业费|否|||||2024/3/1||"}));
+                                                           "2|510101|  物业费|否|||||2024-03-05||"}));
         QCOMPARE(rowsOf(*f->MSFlexGrid3, 2), (QStringList{"1|5101|主营收入", "2|510101|  物业费"}));
         QVERIFY(f->MSFlexGrid3->CellFontBold(1, 1));
         QCOMPARE(f->MSFlexGrid3->ColWidth(2), f->MSFlexGrid2->ColWidth(2));
+        ClickCell(*f->MSFlexGrid2, 2, 1);
+        f->Text3[0]->SetText(QStringLiteral("2024/12/5"));
+        f->Command11->click();
+        QCOMPARE(db.rows("SELECT 起始日期 FROM 预算体系明细表 WHERE 明细科目代号 = '510101' AND 体系ID = 2"),
+                 QStringList{"2024-12-05"});
+        QCOMPARE(f->MSFlexGrid2->TextMatrix(2, 8), QStringLiteral("2024-12-05"));
         QCOMPARE(ui.boxes().size(), 0);
     }
 

@@ -153,7 +153,8 @@ private slots:
             QCOMPARE(f.Text3->SelFontSize(), std::optional<double>(14));
             QCOMPARE(f.Text3->SelUnderline(), std::optional<bool>(true));
             QCOMPARE(f.Text3->SelItalic(), std::optional<bool>(false));
-            QCOMPARE(f.Text3->SelBold(), std::optional<bool>(false));
+            // Bold was not touched in the dialog: the selection stays partly bold.
+            QVERIFY(!f.Text3->SelBold().has_value());
         });
         // The dialog was given the boxes' font and size and the selection's effects.
         QStringList fonts;
@@ -161,6 +162,28 @@ private slots:
             if (box.kind == "font")
                 fonts << box.text;
         QCOMPARE(fonts, (QStringList{"宋体", "宋体"}));
+    }
+
+    // Accepting the dialog untouched changes nothing: two fonts stay two fonts, a mixed bold
+    // stays mixed, and the half-point size stays.
+    void anUntouchedFontDialogChangesNothing()
+    {
+        TestDatabase db(DocumentsTestTables());
+        QVERIFY(db.ok());
+        ScriptedUi ui;
+        QFont given{QString()};
+        given.setPointSizeF(10.5);
+        withToolbar(ui, [&](F& f) {
+            ui.answerFont(given);
+            select(f, kRed - 2, kRed + 2); // 宋体 and 楷体, partly bold
+            QCOMPARE(f.Text8->Text(), QString());
+            const QString before = f.Text3->TextRTF();
+            f.Command9->click();
+            QCOMPARE(f.Text3->TextRTF(), before);
+            QCOMPARE(f.Text8->Text(), QString());
+            QCOMPARE(f.Text9->Text(), QStringLiteral("10.5"));
+        });
+        QCOMPARE(ui.pending(), 0);
     }
 
     void thePalette()

@@ -246,6 +246,31 @@ private slots:
         QCOMPARE(ui.pending(), 0);
     }
 
+    // A greyed link reacts to nothing: neither before an office is chosen nor after an unsaved
+    // edit, which would otherwise copy what was typed while the office keeps its stored rows.
+    void aGreyLinkTakesNoClicks()
+    {
+        TestDatabase db(InvoicingTestTables());
+        QVERIFY(db.ok() && writeFixture(db));
+        ScriptedUi ui;
+        OpenDialog<F> f;
+        const auto clickLink = [&] {
+            QTest::mousePress(f->Label2, Qt::LeftButton);
+            QCOMPARE(f->Label2->frameShape(), QFrame::NoFrame);
+            QTest::mouseRelease(f->Label2, Qt::LeftButton);
+        };
+        clickLink();
+        QVERIFY(f->Picture1->isHidden());
+
+        chooseOffice(*f, 0);
+        ClickCell(*f->MSFlexGrid1, 2, F::colDeviceName);
+        typeAndEnter(*f, "typed");
+        QVERIFY(!f->Label2->isEnabled());
+        clickLink();
+        QVERIFY(f->Picture1->isHidden() && f->MSFlexGrid1->isEnabled());
+        QCOMPARE(ui.pending(), 0);
+    }
+
     void copiesTheStoredRowsToOtherOffices()
     {
         TestDatabase db(InvoicingTestTables());

@@ -83,6 +83,20 @@ private slots:
         QCOMPARE(f->List1->ListCount(), 0);
     }
 
+    // A failed read of the list shows the usual error box under the program's title.
+    void aFailedListReadShowsTheProgramsTitle()
+    {
+        TestDatabase db(OrganisationTestTables());
+        QVERIFY(db.ok() && writeFixture(db));
+        ScriptedUi ui;
+        OpenDialog<frm岗位设置> f;
+        QVERIFY(db.exec("DROP TABLE 岗位类别"));
+        ui.expect("错误号：1\n错误描述：no such table: 岗位类别", ui::vbOK, QStringLiteral("枢衡"),
+                  ui::vbOKOnly | ui::vbInformation);
+        f->Check1->SetValue(1);
+        QCOMPARE(ui.pending(), 0);
+    }
+
     void addsACategory()
     {
         TestDatabase db(OrganisationTestTables());

@@ -13,9 +13,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 class TestShellData : public QObject {
     Q_OBJECT
@@ -259,6 +264,42 @@ private slots:
         QCOMPARE(SaveFieldToFile(rows->first().value(0), fresh), written);
         QCOMPARE(QFile::exists(fresh), written);
         QVERIFY(ui.boxes().isEmpty());
+    }
+
+    // A new file gets the mode the umask gives, as any file the user makes; a replaced file keeps
+    // its own, so others who share the folder can still read templates and seal pictures.
+    void writtenFilesKeepTheModesOfTheFolder_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("before"); // the mode of the file replaced; -1: a new file
+        QTest::addColumn<int>("after");
+        QTest::newRow("new, umask 022") << 022 << -1 << 0644;
+        QTest::newRow("new, umask 027") << 027 << -1 << 0640;
+        QTest::newRow("replacing 0664") << 077 << 0664 << 0664;
+        QTest::newRow("replacing 0444") << 022 << 0444 << 0444;
+    }
+    void writtenFilesKeepTheModesOfTheFolder()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("file modes are a POSIX matter");
+#else
+        QFETCH(int, mask);
+        QFETCH(int, before);
+        QFETCH(int, after);
+        const QString target = m_files.filePath(QStringLiteral("mode-%1.bin").arg(QTest::currentDataTag()));
+        if (before >= 0) {
+            writeFile(QFileInfo(target).fileName(), QByteArray(20, 'a'));
+            QVERIFY(::chmod(QFile::encodeName(target).constData(), mode_t(before)) == 0);
+        }
+        const mode_t previous = ::umask(mode_t(mask));
+        const bool written = SaveFieldToFile(QByteArray(40, 'b'), target);
+        ::umask(previous);
+        QVERIFY(written);
+        QCOMPARE(readFile(target), QByteArray(40, 'b'));
+        struct stat status {};
+        QVERIFY(::stat(QFile::encodeName(target).constData(), &status) == 0);
+        QCOMPARE(int(status.st_mode & 07777), after);
+#endif
     }
 
     void nullFieldWritesNoFile()

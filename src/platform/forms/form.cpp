@@ -195,6 +195,20 @@ void Form::Load()
             if (m_border == Border::Fixed && m_clientTwips)
                 m_subWindow->setWindowFlags(WithoutMaximise(m_subWindow->windowFlags()));
             applyMinimumSize();
+            // Once one child is maximised the main window maximises every child it activates,
+            // those without a maximise button too. A dialog of fixed size then fills the frame
+            // as it grows (its controls where the design put them, its status bar along the
+            // bottom edge) instead of floating in the middle of it.
+            connect(m_subWindow, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates state) {
+                if (m_border != Border::Fixed || !m_clientTwips)
+                    return;
+                if (!state.testFlag(Qt::WindowMaximized)) {
+                    applyClientSize();
+                    return;
+                }
+                setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+                setGeometry(m_subWindow->contentsRect());
+            });
         }
     Form_Load();
 }
@@ -314,7 +328,9 @@ void Form::applyClientSize()
 {
     const int barHeight = m_statusBar ? m_statusBar->sizeHint().height() : 0;
     const QSize size(vb::TwipsToPixelsX(m_clientTwips->width()), vb::TwipsToPixelsY(m_clientTwips->height()) + barHeight);
-    if (m_border == Border::Fixed) {
+    if (m_border == Border::Fixed && m_subWindow && m_subWindow->isMaximized()) {
+        setMinimumSize(size); // maximised: the frame decides the size, the design is the least
+    } else if (m_border == Border::Fixed) {
         setFixedSize(size);
         setWindowFlags(WithoutMaximise(windowFlags()));
         if (m_subWindow)

@@ -8,7 +8,9 @@
 #include "platform/vb/twips.h"
 #include "platform/widgets/combos.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QScreen>
@@ -34,6 +36,89 @@ QRect AvailableScreenArea(const QPoint& at)
     return screen ? screen->availableGeometry() : QRect();
 }
 
+// The title bar and borders the window system has drawn around a window (none yet for a
+// window that has not been shown).
+QMargins DrawnFrame(const QWidget& window)
+{
+    const QRect frame = window.frameGeometry();
+    const QRect inner = window.geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
+// The frame a window has, or will have once shown: before its first showing the window system
+// has drawn none, and a window measured without its title bar would sit half a title bar low.
+// It gets the frame of the main window, or of another window of the program on the screen: the
+// window manager gives them all the same title bar and borders.
+QMargins ExpectedFrame(const QWidget& window)
+{
+    if (window.isVisible())
+        return DrawnFrame(window);
+    QList<QWidget*> others = QApplication::topLevelWidgets();
+    if (MdiHost* host = MdiHost::Instance())
+        others.prepend(host);
+    for (const QWidget* other : std::as_const(others)) {
+        const Qt::WindowType type = other->windowType();
+        if (other == &window || !other->isVisible() || (type != Qt::Window && type != Qt::Dialog))
+            continue;
+        if (const QMargins frame = DrawnFrame(*other); !frame.isNull())
+            return frame;
+    }
+    return {};
+}
+
+const QString kRecentre = QStringLiteral("recentreWhenFramed");
+
+// Places the window, frame included, with its middle at `middle`, kept inside `area`.
+void PlaceMiddleAt(QWidget& window, QPoint middle, const QRect& area, const QMargins& frame)
+{
+    const QSize size = window.geometry().size().grownBy(frame);
+    window.move(KeptInside(middle - QPoint(size.width() / 2, size.height() / 2), size, area));
+}
+
+// Where no other window showed what frame to expect, a window not shown yet is placed again as
+// soon as the window system has drawn its frame, if that frame is not the one expected.
+class RecentreWhenFramed : public QObject {
+public:
+    RecentreWhenFramed(QWidget& window, QPoint middle, const QRect& area, const QMargins& expected)
+        : QObject(&window), m_middle(middle), m_area(area), m_expected(expected)
+    {
+        setObjectName(kRecentre);
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize)
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        const QMargins frame = window->isVisible() ? DrawnFrame(*window) : QMargins();
+        if (frame.isNull())
+            return false;
+        window->removeEventFilter(this);
+        deleteLater();
+        if (frame != m_expected)
+            PlaceMiddleAt(*window, m_middle, m_area, frame);
+        return false;
+    }
+
+private:
+    QPoint m_middle;
+    QRect m_area;
+    QMargins m_expected;
+};
+
+void CentreWindow(QWidget& window, QPoint middle, const QRect& area)
+{
+    delete window.findChild<QObject*>(kRecentre, Qt::FindDirectChildrenOnly);
+    const QMargins frame = ExpectedFrame(window);
+    PlaceMiddleAt(window, middle, area, frame);
+    if (!window.isVisible())
+        new RecentreWhenFramed(window, middle, area, frame);
+}
+
 } // namespace
 
 void CenterForm(Form& form)
@@ -57,16 +142,13 @@ void CenterForm(Form& form)
     } else {
         over = AvailableScreenArea(QCursor::pos());
     }
-    const QSize size = form.frameGeometry().size();
-    const QPoint wanted = over.center() - QPoint(size.width() / 2, size.height() / 2);
-    form.move(KeptInside(wanted, size, AvailableScreenArea(over.center())));
+    CentreWindow(form, over.center(), AvailableScreenArea(over.center()));
 }
 
 void CenterOnScreen(QWidget& window)
 {
     const QRect area = AvailableScreenArea(QCursor::pos());
-    const QSize size = window.frameGeometry().size();
-    window.move(KeptInside(area.center() - QPoint(size.width() / 2, size.height() / 2), size, area));
+    CentreWindow(window, area.center(), area);
 }
 
 int DigitsOnlyKey(int KeyAscii, const QWidget*)

@@ -6,17 +6,23 @@
 //
 //     const script::Evaluation checked = script::Evaluate(QStringLiteral("1+2/4"));
 //     checked.ok    // true
-//     checked.text  // "1.5"; on failure the error text ("除数为零", "语法错误")
+//     checked.text  // "1.5"; on failure the error text ("除数为零", "溢出", "语法错误")
 //
 // Blanks at both ends are ignored; an empty text passes with an empty value (it stands for no
 // formula). Values are written with up to 15 significant digits ("1.5", "0", "-2", "1e+20").
+// A number is digits with an optional fraction and exponent ("1.5", ".5", "2E3", "2E-3"); a
+// number glued to a letter ("12E", "1E*2") is a syntax error, not a name. The whole formula is
+// checked for its syntax before anything is computed, and no length or nesting depth is too
+// much for it.
 
 #include <QString>
 
 namespace script {
 
-// A division whose divisor is 0, or any other result that is not a finite number.
+// A division whose divisor is 0.
 inline const QString kDivisionByZero = QStringLiteral("除数为零");
+// A number or a result too large for a number.
+inline const QString kOverflow = QStringLiteral("溢出");
 // Anything that is not such an expression.
 inline const QString kSyntaxError = QStringLiteral("语法错误");
 

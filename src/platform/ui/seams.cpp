@@ -1,6 +1,7 @@
 #include "platform/ui/seams.h"
 
 #include "platform/db/connection.h"
+#include "platform/ui/font_choice_dialog.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -9,7 +10,6 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -153,11 +153,10 @@ public:
 
     std::optional<QFont> chooseFont(const QFont& initial) override
     {
-        bool ok = false;
-        QFont font = QFontDialog::getFont(&ok, initial, QApplication::activeWindow());
-        if (!ok)
+        FontChoiceDialog dialog(initial, QApplication::activeWindow());
+        if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
-        return font;
+        return dialog.ChosenFont();
     }
 
     bool openWithAssociatedProgram(const QString& pathOrUrl) override

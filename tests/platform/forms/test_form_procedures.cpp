@@ -112,6 +112,8 @@ private slots:
         } else {
             QVERIFY(form->isWindow());
             const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+            form->Show();
+            QVERIFY(QTest::qWaitForWindowExposed(form));
             const QRect frame = form->frameGeometry();
             if (width < screen.width()) {
                 QWidget* client = host->MdiArea()->viewport();
@@ -151,11 +153,50 @@ private slots:
         frm独立窗体* form = LoadForm<frm独立窗体>();
         form->Move(0, 0, vb::PixelsToTwipsX(300), vb::PixelsToTwipsY(200));
         CenterOnScreen(*form);
+        form->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         const double left = vb::PixelsToTwipsX(area.left()) + (vb::PixelsToTwipsX(area.width()) - form->Width()) / 2;
         const double top = vb::PixelsToTwipsY(area.top()) + (vb::PixelsToTwipsY(area.height()) - form->Height()) / 2;
         const double pixel = vb::TwipsPerPixelX();
         QVERIFY(qAbs(form->Left() - left) <= pixel && qAbs(form->Top() - top) <= pixel);
+        form->Unload();
+    }
+
+    // A window is measured with its title bar and borders, which the window system draws only
+    // once it is shown: centred before showing, it is in the middle once shown, the main window
+    // lending the measure of the frame, or, with no window on the screen yet (the login), the
+    // window placed again once its frame is drawn.
+    void centredWindowsAreCentredWithTheirFrame_data()
+    {
+        QTest::addColumn<bool>("overMainWindow");
+        QTest::addColumn<bool>("mainWindowShown");
+        QTest::newRow("CenterForm") << true << true;
+        QTest::newRow("CenterOnScreen") << false << true;
+        QTest::newRow("CenterOnScreen, no other window") << false << false;
+    }
+    void centredWindowsAreCentredWithTheirFrame()
+    {
+        QFETCH(bool, overMainWindow);
+        QFETCH(bool, mainWindowShown);
+        host->move(0, 0);
+        QWidget* client = host->MdiArea()->viewport();
+        const QPoint middle = overMainWindow ? client->mapToGlobal(client->rect().center())
+                                             : QGuiApplication::primaryScreen()->availableGeometry().center();
+        if (!mainWindowShown)
+            host->hide();
+        frm独立窗体* form = LoadForm<frm独立窗体>();
+        form->Move(0, 0, vb::PixelsToTwipsX(301), vb::PixelsToTwipsY(201));
+        if (overMainWindow)
+            CenterForm(*form);
+        else
+            CenterOnScreen(*form);
+        form->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QVERIFY(form->frameGeometry() != form->geometry()); // the frame is drawn
+        const auto off = [&] { return form->frameGeometry().center() - middle; };
+        QTRY_VERIFY2(qAbs(off().x()) <= 1 && qAbs(off().y()) <= 1,
+                     qPrintable(u"%1,%2 off the middle"_s.arg(off().x()).arg(off().y())));
         form->Unload();
     }
 

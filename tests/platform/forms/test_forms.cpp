@@ -4,6 +4,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/mdi_host.h"
 #include "platform/vb/twips.h"
+#include "platform/widgets/status_bar.h"
 #include "scripted_ui.h"
 
 #include <QAccessible>
@@ -102,6 +103,26 @@ public:
     QPushButton* Command1;
     QPushButton* Command2;
     QLineEdit* Text1;
+};
+
+// Children laid out as the dialogs are: a button near the top-left corner, a status bar, and
+// a design size, of fixed size or resizable.
+class LaidOutForm : public Form {
+public:
+    LaidOutForm(const QString& name, Border border) : Form(name, MdiChild)
+    {
+        AddStatusBar(u"StatusBar1"_s);
+        SetClientSizeTwips(3000, 1500, border);
+        (new QPushButton(u"确定"_s, this))->move(12, 8);
+    }
+};
+class frm固定 : public LaidOutForm {
+public:
+    frm固定() : LaidOutForm(u"frm固定"_s, Border::Fixed) {}
+};
+class frm可调 : public LaidOutForm {
+public:
+    frm可调() : LaidOutForm(u"frm可调"_s, Border::Sizable) {}
 };
 
 class ClosingHost : public MdiHost {
@@ -366,6 +387,36 @@ private slots:
         plain->Show();
         plain->SubWindow()->resize(50, 50);
         QCOMPARE(plain->size(), QSize(vb::TwipsToPixelsX(3000), vb::TwipsToPixelsY(1500)));
+    }
+
+    // Once one child is maximised, every child the main window activates is maximised too, one
+    // of fixed size included: it keeps its design layout at the top left and its status bar
+    // along the bottom edge, and gets its design size back when restored.
+    void aMaximisedChildKeepsItsLayoutTopLeft_data()
+    {
+        QTest::addColumn<bool>("fixed");
+        QTest::newRow("fixed") << true;
+        QTest::newRow("sizable") << false;
+    }
+    void aMaximisedChildKeepsItsLayoutTopLeft()
+    {
+        QFETCH(bool, fixed);
+        frm甲* first = ShowForm<frm甲>();
+        first->SubWindow()->showMaximized();
+        Form* f = fixed ? static_cast<Form*>(LoadForm<frm固定>()) : LoadForm<frm可调>();
+        const QSize design = f->size();
+        f->Show();
+        QMdiSubWindow* frame = f->SubWindow();
+        QTRY_VERIFY(frame->isMaximized());
+        QTRY_COMPARE(f->geometry(), frame->contentsRect());
+        QVERIFY(f->height() > design.height());
+        auto* button = f->findChild<QPushButton*>();
+        QCOMPARE(button->mapTo(frame, QPoint()), frame->contentsRect().topLeft() + QPoint(12, 8));
+        QCOMPARE(f->FormStatusBar()->geometry().bottom(), f->height() - 1);
+        frame->showNormal();
+        QTRY_COMPARE(f->size(), design);
+        QVERIFY(f->isVisible());
+        QCOMPARE(f->FormStatusBar()->geometry().bottom(), f->height() - 1);
     }
 
     void closingTheMainWindowAsksBeforeAnyChildCloses()

@@ -49,6 +49,41 @@ private slots:
         QTest::newRow("assignment") << "R1E=5" << false << syntax;
         QTest::newRow("full-width digit") << "１+1" << false << syntax;
         QTest::newRow("quote") << "1' or '1'='1" << false << syntax;
+
+        // Signs in a row, as "del" leaves them.
+        QTest::newRow("two minus signs") << "--3" << true << "3";
+        QTest::newRow("two minus signs after an operator") << "2*--3" << true << "6";
+        QTest::newRow("two minus signs in parentheses") << "(--3)" << true << "3";
+        QTest::newRow("plus then minus") << "+-3" << true << "-3";
+        QTest::newRow("binary then unary minus") << "2--3" << true << "5";
+        QTest::newRow("three signs") << "2---3" << true << "-1";
+        QTest::newRow("signs before parentheses") << "-+-(1+2)*2" << true << "6";
+
+        // Numbers: an exponent needs its digits; a number glued to a name is no name.
+        QTest::newRow("exponent") << "1E5+2e-3" << true << "100000.002";
+        QTest::newRow("exponent with a sign") << "1.5E+2" << true << "150";
+        QTest::newRow("fraction alone") << ".5*2" << true << "1";
+        QTest::newRow("number glued to E before an operator") << "1E*2" << false << syntax;
+        QTest::newRow("number glued to E at the end") << "12E" << false << syntax;
+        QTest::newRow("reference that lost its R") << "R1E+1E" << false << syntax;
+        QTest::newRow("number glued to a name") << "1R2E" << false << syntax;
+        QTest::newRow("two points") << "1.2.3" << false << syntax;
+        QTest::newRow("a point alone") << "." << false << syntax;
+        QTest::newRow("two numbers") << "1 2" << false << syntax;
+        QTest::newRow("syntax before division") << "1/0+" << false << syntax;
+
+        // Too large is an overflow; a division by 0 (0 by 0 too) is a division error.
+        QTest::newRow("product overflows") << "1E308*10" << false << script::kOverflow;
+        QTest::newRow("negative overflow") << "-1E308-1E308" << false << script::kOverflow;
+        QTest::newRow("number too large") << "1E400" << false << script::kOverflow;
+        QTest::newRow("number too small") << "1E-400+1" << true << "1";
+        QTest::newRow("zero by zero") << "0/0" << false << divide;
+
+        // Far beyond any fixed limit on length and depth.
+        QTest::newRow("30,001 characters") << QStringLiteral("1+").repeated(15000) + u'1' << true << "15001";
+        QTest::newRow("10,000 parentheses deep")
+            << QStringLiteral("(").repeated(10000) + QStringLiteral("-R1E+2") + QStringLiteral(")").repeated(10000)
+            << true << "2";
     }
 
     void evaluates()

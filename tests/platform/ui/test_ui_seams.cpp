@@ -1,5 +1,9 @@
 #include "scripted_ui.h"
 
+#include "platform/ui/font_choice_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
 #include <QTest>
 #include <QWidget>
 
@@ -57,6 +61,42 @@ private slots:
         script.expect("用户名不能为空!");
         QEXPECT_FAIL("", "a box with another text than expected must fail the test", Continue);
         ui::MsgBox("密码不能为空!");
+    }
+
+    // The font dialog returns what the user left alone exactly as given: a half-point size is
+    // not rounded and a family this machine lacks keeps its name; what the user changes is taken.
+    void theFontDialogKeepsWhatWasNotTouched_data()
+    {
+        QTest::addColumn<double>("size");
+        QTest::newRow("10.5") << 10.5;
+        QTest::newRow("7.5") << 7.5;
+        QTest::newRow("whole") << 12.0;
+    }
+    void theFontDialogKeepsWhatWasNotTouched()
+    {
+        QFETCH(double, size);
+        const QString absent = QStringLiteral("此机未装的字体");
+        QFont given(absent);
+        given.setPointSizeF(size);
+        given.setItalic(true);
+        ui::FontChoiceDialog dialog(given);
+        QVERIFY(ui::FontChoiceDialog::OfferedSizes().contains(size));
+        QVERIFY(dialog.size()->findText(QString::number(size)) >= 0);
+        dialog.accept();
+        QFont chosen = dialog.ChosenFont();
+        QCOMPARE(chosen.family(), absent);
+        QCOMPARE(chosen.pointSizeF(), size);
+        QVERIFY(chosen.italic() && !chosen.bold() && !chosen.underline());
+
+        dialog.size()->setCurrentText(QStringLiteral("9"));
+        dialog.bold()->setChecked(true);
+        chosen = dialog.ChosenFont();
+        QCOMPARE(chosen.family(), absent);
+        QCOMPARE(chosen.pointSizeF(), 9.0);
+        QVERIFY(chosen.bold() && chosen.italic());
+        QVERIFY(dialog.family()->count() > 0);
+        dialog.family()->setCurrentIndex(0);
+        QCOMPARE(dialog.ChosenFont().family(), dialog.family()->itemText(0));
     }
 
     void modalFormIsHandedToTheActionAndClosed()
