@@ -1,6 +1,8 @@
 #include "platform/ui/seams.h"
 
 #include "platform/db/connection.h"
+#include "platform/ui/title_width.h"
+#include "platform/vb/dates.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -8,6 +10,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -41,6 +44,7 @@ public:
         QMessageBox box(QApplication::activeWindow());
         box.setWindowTitle(title);
         box.setText(prompt);
+        WidenForTitle(box);
         switch (IconOf(style)) {
         case vbCritical: box.setIcon(QMessageBox::Critical); break;
         case vbQuestion: box.setIcon(QMessageBox::Question); break;
@@ -105,7 +109,9 @@ public:
         QString start = choice.initialDir;
         if (!choice.fileName.isEmpty())
             start = start.isEmpty() ? choice.fileName : start + QLatin1Char('/') + choice.fileName;
-        QFileDialog::Options options;
+        // Qt's own box, which speaks the program's language; a desktop's native one speaks the
+        // machine's.
+        QFileDialog::Options options = QFileDialog::DontUseNativeDialog;
         if (!choice.confirmOverwrite)
             options |= QFileDialog::DontConfirmOverwrite;
         if (choice.save)
@@ -118,7 +124,8 @@ public:
     std::optional<QFont> chooseFont(const QFont& initial) override
     {
         bool ok = false;
-        QFont font = QFontDialog::getFont(&ok, initial, QApplication::activeWindow());
+        QFont font = QFontDialog::getFont(&ok, initial, QApplication::activeWindow(), QString(),
+                                          QFontDialog::DontUseNativeDialog);
         if (!ok)
             return std::nullopt;
         return font;
@@ -214,8 +221,25 @@ void RunModal(QWidget* form) { CurrentBackend().runModal(form); }
 
 void Beep(int hertz, int ms) { CurrentBackend().beep(hertz, ms); }
 
+void WidenForTitle(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    // The title bar's font is the window manager's, often larger or bold: room for a fifth more
+    // than the program's font needs, and for the bar's icon and its three buttons.
+    constexpr int kTitleBarRoom = 160;
+    const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) * 5 / 4 + kTitleBarRoom;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 bool LoadChineseToolkitTexts()
 {
+    // Qt's widgets take their month and day names, and the texts of their own dialogs, from the
+    // default locale; the dates users type are still read in the machine's.
+    vb::SetDateEntryLocale(QLocale());
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     auto* translator = new QTranslator(QCoreApplication::instance());
     // Where Debian's qt6-translations-l10n puts them, or beside the program where a Windows
     // installation keeps its Qt files.
