@@ -141,8 +141,8 @@ private slots:
         ScriptedUi ui;
         OpenDialog<Server> f;
         fill(*f, {"inv", port, "9133", "名称", "路1号", "工行"});
-        ui.expect(taken ? "开票服务器及纳税人信息已保存！" : "税控开票服务器端口号必须是 1 到 65535 之间的整数！", ui::vbOK,
-                  kTitle, kInformation);
+        ui.expect(taken ? "开票服务器及纳税人信息已保存！" : "税控开票服务器端口号必须是 1 到 65535 之间的整数！",
+                  ui::vbOK, kTitle, kInformation);
         f->Command1->click();
         QCOMPARE(db.rows("SELECT 服务器端口号 FROM 开票服务器及纳税人设置"),
                  taken ? QStringList{port.trimmed()} : QStringList());
