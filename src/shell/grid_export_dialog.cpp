@@ -303,9 +303,9 @@ bool frmToExcel::To_Execl(FlexGrid* MGrid, const QString&, const QString&)
         m_exportError = written.error;
         return false;
     }
-    const QString written = QFileInfo(path).absoluteFilePath();
-    if (Check1->Value() == CheckBox::vbChecked && !ui::OpenWithAssociatedProgram(written))
-        ui::MsgBox(QStringLiteral("没有可以打开“%1”的程序。").arg(QDir::toNativeSeparators(written)),
+    const QString workbook = QFileInfo(path).absoluteFilePath();
+    if (Check1->Value() == CheckBox::vbChecked && !ui::OpenWithAssociatedProgram(workbook))
+        ui::MsgBox(QStringLiteral("没有可以打开“%1”的程序。").arg(QDir::toNativeSeparators(workbook)),
                    ui::vbOKOnly | ui::vbInformation);
     return true;
 }
