@@ -104,10 +104,17 @@ int RowWithId(const FlexGrid& grid, int idColumn, qint64 id)
 
 bool Confirmed(const QString& question) { return ui::MsgBox(question, ui::vbYesNo) == ui::vbYes; }
 
-// A bound as typed, read as the number it starts with; a figure too large for a number is an
-// overflow, reported like a failed statement.
-std::optional<double> ReadBound(const TextBox& box)
+// A bound as typed: a number, its blanks skipped ("2 000"), or nothing for 0. Anything else is
+// refused, naming the box (stored as 0, it would still show its letters in the list); a figure
+// too large for a number is an overflow, reported like a failed statement.
+std::optional<double> ReadBound(TextBox& box)
 {
+    QString typed = box.Text();
+    typed.remove(u' ');
+    if (!typed.isEmpty() && !vb::IsNumeric(typed)) {
+        Refuse(box.accessibleName() + QStringLiteral("必须是数字！"), &box);
+        return std::nullopt;
+    }
     const double value = vb::Val(box.Text());
     if (!std::isfinite(value)) {
         ShowBudgetError(db::Error{6, QStringLiteral("溢出")});

@@ -10,6 +10,7 @@
 #include "platform/widgets/combos.h"
 #include "platform/widgets/events.h"
 #include "platform/widgets/flex_grid.h"
+#include "platform/widgets/grid_procedures.h"
 #include "platform/widgets/status_bar.h"
 #include "shell/error_box.h"
 #include "shell/program_info.h"
@@ -28,6 +29,8 @@ const QString kErrorTitle = QStringLiteral("提示");
 
 constexpr double kClientWidth = 11280;
 constexpr double kClientHeight = 7080;
+// The grid's blank space on both sides of a cell's text.
+constexpr double kCellMarginsTwips = 90;
 
 void setColour(QLabel* label, int vbColour)
 {
@@ -148,6 +151,9 @@ void frm票据类型设置::fillRow(int row, const BillTypeRow& type)
                              QString::number(type.id)};
     for (int col = colCode; col <= colId; ++col)
         MSFlexGrid1->SetTextMatrix(row, col, cells[col - colCode]);
+    // The captions leave room for a few digits only: a limit of 99999.99 cut to "9999.99" reads
+    // as a tenth of itself.
+    WidenColumnsToRow(*MSFlexGrid1, row, *this, kCellMarginsTwips, {colFaceValue, colCopies, colMaximum, colLines});
 }
 
 void frm票据类型设置::LoadBillTypes()

@@ -5,8 +5,10 @@
 #include "platform/forms/place.h"
 #include "platform/ui/seams.h"
 #include "platform/vb/format.h"
+#include "platform/vb/numbers.h"
 #include "platform/widgets/events.h"
 #include "platform/widgets/flex_grid.h"
+#include "platform/widgets/grid_procedures.h"
 #include "platform/widgets/status_bar.h"
 #include "shell/session.h"
 
@@ -18,6 +20,10 @@ namespace {
 
 constexpr int kNameCol = 1;
 constexpr int kIdCol = 7;
+constexpr int kQuantityCol = 3;
+constexpr int kAmountCol = 5;
+// The grid's blank space on both sides of a cell's text.
+constexpr double kCellMarginsTwips = 90;
 const QString kSystem = QStringLiteral("系统提示");
 
 void tell(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbInformation, kSystem); }
@@ -185,6 +191,8 @@ void frm合同类型对应标的模板设置::writeRow(int row, const TemplateWr
     grid.SetTextMatrix(row, 4, shown(fields.price));
     grid.SetTextMatrix(row, 5, shown(fields.amount));
     grid.SetTextMatrix(row, 6, fields.note);
+    // Quantities and amounts wider than their captions still show every digit.
+    WidenColumnsToRow(grid, row, *this, kCellMarginsTwips, {kQuantityCol, kQuantityCol + 1, kAmountCol});
 }
 
 void frm合同类型对应标的模板设置::刷新标的模板(const QString& typeCode)
@@ -253,6 +261,15 @@ void frm合同类型对应标的模板设置::Command2_Click()
         tell(QStringLiteral("请输入合同标的模板的标的名称！"));
         Text2[0]->setFocus();
         return;
+    }
+    // Quantity, price and amount go into number columns: a text there would be stored as 0.
+    for (int i = 2; i <= 4; ++i) {
+        const QString typed = Text2[i]->Text().trimmed();
+        if (!typed.isEmpty() && !vb::IsNumeric(typed)) {
+            tell(Text2[i]->accessibleName() + QStringLiteral("必须是数字！"));
+            Text2[i]->setFocus();
+            return;
+        }
     }
     TemplateWrite fields;
     fields.name = Text2[0]->Text();

@@ -29,6 +29,9 @@ namespace {
 
 const QString kAboutBlank = QStringLiteral("about:blank");
 const QString kPictureFolder = QStringLiteral("fileimg");
+const QString kPictureReadTitle = QStringLiteral("写图像数据出错!");
+// Missing pictures reported one box each when a template is saved; the rest in one box.
+constexpr int kMissingPicturesShown = 3;
 
 // The text after the last "/" or "\"; empty when there is none.
 QString FileNameOf(const QString& path)
@@ -397,7 +400,11 @@ void frmXZ文件模板设置::showStored(const BodyTemplate& stored, bool afterN
             ui::MsgBox(*failed, ui::vbOKOnly | ui::vbCritical, QStringLiteral("下载文件出错!"));
             return;
         }
-        WebBrowser1->Navigate(*path);
+        {
+            // A large page takes a while to lay out.
+            ui::WaitCursor wait;
+            WebBrowser1->Navigate(*path);
+        }
         if (!afterNo)
             WebBrowser1->SetTag(*path);
         return;
@@ -406,6 +413,7 @@ void frmXZ文件模板设置::showStored(const BodyTemplate& stored, bool afterN
     Picture1->raise();
     if (!afterNo)
         WebBrowser1->Navigate(kAboutBlank);
+    ui::WaitCursor wait;
     Text3->SetTextRTF(stored.content);
 }
 
@@ -492,17 +500,34 @@ void frmXZ文件模板设置::Command1_Click()
         // The pictures are read from the working folder, whatever folder the page came from.
         const QString folder = WorkingFolder();
         QList<TemplatePicture> pictures;
+        // A page copied from elsewhere may name thousands of pictures that are not here: a box
+        // for each of the first few, then one that counts the rest.
+        int missingShown = 0;
+        QStringList missingUnshown;
         for (const QString& name : PictureReferences(text)) {
             TemplatePicture picture{name, QVariant()};
             if (const std::optional<QString> path = PathInFolder(folder, name)) {
-                QVariant field;
-                if (SaveFileToField(field, *path))
+                if (!QFileInfo::exists(*path)) {
+                    if (missingShown < kMissingPicturesShown) {
+                        ++missingShown;
+                        ui::MsgBox(QStringLiteral("找不到图片文件“%1”。").arg(name), ui::vbOKOnly | ui::vbInformation,
+                                   kPictureReadTitle);
+                    } else {
+                        missingUnshown << name;
+                    }
+                } else if (QVariant field; SaveFileToField(field, *path)) {
                     picture.image = field;
+                }
             } else {
-                ReportOutside(name, ui::vbInformation, QStringLiteral("写图像数据出错!"));
+                ReportOutside(name, ui::vbInformation, kPictureReadTitle);
             }
             pictures << picture;
         }
+        if (!missingUnshown.isEmpty())
+            ui::MsgBox(QStringLiteral("另有 %1 个图片文件找不到，第一个是“%2”。这些图片不随模板保存。")
+                           .arg(missingUnshown.size())
+                           .arg(missingUnshown.first()),
+                       ui::vbOKOnly | ui::vbInformation, kPictureReadTitle);
         save.pictures = pictures;
     }
     if (const db::Result<qint64> saved = SaveBodyTemplate(save); !saved)
@@ -523,6 +548,7 @@ void frmXZ文件模板设置::Command2_Click()
         ui::MsgBox(refused);
         return;
     }
+    ui::WaitCursor wait;
     if (html) {
         WebBrowser1->SetTag(path);
         WebBrowser1->Navigate(path);

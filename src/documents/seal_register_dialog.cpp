@@ -759,8 +759,11 @@ void frm印章设置::Label2_Click()
         return;
     }
     const QPixmap picture(file);
-    if (picture.isNull())
+    if (picture.isNull()) {
+        // Said now: dropped silently, the save would later ask for a picture already chosen.
+        tell(QStringLiteral("文件“%1”不是本程序能读取的图片，请另选印章图片文件。").arg(QFileInfo(file).fileName()));
         return;
+    }
     m_lastPictureFolder = QFileInfo(file).absolutePath();
     setPicture(picture);
     m_picturePath = file;

@@ -100,6 +100,15 @@ void frm开票服务器及纳税人设置::Command1_Click()
         }
         values.append(value);
     }
+    // The invoicing programs connect to this port: letters there would only fail in them later.
+    bool isPort = false;
+    const int port = values[1].toInt(&isPort);
+    if (!isPort || values[1].front() == u'+' || values[1].front() == u'-' || port < 1 || port > 65535) {
+        ui::MsgBox(QStringLiteral("税控开票服务器端口号必须是 1 到 65535 之间的整数！"),
+                   ui::vbOKOnly + ui::vbInformation, kTitle);
+        Text1[1]->setFocus();
+        return;
+    }
     if (const db::Status saved = SaveInvoicingServer(values); !saved) {
         reportError(saved.error());
         return;

@@ -230,7 +230,7 @@ void frmToExcel::Command3_Click() { Unload(); }
 bool frmToExcel::To_Execl(FlexGrid* MGrid, const QString&, const QString&)
 {
     m_exportError.clear();
-    const QString path = Text1[0]->Text();
+    QString path = Text1[0]->Text();
     if (path.isEmpty()) {
         ui::MsgBox(QStringLiteral("请确定输出的文件名"), ui::vbOKOnly, ExecutableName());
         return false;
@@ -294,12 +294,18 @@ bool frmToExcel::To_Execl(FlexGrid* MGrid, const QString&, const QString&)
     if (MGrid->FixedRows() == 2)
         mergeCaptionRows(sheet, k);
 
+    // A name typed without an extension gets the workbook's, as a spreadsheet program's own
+    // save gives it; otherwise nothing would open the file as a workbook.
+    if (QFileInfo(path).suffix().isEmpty() && !QFileInfo(path).isDir())
+        path += QStringLiteral(".xlsx");
     const xlsx::WriteResult written = xlsx::writeSheet(path, sheet);
     if (!written.ok) {
         m_exportError = written.error;
         return false;
     }
-    if (Check1->Value() == CheckBox::vbChecked)
-        ui::OpenWithAssociatedProgram(QFileInfo(path).absoluteFilePath());
+    const QString workbook = QFileInfo(path).absoluteFilePath();
+    if (Check1->Value() == CheckBox::vbChecked && !ui::OpenWithAssociatedProgram(workbook))
+        ui::MsgBox(QStringLiteral("没有可以打开“%1”的程序。").arg(QDir::toNativeSeparators(workbook)),
+                   ui::vbOKOnly | ui::vbInformation);
     return true;
 }

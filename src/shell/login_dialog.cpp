@@ -140,7 +140,10 @@ void frmLogin::showPosts(bool shown)
     Label2->setVisible(shown);
     if (shown) {
         List1->raise();
-        // The choice is the next thing to do: arrow keys and Enter make it.
+        // The choice is the next thing to do: arrow keys and Enter make it. The first post is
+        // chosen already, so Enter on the line that shows highlighted takes that post.
+        if (List1->ListIndex() < 0 && List1->ListCount() > 0)
+            List1->SetListIndex(0);
         List1->setFocus(Qt::OtherFocusReason);
     }
 }

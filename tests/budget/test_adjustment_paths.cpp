@@ -248,15 +248,33 @@ private slots:
                                                << "0" << 0 << "Q1 已经存在，请输入新的路径编号"
                                                << ""
                                                << "";
-        QTest::newRow("letters and blanks") << "P9"
-                                            << "调整"
-                                            << "abc"
-                                            << "1 2 3" << 1 << ""
-                                            << "0|123"
-                                            << "0.00|123.00";
+        QTest::newRow("letters") << "P9"
+                                 << "调整"
+                                 << "abc"
+                                 << "1" << 1 << "上限必须是数字！"
+                                 << ""
+                                 << "";
+        QTest::newRow("blanks between digits") << "P9"
+                                               << "调整"
+                                               << "1"
+                                               << "1 2 3" << 1 << ""
+                                               << "1|123"
+                                               << "1.00|123.00";
+        QTest::newRow("letters in the lower bound") << "P9"
+                                                    << "调整"
+                                                    << "1"
+                                                    << "1O" << 1 << "下限必须是数字！"
+                                                    << ""
+                                                    << "";
         QTest::newRow("trailing letters") << "P9"
                                           << "调整"
                                           << "12.5x"
+                                          << "-3" << 2 << "上限必须是数字！"
+                                          << ""
+                                          << "";
+        QTest::newRow("a negative bound") << "P9"
+                                          << "调整"
+                                          << " 12.5 "
                                           << "-3" << 2 << ""
                                           << "12.5|-3"
                                           << "12.50|-3.00";

@@ -93,6 +93,34 @@ private slots:
         f->Command2->click();
     }
 
+    // An amount wider than its column's caption is shown whole, not cut at its left.
+    void amountsShowWhole_data()
+    {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QVariantList>("type");
+        QTest::newRow("maximum") << int(F::colMaximum)
+                                 << QVariantList{"09", "收据", 0, 0, 50, 99999.99, QVariant(), "收据", 0, 0};
+        QTest::newRow("face value") << int(F::colFaceValue)
+                                    << QVariantList{"09", "定额", 1, 99999.99, 50, 99999.99, QVariant(), "发票", 0, 0};
+        QTest::newRow("copies") << int(F::colCopies)
+                                << QVariantList{"09", "卷票", 0, 0, 123456789, 0, QVariant(), "发票", 0, 0};
+        QTest::newRow("lines") << int(F::colLines)
+                               << QVariantList{"09", "清单", 0, 0, 50, 0, QVariant(), "发票", 1234567, 0};
+    }
+    void amountsShowWhole()
+    {
+        QFETCH(int, col);
+        QFETCH(QVariantList, type);
+        TestDatabase db(ChargingTestTables());
+        QVERIFY(db.ok() && writeFixture(db) && db.insert("票据类型", kType, type));
+        ScriptedUi ui;
+        OpenDialog<F> f;
+        const FlexGrid& grid = *f->MSFlexGrid1;
+        QCOMPARE(grid.TextMatrix(4, F::colCode), QStringLiteral("09"));
+        for (int row = 1; row < grid.Rows(); ++row)
+            QVERIFY2(ShowsWhole(grid, row, col), qPrintable(grid.TextMatrix(row, col)));
+    }
+
     void addsUntilTheEmptyTableHasAType()
     {
         TestDatabase db(ChargingTestTables());

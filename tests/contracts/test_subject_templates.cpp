@@ -43,48 +43,84 @@ class TestSubjectTemplates : public QObject {
 private slots:
     void init() { LoginSession.gUserName = QStringLiteral("O'Brien"); }
 
+    // Quantity, price and amount take a number or nothing; anything else is refused, naming the
+    // box, with nothing written and the text kept. A number shows whole in its column.
     void theNumberRule_data()
     {
+        QTest::addColumn<int>("box");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("stored"); // 数量|单价|金额; empty when refused
         QTest::addColumn<QString>("shown");
-        QTest::newRow("leading number") << "12abc"
-                                        << "12"
-                                        << "12.00";
-        QTest::newRow("no number") << "abc"
-                                   << "0"
-                                   << "0.00";
-        QTest::newRow("leading blank") << " 3.5"
-                                       << "3.5"
-                                       << "3.50";
-        QTest::newRow("blanks") << "   "
+        QTest::addColumn<QString>("message");
+        QTest::newRow("leading number") << 2 << "12abc"
+                                        << ""
+                                        << ""
+                                        << "标的数量必须是数字！";
+        QTest::newRow("no number") << 2 << "abc"
+                                   << ""
+                                   << ""
+                                   << "标的数量必须是数字！";
+        QTest::newRow("price") << 3 << "x"
+                               << ""
+                               << ""
+                               << "标的单价必须是数字！";
+        QTest::newRow("thousands separator") << 4 << "1,234.50"
+                                             << ""
+                                             << ""
+                                             << "标的金额必须是数字！";
+        QTest::newRow("leading blank") << 2 << " 3.5"
+                                       << "3.5|3|"
+                                       << "3.50"
+                                       << "";
+        QTest::newRow("blanks") << 2 << "   "
+                                << "|3|"
                                 << ""
                                 << "";
-        QTest::newRow("empty") << ""
+        QTest::newRow("empty") << 2 << ""
+                               << "|3|"
                                << ""
                                << "";
-        QTest::newRow("thousands separator") << "1,234.50"
-                                             << "1"
-                                             << "1.00";
+        QTest::newRow("wide amount") << 4 << "123456789012.5"
+                                     << "2|3|123456789012.5"
+                                     << "123456789012.50"
+                                     << "";
+        QTest::newRow("wide price") << 3 << "98765432109"
+                                    << "2|98765432109|"
+                                    << "98765432109.00"
+                                    << "";
     }
 
     void theNumberRule()
     {
+        QFETCH(int, box);
         QFETCH(QString, typed);
         QFETCH(QString, stored);
         QFETCH(QString, shown);
+        QFETCH(QString, message);
         TestDatabase db(ContractTestTables());
         QVERIFY(writeTypes(db));
         ScriptedUi ui;
         OpenDialog<T> f;
         QVERIFY(f->Adding());
-        fill(*f, {"钢材", "", typed, "3", ""});
+        QStringList fields{"钢材", "", "2", "3", "", ""};
+        fields[box] = typed;
+        fill(*f, fields);
+        if (!message.isEmpty()) {
+            ui.expect(message, ui::vbOK, kSystem, kInfo);
+            QTest::mouseClick(f->Command2, Qt::LeftButton);
+            QCOMPARE(db.rows("SELECT 标的数量 FROM 合同类型对应标的模板"), QStringList());
+            QCOMPARE(f->Text2[box]->Text(), typed);
+            QVERIFY(f->Adding());
+            return;
+        }
         ui.expect(QStringLiteral("新增合同标的模板已保存！"), ui::vbOK, kSystem, kInfo);
         QTest::mouseClick(f->Command2, Qt::LeftButton);
-        QCOMPARE(db.rows("SELECT 标的数量, 标的单价, 标的金额 FROM 合同类型对应标的模板"), QStringList{stored + "|3|"});
-        QCOMPARE(f->MSFlexGrid1->TextMatrix(1, 3), shown);
-        QCOMPARE(f->Text2[2]->Text(), shown);
-        QCOMPARE(f->Text2[4]->Text(), QString()); // never computed
+        QCOMPARE(db.rows("SELECT 标的数量, 标的单价, 标的金额 FROM 合同类型对应标的模板"), QStringList{stored});
+        const FlexGrid& grid = *f->MSFlexGrid1;
+        QCOMPARE(grid.TextMatrix(1, box + 1), shown);
+        QCOMPARE(f->Text2[box]->Text(), shown);
+        for (int col = 3; col <= 5; ++col)
+            QVERIFY2(ShowsWhole(grid, 1, col), qPrintable(grid.TextMatrix(1, col)));
     }
 
     void addEditAndDelete()

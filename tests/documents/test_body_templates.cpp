@@ -341,13 +341,42 @@ private slots:
         ScriptedUi ui;
         withDialog(ui, "1", [&](F& f) {
             ui.answerFile(page);
-            ui.expect("No such file or directory", kOk | ui::vbInformation, QStringLiteral("写图像数据出错!"));
+            ui.expect("找不到图片文件“fileimg/gone.png”。", kOk | ui::vbInformation, QStringLiteral("写图像数据出错!"));
             f.Check1->SetValue(CheckBox::vbChecked);
             f.Command2->click();
             f.Command1->click();
         });
         QCOMPARE(db.rows("SELECT ImageName, Image IS NULL FROM XZ文件模板图片 ORDER BY ID"),
                  (QStringList{"fileimg/gone.png|1", "fileimg/here.png|0"}));
+    }
+
+    // A page that names thousands of pictures that are not there: a box for each of the first
+    // three, then one box for the rest; the template and every reference are still stored.
+    void manyMissingPicturesAreCountedInOneBox()
+    {
+        TestDatabase db(DocumentsTestTables());
+        QVERIFY(db.ok() && writeFixture(db));
+        const QString page = working("p.html");
+        QString body = "<body><img src=\"fileimg/here.png\">";
+        for (int i = 1; i <= 2000; ++i)
+            body += QStringLiteral("<img src=\"fileimg/m%1.png\">").arg(i);
+        QVERIFY(writeFile(page, (body + "</body>").toUtf8()));
+        QVERIFY(writeFile(working("fileimg/here.png"), kPng));
+        ScriptedUi ui;
+        const QString title = QStringLiteral("写图像数据出错!");
+        withDialog(ui, "1", [&](F& f) {
+            ui.answerFile(page);
+            for (int i = 1; i <= 3; ++i)
+                ui.expect(QStringLiteral("找不到图片文件“fileimg/m%1.png”。").arg(i), kOk | ui::vbInformation, title);
+            ui.expect("另有 1997 个图片文件找不到，第一个是“fileimg/m4.png”。这些图片不随模板保存。",
+                      kOk | ui::vbInformation, title);
+            f.Check1->SetValue(CheckBox::vbChecked);
+            f.Command2->click();
+            f.Command1->click();
+        });
+        QCOMPARE(ui.pending(), 0);
+        QCOMPARE(db.rows("SELECT COUNT(*), SUM(Image IS NULL) FROM XZ文件模板图片"), QStringList{"2001|2000"});
+        QCOMPARE(db.rows("SELECT 模板文件类型 FROM XZ文件模板"), QStringList{"HTML"});
     }
 
     void namesThatWouldLeaveTheWorkingFolderAreSkipped()

@@ -478,21 +478,51 @@ private slots:
         QCOMPARE(f->PicturePath(), path);
     }
 
+    // A cancelled choice changes nothing; a file no picture can be read from is said to be one
+    // at once, and the seal still has no picture.
+    void choosingNoPictureChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes"); // empty name: cancelled
+        QTest::addColumn<QString>("name");
+        // A bitmap header for 30000 × 30000 pixels of 32 bits: more than the decoder will allocate.
+        QByteArray huge("BM");
+        const auto le32 = [&huge](quint32 v) {
+            for (int i = 0; i < 4; ++i)
+                huge.append(char((v >> (8 * i)) & 0xFF));
+        };
+        le32(54 + 16);
+        le32(0);
+        le32(54);
+        le32(40);
+        le32(30000);
+        le32(30000);
+        huge.append("\x01\x00\x20\x00", 4);
+        for (int i = 0; i < 6; ++i)
+            le32(0);
+        huge.append(QByteArray(16, '\xff'));
+        QTest::newRow("cancelled") << QByteArray() << QString();
+        QTest::newRow("not a picture") << QByteArray("not a picture") << "seal.jpg";
+        QTest::newRow("empty") << QByteArray() << "empty.bmp";
+        QTest::newRow("over the decoder's limit") << huge << "huge.bmp";
+    }
     void choosingNoPictureChangesNothing()
     {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, name);
         TestDatabase db(tables());
         QVERIFY(db.ok() && writeFixture(db));
         Files files;
         ScriptedUi ui;
         OpenDialog<F> f;
         f->Command5->click();
-        ui.answerFile(QString());
-        f->Label2->click();
-        ui.answerFile(files.write("seal.jpg", "not a picture"));
+        ui.answerFile(name.isEmpty() ? QString() : files.write(name, bytes));
+        if (!name.isEmpty())
+            ui.expect(QStringLiteral("文件“%1”不是本程序能读取的图片，请另选印章图片文件。").arg(name), ui::vbOK,
+                      ui::AppTitle(), ui::vbOKOnly);
         f->Label2->click();
         QVERIFY(f->PicturePath().isEmpty());
         QVERIFY(f->Picture3->pixmap().isNull());
-        QCOMPARE(ui.boxes().size(), 2);
+        QCOMPARE(ui.pending(), 0);
     }
 
     void takingASealOutOfUse()

@@ -99,7 +99,7 @@ private slots:
                                    "纳税单位名称不能为空！\r\n并且必须与税控服务器保持一致！",
                                    "纳税单位地址及电话不能为空！",
                                    "纳税单位银行及账号不能为空！"};
-        const QStringList values{" inv.example ", "80a", "9133", "O'Brien 物业", " 路1号 ", "工行 123"};
+        const QStringList values{" inv.example ", " 80 ", "9133", "O'Brien 物业", " 路1号 ", "工行 123"};
         for (int i = 0; i < 6; ++i) {
             fill(*f, values);
             f->Text1[size_t(i)]->SetText("  ");
@@ -111,7 +111,7 @@ private slots:
         fill(*f, values);
         ui.expect("开票服务器及纳税人信息已保存！", ui::vbOK, kTitle, kInformation);
         f->Command1->click();
-        QCOMPARE(db.rows(kServerQuery), QStringList{"1|inv.example|80a|9133|O'Brien 物业|路1号|工行 123"});
+        QCOMPARE(db.rows(kServerQuery), QStringList{"1|inv.example|80|9133|O'Brien 物业|路1号|工行 123"});
         QCOMPARE(f->Text1[0]->Text(), QStringLiteral(" inv.example "));
 
         f->Text1[1]->SetText("8080");
@@ -119,6 +119,34 @@ private slots:
         f->Command1->click();
         QCOMPARE(db.rows(kServerQuery), QStringList{"1|inv.example|8080|9133|O'Brien 物业|路1号|工行 123"});
         QCOMPARE(ui.pending(), 0);
+    }
+
+    // The invoicing programs connect to the port: a whole number from 1 to 65535, else refused
+    // with nothing written and the text kept.
+    void serverPortIsAWholeNumber_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<bool>("taken");
+        for (const char* refused : {"abc", "80a", "8.5", "0", "65536", "-1", "+80", "1 2"})
+            QTest::newRow(refused) << QString::fromLatin1(refused) << false;
+        for (const char* taken : {"1", "65535", " 8080 "})
+            QTest::newRow(taken) << QString::fromLatin1(taken) << true;
+    }
+    void serverPortIsAWholeNumber()
+    {
+        QFETCH(QString, port);
+        QFETCH(bool, taken);
+        TestDatabase db(InvoicingTestTables());
+        QVERIFY(db.ok());
+        ScriptedUi ui;
+        OpenDialog<Server> f;
+        fill(*f, {"inv", port, "9133", "名称", "路1号", "工行"});
+        ui.expect(taken ? "开票服务器及纳税人信息已保存！" : "税控开票服务器端口号必须是 1 到 65535 之间的整数！",
+                  ui::vbOK, kTitle, kInformation);
+        f->Command1->click();
+        QCOMPARE(db.rows("SELECT 服务器端口号 FROM 开票服务器及纳税人设置"),
+                 taken ? QStringList{port.trimmed()} : QStringList());
+        QCOMPARE(f->Text1[1]->Text(), port);
     }
 
     // A NULL shows as an empty box, and the dialog shows the row its save writes: the first.

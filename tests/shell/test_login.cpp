@@ -219,6 +219,20 @@ private slots:
         QVERIFY(mainWindowShown());
     }
 
+    // The first post shows highlighted when the list appears: Enter alone takes it.
+    void enterTakesTheHighlightedFirstPost()
+    {
+        ScriptedUi ui;
+        frmLogin* login = startLogin();
+        typeLogin(login, u"1002"_s, u"pw2"_s);
+        QTest::mouseClick(login->cmdOK, Qt::LeftButton);
+        QVERIFY(login->List1->isVisible());
+        QVERIFY(login->List1->item(0)->isSelected());
+        QTest::keyClick(login->List1, Qt::Key_Return);
+        QCOMPARE(LoginSession.gDeptName, u"财务部"_s);
+        QVERIFY(mainWindowShown());
+    }
+
     void clickingIntoTheUserBoxHidesThePosts()
     {
         ScriptedUi ui;

@@ -27,3 +27,11 @@ inline QStringList GridRows(const FlexGrid& grid)
     }
     return rows;
 }
+
+// Whether the cell's text fits its column, so none of it is cut: the grid draws a cell's text
+// three pixels in from either edge.
+inline bool ShowsWhole(const FlexGrid& grid, int row, int col)
+{
+    constexpr int kMargins = 2 * 3;
+    return grid.fontMetrics().horizontalAdvance(grid.TextMatrix(row, col)) + kMargins <= grid.columnWidth(col);
+}

@@ -33,18 +33,34 @@ qsizetype TagEnd(const QString& text, qsizetype from)
     return text.size();
 }
 
-// The first "<name" at or after `from` that is that tag (followed by a blank, "/" or ">").
+// The first "<name" at or after `from` that is that tag (followed by a blank, "/" or ">"),
+// outside comments: a page may keep an old "<body>" commented out above its real one.
 qsizetype FindTag(const QString& text, QLatin1String name, qsizetype from)
 {
-    while (true) {
-        const qsizetype at = text.indexOf(u'<' + QString(name), from, Qt::CaseInsensitive);
-        if (at < 0)
-            return -1;
+    const QString opening = u'<' + QString(name);
+    const QLatin1String commentOpen("<!--");
+    // Each search goes on from where the last one stopped, so a page of many comments and
+    // look-alike tags is still read once.
+    qsizetype at = text.indexOf(opening, from, Qt::CaseInsensitive);
+    qsizetype comment = text.indexOf(commentOpen, from);
+    while (at >= 0) {
+        if (comment >= 0 && comment < at) {
+            // The comment runs to its "-->", or to the text's end when it does not close.
+            const qsizetype close = text.indexOf(QLatin1String("-->"), comment + 4);
+            if (close < 0)
+                return -1;
+            from = close + 3;
+            if (at < from)
+                at = text.indexOf(opening, from, Qt::CaseInsensitive);
+            comment = text.indexOf(commentOpen, from);
+            continue;
+        }
         const qsizetype after = at + 1 + name.size();
         if (after >= text.size() || text[after].isSpace() || text[after] == u'>' || text[after] == u'/')
             return at;
-        from = at + 1;
+        at = text.indexOf(opening, at + 1, Qt::CaseInsensitive);
     }
+    return -1;
 }
 
 } // namespace

@@ -98,6 +98,9 @@ void ToTextDocument(const Document& model, QTextDocument& document)
     document.setUndoRedoEnabled(false);
     document.clear();
     QTextCursor cursor(&document);
+    // One edit for the whole content: the document is laid out once at the end, not after each
+    // run (a shown box of a 1 MB template would otherwise take seconds).
+    cursor.beginEditBlock();
     bool first = true;
     for (const Paragraph& paragraph : model.paragraphs) {
         QTextBlockFormat blockFormat;
@@ -113,6 +116,7 @@ void ToTextDocument(const Document& model, QTextDocument& document)
         for (const Run& run : paragraph.runs)
             cursor.insertText(run.text, ToCharFormat(run.format));
     }
+    cursor.endEditBlock();
     document.setUndoRedoEnabled(undo);
     document.setModified(false);
 }

@@ -2,6 +2,8 @@
 
 #include "platform/db/connection.h"
 #include "platform/ui/font_choice_dialog.h"
+#include "platform/ui/title_width.h"
+#include "platform/vb/dates.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -10,6 +12,7 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -67,6 +70,7 @@ public:
         QMessageBox box(QApplication::activeWindow());
         box.setWindowTitle(title);
         box.setText(prompt);
+        WidenForTitle(box);
         switch (IconOf(style)) {
         case vbCritical: box.setIcon(QMessageBox::Critical); break;
         case vbQuestion: box.setIcon(QMessageBox::Question); break;
@@ -131,15 +135,13 @@ public:
         QString start = choice.initialDir;
         if (!choice.fileName.isEmpty())
             start = start.isEmpty() ? choice.fileName : start + QLatin1Char('/') + choice.fileName;
-        QFileDialog::Options options;
+        // Qt's own box: it speaks the program's language, where a desktop's native one speaks the
+        // machine's; and a desktop's box may run in this process and read files for their icons
+        // and previews, which drops the database's locks on Linux. Qt's box reads none
+        // (NameOnlyIcons).
+        QFileDialog::Options options = QFileDialog::DontUseNativeDialog;
         if (!choice.confirmOverwrite)
             options |= QFileDialog::DontConfirmOverwrite;
-#ifndef Q_OS_WIN
-        // The desktop's own box runs in this process on some desktops and reads files for their
-        // icons and previews; Qt's box reads none (NameOnlyIcons). Windows keeps its locks per
-        // handle, so its box may read what it likes.
-        options |= QFileDialog::DontUseNativeDialog;
-#endif
         NameOnlyIcons icons; // outlives the box, which asks it from a thread of its own
         QFileDialog box(QApplication::activeWindow(), choice.title, start, QtFilter(choice.filter));
         box.setOptions(options);
@@ -249,8 +251,25 @@ void RunModal(QWidget* form) { CurrentBackend().runModal(form); }
 
 void Beep(int hertz, int ms) { CurrentBackend().beep(hertz, ms); }
 
+void WidenForTitle(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    // The title bar's font is the window manager's, often larger or bold: room for a fifth more
+    // than the program's font needs, and for the bar's icon and its three buttons.
+    constexpr int kTitleBarRoom = 160;
+    const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) * 5 / 4 + kTitleBarRoom;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 bool LoadChineseToolkitTexts()
 {
+    // Qt's widgets take their month and day names, and the texts of their own dialogs, from the
+    // default locale; the dates users type are still read in the machine's.
+    vb::SetDateEntryLocale(QLocale());
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     auto* translator = new QTranslator(QCoreApplication::instance());
     // Where Debian's qt6-translations-l10n puts them, or beside the program where a Windows
     // installation keeps its Qt files.

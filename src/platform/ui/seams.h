@@ -88,8 +88,11 @@ void RunModal(QWidget* form);
 // ring the system bell, whose pitch and length the desktop decides).
 void Beep(int hertz, int ms);
 
-// Loads Qt's own Chinese texts (the buttons of its dialogs, the context menu of text boxes)
-// whatever the locale of the machine. False when they are not installed.
+// Makes Qt's own widgets speak Chinese whatever the locale of the machine: Chinese becomes the
+// default locale (the month and day names of the date picker's calendar) and Qt's Chinese texts
+// are loaded (the buttons of its dialogs, the file-choice box, the context menu of text boxes).
+// Numbers and dates keep the forms the program gives them; typed dates are still read in the
+// machine's locale (vb::SetDateEntryLocale). False when the texts are not installed.
 bool LoadChineseToolkitTexts();
 
 // Shows the hourglass while a statement waits for another program that holds the database.

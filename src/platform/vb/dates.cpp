@@ -21,9 +21,15 @@ std::optional<QDate> ParseIsoLikeDate(const QString& text)
     return date;
 }
 
+std::optional<QLocale>& DateEntryLocale()
+{
+    static std::optional<QLocale> locale;
+    return locale;
+}
+
 std::optional<QDate> ParseLocaleDate(const QString& text)
 {
-    const QLocale locale;
+    const QLocale locale = DateEntryLocale().value_or(QLocale());
     const QString format = locale.dateFormat(QLocale::ShortFormat);
     const bool twoDigitYear = format.contains(QLatin1String("yy")) && !format.contains(QLatin1String("yyyy"));
 
@@ -87,5 +93,7 @@ std::optional<QDateTime> ParseDate(const QString& text)
 }
 
 bool IsDate(const QString& text) { return ParseDate(text).has_value(); }
+
+void SetDateEntryLocale(const QLocale& locale) { DateEntryLocale() = locale; }
 
 } // namespace vb

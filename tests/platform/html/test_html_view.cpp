@@ -43,6 +43,11 @@ private slots:
                                         << "open to the end";
         QTest::newRow("empty body") << "<body></body>"
                                     << "";
+        QTest::newRow("a body in a comment")
+            << "<html><!-- old page: <body bgcolor=red>old</body> --><body>new<!-- </body> --> text</body></html>"
+            << "new<!-- </body> --> text";
+        QTest::newRow("an unclosed comment: no body") << "<p>x</p><!-- <body>y</body>"
+                                                      << "<p>x</p><!-- <body>y</body>";
     }
 
     void bodyIsTakenAsWritten()

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocument>
 
 namespace {
 
@@ -181,6 +182,24 @@ private slots:
         QVERIFY(!box.LoadFile(textPath));
         QVERIFY(!box.LoadFile(dir.filePath(QStringLiteral("missing.rtf"))));
         QCOMPARE(box.Text(), QStringLiteral("文件"));
+    }
+
+    // A shown box lays a loaded template out once, not after each of its runs: a 1 MB template
+    // of short runs took seconds to load otherwise.
+    void aLoadIsOneChangeOfTheDocument()
+    {
+        QString markup = QStringLiteral("{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fcharset134 SimSun;}}\\f0 ");
+        for (int i = 0; i < 500; ++i)
+            markup += QStringLiteral("\\b bold\\b0  plain \\i italic\\i0\\par ");
+        markup += u'}';
+        RichTextBox box;
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QSignalSpy changes(box.document(), &QTextDocument::contentsChange);
+        box.SetTextRTF(markup);
+        QCOMPARE(box.document()->blockCount(), 501);
+        // Emptied, then filled: a handful of changes, not one for each of the 1,500 runs.
+        QVERIFY2(changes.size() < 10, qPrintable(QString::number(changes.size())));
     }
 };
 

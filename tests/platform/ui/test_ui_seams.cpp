@@ -1,9 +1,13 @@
 #include "scripted_ui.h"
 
 #include "platform/ui/font_choice_dialog.h"
+#include "platform/ui/title_width.h"
+#include "platform/vb/dates.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QTest>
 #include <QWidget>
 
@@ -31,12 +35,32 @@ private slots:
     }
 
     // Qt's own texts (the input box's buttons, a text box's context menu) are Chinese whatever
-    // the locale.
+    // the locale; so are the month and day names of a calendar, while dates typed in the
+    // machine's own short format are still read.
     void toolkitTextsAreChinese()
     {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); // the machine's
         QVERIFY2(ui::LoadChineseToolkitTexts(), "Qt's Chinese texts are missing (tools/install-deps installs them)");
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
         QVERIFY(QCoreApplication::translate("QLineEdit", "&Undo").startsWith(QStringLiteral("撤")));
+        QCalendarWidget calendar;
+        QCOMPARE(calendar.locale().monthName(1), QStringLiteral("一月"));
+        QCOMPARE(calendar.locale().standaloneDayName(1, QLocale::ShortFormat), QStringLiteral("周一"));
+        QCOMPARE(vb::ParseDate(QStringLiteral("12/31/09")), std::optional(QDateTime(QDate(2009, 12, 31), QTime(0, 0))));
+        QLocale::setDefault(QLocale::system());
+    }
+
+    // A box with a short text is still wide enough for its title.
+    void aMessageBoxIsAsWideAsItsTitle()
+    {
+        QMessageBox box;
+        box.setWindowTitle(QStringLiteral("票据类型设置 — 枢衡物业管理配置程序"));
+        box.setText(QStringLiteral("好"));
+        box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        ui::WidenForTitle(box);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(box.width() > box.fontMetrics().horizontalAdvance(box.windowTitle()));
     }
 
     void inputBoxCancelGivesEmptyText()

@@ -132,6 +132,7 @@ private slots:
     void pickerTicksByClickAndPacksColumns();
     void twoCaptionRowsAreMerged();
     void secondExportReplacesTheSheet();
+    void aNameWithoutExtensionIsAWorkbook();
     void failuresKeepTheDialogOpen_data();
     void failuresKeepTheDialogOpen();
 };
@@ -390,6 +391,30 @@ void TestGridExport::secondExportReplacesTheSheet()
     const auto kept = book.sheet(u"表二"_s);
     QVERIFY(kept);
     QCOMPARE(text(*kept, u"B7"_s), u"旧三"_s);
+}
+
+// A path typed without an extension is written as a workbook with ".xlsx"; when no program
+// opens workbooks, the box says so.
+void TestGridExport::aNameWithoutExtensionIsAWorkbook()
+{
+    QTemporaryDir dir;
+    auto grid = makeGrid({{u"金额"_s, {}, FlexGrid::flexAlignRightCenter, 1500}}, {{u"99999.99"_s}});
+    ScriptedUi ui;
+    ui.setOpenSucceeds(false);
+    frmToExcel* dialog = openExport(*grid, u"表"_s, dir.filePath(u"report"_s));
+    QCOMPARE(dialog->Check1->Value(), int(CheckBox::vbChecked));
+    const QString written = QFileInfo(dir.filePath(u"report.xlsx"_s)).absoluteFilePath();
+    ui.expect(u"没有可以打开“%1”的程序。"_s.arg(QDir::toNativeSeparators(written)), ui::vbOK, ui::AppTitle(),
+              ui::vbOKOnly | ui::vbInformation);
+    dialog->Command2->click();
+    QCOMPARE(ui.pending(), 0);
+    QVERIFY(!LoadedForm<frmToExcel>());
+    QVERIFY(!QFileInfo::exists(dir.filePath(u"report"_s)));
+    QCOMPARE(ui.opened(), QStringList{written});
+    WorkbookReader book;
+    const auto sheet = readSheet(book, written, u"表"_s);
+    QVERIFY(sheet);
+    QCOMPARE(number(*sheet, u"A5"_s), 99999.99);
 }
 
 void TestGridExport::failuresKeepTheDialogOpen_data()
