@@ -71,25 +71,52 @@ bool advancesAlone(char16_t c)
     return c >= 0xFF01 && c < 0xFFF0; // full-width and half-width forms
 }
 
-// How far below the largest estimate a text may still be the widest: kerning and rounding
-// move a shaped width a pixel or two, and a tenth of a long text more than covers it.
-double nearMargin(double largest) { return std::max(4.0, largest / 10); }
+// Ideographs: fonts do not kern them, with each other or with their neighbours.
+bool ideographic(char16_t c)
+{
+    return (c >= 0x2E80 && c < 0x3000) || (c >= 0x3400 && c < 0xA000) || (c >= 0xF900 && c < 0xFB00);
+}
+
+// How far below the largest estimate a text may still be the widest: the sums round
+// differently from shaping by a fraction of a pixel.
+constexpr double kNearPixels = 2;
 
 } // namespace
 
 TextWidths::TextWidths(const QFont& font) : m_metrics(font), m_advances(0x10000, -1.0F) {}
 
+float TextWidths::advance(QChar c)
+{
+    float& advance = m_advances[c.unicode()];
+    if (advance < 0)
+        advance = float(m_metrics.horizontalAdvance(c));
+    return advance;
+}
+
 double TextWidths::estimate(QStringView text)
 {
     double sum = 0;
+    char16_t before = 0; // the character before, when it may kern
     for (const QChar c : text) {
         const char16_t unit = c.unicode();
-        if (!advancesAlone(unit))
+        if (!advancesAlone(unit) || (before == u'f' && unit == u'f'))
             return -1;
-        float& advance = m_advances[unit];
-        if (advance < 0)
-            advance = float(m_metrics.horizontalAdvance(c));
-        sum += advance;
+        sum += advance(c);
+        if (ideographic(unit)) {
+            before = 0;
+            continue;
+        }
+        if (before != 0) {
+            const quint32 pair = quint32(before) << 16 | unit;
+            auto kerning = m_kerning.constFind(pair);
+            if (kerning == m_kerning.cend()) {
+                const QChar both[2] = {QChar(before), c};
+                kerning = m_kerning.insert(pair, float(m_metrics.horizontalAdvance(QString(both, 2))
+                                                       - advance(QChar(before)) - advance(c)));
+            }
+            sum += *kerning;
+        }
+        before = unit;
     }
     return sum;
 }
@@ -107,26 +134,20 @@ void WidestText::add(const QString& text, TextWidths& widths)
     double value = widths.estimate(text);
     if (value < 0)
         value = widths.exact(text);
-    if (m_near.empty() || value >= m_largest - nearMargin(m_largest)) {
-        m_near.emplace_back(text, value);
-        m_largest = std::max(m_largest, value);
-        if (m_near.size() >= m_pruneAt)
-            prune();
+    if (!m_near.empty()) {
+        const double largest = m_near.rbegin()->first;
+        if (value < largest - kNearPixels)
+            return;
+        if (value > largest)
+            m_near.erase(m_near.begin(), m_near.lower_bound(value - kNearPixels));
     }
-}
-
-void WidestText::prune()
-{
-    const double near = m_largest - nearMargin(m_largest);
-    std::erase_if(m_near, [near](const std::pair<QString, double>& entry) { return entry.second < near; });
-    m_pruneAt = std::max<size_t>(64, 2 * m_near.size());
+    m_near.try_emplace(value, text); // texts with one estimate have one width: one is measured
 }
 
 double WidestText::width(TextWidths& widths)
 {
-    prune();
     double widest = 0;
-    for (const auto& [text, value] : m_near)
+    for (const auto& [value, text] : m_near)
         widest = std::max(widest, widths.exact(text));
     return widest;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -32,10 +33,12 @@ void WidenColumnsToRow(FlexGrid& grid, int row, const QWidget& measure, double e
 // data row is gone (with its RowData and cell formats).
 void ResetGrid(FlexGrid& grid);
 
-// Widths of many texts in one font without shaping each of them: a text's estimate is the sum
-// of its characters' advances, each character measured once; it differs from the shaped width
-// by kerning alone, a pixel or so. Texts with characters that shaping changes (marks, joining
-// scripts, controls, surrogate pairs) have no estimate and are measured whole. In pixels.
+// Widths of many texts in one font without shaping each of them. A text's estimate is the sum
+// of its characters' advances and of the kerning between neighbours (outside the ideographs,
+// which do not kern), each character and each pair measured once: for the texts it estimates
+// it is the width shaping gives, up to the rounding of the sum. Texts with characters that
+// shaping changes otherwise (marks, joining scripts, controls, surrogate pairs, "ff") have no
+// estimate and are measured whole. In pixels.
 class TextWidths {
 public:
     explicit TextWidths(const QFont& font);
@@ -45,13 +48,17 @@ public:
     double exact(const QString& text);
 
 private:
+    float advance(QChar c);
+
     QFontMetricsF m_metrics;
-    std::vector<float> m_advances; // by UTF-16 unit; negative: not measured yet
+    std::vector<float> m_advances;   // by UTF-16 unit; negative: not measured yet
+    QHash<quint32, float> m_kerning; // by pair of UTF-16 units
     QHash<QString, double> m_exact;
 };
 
-// The widest of many texts, found by estimating every text and measuring whole only the texts
-// whose estimate comes near the largest: the result is the shaped width of the widest text.
+// The widest of many texts, found by estimating every text and measuring whole only texts
+// whose estimate comes within rounding of the largest, one text for each estimate: the result
+// is the shaped width of the widest text.
 class WidestText {
 public:
     void add(const QString& text, TextWidths& widths);
@@ -60,11 +67,7 @@ public:
     bool any() const { return !m_near.empty(); }
 
 private:
-    void prune();
-
-    std::vector<std::pair<QString, double>> m_near; // texts that may be the widest
-    double m_largest = 0;                             // the largest estimate (or width) so far
-    size_t m_pruneAt = 64;
+    std::map<double, QString> m_near; // by estimate (or width): the texts that may be the widest
 };
 
 // WidenColumnsToRow for the rows of one fill, measuring only the texts that may be the widest

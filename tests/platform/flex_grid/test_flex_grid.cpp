@@ -815,6 +815,8 @@ void TestFlexGrid::fittedWidthsEqualMeasuringEveryText_data()
     QTest::newRow("codes of one length") << QStringList{u"BXL000001"_s, u"BXL000500"_s, u"BXL011111"_s, u"BXL088888"_s};
     QTest::newRow("kerning pairs") << QStringList{u"AVAVAVAVAVAVAVAV"_s, u"WAWAWAWAWAWAWAWAW"_s, u"iiiiiiiiiiiiiiiiii"_s,
                                                   u"To Ty Te Yo LT"_s};
+    QTest::newRow("ligatures") << QStringList{u"office fifty"_s, u"affinity flow"_s, u"officeXfifty"_s};
+    QTest::newRow("dates and amounts") << QStringList{u"2024-01-01"_s, u"2023-11-17"_s, u"1,111.11"_s, u"7,777.77"_s};
     QTest::newRow("blanks and empty") << QStringList{QString(), u"   "_s, u" 前后有空格 "_s, u"a  b"_s};
     QTest::newRow("only empty") << QStringList{QString(), QString()};
     QTest::newRow("mixed scripts") << QStringList{u"Ünïcødé 名称 123"_s, u"Ελληνικά Кириллица"_s, u"ｆｕｌｌ－ｗｉｄｔｈ１２３"_s,
