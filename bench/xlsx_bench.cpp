@@ -65,12 +65,18 @@ xlsx::Sheet exportSheet(const QString& name, const std::vector<QString>& grid, i
         s.setColumnWidth(c, 15);
     const Style text{.numberFormat = QStringLiteral("@")};
     const Style amount{.numberFormat = QStringLiteral("0.00_ ")};
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < kColumns; ++c) {
-            s.setStyle(r + 4, c + 1, c % 2 ? amount : text);
-            s.setText(r + 4, c + 1, grid[static_cast<size_t>(r) * kColumns + static_cast<size_t>(c)]);
-        }
+    // The caption row goes into the sheet; the rows below it are read from the grid while the
+    // workbook is written, as the grid export does.
+    for (int c = 0; c < kColumns; ++c) {
+        s.setStyle(4, c + 1, c % 2 ? amount : text);
+        s.setText(4, c + 1, grid[static_cast<size_t>(c)]);
     }
+    std::vector<Style> listed;
+    for (int c = 0; c < kColumns; ++c)
+        listed.push_back((c % 2 ? amount : text).overlaid({.fontSize = 10.5, .border = true}));
+    s.setTextRows(5, rows - 1, listed, [&grid](int i, int c) {
+        return grid[static_cast<size_t>(i + 1) * kColumns + static_cast<size_t>(c - 1)];
+    });
     for (int row = 1; row <= 3; ++row)
         s.merge({row, 1, row, kColumns});
     s.setRowStyle(1, {.horizontal = HAlign::Center});
@@ -79,11 +85,11 @@ xlsx::Sheet exportSheet(const QString& name, const std::vector<QString>& grid, i
     s.setRowStyle(4, {.horizontal = HAlign::Center});
     for (int row = 1; row <= 4; ++row)
         s.setRowStyle(row, {.vertical = VAlign::Center});
-    s.setStyle({4, 1, rows + 3, kColumns}, {.border = true});
+    s.setStyle({4, 1, 4, kColumns}, {.border = true});
     s.setRowStyle(1, {.fontSize = 18});
     s.setRowStyle(2, {.fontSize = 12});
     s.setRowStyle(3, {.fontSize = 10});
-    s.setStyle({4, 1, rows + 3, kColumns}, {.fontSize = 10.5});
+    s.setStyle({4, 1, 4, kColumns}, {.fontSize = 10.5});
     return s;
 }
 

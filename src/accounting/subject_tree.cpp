@@ -1,5 +1,6 @@
 #include "accounting/subject_tree.h"
 
+#include "platform/text_key.h"
 #include "platform/widgets/keyed_tree.h"
 #include "platform/widgets/lists.h"
 
@@ -46,18 +47,20 @@ struct Forest {
         firstChild.assign(n, -1);
         nextSibling.assign(n, -1);
 
-        QHash<QString, qsizetype> rowOfCode;
+        QHash<TextKey, qsizetype> rowOfCode; // views the subjects' codes
         rowOfCode.reserve(subjects.size());
         for (qsizetype i = 0; i < subjects.size(); ++i) {
-            if (!rowOfCode.contains(subjects.at(i).code)) {
-                rowOfCode.insert(subjects.at(i).code, i);
+            const qsizetype before = rowOfCode.size();
+            qsizetype& row = rowOfCode[TextKey{subjects.at(i).code}];
+            if (rowOfCode.size() != before) {
+                row = i;
                 kept[size_t(i)] = 1;
             }
         }
         for (qsizetype i = 0; i < subjects.size(); ++i) {
             const QString& parentCode = subjects.at(i).parentCode;
             if (!parentCode.isEmpty())
-                parent[size_t(i)] = rowOfCode.value(parentCode, kMissing);
+                parent[size_t(i)] = rowOfCode.value(TextKey{parentCode}, kMissing);
         }
 
         // Loops of parent codes: follow each chain once; a chain that runs into itself closes a
@@ -104,9 +107,78 @@ struct Forest {
 
 QString keyOf(const SubjectEntry& subject) { return QStringLiteral("$") + subject.code; }
 
+// The order in which the rows go into the tree, each after its parent: the query's order,
+// except that children read before their parent follow it at once, each with the children
+// that waited for it, so every level keeps the query's order. `add(i)` places row i (its
+// parent, if any, is placed) and says whether it is in the tree now.
+template <class Add>
+void placeInOrder(const QList<SubjectEntry>& subjects, const Forest& forest, std::vector<char>& placed, Add add)
+{
+    std::vector<qsizetype> pending;
+    for (qsizetype scan = 0; scan < subjects.size(); ++scan) {
+        if (!forest.kept[size_t(scan)])
+            continue;
+        const qsizetype up = forest.parent[size_t(scan)];
+        const bool ready = forest.root[size_t(scan)] || (up >= 0 && placed[size_t(up)]);
+        if (!ready || !add(scan))
+            continue; // waits for its parent, or is left out
+        placed[size_t(scan)] = 1;
+        pending.assign(1, scan);
+        while (!pending.empty()) {
+            const qsizetype node = pending.back();
+            pending.pop_back();
+            if (node != scan) {
+                if (!add(node))
+                    continue;
+                placed[size_t(node)] = 1;
+            }
+            const size_t mark = pending.size();
+            for (qsizetype c = forest.firstChild[size_t(node)]; c >= 0 && c < scan; c = forest.nextSibling[size_t(c)])
+                pending.push_back(c);
+            std::reverse(pending.begin() + qsizetype(mark), pending.end());
+        }
+    }
+}
+
+// An empty tree gets every node in one insertion (KeyedTree::AddNodes), in the order and
+// places that adding them one by one gives.
+void buildNewTree(KeyedTree& tree, const QList<SubjectEntry>& subjects, const Forest& forest,
+                  const SubjectTreeOptions& options)
+{
+    const qsizetype n = subjects.size();
+    std::vector<char> placed(size_t(n), 0);
+    std::vector<qsizetype> nodeOf(size_t(n), -1); // a row's place in `nodes`
+    std::vector<qsizetype> rowOf;
+    rowOf.reserve(size_t(n));
+    QList<KeyedTree::NewNode> nodes;
+    nodes.reserve(n);
+    placeInOrder(subjects, forest, placed, [&](qsizetype i) {
+        const SubjectEntry& subject = subjects.at(i);
+        const bool atTop = forest.root[size_t(i)];
+        nodeOf[size_t(i)] = nodes.size();
+        rowOf.push_back(i);
+        nodes.append(KeyedTree::NewNode{keyOf(subject), CodeNameLine(subject.code, subject.name),
+                                        atTop ? options.topImage : options.childImage,
+                                        atTop ? -1 : nodeOf[size_t(forest.parent[size_t(i)])]});
+        return true;
+    });
+    const int first = tree.Count() + 1;
+    if (!tree.AddNodes(nodes))
+        return; // cannot happen: the keys are distinct and every parent goes in first
+    for (qsizetype k = 0; k < nodes.size(); ++k)
+        tree.NodeAt(first + int(k))->SetTag(subjects.at(rowOf[size_t(k)]).parentCode);
+}
+
 void buildTree(KeyedTree& tree, const QList<SubjectEntry>& subjects, const SubjectTreeOptions& options)
 {
     const Forest forest(subjects, options.orphans);
+    if (tree.Count() == 0) {
+        const bool redraw = tree.Redraw();
+        tree.SetRedraw(false);
+        buildNewTree(tree, subjects, forest, options);
+        tree.SetRedraw(redraw);
+        return;
+    }
     std::vector<char> placed(size_t(subjects.size()), 0);
     // Nodes that were in the tree before and got subjects under them: collapsed at the end
     // (new nodes start collapsed).
@@ -129,34 +201,12 @@ void buildTree(KeyedTree& tree, const QList<SubjectEntry>& subjects, const Subje
         } else {
             return false;
         }
-        placed[size_t(i)] = 1;
         return true;
     };
 
     const bool redraw = tree.Redraw();
     tree.SetRedraw(false);
-    std::vector<qsizetype> pending;
-    for (qsizetype scan = 0; scan < subjects.size(); ++scan) {
-        if (!forest.kept[size_t(scan)])
-            continue;
-        const qsizetype up = forest.parent[size_t(scan)];
-        const bool ready = forest.root[size_t(scan)] || (up >= 0 && placed[size_t(up)]);
-        if (!ready || !add(scan))
-            continue; // waits for its parent, or is left out
-        // Children read before this row waited for it: they follow now, each with the children
-        // that waited for it, so every level keeps the query's order.
-        pending.assign(1, scan);
-        while (!pending.empty()) {
-            const qsizetype node = pending.back();
-            pending.pop_back();
-            if (node != scan && !add(node))
-                continue;
-            const size_t mark = pending.size();
-            for (qsizetype c = forest.firstChild[size_t(node)]; c >= 0 && c < scan; c = forest.nextSibling[size_t(c)])
-                pending.push_back(c);
-            std::reverse(pending.begin() + qsizetype(mark), pending.end());
-        }
-    }
+    placeInOrder(subjects, forest, placed, add);
     tree.SetRedraw(redraw);
     if (options.collapse) {
         for (TreeNode* node : reopened)

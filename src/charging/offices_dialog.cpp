@@ -74,65 +74,6 @@ bool beginsLikeANumber(const QString& text)
 
 QVariant textOrNull(const QString& box) { return box.isEmpty() ? db::Null() : QVariant(vb::Trim(box)); }
 
-// Shaping a text to measure it costs microseconds, which a list of thousands of offices feels.
-// A text's estimate, the sum of its characters' advances (each measured once), differs from
-// its shaped width by kerning alone, a pixel or so.
-class CharacterAdvances {
-public:
-    explicit CharacterAdvances(const QFont& font) : m_metrics(font) {}
-
-    double estimate(const QString& text)
-    {
-        double sum = 0;
-        for (const QChar c : text) {
-            if (c.isSurrogate())
-                return exact(text);
-            auto it = m_advances.constFind(c.unicode());
-            if (it == m_advances.cend())
-                it = m_advances.insert(c.unicode(), m_metrics.horizontalAdvance(c));
-            sum += *it;
-        }
-        return sum;
-    }
-    double exact(const QString& text) const { return m_metrics.horizontalAdvance(text); }
-
-private:
-    QFontMetricsF m_metrics;
-    QHash<char16_t, double> m_advances;
-};
-
-// The row of a column's widest text: the texts whose estimate comes near the largest are
-// measured whole, and the widest of them wins.
-class WidestText {
-public:
-    void add(int row, const QString& text, CharacterAdvances& advances)
-    {
-        const double estimate = advances.estimate(text);
-        m_estimates.append({row, estimate});
-        m_largest = std::max(m_largest, estimate);
-    }
-
-    int row(const FlexGrid& grid, int col, const CharacterAdvances& advances) const
-    {
-        const double near = m_largest - std::max(4.0, m_largest / 10);
-        int best = 0;
-        double widest = -1;
-        for (const auto& [row, estimate] : m_estimates) {
-            if (estimate < near)
-                continue;
-            if (const double width = advances.exact(grid.TextMatrix(row, col)); width > widest) {
-                widest = width;
-                best = row;
-            }
-        }
-        return best;
-    }
-
-private:
-    QList<std::pair<int, double>> m_estimates;
-    double m_largest = 0;
-};
-
 } // namespace
 
 frm管理处设置::frm管理处设置() : Form(QStringLiteral("frm管理处设置"), MdiChild)
@@ -336,20 +277,19 @@ void frm管理处设置::BMSZCL()
     if (offices->isEmpty())
         ClearOfficeBoxes();
     grid.SetRows(1 + int(offices->size()));
-    // Each column grows to the widest text it shows, widened by the row that holds it.
-    CharacterAdvances advances(font());
-    std::array<WidestText, colKey> widest;
-    int row = 0;
-    for (const OfficeListRow& office : *offices) {
-        ++row;
-        grid.SetTextMatrix(row, colNumber, QString::number(row));
-        fillRow(row, office);
-        for (int col = 0; col < colKey; ++col)
-            widest[size_t(col)].add(row, grid.TextMatrix(row, col), advances);
-    }
-    for (int col = 0; col < colKey; ++col) {
-        if (const int widestRow = widest[size_t(col)].row(grid, col, advances); widestRow > 0)
-            WidenColumnsToRow(grid, widestRow, *this, 90, {col});
+    // Each column grows to the widest text it shows.
+    QList<int> widened;
+    for (int col = 0; col < colKey; ++col)
+        widened << col;
+    {
+        ColumnWidener widen(grid, *this, 90);
+        int row = 0;
+        for (const OfficeListRow& office : *offices) {
+            ++row;
+            grid.SetTextMatrix(row, colNumber, QString::number(row));
+            fillRow(row, office);
+            widen.toRow(row, widened);
+        }
     }
     grid.SetRedraw(true);
 }

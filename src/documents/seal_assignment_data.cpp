@@ -7,11 +7,19 @@ using db::Result;
 
 Result<QList<SealInUse>> ReadSealsInUse()
 {
-    return gConn.query(QStringLiteral("SELECT 编号, 名称, 文件, 高度, 宽度 FROM XZ印章设置 WHERE 作废日期 IS NULL"
+    return gConn.query(QStringLiteral("SELECT ID, 编号, 名称, 高度, 宽度 FROM XZ印章设置 WHERE 作废日期 IS NULL"
                                       " ORDER BY 名称, ID"),
                        {}, [](const db::Row& row) {
-                           return SealInUse{row.text(0), row.text(1), row.bytes(2), row.text(3), row.text(4)};
+                           return SealInUse{row.toInt64(0), row.text(1), row.text(2), row.text(3), row.text(4)};
                        });
+}
+
+Result<QByteArray> ReadSealPicture(qint64 id)
+{
+    const Result<QVariant> picture = gConn.scalar(QStringLiteral("SELECT 文件 FROM XZ印章设置 WHERE ID = ?"), {id});
+    if (!picture)
+        return picture.error();
+    return picture->isNull() ? QByteArray() : picture->toByteArray();
 }
 
 Result<std::optional<QString>> ReadOwnerSeal(SealOwner owner, const QString& key)

@@ -11,14 +11,16 @@
 #include <optional>
 
 struct SealInUse {
+    qint64 id = 0;
     QString number; // names the picture cache file
     QString name;
-    QByteArray picture;
     QString height; // centimetres, as stored
     QString width;
 };
-// The seals in use, by name.
+// The seals in use, by name, without their pictures (a long list is mostly never looked at).
 db::Result<QList<SealInUse>> ReadSealsInUse();
+// The picture of the seal with that ID; null bytes when it has none or the row has gone.
+db::Result<QByteArray> ReadSealPicture(qint64 id);
 
 enum class SealOwner { Document, ContractPath };
 

@@ -81,19 +81,18 @@ void frm用印设置::Form_Load()
 {
     CenterOnScreen(*this);
     List1->AddItem(kNone);
-    m_pictureFiles.append(QString());
+    m_sealIds.append(0);
+    m_numbers.append(QString());
     m_sizes.append(QString());
     const db::Result<QList<SealInUse>> seals = ReadSealsInUse();
     if (!seals) {
         ReportFailure(seals.error());
         return;
     }
-    if (seals->isEmpty())
-        return;
-    const QString folder = SealPictureFolder();
     for (const SealInUse& seal : *seals) {
         List1->AddItem(seal.name);
-        m_pictureFiles.append(WriteSealPictureFile(folder, seal.number, seal.picture));
+        m_sealIds.append(seal.id);
+        m_numbers.append(seal.number);
         m_sizes.append(seal.height + u',' + seal.width);
     }
 }
@@ -127,6 +126,19 @@ void frm用印设置::noPreview()
     Image1->hide();
 }
 
+QPixmap frm用印设置::sealPicture(int index)
+{
+    const db::Result<QByteArray> bytes = ReadSealPicture(m_sealIds.value(index));
+    if (!bytes) {
+        ReportFailure(bytes.error());
+        return QPixmap();
+    }
+    if (m_folder.isEmpty())
+        m_folder = SealPictureFolder();
+    const QString file = WriteSealPictureFile(m_folder, m_numbers.value(index), *bytes);
+    return file.isEmpty() ? QPixmap() : QPixmap(file);
+}
+
 void frm用印设置::List1_Click()
 {
     const int index = List1->ListIndex();
@@ -138,8 +150,7 @@ void frm用印设置::List1_Click()
     }
     Text1->SetText(List1->List(index));
     const QStringList size = m_sizes.value(index).split(u',');
-    const QString file = m_pictureFiles.value(index);
-    const QPixmap picture = file.isEmpty() ? QPixmap() : QPixmap(file);
+    const QPixmap picture = sealPicture(index);
     // A size that is no number, or a picture that could not be loaded, shows no preview rather
     // than another seal's.
     if (size.size() != 2 || !vb::IsNumeric(size.at(0)) || !vb::IsNumeric(size.at(1)) || picture.isNull()) {

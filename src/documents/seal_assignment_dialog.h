@@ -17,6 +17,7 @@
 #include <array>
 
 class CheckBox;
+class QPixmap;
 class ListBox;
 class QLabel;
 class QPushButton;
@@ -68,11 +69,16 @@ private:
     SealOwner owner() const;
     void noPreview();
 
-    // Per list line from 1 on (index 0 stands for "无" and holds nothing): the seal's picture
-    // file, empty when it could not be written, and its size as "height,width". A picture is
-    // loaded from its file when its seal is chosen: most of a long list is never looked at.
-    QStringList m_pictureFiles;
+    // The picture of line `index`, read and put into its cache file when the seal is chosen:
+    // most of a long list is never looked at. A null pixmap when there is none.
+    QPixmap sealPicture(int index);
+
+    // Per list line from 1 on (index 0 stands for "无" and holds nothing): the seal's ID, its
+    // number (the cache file's name) and its size as "height,width".
+    QList<qint64> m_sealIds;
+    QStringList m_numbers;
     QStringList m_sizes;
+    QString m_folder; // the picture cache, found at the first preview
 };
 
 // The document types and names dialog's "用印设置": the seal of the document with that number.

@@ -5,6 +5,23 @@
 #include "shell/program_info.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+bool holdsAlready(const QString& file, const QByteArray& picture)
+{
+    if (picture.size() < 8)
+        return false; // no stored file: SaveFieldToFile refuses it
+    const QFileInfo info(file);
+    if (!info.isFile() || info.size() != picture.size())
+        return false;
+    QFile cached(file);
+    return cached.open(QIODevice::ReadOnly) && cached.readAll() == picture;
+}
+
+} // namespace
 
 QString SealPictureFolder()
 {
@@ -27,6 +44,8 @@ QString WriteSealPictureFile(const QString& folder, const QString& number, const
     if (folder.isEmpty())
         return QString();
     const QString file = SealPictureFile(folder, number);
+    if (holdsAlready(file, picture))
+        return file;
     return SaveFieldToFile(picture.isNull() ? QVariant() : QVariant(picture), file) ? file : QString();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The picture cache of the seals, which the register and the assignment dialog share: a seal's
 // stored picture is written to "Temp/<编号>.HRE" in the per-user data folder (the bytes
-// unchanged, whatever their format) and shown from there. Files are replaced each time and
-// never deleted.
+// unchanged, whatever their format) and shown from there. Files are replaced when the picture
+// differs and never deleted.
 
 #include <QPixmap>
 #include <QString>
@@ -19,7 +19,8 @@ QString SealPictureFile(const QString& folder, const QString& number);
 
 // Writes the picture to the seal's cache file (SaveFieldToFile, which reports a failed write):
 // the file, or empty when there is no folder, the bytes are no stored file (none, or fewer
-// than 8) or the write failed.
+// than 8) or the write failed. A cache file that holds these bytes already is left as it is:
+// its size tells most changed pictures at once, and only a file of the same size is read.
 QString WriteSealPictureFile(const QString& folder, const QString& number, const QByteArray& picture);
 
 // Writes the cache file and loads the picture from it; a null pixmap when there is no file or

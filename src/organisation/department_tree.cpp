@@ -111,13 +111,15 @@ std::optional<db::Error> addDepartmentNodes(KeyedTree& tree, const QList<Departm
 
     const bool mayClash = tree.Count() > 0;
     QList<KeyedTree::NewNode> nodes;
-    nodes.reserve(n);
+    nodes.reserve(n + positions.size());
     struct Pending {
         qsizetype entry;
         qsizetype parentNode;
     };
     std::vector<Pending> pending;
     QHash<TextKey, qsizetype> nodeOf; // a department's place in `nodes`
+    if (!positions.isEmpty())
+        nodeOf.reserve(n);
     for (qsizetype top = 0; top < n; ++top) {
         if (!entries.at(top).parentCode.isEmpty())
             continue;
@@ -150,6 +152,7 @@ std::optional<db::Error> addDepartmentNodes(KeyedTree& tree, const QList<Departm
     // The positions after every department, each under its department's node; one whose
     // department has no node, or whose key is taken, is left out.
     QSet<TextKey> taken;
+    taken.reserve(positions.size());
     for (const PositionEntry& position : positions) {
         const qsizetype parent = nodeOf.value(TextKey{position.deptCode}, -1);
         if (parent < 0)

@@ -25,6 +25,7 @@
 #include <QResizeEvent>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -270,12 +271,22 @@ bool frmToExcel::To_Execl(FlexGrid* MGrid, const QString&, const QString&)
     std::vector<xlsx::Style> formats;
     for (const int j : ticked)
         formats.push_back({.numberFormat = MGrid->ColAlignment(j) > 5 ? QStringLiteral("0.00_ ") : QStringLiteral("@")});
-    for (int i = 0; i < rows; ++i) {
+    // The caption rows go into the sheet; the rows below them are read from the grid while the
+    // workbook is written, so a long list costs no copy of its texts.
+    const int captionRows = std::min(rows, std::max(1, MGrid->FixedRows()));
+    for (int i = 0; i < captionRows; ++i) {
         for (int n = 0; n < k; ++n) {
             sheet.setStyle(i + 4, n + 1, formats[static_cast<size_t>(n)]);
             sheet.setText(i + 4, n + 1, MGrid->TextMatrix(i, ticked[static_cast<size_t>(n)]));
         }
     }
+    const xlsx::Style listed{.fontSize = 10.5, .border = true};
+    std::vector<xlsx::Style> listStyles;
+    for (const xlsx::Style& format : formats)
+        listStyles.push_back(format.overlaid(listed));
+    sheet.setTextRows(captionRows + 4, rows - captionRows, listStyles, [MGrid, &ticked, captionRows](int i, int c) {
+        return MGrid->TextMatrix(captionRows + i, ticked[static_cast<size_t>(c - 1)]);
+    });
 
     for (int row = 1; row <= 3; ++row)
         sheet.merge({row, 1, row, k});
@@ -284,13 +295,13 @@ bool frmToExcel::To_Execl(FlexGrid* MGrid, const QString&, const QString&)
     sheet.setRowStyle(2, {.horizontal = xlsx::HAlign::Center, .vertical = xlsx::VAlign::Center});
     sheet.setRowStyle(3, {.horizontal = xlsx::HAlign::Right, .vertical = xlsx::VAlign::Center});
     sheet.setRowStyle(4, {.horizontal = xlsx::HAlign::Center, .vertical = xlsx::VAlign::Center});
-    if (rows > 0)
-        sheet.setStyle({4, 1, rows + 3, k}, {.border = true});
+    if (captionRows > 0)
+        sheet.setStyle({4, 1, captionRows + 3, k}, {.border = true});
     sheet.setRowStyle(1, {.fontSize = 18});
     sheet.setRowStyle(2, {.fontSize = 12});
     sheet.setRowStyle(3, {.fontSize = 10});
-    if (rows > 0)
-        sheet.setStyle({4, 1, rows + 3, k}, {.fontSize = 10.5});
+    if (captionRows > 0)
+        sheet.setStyle({4, 1, captionRows + 3, k}, {.fontSize = 10.5});
     if (MGrid->FixedRows() == 2)
         mergeCaptionRows(sheet, k);
 

@@ -41,6 +41,23 @@ QList<db::TableDef> tablesAllowingRepeatedCodes()
     return tables;
 }
 
+// Every node in the order of its number: key, text, tag, picture, parent, expanded; the nodes
+// of `skipped` left out.
+QStringList nodesOf(const KeyedTree& tree, const QString& skipped = {})
+{
+    QStringList nodes;
+    for (int i = 1; i <= tree.Count(); ++i) {
+        const TreeNode* node = tree.NodeAt(i);
+        if (node->Key() == skipped)
+            continue;
+        const TreeNode* parent = node->Parent();
+        nodes << QStringList{node->Key(), node->Text(), node->Tag(), QString::number(node->Image()),
+                             parent ? parent->Key() : QStringLiteral("-"), node->Expanded() ? "+" : "."}
+                     .join(u'|');
+    }
+    return nodes;
+}
+
 enum Variant { All, Active, ByParent };
 
 SubjectTreeOptions optionsOf(int variant)
@@ -100,6 +117,15 @@ private slots:
         QVERIFY(loaded.ok());
         QCOMPARE(loaded->size(), qsizetype(variant == Active ? rows.size() - 1 : rows.size()));
         QCOMPARE(shape(tree), expected);
+
+        // An empty tree takes the nodes in one insertion, a tree that holds nodes one by one:
+        // both give the same nodes, node by node.
+        if (variant != Active) {
+            KeyedTree holding;
+            QVERIFY(holding.AddRoot(QStringLiteral("$other"), QStringLiteral("另一棵")).ok());
+            QVERIFY(LoadSubjectTree(holding, optionsOf(variant)).ok());
+            QCOMPARE(nodesOf(holding, QStringLiteral("$other")), nodesOf(tree));
+        }
     }
 
     void nodesCarryKeyTextTagAndPicture()

@@ -22,6 +22,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -129,10 +130,56 @@ private slots:
         QCOMPARE(statements, qint64(0));
         QCOMPARE(ui.pending(), 0);
         QCOMPARE(db.rows("SELECT 印章名称 FROM XZ文件名称 WHERE 文件编号 = ?", {"D1"}), QStringList{""});
-        // Every listed seal's picture went to its cache file.
-        QFile file(cache);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), picture(40, 40));
+        // No picture is read or cached before its seal is shown.
+        QVERIFY(!QFile::exists(cache));
+    }
+
+    // A seal's picture goes to its cache file when it is shown; a later opening that shows it
+    // again leaves a file that holds the picture as it is, and replaces one that does not.
+    void thePictureCacheIsWrittenOnlyWhenItDiffers()
+    {
+        TestDatabase db(sealTables());
+        QVERIFY(db.ok() && writeFixture(db));
+        ScriptedUi ui;
+        const QString cache = QDir(UserDataFolder()).filePath("Temp/JJJJJJJJJJJJJJJ.HRE");
+        QFile::remove(cache);
+        const auto showSeal = [&] {
+            openFor(ui, "D1", false, [&](F& f) {
+                clickLine(*f.List1, indexOf(*f.List1, "甲章"));
+                QVERIFY(f.Image1->isVisible());
+                f.Command2->click();
+            });
+        };
+        const auto cached = [&] {
+            QFile file(cache);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const auto stampOf = [&] { return QFileInfo(cache).fileTime(QFileDevice::FileModificationTime); };
+        const auto setStamp = [&](const QDateTime& stamp) {
+            QFile file(cache);
+            return file.open(QIODevice::ReadWrite) && file.setFileTime(stamp, QFileDevice::FileModificationTime);
+        };
+        const QDateTime old(QDate(2001, 2, 3), QTime(4, 5, 6));
+
+        showSeal();
+        QCOMPARE(cached(), picture(40, 40));
+        QVERIFY(setStamp(old));
+        showSeal();
+        QCOMPARE(stampOf(), old);
+
+        // The same size, other bytes; then another size.
+        for (const QByteArray& stale : {QByteArray(picture(40, 40).size(), 'x'), QByteArray("stale picture")}) {
+            {
+                QFile file(cache);
+                QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                QCOMPARE(file.write(stale), stale.size());
+            }
+            QVERIFY(setStamp(old));
+            showSeal();
+            QCOMPARE(cached(), picture(40, 40));
+            QVERIFY(stampOf() != old);
+        }
+        QCOMPARE(ui.boxes().size(), 4); // the four openings, and no message box
     }
 
     void choosingNoneClearsTheStoredSeal()

@@ -11,16 +11,17 @@
 void AutoFitGridColumns(FlexGrid& grid, const QWidget& measureFont)
 {
     constexpr double kPaddingTwips = 90;
-    std::vector<double> widths(size_t(grid.Cols()), 0.0);
+    if (grid.Rows() <= 0)
+        return;
+    TextWidths widths(measureFont.font());
     for (int col = 0; col < grid.Cols(); ++col) {
         if (grid.FixedAlignment(col) == FlexGrid::flexAlignGeneral)
             continue;
+        WidestText widest;
         for (int row = 0; row < grid.Rows(); ++row)
-            widths[size_t(col)] = std::max(widths[size_t(col)],
-                                           FlexGrid::TextWidth(measureFont, grid.TextMatrix(row, col)) + kPaddingTwips);
+            widest.add(grid.TextMatrix(row, col), widths);
         // Twips are whole numbers; a half goes to the even neighbour, as VB rounds.
-        if (widths[size_t(col)] != 0)
-            grid.SetColWidth(col, int(std::nearbyint(widths[size_t(col)])));
+        grid.SetColWidth(col, int(std::nearbyint(widest.width(widths) * vb::TwipsPerPixelX() + kPaddingTwips)));
     }
 }
 
@@ -39,19 +40,145 @@ void ResetGrid(FlexGrid& grid)
     grid.SetRows(2);
 }
 
+namespace {
+
+// Characters whose advance in a text is their advance alone, up to kerning: no marks that
+// combine with the character before, no joining or reordering scripts, no controls.
+bool advancesAlone(char16_t c)
+{
+    if (c < 0x20)
+        return false;
+    if (c < 0x7F)
+        return true;
+    if (c < 0xA0)
+        return false;
+    if (c < 0x0300) // Latin-1, Latin Extended, IPA, spacing modifiers
+        return true;
+    if (c >= 0x0370 && c < 0x0483) // Greek, Cyrillic
+        return true;
+    if ((c >= 0x2010 && c < 0x2028) || (c >= 0x2030 && c < 0x205F)) // punctuation, not the invisible
+        return true;
+    if (c >= 0x20A0 && c < 0x20C1) // currency
+        return true;
+    if (c >= 0x2100 && c < 0x2C00) // letterlike, numbers, arrows, maths, box drawing, shapes
+        return true;
+    if ((c >= 0x2E80 && c < 0x302A) || (c >= 0x3030 && c < 0x3099) || (c >= 0x309B && c < 0xA000))
+        return true; // radicals, CJK punctuation, kana, bopomofo, CJK ideographs
+    if (c >= 0xAC00 && c < 0xD7A4) // Hangul syllables
+        return true;
+    if (c >= 0xF900 && c < 0xFB00) // CJK compatibility ideographs
+        return true;
+    return c >= 0xFF01 && c < 0xFFF0; // full-width and half-width forms
+}
+
+// Ideographs: fonts do not kern them, with each other or with their neighbours.
+bool ideographic(char16_t c)
+{
+    return (c >= 0x2E80 && c < 0x3000) || (c >= 0x3400 && c < 0xA000) || (c >= 0xF900 && c < 0xFB00);
+}
+
+// How far below the largest estimate a text may still be the widest: the sums round
+// differently from shaping by a fraction of a pixel.
+constexpr double kNearPixels = 2;
+
+} // namespace
+
+TextWidths::TextWidths(const QFont& font) : m_metrics(font), m_advances(0x10000, -1.0F) {}
+
+float TextWidths::advance(QChar c)
+{
+    float& advance = m_advances[c.unicode()];
+    if (advance < 0)
+        advance = float(m_metrics.horizontalAdvance(c));
+    return advance;
+}
+
+double TextWidths::estimate(QStringView text)
+{
+    double sum = 0;
+    char16_t before = 0; // the character before, when it may kern
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (!advancesAlone(unit) || (before == u'f' && unit == u'f'))
+            return -1;
+        sum += advance(c);
+        if (ideographic(unit)) {
+            before = 0;
+            continue;
+        }
+        if (before != 0) {
+            const quint32 pair = quint32(before) << 16 | unit;
+            auto kerning = m_kerning.constFind(pair);
+            if (kerning == m_kerning.cend()) {
+                const QChar both[2] = {QChar(before), c};
+                kerning = m_kerning.insert(pair, float(m_metrics.horizontalAdvance(QString(both, 2))
+                                                       - advance(QChar(before)) - advance(c)));
+            }
+            sum += *kerning;
+        }
+        before = unit;
+    }
+    return sum;
+}
+
+double TextWidths::exact(const QString& text)
+{
+    auto known = m_exact.constFind(text);
+    if (known == m_exact.cend())
+        known = m_exact.insert(text, m_metrics.horizontalAdvance(text));
+    return *known;
+}
+
+void WidestText::add(const QString& text, TextWidths& widths)
+{
+    double value = widths.estimate(text);
+    if (value < 0)
+        value = widths.exact(text);
+    if (!m_near.empty()) {
+        const double largest = m_near.rbegin()->first;
+        if (value < largest - kNearPixels)
+            return;
+        if (value > largest)
+            m_near.erase(m_near.begin(), m_near.lower_bound(value - kNearPixels));
+    }
+    m_near.try_emplace(value, text); // texts with one estimate have one width: one is measured
+}
+
+double WidestText::width(TextWidths& widths)
+{
+    double widest = 0;
+    for (const auto& [value, text] : m_near)
+        widest = std::max(widest, widths.exact(text));
+    return widest;
+}
+
 ColumnWidener::ColumnWidener(FlexGrid& grid, const QWidget& measureFont, double extraTwips)
-    : m_grid(grid), m_metrics(measureFont.font()), m_extraTwips(extraTwips)
+    : m_grid(grid), m_widths(measureFont.font()), m_extraTwips(extraTwips)
 {
 }
+
+ColumnWidener::~ColumnWidener() { apply(); }
 
 void ColumnWidener::toRow(int row, const QList<int>& columns)
 {
     for (const int col : columns) {
-        const QString text = m_grid.TextMatrix(row, col);
-        auto known = m_widths.constFind(text);
-        if (known == m_widths.cend())
-            known = m_widths.insert(text, m_metrics.horizontalAdvance(text) * vb::TwipsPerPixelX() + m_extraTwips);
-        if (*known > m_grid.ColWidth(col))
-            m_grid.SetColWidth(col, int(std::ceil(*known)));
+        if (col < 0)
+            continue;
+        if (size_t(col) >= m_columns.size())
+            m_columns.resize(size_t(col) + 1);
+        m_columns[size_t(col)].add(m_grid.TextMatrix(row, col), m_widths);
+    }
+}
+
+void ColumnWidener::apply()
+{
+    for (size_t col = 0; col < m_columns.size(); ++col) {
+        WidestText& column = m_columns[col];
+        if (!column.any())
+            continue;
+        const double needed = column.width(m_widths) * vb::TwipsPerPixelX() + m_extraTwips;
+        if (needed > m_grid.ColWidth(int(col)))
+            m_grid.SetColWidth(int(col), int(std::ceil(needed)));
+        column = WidestText();
     }
 }

@@ -5,8 +5,14 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringView>
+
+#include <map>
+#include <utility>
+#include <vector>
 
 class FlexGrid;
+class QFont;
 class QWidget;
 
 // Fits every column to its widest cell text: for each column whose fixed cells are not in the
@@ -27,19 +33,65 @@ void WidenColumnsToRow(FlexGrid& grid, int row, const QWidget& measure, double e
 // data row is gone (with its RowData and cell formats).
 void ResetGrid(FlexGrid& grid);
 
-// WidenColumnsToRow for the rows of one fill, measuring each distinct text once (a list repeats its
-// categories, types and dates on many rows):
+// Widths of many texts in one font without shaping each of them. A text's estimate is the sum
+// of its characters' advances and of the kerning between neighbours (outside the ideographs,
+// which do not kern), each character and each pair measured once: for the texts it estimates
+// it is the width shaping gives, up to the rounding of the sum. Texts with characters that
+// shaping changes otherwise (marks, joining scripts, controls, surrogate pairs, "ff") have no
+// estimate and are measured whole. In pixels.
+class TextWidths {
+public:
+    explicit TextWidths(const QFont& font);
+    // The estimate, or a negative number when only the whole text can be measured.
+    double estimate(QStringView text);
+    // The shaped width, as FlexGrid::TextWidth measures it (in pixels).
+    double exact(const QString& text);
+
+private:
+    float advance(QChar c);
+
+    QFontMetricsF m_metrics;
+    std::vector<float> m_advances;   // by UTF-16 unit; negative: not measured yet
+    QHash<quint32, float> m_kerning; // by pair of UTF-16 units
+    QHash<QString, double> m_exact;
+};
+
+// The widest of many texts, found by estimating every text and measuring whole only texts
+// whose estimate comes within rounding of the largest, one text for each estimate: the result
+// is the shaped width of the widest text.
+class WidestText {
+public:
+    void add(const QString& text, TextWidths& widths);
+    // The widest shaped width in pixels; 0 when no text was added (or only empty ones).
+    double width(TextWidths& widths);
+    bool any() const { return !m_near.empty(); }
+
+private:
+    std::map<double, QString> m_near; // by estimate (or width): the texts that may be the widest
+};
+
+// WidenColumnsToRow for the rows of one fill, measuring only the texts that may be the widest
+// of their column (a list of thousands of rows would spend most of its fill shaping texts):
 //
 //     ColumnWidener widen(grid, *this, 90);
 //     for (int row = 1; row < grid.Rows(); ++row) { ...; widen.toRow(row, columns); }
+//
+// The columns widen when the widener goes out of scope (or at apply()), each to the widest text
+// it was given, exactly as WidenColumnsToRow row by row would have left them.
 class ColumnWidener {
 public:
     ColumnWidener(FlexGrid& grid, const QWidget& measureFont, double extraTwips);
+    ~ColumnWidener();
+    ColumnWidener(const ColumnWidener&) = delete;
+    ColumnWidener& operator=(const ColumnWidener&) = delete;
+
     void toRow(int row, const QList<int>& columns);
+    // Widens the columns now to the texts given so far.
+    void apply();
 
 private:
     FlexGrid& m_grid;
-    QFontMetricsF m_metrics;
+    TextWidths m_widths;
     double m_extraTwips;
-    QHash<QString, double> m_widths;
+    std::vector<WidestText> m_columns; // by column
 };

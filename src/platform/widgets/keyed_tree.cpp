@@ -76,8 +76,6 @@ TreeNode::TreeNode(KeyedTree* tree, const QString& key, const QString& text, int
     : QTreeWidgetItem(Type), m_tree(tree), m_key(key), m_text(text), m_image(image)
 {
     setFlags(flags() | Qt::ItemIsEditable);
-    if (tree->m_checkboxes)
-        setCheckState(0, Qt::Unchecked);
 }
 
 TreeNode::~TreeNode() { m_tree->forget(this); }
@@ -105,6 +103,10 @@ QVariant TreeNode::data(int column, int role) const
         case Qt::DisplayRole:
         case Qt::EditRole: return m_text;
         case Qt::DecorationRole: return m_image != 0 ? QVariant(m_tree->m_images.Icon(m_image)) : QVariant();
+        // The tick is the node's own, not a value stored in the item: that would cost two
+        // allocations on every node of a check-box tree.
+        case Qt::CheckStateRole:
+            return m_tree->m_checkboxes ? QVariant(int(m_checked ? Qt::Checked : Qt::Unchecked)) : QVariant();
         default: break;
         }
     }
@@ -121,15 +123,27 @@ void TreeNode::setData(int column, int role, const QVariant& value)
         emitDataChanged();
         return;
     }
+    if (column == 0 && role == Qt::CheckStateRole) {
+        // Code ticks through SetChecked, which never comes here: this is the user's toggle (a
+        // click, Space through the delegate, or an assistive tool's toggle action).
+        const bool checked = value.toInt() == Qt::Checked;
+        if (!m_tree->m_checkboxes || checked == m_checked)
+            return;
+        m_checked = checked;
+        emitDataChanged();
+        emit m_tree->NodeCheck(this);
+        return;
+    }
     QTreeWidgetItem::setData(column, role, value);
 }
 
 void TreeNode::SetChecked(bool checked)
 {
-    // The cached tick changes first, so the item's change is not taken for the user's.
+    if (checked == m_checked)
+        return;
     m_checked = checked;
     if (m_tree->m_checkboxes)
-        setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+        emitDataChanged();
 }
 
 QColor TreeNode::BackColor() const
@@ -246,7 +260,6 @@ KeyedTree::KeyedTree(QWidget* parent) : QTreeWidget(parent)
     m_delegate = new KeyedTreeDelegate(this);
     setItemDelegate(m_delegate);
 
-    connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) { itemMaybeChecked(item); });
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
         if (m_codeDepth == 0)
             if (TreeNode* node = AsNode(item))
@@ -654,15 +667,10 @@ void KeyedTree::SetCheckboxes(bool on)
 {
     if (on == m_checkboxes)
         return;
-    // The flag changes before the items do, so the items' changes raise no NodeCheck.
     m_checkboxes = on;
     compactOrder();
-    for (TreeNode* node : m_order) {
-        if (on)
-            node->setCheckState(0, node->m_checked ? Qt::Checked : Qt::Unchecked);
-        else
-            node->setData(0, Qt::CheckStateRole, QVariant());
-    }
+    for (TreeNode* node : m_order)
+        node->emitDataChanged();
 }
 
 void KeyedTree::SetLabelEdit(bool on)
@@ -707,22 +715,6 @@ bool KeyedTree::onCheckBox(const QModelIndex& index, QPoint position) const
     option.widget = this;
     option.rect = visualRect(index);
     return m_delegate->checkBoxRect(option, index).contains(position);
-}
-
-void KeyedTree::itemMaybeChecked(QTreeWidgetItem* item)
-{
-    // Code changes the cached tick before the item; a difference here is the user's toggle
-    // (a click, Space through the delegate, or an assistive tool's toggle action).
-    if (!m_checkboxes)
-        return;
-    TreeNode* node = AsNode(item);
-    if (!node)
-        return;
-    const bool checked = item->checkState(0) == Qt::Checked;
-    if (checked == node->m_checked)
-        return;
-    node->m_checked = checked;
-    emit NodeCheck(node);
 }
 
 void KeyedTree::labelEditorOpening(const QModelIndex& index, bool& cancel)

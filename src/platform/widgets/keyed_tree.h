@@ -281,7 +281,6 @@ private:
     int rowOf(TreeNode* node) const;
     bool onCheckBox(const QModelIndex& index, QPoint position) const;
     TreeNode* nodeAt(const QModelIndex& index) const;
-    void itemMaybeChecked(QTreeWidgetItem* item);
     void labelEditorOpening(const QModelIndex& index, bool& cancel);
 
     QHash<TextKey, TreeNode*> m_byKey; // views the nodes' own keys

@@ -256,6 +256,13 @@ void Sheet::fail(const QString& description)
 
 bool Sheet::checkCell(int row, int column, const char* what)
 {
+    if (inTextRows(row)) {
+        fail(QStringLiteral("%1的位置（第 %2 行，第 %3 列）在按行写出的区域之内。")
+                 .arg(QString::fromUtf8(what))
+                 .arg(row)
+                 .arg(column));
+        return false;
+    }
     if (row >= 1 && row <= kMaxRows && column >= 1 && column <= kMaxColumns)
         return true;
     fail(QStringLiteral("%1的位置（第 %2 行，第 %3 列）在工作表之外。").arg(QString::fromUtf8(what)).arg(row).arg(column));
@@ -291,6 +298,9 @@ Sheet::Cell& Sheet::cellEntry(int row, int column)
 
 const Sheet::Cell* Sheet::findCell(int row, int column) const
 {
+    if (inTextRows(row))
+        return column >= 1 && static_cast<size_t>(column) <= m_textRows.styles.size() ? &textRowCell(row, column)
+                                                                                       : nullptr;
     if (row < 1 || column < 1 || static_cast<size_t>(row) > m_rows.size())
         return nullptr;
     const Row& r = m_rows[static_cast<size_t>(row - 1)];
@@ -298,6 +308,73 @@ const Sheet::Cell* Sheet::findCell(int row, int column) const
         return nullptr;
     const Cell& cell = r.cells[static_cast<size_t>(column - 1)];
     return cell.present ? &cell : nullptr;
+}
+
+void Sheet::setTextRows(int firstRow, int rowCount, const std::vector<Style>& columnStyles, TextSource text)
+{
+    if (rowCount <= 0 || columnStyles.empty())
+        return;
+    const int lastRow = firstRow + rowCount - 1;
+    const int columns = static_cast<int>(columnStyles.size());
+    if (m_textRows.count > 0) {
+        fail(QStringLiteral("工作表已有按行写出的区域。"));
+        return;
+    }
+    if (!checkCell(firstRow, 1, "按行写出的区域") || !checkCell(lastRow, columns, "按行写出的区域"))
+        return;
+    bool below = static_cast<size_t>(firstRow) > m_rows.size();
+    for (const Range& m : m_merges)
+        below = below && m.lastRow < firstRow;
+    if (!below) {
+        fail(QStringLiteral("按行写出的区域（第 %1 行起）不在工作表其他内容之下。").arg(firstRow));
+        return;
+    }
+    for (int i = 0; i < rowCount; ++i) {
+        for (int c = 1; c <= columns; ++c) {
+            if (const qsizetype length = text(i, c).size(); length > kMaxTextLength) {
+                fail(QStringLiteral("单元格 %1 的文本有 %2 个字符，超过了 Excel 单元格最多 %3 个字符的限制。")
+                         .arg(cellName(firstRow + i, c))
+                         .arg(length)
+                         .arg(kMaxTextLength));
+                return;
+            }
+        }
+    }
+    m_textRows.styles.clear();
+    for (const Style& style : columnStyles)
+        m_textRows.styles.push_back(intern(style));
+    m_textRows.first = firstRow;
+    m_textRows.count = rowCount;
+    m_textRows.text = std::move(text);
+    m_textCellRow = 0;
+}
+
+bool Sheet::crossesTextRows(const Range& range, const char* what)
+{
+    if (m_textRows.count == 0 || range.lastRow < m_textRows.first
+        || range.firstRow >= m_textRows.first + m_textRows.count)
+        return false;
+    fail(QStringLiteral("%1 %2 跨过按行写出的区域。").arg(QString::fromUtf8(what), rangeName(range)));
+    return true;
+}
+
+const Sheet::Cell& Sheet::textRowCell(int row, int column) const
+{
+    if (row != m_textCellRow || column != m_textCellColumn) {
+        const std::uint32_t style = m_textRows.styles[static_cast<size_t>(column - 1)];
+        CellValue value = typedValue(m_textRows.text(row - m_textRows.first, column),
+                                     m_styles[style].numberFormat.value_or(QString()));
+        if (value.kind == CellValue::Kind::Text && value.text.isEmpty())
+            value = {};
+        m_textCell.kind = value.kind;
+        m_textCell.text = value.kind == CellValue::Kind::Text ? std::move(value.text) : QString();
+        m_textCell.number = value.kind == CellValue::Kind::Number ? (value.number == 0 ? 0.0 : value.number) : 0.0;
+        m_textCell.style = style;
+        m_textCell.present = true;
+        m_textCellRow = row;
+        m_textCellColumn = column;
+    }
+    return m_textCell;
 }
 
 void Sheet::setText(int row, int column, const QString& text)
@@ -350,6 +427,8 @@ void Sheet::setStyle(const Range& range, const Style& changes)
         fail(QStringLiteral("设置格式的区域 %1 无效。").arg(rangeName(range)));
         return;
     }
+    if (crossesTextRows(range, "设置格式的区域"))
+        return;
     // Few distinct formats meet many cells: remember what each old format becomes.
     std::vector<std::uint32_t> becomes;
     constexpr auto kUnknown = static_cast<std::uint32_t>(-1);
@@ -398,6 +477,8 @@ void Sheet::merge(const Range& requested)
         fail(QStringLiteral("合并的区域 %1 无效。").arg(rangeName(requested)));
         return;
     }
+    if (crossesTextRows(requested, "合并的区域"))
+        return;
     Range range = requested;
     for (bool grown = true; grown;) {
         grown = false;
@@ -415,7 +496,7 @@ void Sheet::merge(const Range& requested)
         return;
     m_merges.push_back(range);
 
-    const int lastRow = std::min(range.lastRow, rowCount());
+    const int lastRow = std::min(range.lastRow, static_cast<int>(m_rows.size()));
     for (int row = range.firstRow; row <= lastRow; ++row) {
         Row& r = m_rows[static_cast<size_t>(row - 1)];
         const int lastColumn = std::min(range.lastColumn, static_cast<int>(r.cells.size()));
@@ -465,6 +546,8 @@ std::vector<std::pair<int, double>> Sheet::columnWidths() const
 
 int Sheet::columnCount(int row) const
 {
+    if (inTextRows(row))
+        return static_cast<int>(m_textRows.styles.size());
     if (row < 1 || static_cast<size_t>(row) > m_rows.size())
         return 0;
     return static_cast<int>(m_rows[static_cast<size_t>(row - 1)].cells.size());
@@ -517,6 +600,8 @@ int Sheet::lastColumn() const
     }
     for (const Range& m : m_merges)
         last = std::max(last, m.lastColumn);
+    if (m_textRows.count > 0)
+        last = std::max(last, static_cast<int>(m_textRows.styles.size()));
     return last;
 }
 

@@ -8,7 +8,9 @@
 #include <QHash>
 #include <QString>
 #include <QStringView>
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -132,6 +134,16 @@ public:
     void merge(const Range& range);
     const std::vector<Range>& merges() const { return m_merges; }
 
+    // Rows whose texts stay where they are (a grid) and are asked for while the sheet is
+    // written, so that a long list is never copied into the sheet: row firstRow + i, column c
+    // (from 1 to columnStyles' size) holds text(i, c) as setText would put it into a cell of
+    // the format columnStyles[c - 1]. The texts must not change until the sheet is written.
+    // The rows lie below every other row of the sheet and stay as given: cells, formats and
+    // merges cannot reach into them (that is an error). Their texts are read once here, for
+    // the length Excel allows.
+    using TextSource = std::function<QString(int index, int column)>;
+    void setTextRows(int firstRow, int rowCount, const std::vector<Style>& columnStyles, TextSource text);
+
     // Width in Excel's character units, 0 to 255; 0 hides the column.
     void setColumnWidth(int column, double width);
     std::optional<double> columnWidth(int column) const;
@@ -147,7 +159,10 @@ public:
     // --- Reading back, for the writers ---------------------------------------------------
     // Every distinct format the sheet uses has a number; 0 is the empty format.
     const std::vector<Style>& styles() const { return m_styles; }
-    int rowCount() const { return static_cast<int>(m_rows.size()); } // last row with content
+    int rowCount() const // last row with content
+    {
+        return std::max(static_cast<int>(m_rows.size()), m_textRows.first + m_textRows.count - 1);
+    }
     int columnCount(int row) const;                                  // last column with an entry
     // Format number of the whole row, 0 when none is set.
     std::uint32_t rowStyleId(int row) const;
@@ -174,6 +189,10 @@ private:
     };
 
     bool checkCell(int row, int column, const char* what);
+    bool crossesTextRows(const Range& range, const char* what);
+    bool inTextRows(int row) const { return row >= m_textRows.first && row < m_textRows.first + m_textRows.count; }
+    // The cell of the text rows, as setText would have made it; the last one is kept.
+    const Cell& textRowCell(int row, int column) const;
     Cell& cellEntry(int row, int column);
     const Cell* findCell(int row, int column) const;
     std::uint32_t intern(const Style& style);
@@ -186,6 +205,16 @@ private:
     std::vector<Range> m_merges;
     std::vector<double> m_widths; // by column - 1; negative: not set
     QString m_error;
+
+    struct TextRows {
+        int first = 0;
+        int count = 0;
+        std::vector<std::uint32_t> styles; // by column - 1
+        TextSource text;
+    } m_textRows;
+    mutable Cell m_textCell;
+    mutable int m_textCellRow = 0;
+    mutable int m_textCellColumn = 0;
 };
 
 } // namespace xlsx

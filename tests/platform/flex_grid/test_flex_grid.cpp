@@ -120,6 +120,8 @@ private slots:
     void autoFitGridColumns();
     void resetGridLeavesCaptionsAndOneEmptyRow();
     void widenColumnsToRowOnlyGrows();
+    void fittedWidthsEqualMeasuringEveryText_data();
+    void fittedWidthsEqualMeasuringEveryText();
 };
 
 void TestFlexGrid::newGridIsVbsDefault()
@@ -802,3 +804,63 @@ void TestFlexGrid::resetGridLeavesCaptionsAndOneEmptyRow()
 
 QTEST_MAIN(TestFlexGrid)
 #include "test_flex_grid.moc"
+
+// The wideners estimate most texts from their characters; the widths must still be those that
+// measuring every text whole gives, whatever the scripts, blanks and lengths.
+void TestFlexGrid::fittedWidthsEqualMeasuringEveryText_data()
+{
+    QTest::addColumn<QStringList>("texts");
+
+    QTest::newRow("Chinese names, one longest") << QStringList{u"管理处"_s, u"第一管理处物业服务中心"_s, u"东区"_s};
+    QTest::newRow("codes of one length") << QStringList{u"BXL000001"_s, u"BXL000500"_s, u"BXL011111"_s, u"BXL088888"_s};
+    QTest::newRow("kerning pairs") << QStringList{u"AVAVAVAVAVAVAVAV"_s, u"WAWAWAWAWAWAWAWAW"_s, u"iiiiiiiiiiiiiiiiii"_s,
+                                                  u"To Ty Te Yo LT"_s};
+    QTest::newRow("ligatures") << QStringList{u"office fifty"_s, u"affinity flow"_s, u"officeXfifty"_s};
+    QTest::newRow("dates and amounts") << QStringList{u"2024-01-01"_s, u"2023-11-17"_s, u"1,111.11"_s, u"7,777.77"_s};
+    QTest::newRow("blanks and empty") << QStringList{QString(), u"   "_s, u" 前后有空格 "_s, u"a  b"_s};
+    QTest::newRow("only empty") << QStringList{QString(), QString()};
+    QTest::newRow("mixed scripts") << QStringList{u"Ünïcødé 名称 123"_s, u"Ελληνικά Кириллица"_s, u"ｆｕｌｌ－ｗｉｄｔｈ１２３"_s,
+                                                  u"かなカナ한글"_s};
+    QTest::newRow("shaped scripts and marks")
+        << QStringList{u"مرحبا بالعالم العربي"_s, u"e\u0301e\u0301e\u0301e\u0301"_s, u"ab"_s};
+    QTest::newRow("controls and surrogates") << QStringList{u"a\tb\tc"_s, u"行一\n行二"_s, u"😀😀😀 印章"_s, u"x"_s};
+    QTest::newRow("long") << QStringList{QString(300, u'宽'), QString(299, u'宽') + u'i', QString(600, u'w')};
+    QStringList many;
+    for (int i = 0; i < 500; ++i)
+        many << u"供应商%1号 Ltd."_s.arg(i * 7919 % 1000);
+    QTest::newRow("many near the widest") << many;
+}
+
+void TestFlexGrid::fittedWidthsEqualMeasuringEveryText()
+{
+    QFETCH(QStringList, texts);
+    QWidget dialog;
+    FlexGrid grid;
+    grid.SetCols(2);
+    grid.SetRows(int(texts.size()) + 1);
+    grid.SetFixedAlignment(1, FlexGrid::flexAlignLeftCenter);
+    for (int r = 0; r < texts.size(); ++r)
+        grid.SetTextMatrix(r + 1, 1, texts.at(r));
+
+    double widest = FlexGrid::TextWidth(dialog, grid.TextMatrix(0, 1));
+    for (const QString& text : texts)
+        widest = std::max(widest, FlexGrid::TextWidth(dialog, text));
+    AutoFitGridColumns(grid, dialog);
+    QCOMPARE(grid.ColWidth(1), int(std::nearbyint(widest + 90)));
+
+    // Row by row, exactly as WidenColumnsToRow leaves the column.
+    FlexGrid expected;
+    expected.SetCols(2);
+    expected.SetRows(int(texts.size()) + 1);
+    expected.SetColWidth(1, 0);
+    grid.SetColWidth(1, 0);
+    {
+        ColumnWidener widen(grid, dialog, 60);
+        for (int r = 1; r <= texts.size(); ++r) {
+            expected.SetTextMatrix(r, 1, texts.at(r - 1));
+            WidenColumnsToRow(expected, r, dialog, 60, {1});
+            widen.toRow(r, {1});
+        }
+    }
+    QCOMPARE(grid.ColWidth(1), expected.ColWidth(1));
+}

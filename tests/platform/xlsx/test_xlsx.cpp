@@ -69,7 +69,9 @@ void makeThreeSheetWorkbook(const QString& path)
 
 // The layout an exported grid gets: three title rows, a caption row and data from row 4, text
 // columns under "@", amount columns under "0.00_ ", borders and fonts on the block.
-Sheet exportLayout(const QString& name, const QString& title)
+// With `textRows`, the rows below the captions come through Sheet::setTextRows, as the grid
+// export gives them; the workbook must be the same.
+Sheet exportLayout(const QString& name, const QString& title, bool textRows = false)
 {
     Sheet s(name);
     const QStringList formats = {QStringLiteral("@"), QStringLiteral("@"), QStringLiteral("0.00_ "),
@@ -84,11 +86,18 @@ Sheet exportLayout(const QString& name, const QString& title)
     s.setColumnWidth(1, 15);
     s.setColumnWidth(2, 0);
     s.setColumnWidth(3, 12.5);
-    for (int i = 0; i < grid.size(); ++i) {
+    const int written = textRows ? 1 : int(grid.size());
+    for (int i = 0; i < written; ++i) {
         for (int k = 0; k < 4; ++k) {
             s.setStyle(i + 4, k + 1, Style{.numberFormat = formats[k]});
             s.setText(i + 4, k + 1, grid[i][k]);
         }
+    }
+    if (textRows) {
+        std::vector<Style> styles;
+        for (const QString& format : formats)
+            styles.push_back({.numberFormat = format, .fontSize = 10.5, .border = true});
+        s.setTextRows(5, int(grid.size()) - 1, styles, [grid](int i, int c) { return grid[i + 1][c - 1]; });
     }
     for (int row = 1; row <= 3; ++row)
         s.merge({row, 1, row, 4});
@@ -98,11 +107,11 @@ Sheet exportLayout(const QString& name, const QString& title)
     s.setRowStyle(4, {.horizontal = HAlign::Center});
     for (int row = 1; row <= 4; ++row)
         s.setRowStyle(row, {.vertical = VAlign::Center});
-    s.setStyle({4, 1, 3 + static_cast<int>(grid.size()), 4}, {.border = true});
+    s.setStyle({4, 1, 3 + written, 4}, {.border = true});
     s.setRowStyle(1, {.fontSize = 18});
     s.setRowStyle(2, {.fontSize = 12});
     s.setRowStyle(3, {.fontSize = 10});
-    s.setStyle({4, 1, 3 + static_cast<int>(grid.size()), 4}, {.fontSize = 10.5});
+    s.setStyle({4, 1, 3 + written, 4}, {.fontSize = 10.5});
     return s;
 }
 
@@ -389,6 +398,9 @@ void TestXlsx::sheetRefusesWhatExcelRefuses_data()
     QTest::newRow("row past the last") << 2 << "第 1048577 行";
     QTest::newRow("width over 255") << 3 << "255";
     QTest::newRow("text too long") << 4 << "32767";
+    QTest::newRow("text too long in rows read while writing") << 5 << "32767";
+    QTest::newRow("a cell in the rows read while writing") << 6 << "按行写出";
+    QTest::newRow("a merge across the rows read while writing") << 7 << "按行写出";
 }
 
 void TestXlsx::sheetRefusesWhatExcelRefuses()
@@ -402,6 +414,18 @@ void TestXlsx::sheetRefusesWhatExcelRefuses()
     case 2: s.setText(kMaxRows + 1, 1, QStringLiteral("x")); break;
     case 3: s.setColumnWidth(1, 300); break;
     case 4: s.setText(1, 1, QString(kMaxTextLength + 1, u'x')); break;
+    case 5:
+        s.setTextRows(2, 3, {Style{}, Style{}},
+                      [](int i, int c) { return QString(i == 2 && c == 2 ? kMaxTextLength + 1 : 3, u'x'); });
+        break;
+    case 6:
+    case 7:
+        s.setTextRows(2, 3, {Style{}}, [](int, int) { return QStringLiteral("x"); });
+        if (what == 6)
+            s.setText(3, 1, QStringLiteral("y"));
+        else
+            s.merge({1, 1, 6, 1});
+        break;
     }
     QVERIFY2(s.error().contains(mentions), qPrintable(s.error()));
     s.setText(1, 1, QStringLiteral("later")); // the first refusal is the one reported
@@ -419,20 +443,25 @@ void TestXlsx::writesTheLayout_data()
 {
     QTest::addColumn<QString>("into");
     QTest::addColumn<QString>("sheetName");
-    QTest::newRow("new workbook") << "new"
-                                  << "管理处信息列表";
-    QTest::newRow("sheet added to a workbook") << "existing"
-                                               << "管理处信息列表";
-    QTest::newRow("sheet of a workbook rewritten") << "existing"
-                                                   << "Sheet2";
-    QTest::newRow("hidden sheet rewritten") << "existing"
-                                            << "数据";
+    QTest::addColumn<bool>("textRows");
+    for (const bool textRows : {false, true}) {
+        const char* how = textRows ? ", rows read while writing" : "";
+        QTest::addRow("new workbook%s", how) << "new"
+                                             << "管理处信息列表" << textRows;
+        QTest::addRow("sheet added to a workbook%s", how) << "existing"
+                                                          << "管理处信息列表" << textRows;
+        QTest::addRow("sheet of a workbook rewritten%s", how) << "existing"
+                                                              << "Sheet2" << textRows;
+        QTest::addRow("hidden sheet rewritten%s", how) << "existing"
+                                                       << "数据" << textRows;
+    }
 }
 
 void TestXlsx::writesTheLayout()
 {
     QFETCH(QString, into);
     QFETCH(QString, sheetName);
+    QFETCH(bool, textRows);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("导出.xlsx"));
     WorkbookReader before;
@@ -441,7 +470,7 @@ void TestXlsx::writesTheLayout()
         QVERIFY(before.open(path));
     }
     const QString title = QStringLiteral("管理处信息列表");
-    const WriteResult result = writeSheet(path, exportLayout(sheetName, title));
+    const WriteResult result = writeSheet(path, exportLayout(sheetName, title, textRows));
     QVERIFY2(result.ok, qPrintable(result.error));
     QCOMPARE(leftovers(dir.path(), QStringLiteral("导出.xlsx")), QStringList());
 
