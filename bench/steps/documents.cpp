@@ -104,8 +104,8 @@ void DefineDocumentsSteps(BenchSteps& bench)
                     {s.routedDocument}}}});
 
     // frm印章设置 and frm用印设置: the register's seals in use with the department picker's tree;
-    // the assignment's seals in use with their pictures, written to the cache and loaded, and
-    // the seal of a document.
+    // the assignment's seals in use (a picture is read only when its seal is shown) and the
+    // seal of a document.
     bench.steps.append(BenchStep{
         QStringLiteral("frm印章设置: open"),
         [] {},
@@ -134,7 +134,7 @@ void DefineDocumentsSteps(BenchSteps& bench)
         },
         [] { return qint64(LoadedForm<frm用印设置>()->List1->ListCount()); },
         [] { unload<frm用印设置>(); },
-        {{QStringLiteral("SELECT 编号, 名称, 文件, 高度, 宽度 FROM XZ印章设置 WHERE 作废日期 IS NULL ORDER BY 名称, ID"), {}},
+        {{QStringLiteral("SELECT ID, 编号, 名称, 高度, 宽度 FROM XZ印章设置 WHERE 作废日期 IS NULL ORDER BY 名称, ID"), {}},
          {QStringLiteral("SELECT 印章名称 FROM XZ文件名称 WHERE 文件编号 = ? ORDER BY ID"), {s.sealDocument}}}});
     // frm文件紧急程度及处理时限设置 and frm紧急程度时间段设置: the levels with the tree of every
     // department and every active position at once; the periods with the department tree, and a
