@@ -400,7 +400,10 @@ void frm管理处设置::Command3D20_Click()
         }
         const db::Result<std::optional<OfficeListRow>> saved = ReadOfficeListRow(m_shownId);
         if (!saved || !*saved) {
-            ShowErrorNumber(saved ? kOfficeGone : saved.error().number, kSaveHandler, Caption());
+            if (saved)
+                ShowErrorNumber(kOfficeGone, kSaveHandler);
+            else
+                ShowErrorNumber(saved.error(), kSaveHandler);
             return;
         }
         m_shownCode = (*saved)->code;
@@ -435,7 +438,10 @@ void frm管理处设置::Command3D20_Click()
     }
     const db::Result<std::optional<OfficeListRow>> saved = ReadOfficeListRow(*added);
     if (!saved || !*saved) {
-        ShowErrorNumber(saved ? kOfficeGone : saved.error().number, kSaveHandler, Caption());
+        if (saved)
+            ShowErrorNumber(kOfficeGone, kSaveHandler);
+        else
+            ShowErrorNumber(saved.error(), kSaveHandler);
         return;
     }
     int row = 1;
