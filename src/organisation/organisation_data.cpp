@@ -42,11 +42,10 @@ QList<PositionEntry> positions(const db::Rows& rows, bool withHolder)
 {
     QList<PositionEntry> list;
     list.reserve(rows.size());
-    for (const db::Row& row : rows) {
-        list.append(PositionEntry{row.text(QStringLiteral("岗位代号")), row.text(QStringLiteral("岗位名称")),
-                                  row.text(QStringLiteral("职能部门代号")),
-                                  withHolder ? row.text(QStringLiteral("姓名")) : QString()});
-    }
+    // By place, not by name: every position query selects 岗位代号, 岗位名称, 职能部门代号 [, 姓名],
+    // and looking each column up by name again on every one of a hundred thousand rows shows.
+    for (const db::Row& row : rows)
+        list.append(PositionEntry{row.text(0), row.text(1), row.text(2), withHolder ? row.text(3) : QString()});
     return list;
 }
 
