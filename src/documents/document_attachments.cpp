@@ -1,9 +1,8 @@
-// The attachment frame of FrmXZ文件类型及名称设置: files stored whole with the chosen document,
-// added, replaced, deleted, and viewed through a copy in the per-user "Temp" folder.
+#include "documents/document_attachments.h"
 
 #include "documents/document_attachments_data.h"
-#include "documents/document_types_dialog.h"
 #include "documents/documents_ui.h"
+#include "platform/forms/place.h"
 #include "platform/ui/seams.h"
 #include "platform/widgets/combos.h"
 #include "platform/widgets/events.h"
@@ -15,6 +14,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QStyle>
 
 namespace {
 
@@ -27,21 +27,76 @@ db::Error fileError(const QString& description) { return db::Error{db::Error::kD
 
 } // namespace
 
-void FrmXZ文件类型及名称设置::setAttachmentAdding(bool adding)
+DocumentAttachments::DocumentAttachments(AttachmentsHost& host, QWidget* parent)
+    : QGroupBox(QStringLiteral("文件附件设置"), parent), m_host(host)
 {
-    m_addingAttachment = adding;
+    MSFlexGrid3 = Place(new FlexGrid(this), QStringLiteral("MSFlexGrid3"), 120, 300, 9120, 1320);
+    MSFlexGrid3->setAccessibleName(QStringLiteral("附件文件"));
+    MSFlexGrid3->SetFormatString(QStringLiteral(
+        "<序 |<文件编号          |<附件文件名称                                   |<附件文件类型       |"));
+    Text6 = PlaceLabelled(PlaceLabel(this, QStringLiteral("附件文件名称"), 120, 1785, 1200, 255), new TextBox(this),
+                          QStringLiteral("Text6"), 1320, 1740, 3600, 330);
+    Combo1 = PlaceLabelled(PlaceLabel(this, QStringLiteral("附件文件类型"), 5100, 1785, 1200, 255),
+                           new ComboBox(ComboBox::Style::DropDownCombo, this), QStringLiteral("Combo1"), 6300, 1740,
+                           1800, 330);
+    for (const char* type : {"txt", "doc", "xls", "bmp", "jpg", "gif"})
+        Combo1->AddItem(QString::fromLatin1(type));
+    Text5 = PlaceLabelled(PlaceLabel(this, QStringLiteral("附件范文文件路径"), 120, 2205, 1560, 255), new TextBox(this),
+                          QStringLiteral("Text5"), 1680, 2160, 6060, 330);
+    cmdBrowser = PlaceButton(this, QStringLiteral("cmdBrowser"), QString(), 7740, 2160, 360, 330);
+    cmdBrowser->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    cmdBrowser->setAccessibleName(QStringLiteral("选择附件文件"));
+    cmdBrowser->setToolTip(cmdBrowser->accessibleName());
+    Command11 = PlaceButton(this, QStringLiteral("Command11"), QStringLiteral("新增"), 120, 2580, 1200, 400);
+    Command10 = PlaceButton(this, QStringLiteral("Command10"), QStringLiteral("上传"), 1440, 2580, 1200, 400);
+    Command9 = PlaceButton(this, QStringLiteral("Command9"), QStringLiteral("删除"), 2760, 2580, 1200, 400);
+    Command14 = PlaceButton(this, QStringLiteral("Command14"), QStringLiteral("查看"), 4080, 2580, 1200, 400);
+
+    // The state before the first click, set before the handlers are connected.
+    for (QPushButton* button : {Command9, Command10, Command14})
+        button->setEnabled(false);
+
+    connect(MSFlexGrid3, &FlexGrid::Click, this, [this] { MSFlexGrid3_Click(); });
+    connect(cmdBrowser, &QPushButton::clicked, this, [this] { cmdBrowser_Click(); });
+    connect(Command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
+    connect(Command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
+    connect(Command11, &QPushButton::clicked, this, [this] { Command11_Click(); });
+    connect(Command14, &QPushButton::clicked, this, [this] { Command14_Click(); });
+}
+
+void DocumentAttachments::Load() { PrepareGrid(*MSFlexGrid3); }
+
+void DocumentAttachments::Clear()
+{
+    Combo1->SetListIndex(-1);
+    Combo1->SetText(QString());
+    Text5->SetText(QString());
+    Text6->SetText(QString());
+    MSFlexGrid3->SetRows(MSFlexGrid3->FixedRows());
+}
+
+void DocumentAttachments::Idle()
+{
+    setAdding(false);
+    for (QPushButton* button : {Command9, Command10, Command14})
+        button->setEnabled(false);
+}
+
+void DocumentAttachments::setAdding(bool adding)
+{
+    m_adding = adding;
     Command11->setText(adding ? QStringLiteral("取消新增") : QStringLiteral("新增"));
 }
 
-void FrmXZ文件类型及名称设置::ShouDataToMsflexgrid3()
+void DocumentAttachments::ShouDataToMsflexgrid3()
 {
     Command9->setEnabled(false);
     Command10->setEnabled(false);
-    setAttachmentAdding(false);
-    const int documentRow = CurrentDataRow(*MSFlexGrid2);
-    if (documentRow < 0)
+    setAdding(false);
+    const std::optional<QString> document = m_host.currentDocumentNumber();
+    if (!document)
         return;
-    const db::Result<QList<Attachment>> attachments = ReadAttachments(MSFlexGrid2->TextMatrix(documentRow, kNumberCol));
+    const db::Result<QList<Attachment>> attachments = ReadAttachments(*document);
     if (!attachments) {
         ReportFailure(attachments.error());
         return;
@@ -49,15 +104,15 @@ void FrmXZ文件类型及名称设置::ShouDataToMsflexgrid3()
     MSFlexGrid3->SetRows(MSFlexGrid3->FixedRows());
     for (const Attachment& attachment : *attachments) {
         const int row = AppendNumberedRow(*MSFlexGrid3);
-        MSFlexGrid3->SetTextMatrix(row, kNumberCol, Text3->Text());
+        MSFlexGrid3->SetTextMatrix(row, kNumberCol, m_host.shownDocumentNumber());
         MSFlexGrid3->SetTextMatrix(row, kTitleCol, attachment.title);
         MSFlexGrid3->SetTextMatrix(row, kTypeCol, attachment.fileType);
         MSFlexGrid3->SetTextMatrix(row, MSFlexGrid3->Cols() - 1, QString::number(attachment.id));
-        WidenColumnsToRow(*MSFlexGrid3, row, *this, kWidenTwips, {0, kNumberCol, kTitleCol, kTypeCol});
+        WidenColumnsToRow(*MSFlexGrid3, row, *parentWidget(), kWidenTwips, {0, kNumberCol, kTitleCol, kTypeCol});
     }
 }
 
-void FrmXZ文件类型及名称设置::reportAttachmentFailure(const db::Error& error)
+void DocumentAttachments::reportFailure(const db::Error& error)
 {
     ReportFailure(error);
     // Deleted meanwhile by another user: the document's attachments as stored.
@@ -65,7 +120,7 @@ void FrmXZ文件类型及名称设置::reportAttachmentFailure(const db::Error& 
         ShouDataToMsflexgrid3();
 }
 
-void FrmXZ文件类型及名称设置::cmdBrowser_Click()
+void DocumentAttachments::cmdBrowser_Click()
 {
     ui::FileChoice choice;
     choice.fileName = m_lastChosenFile;
@@ -75,26 +130,26 @@ void FrmXZ文件类型及名称设置::cmdBrowser_Click()
         Text5->SetText(m_lastChosenFile);
 }
 
-void FrmXZ文件类型及名称设置::Command11_Click()
+void DocumentAttachments::Command11_Click()
 {
     Text5->SetText(QString());
     Text6->SetText(QString());
     Combo1->SetListIndex(-1);
     Combo1->SetText(QString());
-    if (!m_addingAttachment) {
-        setAttachmentAdding(true);
+    if (!m_adding) {
+        setAdding(true);
         Command10->setEnabled(true);
         Command9->setEnabled(false);
         Command14->setEnabled(false);
         Text6->setFocus();
     } else {
-        setAttachmentAdding(false);
+        setAdding(false);
         Command10->setEnabled(false);
         Command14->setEnabled(false);
     }
 }
 
-void FrmXZ文件类型及名称设置::MSFlexGrid3_Click()
+void DocumentAttachments::MSFlexGrid3_Click()
 {
     Text5->SetText(QString());
     Text6->SetText(QString());
@@ -102,7 +157,7 @@ void FrmXZ文件类型及名称设置::MSFlexGrid3_Click()
     Combo1->SetText(QString());
     Command9->setEnabled(false);
     Command10->setEnabled(false);
-    setAttachmentAdding(false);
+    setAdding(false);
     const int row = CurrentDataRow(*MSFlexGrid3);
     if (row < 0)
         return;
@@ -114,11 +169,11 @@ void FrmXZ文件类型及名称设置::MSFlexGrid3_Click()
     Command14->setEnabled(true);
 }
 
-void FrmXZ文件类型及名称设置::Command10_Click()
+void DocumentAttachments::Command10_Click()
 {
     // Attachments belong to a saved document, the one whose row is chosen.
-    const int documentRow = chosenDocumentRow();
-    if (documentRow < 0)
+    const std::optional<AttachmentDocument> document = m_host.chosenDocument();
+    if (!document)
         return;
     const QString title = Text6->Text().trimmed();
     const QString fileType = Combo1->Text().trimmed();
@@ -137,7 +192,7 @@ void FrmXZ文件类型及名称设置::Command10_Click()
         return;
     }
     std::optional<qint64> replaced;
-    if (!m_addingAttachment) {
+    if (!m_adding) {
         replaced = RowId(*MSFlexGrid3, CurrentDataRow(*MSFlexGrid3));
         if (!replaced)
             return;
@@ -147,19 +202,18 @@ void FrmXZ文件类型及名称设置::Command10_Click()
     QVariant content;
     if (!SaveFileToField(content, path))
         return;
-    const QString number = MSFlexGrid2->TextMatrix(documentRow, kNumberCol).trimmed();
+    const QString number = document->number.trimmed();
     int row = -1;
     qint64 id = 0;
     if (replaced) {
         if (const db::Status done = ReplaceAttachment(*replaced, title, fileType, content.toByteArray()); !done) {
-            reportAttachmentFailure(done.error());
+            reportFailure(done.error());
             return;
         }
         id = *replaced;
         row = CurrentDataRow(*MSFlexGrid3);
     } else {
-        const db::Result<qint64> added = AddAttachment(*RowId(*MSFlexGrid2, documentRow), number, title, fileType,
-                                                       content.toByteArray());
+        const db::Result<qint64> added = AddAttachment(document->id, number, title, fileType, content.toByteArray());
         if (!added) {
             ReportFailure(added.error());
             return;
@@ -171,17 +225,17 @@ void FrmXZ文件类型及名称设置::Command10_Click()
     MSFlexGrid3->SetTextMatrix(row, kTitleCol, title);
     MSFlexGrid3->SetTextMatrix(row, kTypeCol, fileType);
     MSFlexGrid3->SetTextMatrix(row, MSFlexGrid3->Cols() - 1, QString::number(id));
-    WidenColumnsToRow(*MSFlexGrid3, row, *this, kWidenTwips, {0, kNumberCol, kTitleCol, kTypeCol});
+    WidenColumnsToRow(*MSFlexGrid3, row, *parentWidget(), kWidenTwips, {0, kNumberCol, kTitleCol, kTypeCol});
     HighlightRow(*MSFlexGrid3, row);
 }
 
-void FrmXZ文件类型及名称设置::Command9_Click()
+void DocumentAttachments::Command9_Click()
 {
     const std::optional<qint64> id = RowId(*MSFlexGrid3, CurrentDataRow(*MSFlexGrid3));
     if (!id)
         return;
     if (const db::Status deleted = DeleteAttachment(*id); !deleted) {
-        reportAttachmentFailure(deleted.error());
+        reportFailure(deleted.error());
         return;
     }
     ShouDataToMsflexgrid3();
@@ -191,7 +245,7 @@ void FrmXZ文件类型及名称设置::Command9_Click()
     Text6->SetText(QString());
 }
 
-void FrmXZ文件类型及名称设置::Command14_Click()
+void DocumentAttachments::Command14_Click()
 {
     const int row = CurrentDataRow(*MSFlexGrid3);
     const std::optional<qint64> id = RowId(*MSFlexGrid3, row);

@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStyle>
 
 namespace {
 
@@ -74,13 +73,11 @@ FrmXZ文件类型及名称设置::FrmXZ文件类型及名称设置() : Form(QStr
     Option2[2]->SetValue(true);
     Check6->SetValue(CheckBox::vbChecked);
     Text8->SetText(kDefaultDigits);
-    for (QPushButton* button :
-         {Command4, Command5, Command6, Command7, Command12, Command13, Command15, Command9, Command10, Command14})
+    for (QPushButton* button : {Command4, Command5, Command6, Command7, Command12, Command13, Command15})
         button->setEnabled(false);
 
     connect(MSFlexGrid1, &FlexGrid::Click, this, [this] { MSFlexGrid1_Click(); });
     connect(MSFlexGrid2, &FlexGrid::Click, this, [this] { MSFlexGrid2_Click(); });
-    connect(MSFlexGrid3, &FlexGrid::Click, this, [this] { MSFlexGrid3_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
@@ -96,11 +93,6 @@ FrmXZ文件类型及名称设置::FrmXZ文件类型及名称设置() : Form(QStr
     connect(Check6, &CheckBox::Click, this, [this] { Check6_Click(); });
     for (int i = 0; i < int(Option1.size()); ++i)
         connect(Option1[size_t(i)], &OptionButton::Click, this, [this, i] { Option1_Click(i); });
-    connect(cmdBrowser, &QPushButton::clicked, this, [this] { cmdBrowser_Click(); });
-    connect(Command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
-    connect(Command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
-    connect(Command11, &QPushButton::clicked, this, [this] { Command11_Click(); });
-    connect(Command14, &QPushButton::clicked, this, [this] { Command14_Click(); });
 }
 
 void FrmXZ文件类型及名称设置::buildTypesFrame()
@@ -162,27 +154,16 @@ void FrmXZ文件类型及名称设置::buildDocumentsFrame()
 
 void FrmXZ文件类型及名称设置::buildAttachmentsFrame()
 {
-    Frame4 = Place(new QGroupBox(QStringLiteral("文件附件设置"), this), QStringLiteral("Frame4"), kRightLeft, 4860,
-                   kRightWidth, 3060);
-    MSFlexGrid3 = Place(new FlexGrid(Frame4), QStringLiteral("MSFlexGrid3"), 120, 300, 9120, 1320);
-    MSFlexGrid3->setAccessibleName(QStringLiteral("附件文件"));
-    MSFlexGrid3->SetFormatString(QStringLiteral(
-        "<序 |<文件编号          |<附件文件名称                                   |<附件文件类型       |"));
-    Text6 = labelledBox(Frame4, QStringLiteral("附件文件名称"), QStringLiteral("Text6"), 120, 1740, 1320, 3600);
-    Combo1 = PlaceLabelled(PlaceLabel(Frame4, QStringLiteral("附件文件类型"), 5100, 1785, 1200, 255),
-                           new ComboBox(ComboBox::Style::DropDownCombo, Frame4), QStringLiteral("Combo1"), 6300, 1740,
-                           1800, 330);
-    for (const char* type : {"txt", "doc", "xls", "bmp", "jpg", "gif"})
-        Combo1->AddItem(QString::fromLatin1(type));
-    Text5 = labelledBox(Frame4, QStringLiteral("附件范文文件路径"), QStringLiteral("Text5"), 120, 2160, 1680, 6060);
-    cmdBrowser = PlaceButton(Frame4, QStringLiteral("cmdBrowser"), QString(), 7740, 2160, 360, 330);
-    cmdBrowser->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    cmdBrowser->setAccessibleName(QStringLiteral("选择附件文件"));
-    cmdBrowser->setToolTip(cmdBrowser->accessibleName());
-    Command11 = PlaceButton(Frame4, QStringLiteral("Command11"), kAdd, 120, 2580, 1200, 400);
-    Command10 = PlaceButton(Frame4, QStringLiteral("Command10"), QStringLiteral("上传"), 1440, 2580, 1200, 400);
-    Command9 = PlaceButton(Frame4, QStringLiteral("Command9"), QStringLiteral("删除"), 2760, 2580, 1200, 400);
-    Command14 = PlaceButton(Frame4, QStringLiteral("Command14"), QStringLiteral("查看"), 4080, 2580, 1200, 400);
+    Frame4 = Place(new DocumentAttachments(*this, this), QStringLiteral("Frame4"), kRightLeft, 4860, kRightWidth, 3060);
+    MSFlexGrid3 = Frame4->MSFlexGrid3;
+    Text6 = Frame4->Text6;
+    Combo1 = Frame4->Combo1;
+    Text5 = Frame4->Text5;
+    cmdBrowser = Frame4->cmdBrowser;
+    Command11 = Frame4->Command11;
+    Command10 = Frame4->Command10;
+    Command9 = Frame4->Command9;
+    Command14 = Frame4->Command14;
 }
 
 void FrmXZ文件类型及名称设置::Form_Load()
@@ -200,7 +181,7 @@ void FrmXZ文件类型及名称设置::Form_Load()
         Check5->SetValue(!stored->has_value() || **stored == kYes ? CheckBox::vbChecked : CheckBox::vbUnchecked);
 
     PrepareGrid(*MSFlexGrid2);
-    PrepareGrid(*MSFlexGrid3);
+    Frame4->Load();
 }
 
 void FrmXZ文件类型及名称设置::fillTypes()
@@ -260,15 +241,6 @@ void FrmXZ文件类型及名称设置::setDocumentMode(DocumentMode mode)
     Text3->setReadOnly(mode != DocumentMode::Adding);
 }
 
-void FrmXZ文件类型及名称设置::clearAttachmentArea()
-{
-    Combo1->SetListIndex(-1);
-    Combo1->SetText(QString());
-    Text5->SetText(QString());
-    Text6->SetText(QString());
-    MSFlexGrid3->SetRows(MSFlexGrid3->FixedRows());
-}
-
 int FrmXZ文件类型及名称设置::chosenDocumentRow() const
 {
     if (m_documentMode != DocumentMode::Editing)
@@ -277,15 +249,32 @@ int FrmXZ文件类型及名称设置::chosenDocumentRow() const
     return RowId(*MSFlexGrid2, row) ? row : -1;
 }
 
+std::optional<QString> FrmXZ文件类型及名称设置::currentDocumentNumber() const
+{
+    const int row = CurrentDataRow(*MSFlexGrid2);
+    if (row < 0)
+        return std::nullopt;
+    return MSFlexGrid2->TextMatrix(row, kNumberCol);
+}
+
+QString FrmXZ文件类型及名称设置::shownDocumentNumber() const { return Text3->Text(); }
+
+std::optional<AttachmentDocument> FrmXZ文件类型及名称设置::chosenDocument() const
+{
+    const int row = chosenDocumentRow();
+    if (row < 0)
+        return std::nullopt;
+    return AttachmentDocument{*RowId(*MSFlexGrid2, row), MSFlexGrid2->TextMatrix(row, kNumberCol)};
+}
+
 void FrmXZ文件类型及名称设置::MSFlexGrid1_Click()
 {
-    for (QPushButton* button :
-         {Command4, Command5, Command6, Command7, Command12, Command13, Command9, Command10, Command14})
+    for (QPushButton* button : {Command4, Command5, Command6, Command7, Command12, Command13})
         button->setEnabled(false);
-    setAttachmentAdding(false);
+    Frame4->Idle();
     Text3->SetText(QString());
     Text4->SetText(QString());
-    clearAttachmentArea();
+    Frame4->Clear();
     Frame2->setEnabled(false);
     // Until the type's documents are read again, none of them is chosen.
     if (m_documentMode == DocumentMode::Editing)
@@ -351,14 +340,12 @@ void FrmXZ文件类型及名称设置::MSFlexGrid2_Click()
     setDocumentMode(DocumentMode::Editing);
     HighlightRow(*MSFlexGrid2, row);
     Text4->setFocus();
-    ShouDataToMsflexgrid3();
+    Frame4->ShouDataToMsflexgrid3();
     文号();
     for (QPushButton* button : {Command4, Command5, Command6, Command7, Command12, Command13})
         button->setEnabled(true);
-    setAttachmentAdding(false);
     Frame2->setEnabled(true);
-    for (QPushButton* button : {Command9, Command10, Command14})
-        button->setEnabled(false);
+    Frame4->Idle();
 }
 
 void FrmXZ文件类型及名称设置::selectFlowKind(bool multiLevel) { Option1[multiLevel ? 0 : 1]->SetValue(true); }
@@ -447,7 +434,7 @@ void FrmXZ文件类型及名称设置::Command6_Click()
     Text4->SetText(QString());
     Frame2->setEnabled(true);
     Frame3->setEnabled(true);
-    clearAttachmentArea();
+    Frame4->Clear();
 }
 
 NumberingRule FrmXZ文件类型及名称设置::shownRule() const

@@ -2,9 +2,9 @@
 // FrmXZ文件类型及名称设置 ("文件类型及名称设置"): the hub of the administrative documents.
 // Left, the document types; right above, the documents of the selected type with their flow
 // kind, announcement/notice marker, approval and common flags and their numbering rule; right
-// below, the attachment files of the selected document. Every confirmed change is written at
-// once. For the selected document it opens the default routing, the body template, the usage
-// departments and the seal dialogs (document_children.h).
+// below, the attachment files of the selected document (document_attachments.h). Every
+// confirmed change is written at once. For the selected document it opens the default routing,
+// the body template, the usage departments and the seal dialogs (document_children.h).
 //
 // Three modes drive the documents frame: no document chosen yet (a type was just selected),
 // adding one, and editing the one chosen. Ticking "公用文件" outside add mode, the custom
@@ -13,6 +13,7 @@
 //
 // The menu item 文件类型及名称设置 shows it as a child window, with the hourglass.
 
+#include "documents/document_attachments.h"
 #include "platform/db/error.h"
 #include "platform/forms/form.h"
 
@@ -29,14 +30,14 @@ class TextBox;
 struct DocumentChildContext;
 struct NumberingRule;
 
-class FrmXZ文件类型及名称设置 : public Form {
+class FrmXZ文件类型及名称设置 : public Form, private AttachmentsHost {
 public:
     FrmXZ文件类型及名称设置();
 
     std::array<QGroupBox*, 2> Frame1{};
     QGroupBox* Frame2 = nullptr;
     QGroupBox* Frame3 = nullptr;
-    QGroupBox* Frame4 = nullptr;
+    DocumentAttachments* Frame4 = nullptr;
 
     // Types.
     FlexGrid* MSFlexGrid1 = nullptr;
@@ -69,7 +70,7 @@ public:
     QPushButton* Command13 = nullptr;
     QPushButton* Command8 = nullptr;
 
-    // Attachments.
+    // Attachments: the frame's own widgets, named here as well.
     FlexGrid* MSFlexGrid3 = nullptr;
     TextBox* Text6 = nullptr;
     ComboBox* Combo1 = nullptr;
@@ -109,14 +110,6 @@ public:
     void Command15_Click();
     void Command8_Click();
 
-    // The attachment frame (document_attachments.cpp).
-    void cmdBrowser_Click();
-    void Command11_Click();
-    void Command10_Click();
-    void MSFlexGrid3_Click();
-    void Command9_Click();
-    void Command14_Click();
-
 protected:
     void Form_Load() override;
 
@@ -133,12 +126,8 @@ private:
     // the grid it was listed in is read again.
     void reportTypeFailure(const db::Error& error);
     void reportDocumentFailure(const db::Error& error);
-    void reportAttachmentFailure(const db::Error& error);
     void setTypesAdding(bool adding);
     void setDocumentMode(DocumentMode mode);
-    void setAttachmentAdding(bool adding);
-    void clearAttachmentArea();
-    void ShouDataToMsflexgrid3();
     NumberingRule shownRule() const;
     void selectFlowKind(bool multiLevel);
     // What the routing dialog is pointed at for the document in Text3 and Text4.
@@ -146,9 +135,10 @@ private:
     // The saved document whose row is current and loaded, or -1.
     int chosenDocumentRow() const;
 
+    std::optional<QString> currentDocumentNumber() const override;
+    QString shownDocumentNumber() const override;
+    std::optional<AttachmentDocument> chosenDocument() const override;
+
     bool m_addingType = false;
     DocumentMode m_documentMode = DocumentMode::None;
-    bool m_addingAttachment = false;
-    // The file dialog keeps its last choice, which a cancelled choice puts back.
-    QString m_lastChosenFile;
 };

@@ -194,6 +194,38 @@ void frm开票项目设置::科目列表()
 
 QString frm开票项目设置::officeCode() const { return CodeOfItem(Combo1->Text()); }
 
+bool frm开票项目设置::officeChosen() const { return Combo1->ListIndex() >= 0; }
+
+QString frm开票项目设置::officeText() const { return Combo1->Text(); }
+
+void frm开票项目设置::buildPanels()
+{
+    Panels = new OfficeSettingsPanels(*this, this, this);
+    Picture4 = Panels->Picture4;
+    Text5 = Panels->Text5;
+    Label1[11] = Panels->Label1_11;
+    Command10 = Panels->Command10;
+    Image4 = Panels->Image4;
+    Picture2 = Panels->Picture2;
+    const std::array<int, 4> labelIndex{4, 5, 6, 13};
+    for (size_t i = 0; i < labelIndex.size(); ++i)
+        Label1[size_t(labelIndex[i])] = Panels->FolderLabels[i];
+    Text2 = Panels->Text2;
+    Command6 = Panels->Command6;
+    Command5 = Panels->Command5;
+    Image2 = Panels->Image2;
+    Picture3 = Panels->Picture3;
+    Label1[7] = Panels->Label1_7;
+    Drive1 = Panels->Drive1;
+    Dir1 = Panels->Dir1;
+    Text3 = Panels->Text3;
+    Text4 = Panels->Text4;
+    Command7 = Panels->Command7;
+    Command8 = Panels->Command8;
+    Command9 = Panels->Command9;
+    Image3 = Panels->Image3;
+}
+
 void frm开票项目设置::hidePanels()
 {
     for (QWidget* control :
@@ -247,7 +279,7 @@ void frm开票项目设置::Combo1_Click()
         if (i != Combo1->ListIndex())
             List1->AddItem(Combo1->List(i), Combo1->ItemData(i));
     }
-    fillFolderBoxes();
+    Panels->fillFolderBoxes();
 }
 
 void frm开票项目设置::MSFlexGrid1_Click()
@@ -440,12 +472,8 @@ bool frm开票项目设置::eventFilter(QObject* watched, QEvent* event)
         MSFlexGrid1->setEnabled(true);
     } else if (label == Image5) {
         Picture5->hide();
-    } else if (label == Image2) {
-        Picture2->hide();
-    } else if (label == Image3) {
-        Picture3->hide();
-    } else if (label == Image4) {
-        Picture4->hide();
+    } else {
+        Panels->CloseByImage(label);
     }
     return true;
 }

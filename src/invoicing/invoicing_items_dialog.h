@@ -4,11 +4,11 @@
 // its taxable subject; the mapping can be copied to other offices, replacing theirs.
 //
 // The same dialog holds two panels of office settings that nothing in the dialog opens: the
-// export-file numbering (ShowNumberingPanel) and the interface folders (ShowFolderPanel), which
-// are kept in a file per office in the per-user data folder, with a folder picker.
+// export-file numbering and the interface folders (invoicing_items_panels.h).
 //
 // The menu item 增票开票项目设置 shows it as a child window.
 
+#include "invoicing/invoicing_items_panels.h"
 #include "platform/forms/form.h"
 
 #include <QStringList>
@@ -29,7 +29,7 @@ class StatusBar;
 class TextBox;
 class TreeNode;
 
-class frm开票项目设置 : public Form {
+class frm开票项目设置 : public Form, private OfficeSettingsHost {
 public:
     frm开票项目设置();
 
@@ -60,25 +60,22 @@ public:
     QPushButton* Command11 = nullptr;
     QLabel* Image5 = nullptr;
 
-    // The numbering panel.
+    // The office-settings panels; their widgets are named here as well.
+    OfficeSettingsPanels* Panels = nullptr;
     QFrame* Picture4 = nullptr;
     std::array<TextBox*, 2> Text5{};
     QPushButton* Command10 = nullptr;
     QLabel* Image4 = nullptr;
-
-    // The folder panel.
     QFrame* Picture2 = nullptr;
     std::array<TextBox*, 4> Text2{};
     std::array<QPushButton*, 4> Command6{};
     QPushButton* Command5 = nullptr;
     QLabel* Image2 = nullptr;
-
-    // The folder picker; its tag holds the index of the folder box it serves.
     QFrame* Picture3 = nullptr;
     ComboBox* Drive1 = nullptr;
     QListWidget* Dir1 = nullptr;
-    TextBox* Text3 = nullptr; // the folder list's folder
-    TextBox* Text4 = nullptr; // a new folder's name
+    TextBox* Text3 = nullptr;
+    TextBox* Text4 = nullptr;
     QPushButton* Command7 = nullptr;
     QPushButton* Command8 = nullptr;
     QPushButton* Command9 = nullptr;
@@ -86,11 +83,6 @@ public:
 
     // Builds the subject tree (once, when the dialog loads).
     void 科目列表();
-    // Fills the numbering boxes for the chosen office.
-    void 获取编号();
-    // The openers of the two panels nothing in the dialog shows.
-    void ShowNumberingPanel();
-    void ShowFolderPanel();
 
     void Combo1_Click();
     void MSFlexGrid1_Click();
@@ -104,21 +96,6 @@ public:
     void Check1_Click();
     void Command4_Click();
 
-    void Command10_Click();
-    void Text5_Change();
-    void Command5_Click();
-    void Command6_Click(int index);
-    void Command7_Click();
-    void Command8_Click();
-    void Command9_Click();
-    void Drive1_Change();
-    // Moves the folder list to a folder (what a double click on a folder does).
-    void SetDirPath(const QString& path);
-    void RenameNewFolder();
-
-    // The folder file of an office, by its whole name (empty when the name cannot name a file).
-    static QString FolderFilePath(const QString& officeName);
-
 protected:
     void Form_Load() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -126,14 +103,12 @@ protected:
 private:
     void buildPanels();
     QString officeCode() const;
+    bool officeChosen() const override;
+    QString officeText() const override;
     void hidePanels();
     void afterEnter(int fromCol);
-    void fillFolderBoxes();
-    void refreshDirList(const QString& select = QString());
 
     GridCellEditor* m_cells = nullptr;
     bool m_officeLoaded = false;
     QStringList m_defaultSubjects; // column 3 as the items give it, by data row
-    QString m_pickerTag;
-    QString m_dirPath;
 };

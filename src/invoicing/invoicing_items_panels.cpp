@@ -1,8 +1,6 @@
-// The office-settings panels of frm开票项目设置: the export-file numbering, the interface folders
-// and the folder picker.
+#include "invoicing/invoicing_items_panels.h"
 
 #include "invoicing/invoicing_items_data.h"
-#include "invoicing/invoicing_items_dialog.h"
 #include "invoicing/invoicing_items_parts.h"
 #include "platform/forms/place.h"
 #include "platform/ui/seams.h"
@@ -22,6 +20,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -44,12 +43,13 @@ QString eightDigits(const QString& number)
 
 } // namespace
 
-void frm开票项目设置::buildPanels()
+OfficeSettingsPanels::OfficeSettingsPanels(OfficeSettingsHost& host, QWidget* window, QObject* closeFilter)
+    : QObject(window), m_host(host)
 {
     // The numbering panel.
-    Picture4 = ItemsPanel(this, QStringLiteral("Picture4"), 3000, 1500, 6000, 2400);
+    Picture4 = ItemsPanel(window, QStringLiteral("Picture4"), 3000, 1500, 6000, 2400);
     PlaceLabel(Picture4, QStringLiteral("接口文件编号设置"), 120, 90, 3000, 255);
-    Image4 = ItemsCloseImage(Picture4, QStringLiteral("Image4"), this);
+    Image4 = ItemsCloseImage(Picture4, QStringLiteral("Image4"), closeFilter);
     const std::array<QString, 2> numberCaptions{QStringLiteral("编号字"), QStringLiteral("起始编号")};
     for (int i = 0; i < 2; ++i) {
         QLabel* label = PlaceLabel(Picture4, numberCaptions[size_t(i)], 120, 525 + i * 420, 1020, 255);
@@ -70,20 +70,20 @@ void frm开票项目设置::buildPanels()
     }
     Text5[0]->setMaxLength(3);
     PlaceLabel(Picture4, QStringLiteral("（数字，最多3位，第一位不能为0）"), 3120, 525, 2760, 255);
-    Label1[11] = PlaceLabel(Picture4, QStringLiteral("【说明】导出文件的编号将从000000001开始"), 120, 1380, 5760, 255,
-                            QStringLiteral("Label1_11"));
+    Label1_11 = PlaceLabel(Picture4, QStringLiteral("【说明】导出文件的编号将从000000001开始"), 120, 1380, 5760, 255,
+                           QStringLiteral("Label1_11"));
     Command10 = PlaceButton(Picture4, QStringLiteral("Command10"), QStringLiteral("确定"), 4680, 1800, 1200, 420);
 
     // The folder panel.
-    Picture2 = ItemsPanel(this, QStringLiteral("Picture2"), 2400, 1200, 7200, 3000);
+    Picture2 = ItemsPanel(window, QStringLiteral("Picture2"), 2400, 1200, 7200, 3000);
     PlaceLabel(Picture2, QStringLiteral("接口文件目录设置"), 120, 90, 3000, 255);
-    Image2 = ItemsCloseImage(Picture2, QStringLiteral("Image2"), this);
+    Image2 = ItemsCloseImage(Picture2, QStringLiteral("Image2"), closeFilter);
     const std::array<int, 4> labelIndex{4, 5, 6, 13};
     for (int i = 0; i < 4; ++i) {
         const double top = 480 + i * 420;
-        Label1[size_t(labelIndex[size_t(i)])] = PlaceLabel(Picture2, kFolderCaptions[size_t(i)], 120, top + 45, 1320,
-                                                           255, QStringLiteral("Label1_%1").arg(labelIndex[size_t(i)]));
-        Text2[size_t(i)] = PlaceLabelled(Label1[size_t(labelIndex[size_t(i)])], new TextBox(Picture2),
+        FolderLabels[size_t(i)] = PlaceLabel(Picture2, kFolderCaptions[size_t(i)], 120, top + 45, 1320, 255,
+                                             QStringLiteral("Label1_%1").arg(labelIndex[size_t(i)]));
+        Text2[size_t(i)] = PlaceLabelled(FolderLabels[size_t(i)], new TextBox(Picture2),
                                          QStringLiteral("Text2_%1").arg(i), 1440, top, 5160, 300);
         Command6[size_t(i)] = PlaceButton(Picture2, QStringLiteral("Command6_%1").arg(i), QStringLiteral("…"), 6660,
                                           top, 360, 300);
@@ -93,9 +93,9 @@ void frm开票项目设置::buildPanels()
     Command5 = PlaceButton(Picture2, QStringLiteral("Command5"), QStringLiteral("保存"), 5820, 2280, 1200, 420);
 
     // The folder picker.
-    Picture3 = ItemsPanel(this, QStringLiteral("Picture3"), 3600, 600, 4800, 5400);
-    Label1[7] = PlaceLabel(Picture3, QStringLiteral("接口文件目录设置"), 120, 90, 3000, 255, QStringLiteral("Label1_7"));
-    Image3 = ItemsCloseImage(Picture3, QStringLiteral("Image3"), this);
+    Picture3 = ItemsPanel(window, QStringLiteral("Picture3"), 3600, 600, 4800, 5400);
+    Label1_7 = PlaceLabel(Picture3, QStringLiteral("接口文件目录设置"), 120, 90, 3000, 255, QStringLiteral("Label1_7"));
+    Image3 = ItemsCloseImage(Picture3, QStringLiteral("Image3"), closeFilter);
     Drive1 = Place(new ComboBox(ComboBox::Style::DropDownList, Picture3), QStringLiteral("Drive1"), 120, 420, 4560, 330);
     Drive1->setAccessibleName(QStringLiteral("驱动器"));
     Dir1 = Place(new QListWidget(Picture3), QStringLiteral("Dir1"), 120, 840, 4560, 3240);
@@ -130,9 +130,24 @@ void frm开票项目设置::buildPanels()
     });
 }
 
+QString OfficeSettingsPanels::officeCode() const { return CodeOfItem(m_host.officeText()); }
+
+bool OfficeSettingsPanels::CloseByImage(const QLabel* image)
+{
+    if (image == Image2)
+        Picture2->hide();
+    else if (image == Image3)
+        Picture3->hide();
+    else if (image == Image4)
+        Picture4->hide();
+    else
+        return false;
+    return true;
+}
+
 // --- numbering ------------------------------------------------------------------------------------
 
-void frm开票项目设置::获取编号()
+void OfficeSettingsPanels::获取编号()
 {
     const db::Result<std::optional<OfficeNumbering>> numbering = ReadOfficeNumbering(officeCode());
     if (!numbering) {
@@ -144,23 +159,22 @@ void frm开票项目设置::获取编号()
     Text5[1]->SetText(stored.start ? QString::number(*stored.start) : QStringLiteral("1"));
 }
 
-void frm开票项目设置::ShowNumberingPanel()
+void OfficeSettingsPanels::ShowNumberingPanel()
 {
-    if (Combo1->ListIndex() < 0)
+    if (!m_host.officeChosen())
         return;
     获取编号();
     Picture4->show();
     Picture4->raise();
 }
 
-void frm开票项目设置::Text5_Change()
+void OfficeSettingsPanels::Text5_Change()
 {
-    Label1[11]->setText(QStringLiteral("【说明】导出文件的编号将从") + Text5[0]->Text()
-                        + (Text5[1]->Text().isEmpty() ? QString() : eightDigits(Text5[1]->Text()))
-                        + QStringLiteral("开始"));
+    Label1_11->setText(QStringLiteral("【说明】导出文件的编号将从") + Text5[0]->Text()
+                       + (Text5[1]->Text().isEmpty() ? QString() : eightDigits(Text5[1]->Text())) + QStringLiteral("开始"));
 }
 
-void frm开票项目设置::Command10_Click()
+void OfficeSettingsPanels::Command10_Click()
 {
     const QString prefix = Text5[0]->Text();
     const QString start = Text5[1]->Text();
@@ -192,7 +206,7 @@ void frm开票项目设置::Command10_Click()
         ui::MsgBox(QStringLiteral("起始编号必须大于等于") + QString::number(stored->lowestStart));
         return;
     case NumberingOutcome::NoOffice:
-        ui::MsgBox(QStringLiteral("项目【") + Combo1->Text() + QStringLiteral("】已不存在"));
+        ui::MsgBox(QStringLiteral("项目【") + m_host.officeText() + QStringLiteral("】已不存在"));
         return;
     case NumberingOutcome::Stored: break;
     }
@@ -201,7 +215,7 @@ void frm开票项目设置::Command10_Click()
 
 // --- folders --------------------------------------------------------------------------------------
 
-QString frm开票项目设置::FolderFilePath(const QString& officeName)
+QString OfficeSettingsPanels::FolderFilePath(const QString& officeName)
 {
     // The name becomes a file name in the data folder and must not lead out of it.
     if (officeName.trimmed().isEmpty() || officeName.contains(QLatin1Char('/')) || officeName.contains(QLatin1Char('\\'))
@@ -213,9 +227,9 @@ QString frm开票项目设置::FolderFilePath(const QString& officeName)
     return QDir(folder).absoluteFilePath(officeName + QStringLiteral(".Cfg"));
 }
 
-void frm开票项目设置::fillFolderBoxes()
+void OfficeSettingsPanels::fillFolderBoxes()
 {
-    const QString path = FolderFilePath(NameOfItem(Combo1->Text()));
+    const QString path = FolderFilePath(NameOfItem(m_host.officeText()));
     QStringList lines;
     if (!path.isEmpty()) {
         QFile file(path);
@@ -226,17 +240,17 @@ void frm开票项目设置::fillFolderBoxes()
         Text2[size_t(i)]->SetText(lines.value(i));
 }
 
-void frm开票项目设置::ShowFolderPanel()
+void OfficeSettingsPanels::ShowFolderPanel()
 {
-    if (Combo1->ListIndex() < 0)
+    if (!m_host.officeChosen())
         return;
     Picture2->show();
     Picture2->raise();
 }
 
-void frm开票项目设置::Command5_Click()
+void OfficeSettingsPanels::Command5_Click()
 {
-    const QString name = NameOfItem(Combo1->Text());
+    const QString name = NameOfItem(m_host.officeText());
     const QString path = FolderFilePath(name);
     if (path.isEmpty()) {
         ui::MsgBox(QStringLiteral("项目名称【") + name + QStringLiteral("】不能用作文件名，目录设置无法保存"),
@@ -272,9 +286,9 @@ void frm开票项目设置::Command5_Click()
 
 // --- the folder picker -----------------------------------------------------------------------------
 
-void frm开票项目设置::Command6_Click(int index)
+void OfficeSettingsPanels::Command6_Click(int index)
 {
-    Label1[7]->setText(kFolderCaptions[size_t(index)]);
+    Label1_7->setText(kFolderCaptions[size_t(index)]);
     Picture3->setVisible(Picture3->isHidden());
     Picture3->raise();
     const QString folder = Text2[size_t(index)]->Text();
@@ -293,13 +307,13 @@ void frm开票项目设置::Command6_Click(int index)
     m_pickerTag = QString::number(index);
 }
 
-void frm开票项目设置::Drive1_Change()
+void OfficeSettingsPanels::Drive1_Change()
 {
     if (Drive1->ListIndex() >= 0)
         SetDirPath(Drive1->ItemData(Drive1->ListIndex()));
 }
 
-void frm开票项目设置::SetDirPath(const QString& path)
+void OfficeSettingsPanels::SetDirPath(const QString& path)
 {
     m_dirPath = QDir::cleanPath(path);
     Text3->SetText(QDir::toNativeSeparators(m_dirPath));
@@ -307,7 +321,7 @@ void frm开票项目设置::SetDirPath(const QString& path)
     refreshDirList();
 }
 
-void frm开票项目设置::refreshDirList(const QString& select)
+void OfficeSettingsPanels::refreshDirList(const QString& select)
 {
     Dir1->setVisible(false);
     Dir1->clear();
@@ -322,7 +336,7 @@ void frm开票项目设置::refreshDirList(const QString& select)
     Dir1->setVisible(true);
 }
 
-void frm开票项目设置::Command7_Click()
+void OfficeSettingsPanels::Command7_Click()
 {
     const QString path = Text3->Text();
     const int index = m_pickerTag.toInt();
@@ -338,9 +352,9 @@ void frm开票项目设置::Command7_Click()
     Picture3->hide();
 }
 
-void frm开票项目设置::Command8_Click() { Picture3->hide(); }
+void OfficeSettingsPanels::Command8_Click() { Picture3->hide(); }
 
-void frm开票项目设置::Command9_Click()
+void OfficeSettingsPanels::Command9_Click()
 {
     const QDir dir(m_dirPath);
     QString name = QStringLiteral("新建文件夹");
@@ -363,7 +377,7 @@ void frm开票项目设置::Command9_Click()
     Text4->setFocus();
 }
 
-void frm开票项目设置::RenameNewFolder()
+void OfficeSettingsPanels::RenameNewFolder()
 {
     const QString name = Text4->Text();
     const QString target = QDir(m_dirPath).absoluteFilePath(name);

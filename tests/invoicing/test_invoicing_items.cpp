@@ -367,7 +367,7 @@ private slots:
         ScriptedUi ui;
         OpenDialog<F> f;
         chooseOffice(*f, office);
-        f->ShowNumberingPanel();
+        f->Panels->ShowNumberingPanel();
         QVERIFY(f->Picture4->isVisible());
         if (office == 0) {
             QCOMPARE(f->Text5[0]->Text(), QStringLiteral("888"));
@@ -391,7 +391,7 @@ private slots:
         ScriptedUi ui;
         OpenDialog<F> f;
         chooseOffice(*f, 1);
-        f->ShowNumberingPanel();
+        f->Panels->ShowNumberingPanel();
         QCOMPARE(f->Text5[1]->Text(), QStringLiteral("100"));
         f->Text5[1]->clear();
         QTest::keyClicks(f->Text5[1], "0x10");
@@ -408,7 +408,7 @@ private slots:
         ScriptedUi ui;
         OpenDialog<F> f;
         chooseOffice(*f, 0);
-        f->ShowFolderPanel();
+        f->Panels->ShowFolderPanel();
         QVERIFY(f->Picture2->isVisible());
         const QString exports = disk.filePath("导出");
         const QString backup = disk.filePath("备份");
@@ -449,7 +449,7 @@ private slots:
         ScriptedUi ui;
         OpenDialog<F> f;
         chooseOffice(*f, 0);
-        f->ShowFolderPanel();
+        f->Panels->ShowFolderPanel();
         if (!accepted)
             ui.expect("项目名称【" + name + "】不能用作文件名，目录设置无法保存");
         f->Command5->click();
@@ -467,16 +467,16 @@ private slots:
         ScriptedUi ui;
         OpenDialog<F> f;
         chooseOffice(*f, 0);
-        f->ShowFolderPanel();
+        f->Panels->ShowFolderPanel();
         f->Text2[2]->SetText(QDir::toNativeSeparators(disk.path()));
-        f->Command6_Click(2);
+        f->Panels->Command6_Click(2);
         QVERIFY(f->Picture3->isVisible());
         QCOMPARE(f->Text3->Text(), QDir::toNativeSeparators(disk.path()));
-        f->Command6_Click(0); // retargets and hides
+        f->Panels->Command6_Click(0); // retargets and hides
         QVERIFY(f->Picture3->isHidden());
         QCOMPARE(f->Label1[7]->text(), QStringLiteral("导出文件目录"));
-        f->Command6_Click(0);
-        f->SetDirPath(disk.path());
+        f->Panels->Command6_Click(0);
+        f->Panels->SetDirPath(disk.path());
         ui.expect("不能与其他两个目录中任何目录相同，请重新选择", ui::vbOK, kDefaultTitle, ui::vbOKOnly);
         f->Command7->click();
         QVERIFY(f->Picture3->isVisible());
@@ -489,7 +489,7 @@ private slots:
         QTest::keyClick(f->Text4, Qt::Key_Return);
         QVERIFY(QDir(disk.filePath("exports")).exists() && !QDir(disk.filePath("新建文件夹1")).exists());
         QVERIFY(f->Text4->isHidden());
-        f->SetDirPath(disk.filePath("exports"));
+        f->Panels->SetDirPath(disk.filePath("exports"));
         f->Command7->click();
         QCOMPARE(f->Text2[0]->Text(), QDir::toNativeSeparators(disk.filePath("exports")));
         QVERIFY(f->Picture3->isHidden());
