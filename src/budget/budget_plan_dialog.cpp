@@ -218,7 +218,19 @@ Frm预算计划体系设置::Frm预算计划体系设置() : Form(QStringLiteral
     BuildLineTabs(pages[1], pages[2]);
 
     // Tab 3: the plan steps.
-    BuildPlanStepsTab(pages[3]);
+    PlanSteps = new PlanStepsTab(*this, pages[3], *this);
+    Frame9 = PlanSteps->Frame9;
+    MSFlexGrid4 = PlanSteps->MSFlexGrid4;
+    Command36 = PlanSteps->Command36;
+    Text5 = PlanSteps->Text5;
+    Combo10 = PlanSteps->Combo10;
+    Combo11 = PlanSteps->Combo11;
+    Text6 = PlanSteps->Text6;
+    Command32 = PlanSteps->Command32;
+    Command33 = PlanSteps->Command33;
+    Command34 = PlanSteps->Command34;
+    Command35 = PlanSteps->Command35;
+    Check2 = PlanSteps->Check2;
     Command40 = navButton(3, QStringLiteral("Command40"), QStringLiteral("上一步"), kPageWidth - 2760);
     Command23 = navButton(3, QStringLiteral("Command23"), QStringLiteral("下一步"), kPageWidth - 1440);
 
@@ -262,7 +274,6 @@ void Frm预算计划体系设置::Form_Load()
     HideKeyColumns();
     Text4->setReadOnly(true);
     Text4->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard); // caret shown
-    Text5->setReadOnly(true);
     LoadDepartmentTree();
     SetFormulaKeys();
     DataToCombo15();
@@ -333,7 +344,7 @@ void Frm预算计划体系设置::LoadCombos()
     data.FillComboBoxFromSQL(*Combo7, QStringLiteral("数据提供"), QStringLiteral("提供数据编号"), id);
     data.FillComboBoxFromSQL(*Combo8, QStringLiteral("数据提供"), QStringLiteral("提供数据名称"), id);
     data.FillComboBoxFromSQL(*Combo13, QStringLiteral("职能部门类别"), QStringLiteral("部门类别名称"), id);
-    FillCombo10();
+    PlanSteps->FillCombo10();
 }
 
 int Frm预算计划体系设置::RowOfSystem(qint64 systemId) const
@@ -355,6 +366,16 @@ void Frm预算计划体系设置::HighlightSystemRow(int row)
 }
 
 void Frm预算计划体系设置::Check1_Click() { LoadSystemList(Check1->Value() == CheckBox::vbChecked); }
+
+qint64 Frm预算计划体系设置::currentSystemId() const { return mSystemID; }
+
+void Frm预算计划体系设置::showParallelApproval(qint64 systemId, bool parallel)
+{
+    if (const int row = RowOfSystem(systemId); row > 0)
+        MSFlexGrid1->SetTextMatrix(row, MSFlexGrid1->Cols() - 2, parallel ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void Frm预算计划体系设置::reloadSystemList() { Check1_Click(); }
 
 // --- selecting a system --------------------------------------------------------------------------
 
@@ -380,8 +401,7 @@ void Frm预算计划体系设置::SelectSystemRow(int row)
         Combo12->SetText(grid.TextMatrix(row, kControlType));
     Text10->SetTag(grid.TextMatrix(row, grid.Cols() - 4));
     Text10->SetText(grid.TextMatrix(row, grid.Cols() - 3));
-    Check2->SetValue(grid.TextMatrix(row, grid.Cols() - 2) == QStringLiteral("1") ? CheckBox::vbChecked
-                                                                                  : CheckBox::vbUnchecked);
+    PlanSteps->ShowParallelApproval(grid.TextMatrix(row, grid.Cols() - 2) == QStringLiteral("1"));
     ClearLineFields();
     FillGrid2(mSystemID);
     ShowTabHeader(2, TabHeader(1));
@@ -389,11 +409,8 @@ void Frm预算计划体系设置::SelectSystemRow(int row)
     SetFormulaKeys();
     FormatGrid3();
     ShowTabHeader(3, TabHeader(2));
-    Text5->clear();
-    Text6->clear();
-    Combo10->SetListIndex(-1);
-    Combo11->SetListIndex(-1);
-    LoadPlanSteps(mSystemID);
+    PlanSteps->ClearEditor();
+    PlanSteps->LoadPlanSteps();
     SetAddingSystem(false);
     ShowTabHeader(4, TabHeader(2));
     FillGrid6();
@@ -459,17 +476,14 @@ void Frm预算计划体系设置::ClearCurrentSystem()
         ShowTabHeader(tab, {});
     Text10->SetTag(QString());
     Text10->clear();
-    Check2->SetValue(CheckBox::vbUnchecked);
+    PlanSteps->ShowParallelApproval(false);
     ClearLineFields();
     FillGrid2(0);
     Text4->clear();
     SetFormulaKeys();
     FormatGrid3();
-    Text5->clear();
-    Text6->clear();
-    Combo10->SetListIndex(-1);
-    Combo11->SetListIndex(-1);
-    LoadPlanSteps(0);
+    PlanSteps->ClearEditor();
+    PlanSteps->LoadPlanSteps();
     FillGrid6();
 }
 
@@ -648,8 +662,7 @@ void Frm预算计划体系设置::HideKeyColumns()
     MSFlexGrid2->SetColWidth(MSFlexGrid2->Cols() - 1, 0);
     MSFlexGrid2->SetColWidth(MSFlexGrid2->Cols() - 2, 0);
     MSFlexGrid3->SetColWidth(MSFlexGrid3->Cols() - 1, 0);
-    for (int col = MSFlexGrid4->Cols() - 4; col < MSFlexGrid4->Cols(); ++col)
-        MSFlexGrid4->SetColWidth(col, 0);
+    PlanSteps->HideKeyColumns();
 }
 
 void ShowBudgetPlanDialog() { ShowForm<Frm预算计划体系设置>(Pointer::Hourglass); }

@@ -11,7 +11,7 @@
 
 #include "budget/budget_data.h"
 #include "budget/formula_text.h"
-#include "budget/plan_steps_data.h"
+#include "budget/plan_steps_tab.h"
 #include "platform/forms/form.h"
 
 #include <array>
@@ -30,7 +30,7 @@ class StatusBar;
 class TextBox;
 class TreeNode;
 
-class Frm预算计划体系设置 : public Form {
+class Frm预算计划体系设置 : public Form, private PlanStepsHost {
 public:
     Frm预算计划体系设置();
     ~Frm预算计划体系设置() override;
@@ -110,25 +110,20 @@ public:
     QPushButton* Command38 = nullptr;         // 上一步
     QPushButton* Command37 = nullptr;         // 下一步
 
-    // Tab 3: the plan steps of the current system, the step editor and the parallel-approval
-    // box. The step grid's last column holds the step's ID.
-    QGroupBox* Frame9 = nullptr; // 审批环节列表
+    // Tab 3: the plan steps (plan_steps_tab.h); its widgets are named here as well.
+    PlanStepsTab* PlanSteps = nullptr;
+    QGroupBox* Frame9 = nullptr;
     FlexGrid* MSFlexGrid4 = nullptr;
-    QPushButton* Command36 = nullptr;        // 刷新列表
-    TextBox* Text5 = nullptr;                // 环节序号
-    ComboBox* Combo10 = nullptr;             // department, "code name"
-    ComboBox* Combo11 = nullptr;             // position, "code name"
-    QPlainTextEdit* Text6 = nullptr;         // 备注
-    std::array<QPushButton*, 2> Command32{}; // ↑, ↓
-    QPushButton* Command33 = nullptr;        // 新增 / 取消新增
-    QPushButton* Command34 = nullptr;        // 删除
-    QPushButton* Command35 = nullptr;        // 确定
+    QPushButton* Command36 = nullptr;
+    TextBox* Text5 = nullptr;
+    ComboBox* Combo10 = nullptr;
+    ComboBox* Combo11 = nullptr;
+    QPlainTextEdit* Text6 = nullptr;
+    std::array<QPushButton*, 2> Command32{};
+    QPushButton* Command33 = nullptr;
+    QPushButton* Command34 = nullptr;
+    QPushButton* Command35 = nullptr;
     CheckBox* Check2 = nullptr;
-    bool mAddingPlanStep = false; // Command33 reads "取消新增"
-    // The step a click on its row put in the editor, which 删除 and ↑/↓ act on; 0 for none
-    // (after 新增, a store or a delete). A step of another system is never listed, so selecting
-    // a system leaves none.
-    qint64 mShownPlanStep = 0;
     QPushButton* Command40 = nullptr; // 上一步
     QPushButton* Command23 = nullptr; // 下一步, no action
 
@@ -177,7 +172,6 @@ public:
     // Window state shared by all tabs.
     qint64 mSystemID = 0;       // the current system's ID; 0 = none
     qint64 mLineID = 0;         // the current subject line's ID; 0 = none
-    qint64 mStepID = 0;         // the plan step a store tests
     bool mAddingSystem = false; // the system editor's add mode (Command1 reads "取消新增")
 
     bool mAddingLine = false; // the line editor's add mode (Command12 reads "取消新增")
@@ -222,12 +216,10 @@ public:
     // Each tab fills in its own; until it has its grids they do nothing.
     void HideKeyColumns();               // load: widths 0 of the grids' hidden key columns
     void LoadDepartmentTree();           // load: the department tree of tab 4
-    void FillCombo10();                  // load: the departments of the plan steps (tab 3)
     void DataToCombo15();                // load: the adjustment categories (tab 4)
     void FillGrid2(qint64 systemId);     // selection: the system's lines (tabs 1 and 2)
     void FormatGrid3();                  // selection: the reference list's widths and headings
     void SetFormulaKeys();               // load and selection: the formula keys of tab 2
-    void LoadPlanSteps(qint64 systemId); // selection: the plan steps (tab 3)
     void FillGrid6();                    // selection: the adjustment paths (tab 4)
 
     // --- tab 1: the subject lines and their order ---------------------------------------------
@@ -248,17 +240,6 @@ public:
     void Command27_Click(int Index);
     // 保存序号; false when the order could not be stored (nothing is then renumbered).
     bool Command28_Click();
-
-    // --- tab 3: the plan approval path -------------------------------------------------------------
-    void ShowPlanStep();
-    void Combo10_Click();
-    void MSFlexGrid4_Click();
-    void Command33_Click();
-    void Command35_Click();
-    void Command34_Click();
-    void Command32_Click(int Index);
-    void Command36_Click();
-    void Check2_Click();
 
     // --- copying a system -----------------------------------------------------------------------
     void Command16_Click();
@@ -281,6 +262,11 @@ public:
 
 protected:
     void Form_Load() override;
+
+    // PlanStepsHost
+    qint64 currentSystemId() const override;
+    void showParallelApproval(qint64 systemId, bool parallel) override;
+    void reloadSystemList() override;
 
 private:
     // The header of tab 1..4 from the four values (code, name, category, type).
@@ -316,16 +302,8 @@ private:
     QWidget* m_boldMeasure = nullptr; // measures the texts of heading rows in bold
     bool m_showingLine = false;       // the name lists follow the code list, not the reverse
 
-    // Tab 3's controls and the copy panel's, made by the constructor.
-    void BuildPlanStepsTab(QWidget* page);
+    // The copy panel's controls, made by the constructor.
     void BuildCopyPanel();
-    void SetAddingPlanStep(bool adding);
-    // The step grid's row that shows the step, or 0 when it is not listed.
-    int RowOfPlanStep(qint64 stepId) const;
-    // The two step rows exchange their steps; each shows the number its step holds now.
-    void ExchangePlanStepRows(int upper, int lower, const MovedNumbers& numbers);
-    // A failed delete or move of a step; a step that has gone reloads the steps.
-    void ShowPlanStepError(const db::Error& error);
     // Checks the copy panel's entries in order; false after the first refusal.
     bool CheckCopyPanel();
 
