@@ -1,8 +1,8 @@
 // Tabs 1 and 2 of the budget plan window: the subject lines of the current system with their
 // order, and the formula editor with its check, the expansion and the profit formula.
 
-#include "budget/budget_plan_dialog.h"
-#include "budget/formula_text.h"
+#include "budget/budget_lines_tab.h"
+#include "budget/budget_data.h"
 #include "budget/lines_data.h"
 
 #include "accounting/subject_browser.h"
@@ -21,6 +21,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -38,6 +39,30 @@ const QString kNo = QStringLiteral("否");
 const QString kHas = QStringLiteral("有");
 const QString kHasNot = QStringLiteral("无");
 constexpr double kCellMargin = 90;
+
+// Three label-and-box pairs a line, the way the editors of this window are laid out.
+constexpr double kPairLeft[3] = {240, 4440, 8640};
+constexpr double kLabelWidth = 1200;
+constexpr double kBoxWidth = 2760;
+constexpr double kBoxHeight = 330;
+
+template <class W>
+W* PlacePair(QWidget* parent, const QString& caption, W* box, const QString& name, int column, double top)
+{
+    QLabel* label = PlaceLabel(parent, caption, kPairLeft[column], top + 45, kLabelWidth, 255);
+    return PlaceLabelled(label, box, name, kPairLeft[column] + kLabelWidth, top, kBoxWidth, kBoxHeight);
+}
+
+// A box that shows what the window writes into it, grey like the dialog behind it.
+void Lock(TextBox& box)
+{
+    box.setReadOnly(true);
+    QPalette palette = box.palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    box.setPalette(palette);
+}
+
+ComboBox* EditableCombo(QWidget* parent) { return new ComboBox(ComboBox::Style::DropDownCombo, parent); }
 
 // The columns of the lines grid MSFlexGrid2; MSFlexGrid3 shares the first three.
 enum LineColumn : int {
@@ -123,11 +148,45 @@ qint64 leadingNumber(const QString& text)
 
 // --- layout ----------------------------------------------------------------------------------
 
-void Frm预算计划体系设置::BuildLineTabs(QWidget* linesPage, QWidget* formulaPage)
+BudgetLinesTab::BudgetLinesTab(BudgetLinesHost& host, QWidget* linesPage, QWidget* formulaPage,
+                               const QWidget& measure)
+    : QObject(linesPage), m_host(host), m_linesPage(linesPage), m_formulaPage(formulaPage), m_measure(measure)
 {
-    m_boldMeasure = new QWidget(this);
+    // Tab 1: the line editor.
+    QWidget* page = linesPage;
+    Combo3 = PlacePair(page, QStringLiteral("科目代码"), EditableCombo(page), QStringLiteral("Combo3"), 0, 5040);
+    Combo4 = PlacePair(page, QStringLiteral("科目名称"), EditableCombo(page), QStringLiteral("Combo4"), 1, 5040);
+    Combo5 = PlacePair(page, QStringLiteral("有公式"), EditableCombo(page), QStringLiteral("Combo5"), 2, 5040);
+    for (const char* item : {"无", "有"})
+        Combo5->AddItem(QString::fromUtf8(item));
+    Combo6 = PlacePair(page, QStringLiteral("数据来源"), EditableCombo(page), QStringLiteral("Combo6"), 0, 5460);
+    for (const char* item : {"支出(报销)管理", "收入管理系统"})
+        Combo6->AddItem(QString::fromUtf8(item));
+    Combo7 = PlacePair(page, QStringLiteral("数据代号"), EditableCombo(page), QStringLiteral("Combo7"), 1, 5460);
+    Combo8 = PlacePair(page, QStringLiteral("数据名称"), EditableCombo(page), QStringLiteral("Combo8"), 2, 5460);
+    Combo9 = PlacePair(page, QStringLiteral("月度预算"), EditableCombo(page), QStringLiteral("Combo9"), 0, 5880);
+    for (const char* item : {"按月输入", "平均分摊"})
+        Combo9->AddItem(QString::fromUtf8(item));
+    Text3[0] = PlacePair(page, QStringLiteral("起始日期"), new TextBox(page), QStringLiteral("Text3_0"), 1, 5880);
+    Text3[1] = PlacePair(page, QStringLiteral("备注"), new TextBox(page), QStringLiteral("Text3_1"), 2, 5880);
+
+    // Tab 2: the current line.
+    page = formulaPage;
+    QLabel* lineCode = PlaceLabel(page, QStringLiteral("科目代码"), 240, 825, 900, 255);
+    Text2_8 = PlaceLabelled(lineCode, new TextBox(page), QStringLiteral("Text2_8"), 1140, 780, 2040, kBoxHeight);
+    QLabel* lineName = PlaceLabel(page, QStringLiteral("科目名称"), 3420, 825, 900, 255);
+    Text2_9 = PlaceLabelled(lineName, new TextBox(page), QStringLiteral("Text2_9"), 4320, 780, 3000, kBoxHeight);
+    for (TextBox* box : {Text2_8, Text2_9})
+        Lock(*box);
+}
+
+void BudgetLinesTab::BuildLists()
+{
+    QWidget* linesPage = m_linesPage;
+    QWidget* formulaPage = m_formulaPage;
+    m_boldMeasure = new QWidget(linesPage);
     m_boldMeasure->hide();
-    QFont bold = font();
+    QFont bold = m_measure.font();
     bold.setBold(true);
     m_boldMeasure->setFont(bold);
 
@@ -221,20 +280,62 @@ void Frm预算计划体系设置::BuildLineTabs(QWidget* linesPage, QWidget* for
     connect(MSFlexGrid3, &FlexGrid::Click, this, [this] { MSFlexGrid3_Click(); });
     Text4->viewport()->installEventFilter(new ClickFilter(Text4, [this] { Text4_Click(); }));
     SetKeyPress(Text9, [this](int& KeyAscii) { Text9_KeyPress(KeyAscii); });
+    Text4->setReadOnly(true);
+    Text4->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard); // caret shown
+}
+
+void BudgetLinesTab::LoadCombos()
+{
+    cmdlYSTX& data = m_host.budgetData();
+    const QString id = QStringLiteral("ID");
+    data.FillComboBoxFromSQL(*Combo3, QStringLiteral("财务科目"), QStringLiteral("科目代号"), id);
+    data.FillComboBoxFromSQL(*Combo4, QStringLiteral("财务科目"), QStringLiteral("科目名称"), id);
+    data.FillComboBoxFromSQL(*Combo7, QStringLiteral("数据提供"), QStringLiteral("提供数据编号"), id);
+    data.FillComboBoxFromSQL(*Combo8, QStringLiteral("数据提供"), QStringLiteral("提供数据名称"), id);
+}
+
+void BudgetLinesTab::HideKeyColumns()
+{
+    MSFlexGrid2->SetColWidth(MSFlexGrid2->Cols() - 1, 0);
+    MSFlexGrid2->SetColWidth(MSFlexGrid2->Cols() - 2, 0);
+    MSFlexGrid3->SetColWidth(MSFlexGrid3->Cols() - 1, 0);
+}
+
+void BudgetLinesTab::ShowProfitFormula(const QString& formula, const QString& code)
+{
+    Text10->SetTag(formula);
+    Text10->SetText(code);
+}
+
+void BudgetLinesTab::LoadSystem(qint64 systemId)
+{
+    ClearLineFields();
+    FillGrid2(systemId);
+    Text4->clear();
+    SetFormulaKeys();
+    FormatGrid3();
+}
+
+void BudgetLinesTab::ClearLineFields()
+{
+    for (TextBox* box : {Text2_8, Text2_9, Text3[0], Text3[1]})
+        box->clear();
+    for (ComboBox* combo : {Combo3, Combo4, Combo5, Combo6, Combo7, Combo8, Combo9})
+        combo->SetListIndex(-1);
 }
 
 // --- the two grids -----------------------------------------------------------------------------
 
-void Frm预算计划体系设置::FormatLineRow(FlexGrid& grid, int row, int lastColumn)
+void BudgetLinesTab::FormatLineRow(FlexGrid& grid, int row, int lastColumn)
 {
     const bool heading = isHeading(grid.TextMatrix(row, kCode));
     // A cell is measured in the weight of the cell before it: the code cell of a heading row
     // in regular type, the cells after it in bold.
     if (heading) {
-        WidenColumnsToRow(grid, row, *this, kCellMargin, columns(kNumber, kCode));
+        WidenColumnsToRow(grid, row, m_measure, kCellMargin, columns(kNumber, kCode));
         WidenColumnsToRow(grid, row, *m_boldMeasure, kCellMargin, columns(kName, lastColumn));
     } else {
-        WidenColumnsToRow(grid, row, *this, kCellMargin, columns(kNumber, lastColumn));
+        WidenColumnsToRow(grid, row, m_measure, kCellMargin, columns(kNumber, lastColumn));
     }
     for (int col = kCode; col <= lastColumn; ++col) {
         grid.SetCellForeColor(row, col, heading ? kHeadingFore : QColor());
@@ -243,7 +344,7 @@ void Frm预算计划体系设置::FormatLineRow(FlexGrid& grid, int row, int las
     }
 }
 
-void Frm预算计划体系设置::FillGrid2(qint64 systemId)
+void BudgetLinesTab::FillGrid2(qint64 systemId)
 {
     ui::WaitCursor wait;
     mLineID = 0;
@@ -284,14 +385,14 @@ void Frm预算计划体系设置::FillGrid2(qint64 systemId)
     grid.SetRedraw(true);
 }
 
-void Frm预算计划体系设置::FormatGrid3()
+void BudgetLinesTab::FormatGrid3()
 {
     FlexGrid& refs = *MSFlexGrid3;
     for (int row = 1; row < refs.Rows(); ++row)
         FormatLineRow(refs, row, kLastShown3);
 }
 
-void Frm预算计划体系设置::RebuildGrid3()
+void BudgetLinesTab::RebuildGrid3()
 {
     FlexGrid& grid = *MSFlexGrid2;
     FlexGrid& refs = *MSFlexGrid3;
@@ -307,7 +408,7 @@ void Frm预算计划体系设置::RebuildGrid3()
     FormatGrid3();
 }
 
-int Frm预算计划体系设置::RowOfLine(qint64 lineId) const
+int BudgetLinesTab::RowOfLine(qint64 lineId) const
 {
     if (lineId <= 0)
         return 0;
@@ -319,7 +420,7 @@ int Frm预算计划体系设置::RowOfLine(qint64 lineId) const
     return 0;
 }
 
-void Frm预算计划体系设置::HighlightLineRow(int row)
+void BudgetLinesTab::HighlightLineRow(int row)
 {
     MSFlexGrid2->SetRow(row);
     MSFlexGrid2->SetCol(0);
@@ -329,7 +430,7 @@ void Frm预算计划体系设置::HighlightLineRow(int row)
 
 // --- the line editor -------------------------------------------------------------------------------
 
-void Frm预算计划体系设置::ClearLineEditor()
+void BudgetLinesTab::ClearLineEditor()
 {
     Text3[0]->clear();
     Text3[1]->clear();
@@ -337,20 +438,20 @@ void Frm预算计划体系设置::ClearLineEditor()
         combo->SetListIndex(-1);
 }
 
-void Frm预算计划体系设置::SetAddingLine(bool adding)
+void BudgetLinesTab::SetAddingLine(bool adding)
 {
     mAddingLine = adding;
     Command12->setText(adding ? kCancelAdd : kAdd);
 }
 
-void Frm预算计划体系设置::SetInsertionButtons(bool pending)
+void BudgetLinesTab::SetInsertionButtons(bool pending)
 {
     Command26->setText(pending ? kCancelInsert : kInsert);
     for (QPushButton* button : {Command27[0], Command27[1], Command28, Command12, Command11, Command9, Command8})
         button->setEnabled(!pending);
 }
 
-bool Frm预算计划体系设置::CheckLineInput()
+bool BudgetLinesTab::CheckLineInput()
 {
     const auto refuse = [](const QString& message, QWidget* box) {
         Inform(message);
@@ -367,7 +468,7 @@ bool Frm预算计划体系设置::CheckLineInput()
     return true;
 }
 
-void Frm预算计划体系设置::ShowLineInEditor(qint64 lineId)
+void BudgetLinesTab::ShowLineInEditor(qint64 lineId)
 {
     Q_UNUSED(lineId); // the grid's current row is shown
     const FlexGrid& grid = *MSFlexGrid2;
@@ -377,7 +478,7 @@ void Frm预算计划体系设置::ShowLineInEditor(qint64 lineId)
     Text3[1]->SetText(grid.TextMatrix(row, kRemark));
     const QString code = grid.TextMatrix(row, kCode);
     const QString name = vb::Trim(grid.TextMatrix(row, kName));
-    cmdlYSTX& data = mYSTX();
+    cmdlYSTX& data = m_host.budgetData();
     // The code leads: its partner name follows it, while a name chosen after it never moves it
     // to another subject that bears the same name. A code or name the lists lack is shown as
     // the line has it.
@@ -401,31 +502,31 @@ void Frm预算计划体系设置::ShowLineInEditor(qint64 lineId)
     data.SetComboValue(*Combo5, grid.TextMatrix(row, kHasFormula) == kYes ? kHas : kHasNot);
 }
 
-void Frm预算计划体系设置::Combo3_Click()
+void BudgetLinesTab::Combo3_Click()
 {
     if (!Combo3->Text().isEmpty())
         Combo4->SetListIndex(Combo3->ListIndex());
 }
 
-void Frm预算计划体系设置::Combo4_Click()
+void BudgetLinesTab::Combo4_Click()
 {
     if (!m_showingLine && !Combo4->Text().isEmpty())
         Combo3->SetListIndex(Combo4->ListIndex());
 }
 
-void Frm预算计划体系设置::Combo7_Click()
+void BudgetLinesTab::Combo7_Click()
 {
     if (!Combo7->Text().isEmpty())
         Combo8->SetListIndex(Combo7->ListIndex());
 }
 
-void Frm预算计划体系设置::Combo8_Click()
+void BudgetLinesTab::Combo8_Click()
 {
     if (!m_showingLine && !Combo8->Text().isEmpty())
         Combo7->SetListIndex(Combo8->ListIndex());
 }
 
-void Frm预算计划体系设置::MSFlexGrid2_Click()
+void BudgetLinesTab::MSFlexGrid2_Click()
 {
     FlexGrid& grid = *MSFlexGrid2;
     int row = grid.Row();
@@ -445,8 +546,8 @@ void Frm预算计划体系设置::MSFlexGrid2_Click()
     if (mLineID <= 0)
         return;
     ShowLineInEditor(mLineID);
-    Text2[8]->SetText(grid.TextMatrix(row, kCode));
-    Text2[9]->SetText(grid.TextMatrix(row, kName));
+    Text2_8->SetText(grid.TextMatrix(row, kCode));
+    Text2_9->SetText(grid.TextMatrix(row, kName));
     HighlightLineRow(row);
     const db::Result<QString> formula = ReadLineFormula(mLineID);
     if (!formula) {
@@ -458,9 +559,9 @@ void Frm预算计划体系设置::MSFlexGrid2_Click()
     SetAddingLine(false);
 }
 
-void Frm预算计划体系设置::Command12_Click()
+void BudgetLinesTab::Command12_Click()
 {
-    if (mSystemID < 1)
+    if (m_host.currentSystemId() < 1)
         return;
     mLineID = 0;
     ClearLineEditor();
@@ -468,9 +569,9 @@ void Frm预算计划体系设置::Command12_Click()
     Combo3->setFocus();
 }
 
-void Frm预算计划体系设置::Command10_Click()
+void BudgetLinesTab::Command10_Click()
 {
-    if (!mAddingLine || mLineID != 0 || mSystemID < 1)
+    if (!mAddingLine || mLineID != 0 || m_host.currentSystemId() < 1)
         return;
     if (!CheckLineInput())
         return;
@@ -485,7 +586,7 @@ void Frm预算计划体系设置::Command10_Click()
     const QString start = StartDateText(vb::Trim(Text3[0]->Text()));
     line.startDate = start.isEmpty() ? QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) : start;
     line.remark = vb::Trim(Text3[1]->Text());
-    line.id = mYSTX().InsertYSJHTXInfo(mSystemID, line.hasFormula ? 1 : 0, line.code, line.name, line.dataSource,
+    line.id = m_host.budgetData().InsertYSJHTXInfo(m_host.currentSystemId(), line.hasFormula ? 1 : 0, line.code, line.name, line.dataSource,
                                        line.dataCode, line.dataName, line.monthlyMode, line.startDate, line.remark);
     if (line.id == 0)
         return; // the data class has said why; no row stands for a line that is not there
@@ -521,7 +622,7 @@ void Frm预算计划体系设置::Command10_Click()
     SetAddingLine(false);
 }
 
-void Frm预算计划体系设置::Command11_Click()
+void BudgetLinesTab::Command11_Click()
 {
     if (mLineID <= 0)
         return;
@@ -532,7 +633,7 @@ void Frm预算计划体系设置::Command11_Click()
     const bool hasFormula = Combo5->Text() == kHas;
     const QString start = StartDateText(vb::Trim(Text3[0]->Text()));
     const QString remark = vb::Trim(Text3[1]->Text());
-    if (!mYSTX().UpdateYSJHTXInfo(mLineID, hasFormula ? 1 : 0, code, name, Combo6->Text(), Combo7->Text(),
+    if (!m_host.budgetData().UpdateYSJHTXInfo(mLineID, hasFormula ? 1 : 0, code, name, Combo6->Text(), Combo7->Text(),
                                   Combo8->Text(), Combo9->Text(), start, remark)) {
         ReloadLinesIfGone();
         return;
@@ -554,39 +655,39 @@ void Frm预算计划体系设置::Command11_Click()
         refs.SetTextMatrix(row, kName, shownName);
         FormatLineRow(refs, row, kLastShown3);
     }
-    Text2[8]->SetText(code);
-    Text2[9]->SetText(name);
+    Text2_8->SetText(code);
+    Text2_9->SetText(name);
 }
 
-void Frm预算计划体系设置::Command8_Click()
+void BudgetLinesTab::Command8_Click()
 {
     if (mLineID <= 0)
         return;
-    if (mYSTX().DeleteYSJHTX(mLineID))
+    if (m_host.budgetData().DeleteYSJHTX(mLineID))
         RemoveLineRows();
     else
         ReloadLinesIfGone();
 }
 
-void Frm预算计划体系设置::Command9_Click()
+void BudgetLinesTab::Command9_Click()
 {
     if (mLineID <= 0)
         return;
-    if (mYSTX().StopYSJHTX(mLineID))
+    if (m_host.budgetData().StopYSJHTX(mLineID))
         RemoveLineRows();
     else
         ReloadLinesIfGone();
 }
 
-void Frm预算计划体系设置::ReloadLinesIfGone()
+void BudgetLinesTab::ReloadLinesIfGone()
 {
-    if (!mYSTX().RowGone())
+    if (!m_host.budgetData().RowGone())
         return;
     ClearLineFields();
-    FillGrid2(mSystemID);
+    FillGrid2(m_host.currentSystemId());
 }
 
-void Frm预算计划体系设置::RemoveLineRows()
+void BudgetLinesTab::RemoveLineRows()
 {
     const int row = RowOfLine(mLineID);
     for (FlexGrid* grid : {MSFlexGrid2, MSFlexGrid3}) {
@@ -602,16 +703,16 @@ void Frm预算计划体系设置::RemoveLineRows()
         grid->SetColSel(0);
     }
     ClearLineEditor();
-    Text2[8]->clear();
-    Text2[9]->clear();
+    Text2_8->clear();
+    Text2_9->clear();
     mLineID = 0;
 }
 
-void Frm预算计划体系设置::Command41_Click() { OpenSubjectBrowser(QString(), BrowserShow::Modal); }
+void BudgetLinesTab::Command41_Click() { OpenSubjectBrowser(QString(), BrowserShow::Modal); }
 
 // --- the order of the lines ---------------------------------------------------------------------
 
-int Frm预算计划体系设置::EndInsertion()
+int BudgetLinesTab::EndInsertion()
 {
     const int row = mInsertedRow;
     mInsertedRow = 0;
@@ -621,7 +722,7 @@ int Frm预算计划体系设置::EndInsertion()
     return row;
 }
 
-void Frm预算计划体系设置::Command26_Click()
+void BudgetLinesTab::Command26_Click()
 {
     FlexGrid& grid = *MSFlexGrid2;
     if (grid.Rows() <= 2)
@@ -644,7 +745,7 @@ void Frm预算计划体系设置::Command26_Click()
     Combo3->setFocus();
 }
 
-void Frm预算计划体系设置::Command27_Click(int Index)
+void BudgetLinesTab::Command27_Click(int Index)
 {
     FlexGrid& grid = *MSFlexGrid2;
     const int row = grid.Row();
@@ -669,7 +770,7 @@ void Frm预算计划体系设置::Command27_Click(int Index)
     MSFlexGrid2_Click();
 }
 
-bool Frm预算计划体系设置::Command28_Click()
+bool BudgetLinesTab::Command28_Click()
 {
     FlexGrid& grid = *MSFlexGrid2;
     QList<std::pair<qint64, int>> order;
@@ -695,13 +796,13 @@ bool Frm预算计划体系设置::Command28_Click()
 
 // --- the formula editor ------------------------------------------------------------------------
 
-FormulaEdit Frm预算计划体系设置::FormulaState() const
+FormulaEdit BudgetLinesTab::FormulaState() const
 {
     const QTextCursor cursor = Text4->textCursor();
     return {Text4->toPlainText(), cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
 }
 
-void Frm预算计划体系设置::ApplyFormulaEdit(const FormulaEdit& edit)
+void BudgetLinesTab::ApplyFormulaEdit(const FormulaEdit& edit)
 {
     if (Text4->toPlainText() != edit.text)
         Text4->setPlainText(edit.text);
@@ -712,16 +813,16 @@ void Frm预算计划体系设置::ApplyFormulaEdit(const FormulaEdit& edit)
     Text4->setFocus();
 }
 
-void Frm预算计划体系设置::SetFormulaKeys()
+void BudgetLinesTab::SetFormulaKeys()
 {
-    const bool enabled = !Text2[8]->Text().isEmpty();
+    const bool enabled = !Text2_8->Text().isEmpty();
     for (QPushButton* key : Command13)
         key->setEnabled(enabled);
     for (QPushButton* key : {Command14, Command15, Command29[0], Command29[1], Command30, Command31})
         key->setEnabled(enabled);
 }
 
-void Frm预算计划体系设置::Text4_Click()
+void BudgetLinesTab::Text4_Click()
 {
     const FormulaEdit before = FormulaState();
     const FormulaEdit after = SelectToken(before);
@@ -729,27 +830,27 @@ void Frm预算计划体系设置::Text4_Click()
         ApplyFormulaEdit(after);
 }
 
-void Frm预算计划体系设置::Command13_Click(int Index)
+void BudgetLinesTab::Command13_Click(int Index)
 {
     ApplyFormulaEdit(InsertKey(FormulaState(), Command13[size_t(Index)]->text()));
 }
 
-void Frm预算计划体系设置::Command14_Click() { ApplyFormulaEdit(DeleteLeft(FormulaState())); }
-void Frm预算计划体系设置::Command15_Click() { ApplyFormulaEdit(DeleteRight(FormulaState())); }
+void BudgetLinesTab::Command14_Click() { ApplyFormulaEdit(DeleteLeft(FormulaState())); }
+void BudgetLinesTab::Command15_Click() { ApplyFormulaEdit(DeleteRight(FormulaState())); }
 
-void Frm预算计划体系设置::Command29_Click(int Index)
+void BudgetLinesTab::Command29_Click(int Index)
 {
     ApplyFormulaEdit(Index == 0 ? MoveLeft(FormulaState()) : MoveRight(FormulaState()));
 }
 
-void Frm预算计划体系设置::Command30_Click() { Text4->setPlainText(QString()); }
+void BudgetLinesTab::Command30_Click() { Text4->setPlainText(QString()); }
 
-void Frm预算计划体系设置::MSFlexGrid3_Click()
+void BudgetLinesTab::MSFlexGrid3_Click()
 {
     FlexGrid& refs = *MSFlexGrid3;
     const int row = refs.Row();
     const QString code = refs.TextMatrix(row, kCode);
-    if (refs.Rows() < 2 || row < 1 || code.isEmpty() || Text2[8]->Text().isEmpty() || code == Text2[8]->Text())
+    if (refs.Rows() < 2 || row < 1 || code.isEmpty() || Text2_8->Text().isEmpty() || code == Text2_8->Text())
         return;
     ApplyFormulaEdit(InsertReference(FormulaState(), row));
     refs.SetCol(0);
@@ -757,7 +858,7 @@ void Frm预算计划体系设置::MSFlexGrid3_Click()
     refs.SetColSel(refs.Cols() - 1);
 }
 
-void Frm预算计划体系设置::Command42_Click(int Index)
+void BudgetLinesTab::Command42_Click(int Index)
 {
     FlexGrid& grid = *MSFlexGrid2;
     if (Index == 0 && grid.Row() > 1)
@@ -768,7 +869,7 @@ void Frm预算计划体系设置::Command42_Click(int Index)
     MSFlexGrid2_Click();
 }
 
-void Frm预算计划体系设置::Text9_KeyPress(int& KeyAscii)
+void BudgetLinesTab::Text9_KeyPress(int& KeyAscii)
 {
     if (KeyAscii != 13) {
         KeyAscii = DigitsOnlyKey(KeyAscii, Text9);
@@ -778,7 +879,7 @@ void Frm预算计划体系设置::Text9_KeyPress(int& KeyAscii)
     GoToTypedRow();
 }
 
-void Frm预算计划体系设置::GoToTypedRow()
+void BudgetLinesTab::GoToTypedRow()
 {
     FlexGrid& grid = *MSFlexGrid2;
     if (grid.Rows() < 2)
@@ -792,7 +893,7 @@ void Frm预算计划体系设置::GoToTypedRow()
     MSFlexGrid2_Click();
 }
 
-void Frm预算计划体系设置::LastOperatorPos()
+void BudgetLinesTab::LastOperatorPos()
 {
     if (const std::optional<int> position = ::LastOperatorPos(Text4->toPlainText()))
         mLastOperatorPos = *position;
@@ -800,7 +901,7 @@ void Frm预算计划体系设置::LastOperatorPos()
 
 // --- check, store and expansion ----------------------------------------------------------------
 
-void Frm预算计划体系设置::Command31_Click()
+void BudgetLinesTab::Command31_Click()
 {
     const QString text = Text4->toPlainText();
     const script::Evaluation checked = script::Evaluate(text);
@@ -808,7 +909,7 @@ void Frm预算计划体系设置::Command31_Click()
         Inform(checked.text);
     } else {
         Label2->setText(checked.text);
-        if (mLineID > 0 && mYSTX().InsertFormula(mLineID, text.trimmed()))
+        if (mLineID > 0 && m_host.budgetData().InsertFormula(mLineID, text.trimmed()))
             Inform(QStringLiteral("数据已保存！"));
         else if (mLineID > 0)
             ReloadLinesIfGone();
@@ -816,14 +917,14 @@ void Frm预算计划体系设置::Command31_Click()
     ApplyFormulaEdit({Text4->toPlainText(), int(text.trimmed().size()), 0});
 }
 
-void Frm预算计划体系设置::Command43_Click(int Index)
+void BudgetLinesTab::Command43_Click(int Index)
 {
     if (Index == 1) {
         Text4->setPlainText(Text10->Tag());
         return;
     }
     const QString code = Text10->Text();
-    if (code.isEmpty() || mSystemID < 1)
+    if (code.isEmpty() || m_host.currentSystemId() < 1)
         return;
     if (mInsertedRow > 0)
         EndInsertion();
@@ -844,7 +945,7 @@ void Frm预算计划体系设置::Command43_Click(int Index)
     const QString formula = Text4->toPlainText();
     if (formula.isEmpty())
         return; // a line without a formula has no profit formula to give
-    const db::Result<QHash<qint64, QString>> formulas = ReadSystemFormulas(mSystemID);
+    const db::Result<QHash<qint64, QString>> formulas = ReadSystemFormulas(m_host.currentSystemId());
     if (!formulas) {
         ShowBudgetError(formulas.error());
         return;
@@ -857,16 +958,13 @@ void Frm预算计划体系设置::Command43_Click(int Index)
         Inform(expansion.error);
         return;
     }
-    if (const db::Status stored = StoreProfitFormula(mSystemID, expansion.text, code); !stored) {
+    if (const db::Status stored = StoreProfitFormula(m_host.currentSystemId(), expansion.text, code); !stored) {
         ShowBudgetError(stored.error());
         if (stored.error().isRowNotFound())
-            Check1_Click();
+            m_host.reloadSystemList();
         return;
     }
     Text10->SetTag(expansion.text);
     // The system list keeps what is stored, so selecting the system again shows it.
-    if (const int listRow = RowOfSystem(mSystemID); listRow > 0) {
-        MSFlexGrid1->SetTextMatrix(listRow, MSFlexGrid1->Cols() - 4, expansion.text);
-        MSFlexGrid1->SetTextMatrix(listRow, MSFlexGrid1->Cols() - 3, code);
-    }
+    m_host.showProfitFormula(m_host.currentSystemId(), expansion.text, code);
 }

@@ -185,40 +185,64 @@ Frm预算计划体系设置::Frm预算计划体系设置() : Form(QStringLiteral
         return PlaceButton(pages[size_t(tab)], name, caption, left, navTop, 1200, 375);
     };
 
-    // Tab 1: the line editor.
-    page = pages[1];
-    Combo3 = PlacePair(page, QStringLiteral("科目代码"), EditableCombo(page), QStringLiteral("Combo3"), 0, 5040);
-    Combo4 = PlacePair(page, QStringLiteral("科目名称"), EditableCombo(page), QStringLiteral("Combo4"), 1, 5040);
-    Combo5 = PlacePair(page, QStringLiteral("有公式"), EditableCombo(page), QStringLiteral("Combo5"), 2, 5040);
-    for (const char* item : {"无", "有"})
-        Combo5->AddItem(QString::fromUtf8(item));
-    Combo6 = PlacePair(page, QStringLiteral("数据来源"), EditableCombo(page), QStringLiteral("Combo6"), 0, 5460);
-    for (const char* item : {"支出(报销)管理", "收入管理系统"})
-        Combo6->AddItem(QString::fromUtf8(item));
-    Combo7 = PlacePair(page, QStringLiteral("数据代号"), EditableCombo(page), QStringLiteral("Combo7"), 1, 5460);
-    Combo8 = PlacePair(page, QStringLiteral("数据名称"), EditableCombo(page), QStringLiteral("Combo8"), 2, 5460);
-    Combo9 = PlacePair(page, QStringLiteral("月度预算"), EditableCombo(page), QStringLiteral("Combo9"), 0, 5880);
-    for (const char* item : {"按月输入", "平均分摊"})
-        Combo9->AddItem(QString::fromUtf8(item));
-    Text3[0] = PlacePair(page, QStringLiteral("起始日期"), new TextBox(page), QStringLiteral("Text3_0"), 1, 5880);
-    Text3[1] = PlacePair(page, QStringLiteral("备注"), new TextBox(page), QStringLiteral("Text3_1"), 2, 5880);
+    // Tabs 1 and 2: the line editor and the current line, the window's buttons, then the lists.
+    Lines = new BudgetLinesTab(*this, pages[1], pages[2], *this);
     Command39 = navButton(1, QStringLiteral("Command39"), QStringLiteral("上一步"), kPageWidth - 2760);
     Command7 = navButton(1, QStringLiteral("Command7"), QStringLiteral("下一步"), kPageWidth - 1440);
 
-    // Tab 2: the current line, the formula box and the profit-formula subject.
-    page = pages[2];
-    QLabel* lineCode = PlaceLabel(page, QStringLiteral("科目代码"), 240, 825, 900, 255);
-    Text2[8] = PlaceLabelled(lineCode, new TextBox(page), QStringLiteral("Text2_8"), 1140, 780, 2040, kBoxHeight);
-    QLabel* lineName = PlaceLabel(page, QStringLiteral("科目名称"), 3420, 825, 900, 255);
-    Text2[9] = PlaceLabelled(lineName, new TextBox(page), QStringLiteral("Text2_9"), 4320, 780, 3000, kBoxHeight);
-    for (TextBox* box : {Text2[8], Text2[9]})
-        Lock(*box);
     Command38 = navButton(2, QStringLiteral("Command38"), QStringLiteral("上一步"), kPageWidth - 2760);
     Command37 = navButton(2, QStringLiteral("Command37"), QStringLiteral("下一步"), kPageWidth - 1440);
-    BuildLineTabs(pages[1], pages[2]);
+    Lines->BuildLists();
+    Combo3 = Lines->Combo3;
+    Combo4 = Lines->Combo4;
+    Combo5 = Lines->Combo5;
+    Combo6 = Lines->Combo6;
+    Combo7 = Lines->Combo7;
+    Combo8 = Lines->Combo8;
+    Combo9 = Lines->Combo9;
+    Text3 = Lines->Text3;
+    Frame3 = Lines->Frame3;
+    MSFlexGrid2 = Lines->MSFlexGrid2;
+    Command12 = Lines->Command12;
+    Command10 = Lines->Command10;
+    Command11 = Lines->Command11;
+    Command9 = Lines->Command9;
+    Command8 = Lines->Command8;
+    Command41 = Lines->Command41;
+    Command26 = Lines->Command26;
+    Command27 = Lines->Command27;
+    Command28 = Lines->Command28;
+    Text2[8] = Lines->Text2_8;
+    Text2[9] = Lines->Text2_9;
+    Text4 = Lines->Text4;
+    Text10 = Lines->Text10;
+    Frame4 = Lines->Frame4;
+    MSFlexGrid3 = Lines->MSFlexGrid3;
+    Command13 = Lines->Command13;
+    Command14 = Lines->Command14;
+    Command15 = Lines->Command15;
+    Command29 = Lines->Command29;
+    Command30 = Lines->Command30;
+    Command31 = Lines->Command31;
+    Command42 = Lines->Command42;
+    Text9 = Lines->Text9;
+    Label2 = Lines->Label2;
+    Command43 = Lines->Command43;
 
     // Tab 3: the plan steps.
-    BuildPlanStepsTab(pages[3]);
+    PlanSteps = new PlanStepsTab(*this, pages[3], *this);
+    Frame9 = PlanSteps->Frame9;
+    MSFlexGrid4 = PlanSteps->MSFlexGrid4;
+    Command36 = PlanSteps->Command36;
+    Text5 = PlanSteps->Text5;
+    Combo10 = PlanSteps->Combo10;
+    Combo11 = PlanSteps->Combo11;
+    Text6 = PlanSteps->Text6;
+    Command32 = PlanSteps->Command32;
+    Command33 = PlanSteps->Command33;
+    Command34 = PlanSteps->Command34;
+    Command35 = PlanSteps->Command35;
+    Check2 = PlanSteps->Check2;
     Command40 = navButton(3, QStringLiteral("Command40"), QStringLiteral("上一步"), kPageWidth - 2760);
     Command23 = navButton(3, QStringLiteral("Command23"), QStringLiteral("下一步"), kPageWidth - 1440);
 
@@ -257,14 +281,11 @@ void Frm预算计划体系设置::Form_Load()
     LoadSystemList(false);
     LoadCombos();
     mSystemID = 0;
-    mLineID = 0;
+    Lines->mLineID = 0;
     ShowDeptPositionInStatusBar(*StatusBar2, LoginSession.gDeptName, LoginSession.gPositionName);
     HideKeyColumns();
-    Text4->setReadOnly(true);
-    Text4->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard); // caret shown
-    Text5->setReadOnly(true);
     LoadDepartmentTree();
-    SetFormulaKeys();
+    Lines->SetFormulaKeys();
     DataToCombo15();
     SSTab1->setCurrentIndex(0);
 }
@@ -328,12 +349,9 @@ void Frm预算计划体系设置::LoadCombos()
     cmdlYSTX& data = mYSTX();
     const QString id = QStringLiteral("ID");
     data.FillComboBoxFromSQL(*Combo1, QStringLiteral("职能部门类别"), QStringLiteral("部门类别名称"), id);
-    data.FillComboBoxFromSQL(*Combo3, QStringLiteral("财务科目"), QStringLiteral("科目代号"), id);
-    data.FillComboBoxFromSQL(*Combo4, QStringLiteral("财务科目"), QStringLiteral("科目名称"), id);
-    data.FillComboBoxFromSQL(*Combo7, QStringLiteral("数据提供"), QStringLiteral("提供数据编号"), id);
-    data.FillComboBoxFromSQL(*Combo8, QStringLiteral("数据提供"), QStringLiteral("提供数据名称"), id);
+    Lines->LoadCombos();
     data.FillComboBoxFromSQL(*Combo13, QStringLiteral("职能部门类别"), QStringLiteral("部门类别名称"), id);
-    FillCombo10();
+    PlanSteps->FillCombo10();
 }
 
 int Frm预算计划体系设置::RowOfSystem(qint64 systemId) const
@@ -355,6 +373,27 @@ void Frm预算计划体系设置::HighlightSystemRow(int row)
 }
 
 void Frm预算计划体系设置::Check1_Click() { LoadSystemList(Check1->Value() == CheckBox::vbChecked); }
+
+qint64 Frm预算计划体系设置::currentSystemId() const { return mSystemID; }
+
+cmdlYSTX& Frm预算计划体系设置::budgetData() { return mYSTX(); }
+
+void Frm预算计划体系设置::showProfitFormula(qint64 systemId, const QString& formula, const QString& code)
+{
+    // The system list keeps what is stored, so selecting the system again shows it.
+    if (const int row = RowOfSystem(systemId); row > 0) {
+        MSFlexGrid1->SetTextMatrix(row, MSFlexGrid1->Cols() - 4, formula);
+        MSFlexGrid1->SetTextMatrix(row, MSFlexGrid1->Cols() - 3, code);
+    }
+}
+
+void Frm预算计划体系设置::showParallelApproval(qint64 systemId, bool parallel)
+{
+    if (const int row = RowOfSystem(systemId); row > 0)
+        MSFlexGrid1->SetTextMatrix(row, MSFlexGrid1->Cols() - 2, parallel ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void Frm预算计划体系设置::reloadSystemList() { Check1_Click(); }
 
 // --- selecting a system --------------------------------------------------------------------------
 
@@ -378,22 +417,13 @@ void Frm预算计划体系设置::SelectSystemRow(int row)
                       grid.TextMatrix(row, kBudgetType)});
     if (Combo12->Text() != grid.TextMatrix(row, kControlType))
         Combo12->SetText(grid.TextMatrix(row, kControlType));
-    Text10->SetTag(grid.TextMatrix(row, grid.Cols() - 4));
-    Text10->SetText(grid.TextMatrix(row, grid.Cols() - 3));
-    Check2->SetValue(grid.TextMatrix(row, grid.Cols() - 2) == QStringLiteral("1") ? CheckBox::vbChecked
-                                                                                  : CheckBox::vbUnchecked);
-    ClearLineFields();
-    FillGrid2(mSystemID);
+    Lines->ShowProfitFormula(grid.TextMatrix(row, grid.Cols() - 4), grid.TextMatrix(row, grid.Cols() - 3));
+    PlanSteps->ShowParallelApproval(grid.TextMatrix(row, grid.Cols() - 2) == QStringLiteral("1"));
+    Lines->LoadSystem(mSystemID);
     ShowTabHeader(2, TabHeader(1));
-    Text4->clear();
-    SetFormulaKeys();
-    FormatGrid3();
     ShowTabHeader(3, TabHeader(2));
-    Text5->clear();
-    Text6->clear();
-    Combo10->SetListIndex(-1);
-    Combo11->SetListIndex(-1);
-    LoadPlanSteps(mSystemID);
+    PlanSteps->ClearEditor();
+    PlanSteps->LoadPlanSteps();
     SetAddingSystem(false);
     ShowTabHeader(4, TabHeader(2));
     FillGrid6();
@@ -443,33 +473,17 @@ void Frm预算计划体系设置::EmptyEditor()
     Combo12->SetListIndex(-1);
 }
 
-void Frm预算计划体系设置::ClearLineFields()
-{
-    for (TextBox* box : {Text2[8], Text2[9], Text3[0], Text3[1]})
-        box->clear();
-    for (ComboBox* combo : {Combo3, Combo4, Combo5, Combo6, Combo7, Combo8, Combo9})
-        combo->SetListIndex(-1);
-}
-
 void Frm预算计划体系设置::ClearCurrentSystem()
 {
     mSystemID = 0;
     EmptyEditor();
     for (int tab = 1; tab <= 4; ++tab)
         ShowTabHeader(tab, {});
-    Text10->SetTag(QString());
-    Text10->clear();
-    Check2->SetValue(CheckBox::vbUnchecked);
-    ClearLineFields();
-    FillGrid2(0);
-    Text4->clear();
-    SetFormulaKeys();
-    FormatGrid3();
-    Text5->clear();
-    Text6->clear();
-    Combo10->SetListIndex(-1);
-    Combo11->SetListIndex(-1);
-    LoadPlanSteps(0);
+    Lines->ShowProfitFormula(QString(), QString());
+    PlanSteps->ShowParallelApproval(false);
+    Lines->LoadSystem(0);
+    PlanSteps->ClearEditor();
+    PlanSteps->LoadPlanSteps();
     FillGrid6();
 }
 
@@ -645,11 +659,8 @@ void Frm预算计划体系设置::HideKeyColumns()
 {
     MSFlexGrid1->SetColWidth(MSFlexGrid1->Cols() - 1, 0);
     MSFlexGrid1->SetColWidth(MSFlexGrid1->Cols() - 2, 0);
-    MSFlexGrid2->SetColWidth(MSFlexGrid2->Cols() - 1, 0);
-    MSFlexGrid2->SetColWidth(MSFlexGrid2->Cols() - 2, 0);
-    MSFlexGrid3->SetColWidth(MSFlexGrid3->Cols() - 1, 0);
-    for (int col = MSFlexGrid4->Cols() - 4; col < MSFlexGrid4->Cols(); ++col)
-        MSFlexGrid4->SetColWidth(col, 0);
+    Lines->HideKeyColumns();
+    PlanSteps->HideKeyColumns();
 }
 
 void ShowBudgetPlanDialog() { ShowForm<Frm预算计划体系设置>(Pointer::Hourglass); }

@@ -10,8 +10,9 @@
 // Nothing in the menu opens it: ShowBudgetPlanDialog() does.
 
 #include "budget/budget_data.h"
+#include "budget/budget_lines_tab.h"
 #include "budget/formula_text.h"
-#include "budget/plan_steps_data.h"
+#include "budget/plan_steps_tab.h"
 #include "platform/forms/form.h"
 
 #include <array>
@@ -30,7 +31,7 @@ class StatusBar;
 class TextBox;
 class TreeNode;
 
-class Frm预算计划体系设置 : public Form {
+class Frm预算计划体系设置 : public Form, private BudgetLinesHost, private PlanStepsHost {
 public:
     Frm预算计划体系设置();
     ~Frm预算计划体系设置() override;
@@ -68,67 +69,61 @@ public:
     // Text2(14..17). Text2(8) and Text2(9) show the current line's code and name on tab 2.
     std::array<TextBox*, 18> Text2{};
 
-    // Tab 1: the line editor.
-    ComboBox* Combo3 = nullptr;       // 科目代码
-    ComboBox* Combo4 = nullptr;       // 科目名称
-    ComboBox* Combo5 = nullptr;       // 有公式
-    ComboBox* Combo6 = nullptr;       // 数据来源
-    ComboBox* Combo7 = nullptr;       // 数据代号
-    ComboBox* Combo8 = nullptr;       // 数据名称
-    ComboBox* Combo9 = nullptr;       // 月度预算
-    std::array<TextBox*, 2> Text3{};  // 起始日期, 备注
+    // Tabs 1 and 2: the lines and the formula editor (budget_lines_tab.h); their widgets are
+    // named here as well.
+    BudgetLinesTab* Lines = nullptr;
+    ComboBox* Combo3 = nullptr;
+    ComboBox* Combo4 = nullptr;
+    ComboBox* Combo5 = nullptr;
+    ComboBox* Combo6 = nullptr;
+    ComboBox* Combo7 = nullptr;
+    ComboBox* Combo8 = nullptr;
+    ComboBox* Combo9 = nullptr;
+    std::array<TextBox*, 2> Text3{};
     QPushButton* Command39 = nullptr; // 上一步
     QPushButton* Command7 = nullptr;  // 下一步
-    // The lines of the current system, row n = line n; the last column holds the line's ID.
-    QGroupBox* Frame3 = nullptr; // 预算体系明细科目列表
+    QGroupBox* Frame3 = nullptr;
     FlexGrid* MSFlexGrid2 = nullptr;
-    QPushButton* Command12 = nullptr;        // 新增 / 取消新增
-    QPushButton* Command10 = nullptr;        // 确定
-    QPushButton* Command11 = nullptr;        // 修改
-    QPushButton* Command9 = nullptr;         // 终止项目
-    QPushButton* Command8 = nullptr;         // 删除项目
-    QPushButton* Command41 = nullptr;        // 会计科目浏览
-    QPushButton* Command26 = nullptr;        // 插入一行 / 取消插入
-    std::array<QPushButton*, 2> Command27{}; // ↑, ↓
-    QPushButton* Command28 = nullptr;        // 保存序号
+    QPushButton* Command12 = nullptr;
+    QPushButton* Command10 = nullptr;
+    QPushButton* Command11 = nullptr;
+    QPushButton* Command9 = nullptr;
+    QPushButton* Command8 = nullptr;
+    QPushButton* Command41 = nullptr;
+    QPushButton* Command26 = nullptr;
+    std::array<QPushButton*, 2> Command27{};
+    QPushButton* Command28 = nullptr;
+    QPlainTextEdit* Text4 = nullptr;
+    TextBox* Text10 = nullptr;
+    QGroupBox* Frame4 = nullptr;
+    FlexGrid* MSFlexGrid3 = nullptr;
+    std::array<QPushButton*, 17> Command13{};
+    QPushButton* Command14 = nullptr;
+    QPushButton* Command15 = nullptr;
+    std::array<QPushButton*, 2> Command29{};
+    QPushButton* Command30 = nullptr;
+    QPushButton* Command31 = nullptr;
+    std::array<QPushButton*, 2> Command42{};
+    TextBox* Text9 = nullptr;
+    QLabel* Label2 = nullptr;
+    std::array<QPushButton*, 2> Command43{};
+    QPushButton* Command38 = nullptr; // 上一步
+    QPushButton* Command37 = nullptr; // 下一步
 
-    // Tab 2: the formula box, its keys, the reference list and the profit-formula subject.
-    QPlainTextEdit* Text4 = nullptr;          // read-only: only the keys below change it
-    TextBox* Text10 = nullptr;                // its tag holds the system's profit formula
-    QGroupBox* Frame4 = nullptr;              // 体系中已经设置的预算科目
-    FlexGrid* MSFlexGrid3 = nullptr;          // the reference list, row for row with MSFlexGrid2
-    std::array<QPushButton*, 17> Command13{}; // 1 .. 9, 0, ".", "(", ")", "+", "-", "*", "/"
-    QPushButton* Command14 = nullptr;         // back
-    QPushButton* Command15 = nullptr;         // del
-    std::array<QPushButton*, 2> Command29{};  // ←, →
-    QPushButton* Command30 = nullptr;         // 清除公式
-    QPushButton* Command31 = nullptr;         // 保存公式
-    std::array<QPushButton*, 2> Command42{};  // ↑, ↓: the line above or below
-    TextBox* Text9 = nullptr;                 // the row to go to
-    QLabel* Label2 = nullptr;                 // the value of the last formula checked
-    std::array<QPushButton*, 2> Command43{};  // 解析计算公式, 查看计算公式
-    QPushButton* Command38 = nullptr;         // 上一步
-    QPushButton* Command37 = nullptr;         // 下一步
-
-    // Tab 3: the plan steps of the current system, the step editor and the parallel-approval
-    // box. The step grid's last column holds the step's ID.
-    QGroupBox* Frame9 = nullptr; // 审批环节列表
+    // Tab 3: the plan steps (plan_steps_tab.h); its widgets are named here as well.
+    PlanStepsTab* PlanSteps = nullptr;
+    QGroupBox* Frame9 = nullptr;
     FlexGrid* MSFlexGrid4 = nullptr;
-    QPushButton* Command36 = nullptr;        // 刷新列表
-    TextBox* Text5 = nullptr;                // 环节序号
-    ComboBox* Combo10 = nullptr;             // department, "code name"
-    ComboBox* Combo11 = nullptr;             // position, "code name"
-    QPlainTextEdit* Text6 = nullptr;         // 备注
-    std::array<QPushButton*, 2> Command32{}; // ↑, ↓
-    QPushButton* Command33 = nullptr;        // 新增 / 取消新增
-    QPushButton* Command34 = nullptr;        // 删除
-    QPushButton* Command35 = nullptr;        // 确定
+    QPushButton* Command36 = nullptr;
+    TextBox* Text5 = nullptr;
+    ComboBox* Combo10 = nullptr;
+    ComboBox* Combo11 = nullptr;
+    QPlainTextEdit* Text6 = nullptr;
+    std::array<QPushButton*, 2> Command32{};
+    QPushButton* Command33 = nullptr;
+    QPushButton* Command34 = nullptr;
+    QPushButton* Command35 = nullptr;
     CheckBox* Check2 = nullptr;
-    bool mAddingPlanStep = false; // Command33 reads "取消新增"
-    // The step a click on its row put in the editor, which 删除 and ↑/↓ act on; 0 for none
-    // (after 新增, a store or a delete). A step of another system is never listed, so selecting
-    // a system leaves none.
-    qint64 mShownPlanStep = 0;
     QPushButton* Command40 = nullptr; // 上一步
     QPushButton* Command23 = nullptr; // 下一步, no action
 
@@ -176,13 +171,7 @@ public:
 
     // Window state shared by all tabs.
     qint64 mSystemID = 0;       // the current system's ID; 0 = none
-    qint64 mLineID = 0;         // the current subject line's ID; 0 = none
-    qint64 mStepID = 0;         // the plan step a store tests
     bool mAddingSystem = false; // the system editor's add mode (Command1 reads "取消新增")
-
-    bool mAddingLine = false; // the line editor's add mode (Command12 reads "取消新增")
-    int mInsertedRow = 0;     // the empty row of a pending insertion; 0 = none
-    int mLastOperatorPos = 0; // written by LastOperatorPos, read by nothing
 
     // The window's one data-class instance, made on first use.
     cmdlYSTX& mYSTX();
@@ -222,65 +211,23 @@ public:
     // Each tab fills in its own; until it has its grids they do nothing.
     void HideKeyColumns();               // load: widths 0 of the grids' hidden key columns
     void LoadDepartmentTree();           // load: the department tree of tab 4
-    void FillCombo10();                  // load: the departments of the plan steps (tab 3)
     void DataToCombo15();                // load: the adjustment categories (tab 4)
-    void FillGrid2(qint64 systemId);     // selection: the system's lines (tabs 1 and 2)
-    void FormatGrid3();                  // selection: the reference list's widths and headings
-    void SetFormulaKeys();               // load and selection: the formula keys of tab 2
-    void LoadPlanSteps(qint64 systemId); // selection: the plan steps (tab 3)
     void FillGrid6();                    // selection: the adjustment paths (tab 4)
-
-    // --- tab 1: the subject lines and their order ---------------------------------------------
-    bool CheckLineInput();
-    void ShowLineInEditor(qint64 lineId);
-    void MSFlexGrid2_Click();
-    void Combo3_Click();
-    void Combo4_Click();
-    void Combo7_Click();
-    void Combo8_Click();
-    void Command12_Click();
-    void Command10_Click();
-    void Command11_Click();
-    void Command8_Click();
-    void Command9_Click();
-    void Command41_Click();
-    void Command26_Click();
-    void Command27_Click(int Index);
-    // 保存序号; false when the order could not be stored (nothing is then renumbered).
-    bool Command28_Click();
-
-    // --- tab 3: the plan approval path -------------------------------------------------------------
-    void ShowPlanStep();
-    void Combo10_Click();
-    void MSFlexGrid4_Click();
-    void Command33_Click();
-    void Command35_Click();
-    void Command34_Click();
-    void Command32_Click(int Index);
-    void Command36_Click();
-    void Check2_Click();
 
     // --- copying a system -----------------------------------------------------------------------
     void Command16_Click();
     void Command17_Click();
     void Command18_Click();
 
-    // --- tab 2: the formula editor, its check and the profit formula ----------------------------
-    void Text4_Click();
-    void Command13_Click(int Index);
-    void Command14_Click();
-    void Command15_Click();
-    void Command29_Click(int Index);
-    void Command30_Click();
-    void Command31_Click();
-    void MSFlexGrid3_Click();
-    void Command42_Click(int Index);
-    void Text9_KeyPress(int& KeyAscii);
-    void LastOperatorPos();
-    void Command43_Click(int Index);
-
 protected:
     void Form_Load() override;
+
+    // BudgetLinesHost and PlanStepsHost
+    qint64 currentSystemId() const override;
+    cmdlYSTX& budgetData() override;
+    void showProfitFormula(qint64 systemId, const QString& formula, const QString& code) override;
+    void showParallelApproval(qint64 systemId, bool parallel) override;
+    void reloadSystemList() override;
 
 private:
     // The header of tab 1..4 from the four values (code, name, category, type).
@@ -288,44 +235,12 @@ private:
     std::array<QString, 4> TabHeader(int tab) const;
     // Empties Text1(0..4) and leaves the three combos without a choice.
     void EmptyEditor();
-    void ClearLineFields();
     void SetAddingSystem(bool adding);
     void WriteListRow(int row, const BudgetSystem& system);
     void WidenListColumns(int row, int first, int last);
 
-    // Tabs 1 and 2 (budget_lines_tab.cpp).
-    void BuildLineTabs(QWidget* linesPage, QWidget* formulaPage);
-    void ClearLineEditor();
-    void SetAddingLine(bool adding);
-    void SetInsertionButtons(bool pending);
-    // Removes the pending insertion's empty row; the row of the line that was current.
-    int EndInsertion();
-    int RowOfLine(qint64 lineId) const;
-    // Takes the current line (deleted or stopped) out of both grids and the editor.
-    void RemoveLineRows();
-    // After a failed write to the current line: the lines as stored when it had gone.
-    void ReloadLinesIfGone();
-    void HighlightLineRow(int row);
-    // Widens the line's columns to its texts and colours it as a heading row or a plain one.
-    void FormatLineRow(FlexGrid& grid, int row, int lastColumn);
-    void RebuildGrid3();
-    void ApplyFormulaEdit(const FormulaEdit& edit);
-    FormulaEdit FormulaState() const;
-    void GoToTypedRow();
-
-    QWidget* m_boldMeasure = nullptr; // measures the texts of heading rows in bold
-    bool m_showingLine = false;       // the name lists follow the code list, not the reverse
-
-    // Tab 3's controls and the copy panel's, made by the constructor.
-    void BuildPlanStepsTab(QWidget* page);
+    // The copy panel's controls, made by the constructor.
     void BuildCopyPanel();
-    void SetAddingPlanStep(bool adding);
-    // The step grid's row that shows the step, or 0 when it is not listed.
-    int RowOfPlanStep(qint64 stepId) const;
-    // The two step rows exchange their steps; each shows the number its step holds now.
-    void ExchangePlanStepRows(int upper, int lower, const MovedNumbers& numbers);
-    // A failed delete or move of a step; a step that has gone reloads the steps.
-    void ShowPlanStepError(const db::Error& error);
     // Checks the copy panel's entries in order; false after the first refusal.
     bool CheckCopyPanel();
 

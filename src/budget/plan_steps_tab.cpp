@@ -4,11 +4,11 @@
 // Steps are numbered by what is stored, not by what the grid lists: a step whose department or
 // position row is gone is not listed but keeps its number, so a new step is numbered above the
 // system's highest stored number, and a move exchanges the two steps' stored numbers. 删除 and
-// ↑/↓ act on the step a click put in the editor (mShownPlanStep), never on whatever row happens
+// ↑/↓ act on the step a click put in the editor (m_shownStep), never on whatever row happens
 // to be current; each of them is one transaction, and the grid follows only what was written.
 
-#include "budget/budget_plan_dialog.h"
-#include "budget/plan_steps_data.h"
+#include "budget/plan_steps_tab.h"
+#include "budget/budget_data.h"
 
 #include "platform/forms/place.h"
 #include "platform/ui/seams.h"
@@ -60,7 +60,8 @@ int FindItem(const ComboBox& combo, const QString& text)
 
 } // namespace
 
-void Frm预算计划体系设置::BuildPlanStepsTab(QWidget* page)
+PlanStepsTab::PlanStepsTab(PlanStepsHost& host, QWidget* page, const QWidget& measure)
+    : QObject(page), m_host(host), m_measure(measure)
 {
     Frame9 = Place(new QGroupBox(QStringLiteral("审批环节列表"), page), QStringLiteral("Frame9"), 120, 720, 12960, 4200);
     MSFlexGrid4 = Place(new FlexGrid(Frame9), QStringLiteral("MSFlexGrid4"), 120, 300, 11460, 3780);
@@ -103,11 +104,18 @@ void Frm预算计划体系设置::BuildPlanStepsTab(QWidget* page)
     connect(Command34, &QPushButton::clicked, this, [this] { Command34_Click(); });
     connect(Command35, &QPushButton::clicked, this, [this] { Command35_Click(); });
     connect(Check2, &CheckBox::Click, this, [this] { Check2_Click(); });
+    Text5->setReadOnly(true);
+}
+
+void PlanStepsTab::HideKeyColumns()
+{
+    for (int col = MSFlexGrid4->Cols() - 4; col < MSFlexGrid4->Cols(); ++col)
+        MSFlexGrid4->SetColWidth(col, 0);
 }
 
 // --- the lists ------------------------------------------------------------------------------------
 
-void Frm预算计划体系设置::FillCombo10()
+void PlanStepsTab::FillCombo10()
 {
     Combo10->Clear();
     const db::Result<QList<CodeName>> departments = ReadPlanDepartments();
@@ -116,7 +124,7 @@ void Frm预算计划体系设置::FillCombo10()
     FillCodeNameList(*Combo10, *departments);
 }
 
-void Frm预算计划体系设置::Combo10_Click()
+void PlanStepsTab::Combo10_Click()
 {
     Combo11->Clear();
     if (Combo10->ListIndex() < 0)
@@ -127,19 +135,19 @@ void Frm预算计划体系设置::Combo10_Click()
     FillCodeNameList(*Combo11, *positions);
 }
 
-void Frm预算计划体系设置::LoadPlanSteps(qint64 systemId)
+void PlanStepsTab::LoadPlanSteps()
 {
-    Q_UNUSED(systemId); // the current system's steps are listed
     ui::WaitCursor wait;
     FlexGrid& grid = *MSFlexGrid4;
     grid.SetRows(1);
-    if (mSystemID <= 0)
+    const qint64 systemId = m_host.currentSystemId();
+    if (systemId <= 0)
         return;
-    const db::Result<QList<PlanStep>> steps = ReadPlanSteps(mSystemID);
+    const db::Result<QList<PlanStep>> steps = ReadPlanSteps(systemId);
     if (!steps)
         return ShowBudgetError(steps.error());
     grid.SetRows(int(steps->size()) + 1);
-    ColumnWidener widen(grid, *this, kCellMargin);
+    ColumnWidener widen(grid, m_measure, kCellMargin);
     for (qsizetype i = 0; i < steps->size(); ++i) {
         const PlanStep& step = steps->at(i);
         const int row = int(i) + 1;
@@ -154,7 +162,7 @@ void Frm预算计划体系设置::LoadPlanSteps(qint64 systemId)
         grid.SetRow(grid.Rows() - 1);
 }
 
-int Frm预算计划体系设置::RowOfPlanStep(qint64 stepId) const
+int PlanStepsTab::RowOfPlanStep(qint64 stepId) const
 {
     if (stepId <= 0)
         return 0;
@@ -168,7 +176,7 @@ int Frm预算计划体系设置::RowOfPlanStep(qint64 stepId) const
 
 // --- the editor -------------------------------------------------------------------------------------
 
-void Frm预算计划体系设置::ShowPlanStep()
+void PlanStepsTab::ShowPlanStep()
 {
     const FlexGrid& grid = *MSFlexGrid4;
     const int row = grid.Row();
@@ -185,7 +193,7 @@ void Frm预算计划体系设置::ShowPlanStep()
         FindItem(*Combo11, CodeNameLine(grid.TextMatrix(row, kPositionCode), grid.TextMatrix(row, kPositionName))));
 }
 
-void Frm预算计划体系设置::MSFlexGrid4_Click()
+void PlanStepsTab::MSFlexGrid4_Click()
 {
     FlexGrid& grid = *MSFlexGrid4;
     const int row = grid.Row();
@@ -195,39 +203,41 @@ void Frm预算计划体系设置::MSFlexGrid4_Click()
     grid.SetCol(0);
     grid.SetRowSel(row);
     grid.SetColSel(grid.Cols() - 1);
-    mShownPlanStep = grid.TextMatrix(row, kStepId).toLongLong();
+    m_shownStep = grid.TextMatrix(row, kStepId).toLongLong();
     SetAddingPlanStep(false);
 }
 
-void Frm预算计划体系设置::SetAddingPlanStep(bool adding)
+void PlanStepsTab::SetAddingPlanStep(bool adding)
 {
-    mAddingPlanStep = adding;
+    m_adding = adding;
     Command33->setText(adding ? kCancelAdd : kAdd);
     for (QPushButton* button : Command32)
         button->setEnabled(!adding);
 }
 
-void Frm预算计划体系设置::Command33_Click()
+void PlanStepsTab::Command33_Click()
 {
-    if (mSystemID <= 0)
+    const qint64 systemId = m_host.currentSystemId();
+    if (systemId <= 0)
         return;
-    mStepID = 0;
-    mShownPlanStep = 0;
-    const db::Result<int> next = NextPlanStepNumber(mSystemID);
+    m_stepId = 0;
+    m_shownStep = 0;
+    const db::Result<int> next = NextPlanStepNumber(systemId);
     if (!next)
         return ShowBudgetError(next.error());
     Text5->SetText(QString::number(*next));
     Text6->clear();
     Combo10->SetListIndex(-1);
     Combo11->SetListIndex(-1);
-    SetAddingPlanStep(!mAddingPlanStep);
+    SetAddingPlanStep(!m_adding);
     Combo10->setFocus();
 }
 
-void Frm预算计划体系设置::Command35_Click()
+void PlanStepsTab::Command35_Click()
 {
     // A stored step is never rewritten in place: only a new one is stored.
-    if (!mAddingPlanStep || mSystemID < 1)
+    const qint64 systemId = m_host.currentSystemId();
+    if (!m_adding || systemId < 1)
         return;
     const QString department = Combo10->Text();
     const QString position = Combo11->Text();
@@ -242,7 +252,7 @@ void Frm预算计划体系设置::Command35_Click()
         return;
     }
     const QString remark = Text6->toPlainText();
-    const db::Result<AddedPlanStep> added = AddPlanStep(mSystemID, CodeOfItem(department), CodeOfItem(position), remark);
+    const db::Result<AddedPlanStep> added = AddPlanStep(systemId, CodeOfItem(department), CodeOfItem(position), remark);
     if (!added)
         return ShowBudgetError(added.error());
 
@@ -260,7 +270,7 @@ void Frm预算计划体系设置::Command35_Click()
     for (int col = 0; col < cells.size(); ++col)
         grid.SetTextMatrix(row, col, cells.at(col));
     grid.SetTextMatrix(row, kStepId, QString::number(added->id));
-    WidenColumnsToRow(grid, row, *this, kCellMargin, kWidened);
+    WidenColumnsToRow(grid, row, m_measure, kCellMargin, kWidened);
     Text5->clear();
     Text6->clear();
     Combo10->SetText(QString());
@@ -270,10 +280,10 @@ void Frm预算计划体系设置::Command35_Click()
 
 // --- delete and move ------------------------------------------------------------------------------
 
-void Frm预算计划体系设置::Command34_Click()
+void PlanStepsTab::Command34_Click()
 {
     FlexGrid& grid = *MSFlexGrid4;
-    const int row = RowOfPlanStep(mShownPlanStep);
+    const int row = RowOfPlanStep(m_shownStep);
     if (row < 1)
         return;
     if (ui::MsgBox(QStringLiteral("是否要删除 ") + grid.TextMatrix(row, kNumber) + u' '
@@ -281,7 +291,7 @@ void Frm预算计划体系设置::Command34_Click()
                    ui::vbYesNo)
         != ui::vbYes)
         return;
-    if (const db::Status deleted = DeletePlanStep(mShownPlanStep); !deleted)
+    if (const db::Status deleted = DeletePlanStep(m_shownStep); !deleted)
         return ShowPlanStepError(deleted.error());
 
     bool numbered = false;
@@ -299,14 +309,14 @@ void Frm预算计划体系设置::Command34_Click()
                 grid.SetTextMatrix(r, kNumber, QString::number(number - 1));
         }
     }
-    mShownPlanStep = 0;
+    m_shownStep = 0;
     Text5->clear();
     Text6->clear();
     Combo10->SetListIndex(-1);
     Combo11->Clear();
 }
 
-void Frm预算计划体系设置::ExchangePlanStepRows(int upper, int lower, const MovedNumbers& numbers)
+void PlanStepsTab::ExchangePlanStepRows(int upper, int lower, const MovedNumbers& numbers)
 {
     FlexGrid& grid = *MSFlexGrid4;
     for (int col = kDeptName; col < grid.Cols(); ++col) {
@@ -318,11 +328,11 @@ void Frm预算计划体系设置::ExchangePlanStepRows(int upper, int lower, con
     grid.SetTextMatrix(lower, kNumber, numbers.lowerRow);
 }
 
-void Frm预算计划体系设置::Command32_Click(int Index)
+void PlanStepsTab::Command32_Click(int Index)
 {
     ui::WaitCursor wait;
     FlexGrid& grid = *MSFlexGrid4;
-    const int row = RowOfPlanStep(mShownPlanStep);
+    const int row = RowOfPlanStep(m_shownStep);
     if (row < 1)
         return;
     const auto stepAt = [&grid](int r) { return grid.TextMatrix(r, kStepId).toLongLong(); };
@@ -346,35 +356,48 @@ void Frm预算计划体系设置::Command32_Click(int Index)
     }
 }
 
-void Frm预算计划体系设置::ShowPlanStepError(const db::Error& error)
+void PlanStepsTab::ShowPlanStepError(const db::Error& error)
 {
     ShowBudgetError(error);
     if (!error.isRowNotFound())
         return;
-    LoadPlanSteps(mSystemID);
-    mShownPlanStep = 0;
+    LoadPlanSteps();
+    m_shownStep = 0;
     Text5->clear();
     Text6->clear();
     Combo10->SetListIndex(-1);
     Combo11->Clear();
 }
 
-void Frm预算计划体系设置::Command36_Click() { LoadPlanSteps(mSystemID); }
+void PlanStepsTab::Command36_Click() { LoadPlanSteps(); }
 
 // --- parallel approval --------------------------------------------------------------------------------
 
-void Frm预算计划体系设置::Check2_Click()
+void PlanStepsTab::Check2_Click()
 {
     // Only the current system's flag is written, whichever row of the list is current.
-    if (mSystemID <= 0)
+    const qint64 systemId = m_host.currentSystemId();
+    if (systemId <= 0)
         return;
     const bool parallel = Check2->Value() == CheckBox::vbChecked;
-    if (const db::Status stored = SetParallelApproval(mSystemID, parallel); !stored) {
+    if (const db::Status stored = SetParallelApproval(systemId, parallel); !stored) {
         ShowBudgetError(stored.error());
         if (stored.error().isRowNotFound())
-            Check1_Click();
+            m_host.reloadSystemList();
         return;
     }
-    if (const int row = RowOfSystem(mSystemID); row > 0)
-        MSFlexGrid1->SetTextMatrix(row, MSFlexGrid1->Cols() - 2, parallel ? QStringLiteral("1") : QStringLiteral("0"));
+    m_host.showParallelApproval(systemId, parallel);
+}
+
+void PlanStepsTab::ShowParallelApproval(bool parallel)
+{
+    Check2->SetValue(parallel ? CheckBox::vbChecked : CheckBox::vbUnchecked);
+}
+
+void PlanStepsTab::ClearEditor()
+{
+    Text5->clear();
+    Text6->clear();
+    Combo10->SetListIndex(-1);
+    Combo11->SetListIndex(-1);
 }

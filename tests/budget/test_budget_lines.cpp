@@ -181,7 +181,7 @@ private slots:
         selectSystem(*f, 2);
         QCOMPARE(grid.Rows(), 1);
         QCOMPARE(f->MSFlexGrid3->Rows(), 1);
-        QCOMPARE(f->mLineID, qint64(0));
+        QCOMPARE(f->Lines->mLineID, qint64(0));
         QCOMPARE(ui.boxes().size(), 0);
     }
 
@@ -195,7 +195,7 @@ private slots:
         OpenDialog<F> f;
         selectSystem(*f, 1);
         ClickCell(*f->MSFlexGrid2, 3, 1); // 510101 物业费; 6602 is 物业费 too
-        QCOMPARE(f->mLineID, qint64(3));
+        QCOMPARE(f->Lines->mLineID, qint64(3));
         QCOMPARE(f->Combo3->Text(), QStringLiteral("510101"));
         QCOMPARE(f->Combo4->Text(), QStringLiteral("物业费"));
         QCOMPARE(f->Combo5->Text(), QStringLiteral("有"));
@@ -299,7 +299,7 @@ private slots:
         f->Command10->click();
         QCOMPARE(f->Command12->text(), QStringLiteral("新增"));
         QCOMPARE(f->Combo3->Text(), QString());
-        QCOMPARE(f->mLineID, qint64(0));
+        QCOMPARE(f->Lines->mLineID, qint64(0));
         QCOMPARE(
             db.rows("SELECT 体系ID, 序, 明细科目代号, 科目名称, 是否有公式, 起始日期, 备注, CzyDH FROM 预算体系明细表"
                     " WHERE 体系ID = 2 ORDER BY ID"),
@@ -343,7 +343,7 @@ private slots:
         f->Command9->click();
         QCOMPARE(codes(*f->MSFlexGrid2), (QStringList{"5101", "6601", "510101", "5101010", "51"}));
         QCOMPARE(f->MSFlexGrid3->Rows(), 6);
-        QCOMPARE(f->mLineID, qint64(5));
+        QCOMPARE(f->Lines->mLineID, qint64(5));
     }
 
     // 修改, 删除项目 and 终止项目 act on the selected line even when the keyboard moved the current
@@ -374,7 +374,7 @@ private slots:
         QCOMPARE(codes(grid), (QStringList{"5101", "510101", "5101010", "51"}));
         QCOMPARE(codes(*f->MSFlexGrid3), codes(grid));
         QCOMPARE(grid.TextMatrix(4, 0), QStringLiteral("4"));
-        QCOMPARE(f->mLineID, qint64(0));
+        QCOMPARE(f->Lines->mLineID, qint64(0));
         QCOMPARE(f->Text2[8]->Text(), QString());
         QVERIFY(!db.rows("SELECT 终止日期 FROM 预算体系明细表 WHERE ID = 5").first().isEmpty());
 
@@ -407,12 +407,12 @@ private slots:
             QVERIFY(!b->isEnabled());
         QCOMPARE(f->Command12->text(), QStringLiteral("取消新增"));
         QCOMPARE(codes(grid), (QStringList{"5101", "", "6601", "510101", "5101010", "51"}));
-        QCOMPARE(f->mLineID, qint64(0));
+        QCOMPARE(f->Lines->mLineID, qint64(0));
 
         // 取消插入 puts line 2 back, current.
         f->Command26->click();
         QCOMPARE(codes(grid), (QStringList{"5101", "6601", "510101", "5101010", "51"}));
-        QCOMPARE(f->mLineID, qint64(5));
+        QCOMPARE(f->Lines->mLineID, qint64(5));
         QCOMPARE(f->Command12->text(), QStringLiteral("新增"));
         QVERIFY(f->Command12->isEnabled());
 
@@ -420,7 +420,7 @@ private slots:
         f->Command26->click();
         ClickCell(grid, 5, 1); // 5101010, row 4 again once the empty row is gone
         QCOMPARE(codes(grid), (QStringList{"5101", "6601", "510101", "5101010", "51"}));
-        QCOMPARE(f->mLineID, qint64(4));
+        QCOMPARE(f->Lines->mLineID, qint64(4));
         QCOMPARE(f->Command26->text(), QStringLiteral("插入一行"));
 
         // 确定 fills the inserted row wherever the keyboard took the current row.
@@ -462,7 +462,7 @@ private slots:
         QCOMPARE(codes(grid), (QStringList{"5101", "6601", "510101", "51", "5101010"}));
         QCOMPARE(rowsOf(grid, 0), (QStringList{"1", "2", "3", "5", "4"}));
         QCOMPARE(grid.Row(), 4);
-        QCOMPARE(f->mLineID, qint64(1));
+        QCOMPARE(f->Lines->mLineID, qint64(1));
         QVERIFY(grid.CellFontBold(4, 1));
         QVERIFY(!grid.CellFontBold(5, 2));
         QCOMPARE(f->MSFlexGrid3->TextMatrix(4, 1), QStringLiteral("51"));
@@ -505,7 +505,7 @@ private slots:
         QCOMPARE(f->Label2->text(), QStringLiteral("Label2"));
         f->Text9->SetText(QStringLiteral("4"));
         QTest::keyClick(f->Text9, Qt::Key_Return);
-        QCOMPARE(f->mLineID, qint64(4));
+        QCOMPARE(f->Lines->mLineID, qint64(4));
         QCOMPARE(formula(*f), QString());
         QVERIFY(keysEnabled(*f));
 

@@ -151,7 +151,7 @@ private slots:
             QCOMPARE(f->mSystemID, qint64(0));
         } else {
             QCOMPARE(column(*f->MSFlexGrid2, 1), listed);
-            QCOMPARE(f->mLineID, qint64(0));
+            QCOMPARE(f->Lines->mLineID, qint64(0));
         }
     }
 

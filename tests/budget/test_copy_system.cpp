@@ -207,7 +207,7 @@ private slots:
         press(f->Command27[1]);
         ClickCell(*f->MSFlexGrid2, 3);
         press(f->Command26);
-        QVERIFY(f->mInsertedRow > 0);
+        QVERIFY(f->Lines->mInsertedRow > 0);
         QCOMPARE(f->MSFlexGrid2->Rows(), 6);
         f->SSTab1->setCurrentIndex(0);
 
