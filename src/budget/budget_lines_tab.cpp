@@ -2,6 +2,7 @@
 // order, and the formula editor with its check, the expansion and the profit formula.
 
 #include "budget/budget_lines_tab.h"
+#include "budget/budget_layout.h"
 #include "budget/budget_data.h"
 #include "budget/lines_data.h"
 
@@ -40,29 +41,7 @@ const QString kHas = QStringLiteral("有");
 const QString kHasNot = QStringLiteral("无");
 constexpr double kCellMargin = 90;
 
-// Three label-and-box pairs a line, the way the editors of this window are laid out.
-constexpr double kPairLeft[3] = {240, 4440, 8640};
-constexpr double kLabelWidth = 1200;
-constexpr double kBoxWidth = 2760;
-constexpr double kBoxHeight = 330;
-
-template <class W>
-W* PlacePair(QWidget* parent, const QString& caption, W* box, const QString& name, int column, double top)
-{
-    QLabel* label = PlaceLabel(parent, caption, kPairLeft[column], top + 45, kLabelWidth, 255);
-    return PlaceLabelled(label, box, name, kPairLeft[column] + kLabelWidth, top, kBoxWidth, kBoxHeight);
-}
-
-// A box that shows what the window writes into it, grey like the dialog behind it.
-void Lock(TextBox& box)
-{
-    box.setReadOnly(true);
-    QPalette palette = box.palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-    box.setPalette(palette);
-}
-
-ComboBox* EditableCombo(QWidget* parent) { return new ComboBox(ComboBox::Style::DropDownCombo, parent); }
+using namespace budget_layout;
 
 // The columns of the lines grid MSFlexGrid2; MSFlexGrid3 shares the first three.
 enum LineColumn : int {

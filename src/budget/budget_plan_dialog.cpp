@@ -1,4 +1,5 @@
 #include "budget/budget_plan_dialog.h"
+#include "budget/budget_layout.h"
 
 #include "platform/forms/form_procedures.h"
 #include "platform/forms/place.h"
@@ -66,28 +67,7 @@ QString DateText(const QString& text)
     return text;
 }
 
-// Three label-and-box pairs a line, the way the editors of this window are laid out.
-constexpr double kPairLeft[3] = {240, 4440, 8640};
-constexpr double kLabelWidth = 1200;
-constexpr double kBoxWidth = 2760;
-constexpr double kBoxHeight = 330;
-
-template <class W>
-W* PlacePair(QWidget* parent, const QString& caption, W* box, const QString& name, int column, double top,
-             double boxWidth = kBoxWidth)
-{
-    QLabel* label = PlaceLabel(parent, caption, kPairLeft[column], top + 45, kLabelWidth, 255);
-    return PlaceLabelled(label, box, name, kPairLeft[column] + kLabelWidth, top, boxWidth, kBoxHeight);
-}
-
-// A box that shows what the window writes into it, grey like the dialog behind it.
-void Lock(TextBox& box)
-{
-    box.setReadOnly(true);
-    QPalette palette = box.palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-    box.setPalette(palette);
-}
+using namespace budget_layout;
 
 QList<int> Columns(int first, int last)
 {
@@ -96,8 +76,6 @@ QList<int> Columns(int first, int last)
         columns << col;
     return columns;
 }
-
-ComboBox* EditableCombo(QWidget* parent) { return new ComboBox(ComboBox::Style::DropDownCombo, parent); }
 
 } // namespace
 
