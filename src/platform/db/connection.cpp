@@ -26,6 +26,28 @@
 
 namespace db {
 
+// One row, filled anew for each row a statement gives, so that reading a row allocates nothing
+// of its own unless a reader keeps a copy of it.
+class RowReader {
+public:
+    RowReader(QSharedPointer<const QStringList> names, int columns)
+        : m_columns(columns), m_row(std::move(names), QVariantList(columns))
+    {
+    }
+    // The values to overwrite with the next row's; fresh ones when a reader kept the last row.
+    QVariantList& next()
+    {
+        if (!m_row.m_values.isDetached())
+            m_row.m_values = QVariantList(m_columns);
+        return m_row.m_values;
+    }
+    const Row& row() const { return m_row; }
+
+private:
+    int m_columns;
+    Row m_row;
+};
+
 namespace {
 
 BusyWaitHook g_busyWaitHook = nullptr;
@@ -136,25 +158,24 @@ Status prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& param
     return {};
 }
 
-Result<Rows> readRows(QSqlQuery& q)
+Status readEach(QSqlQuery& q, Connection::RowSink sink, void* context)
 {
-    Rows rows;
     const QSqlRecord record = q.record();
+    const int columns = int(record.count());
     QStringList names;
-    names.reserve(record.count());
-    for (int i = 0; i < record.count(); ++i)
+    names.reserve(columns);
+    for (int i = 0; i < columns; ++i)
         names.append(record.fieldName(i));
-    const auto columns = QSharedPointer<const QStringList>::create(std::move(names));
+    RowReader reader(QSharedPointer<const QStringList>::create(std::move(names)), columns);
     while (q.next()) {
-        QVariantList values;
-        values.reserve(record.count());
-        for (int i = 0; i < record.count(); ++i)
-            values.append(q.value(i));
-        rows.append(Row(columns, std::move(values)));
+        QVariantList& values = reader.next();
+        for (int i = 0; i < columns; ++i)
+            values[i] = q.value(i);
+        sink(context, reader.row());
     }
     if (q.lastError().isValid())
         return Error::fromSql(q.lastError());
-    return rows;
+    return {};
 }
 
 // Null as Qt's SQL drivers take it: no value, or a null of a type that has one.
@@ -214,28 +235,26 @@ public:
         return {};
     }
 
-    Result<Rows> read(QSql::NumericalPrecisionPolicy precision)
+    Status readEach(QSql::NumericalPrecisionPolicy precision, Connection::RowSink sink, void* context)
     {
-        Rows rows;
         const int columns = sqlite3_column_count(m_stmt);
-        QSharedPointer<const QStringList> names;
+        std::optional<RowReader> reader;
         for (;;) {
             const int rc = sqlite3_step(m_stmt);
             if (rc == SQLITE_DONE)
-                return rows;
+                return {};
             if (rc != SQLITE_ROW) {
                 if (rc == SQLITE_ERROR || rc == SQLITE_CONSTRAINT)
                     return failure(QStringLiteral("Unable to fetch row"), QSqlError::ConnectionError,
                                    sqlite3_reset(m_stmt));
                 return failure(QStringLiteral("Unable to fetch row"), QSqlError::ConnectionError, rc);
             }
-            if (!names)
-                names = columnNames(columns);
-            QVariantList values;
-            values.reserve(columns);
+            if (!reader)
+                reader.emplace(columnNames(columns), columns);
+            QVariantList& values = reader->next();
             for (int i = 0; i < columns; ++i)
-                values.append(value(i, precision));
-            rows.append(Row(names, std::move(values)));
+                values[i] = value(i, precision);
+            sink(context, reader->row());
         }
     }
 
@@ -562,6 +581,16 @@ Status Connection::run(QSqlQuery& q, const QString& sql, const QVariantList& par
 
 Result<Rows> Connection::query(const QString& sql, const QVariantList& params) const
 {
+    Rows rows;
+    const Status read = readEach(
+        sql, params, [](void* context, const Row& row) { static_cast<Rows*>(context)->append(row); }, &rows);
+    if (!read)
+        return read.error();
+    return rows;
+}
+
+Status Connection::readEach(const QString& sql, const QVariantList& params, RowSink sink, void* context) const
+{
     if (!isOpen())
         return notOpen();
     if (sqlite3* handle = sqliteHandle(m_db)) {
@@ -571,19 +600,19 @@ Result<Rows> Connection::query(const QString& sql, const QVariantList& params) c
         ++m_statementCount;
         SqliteStatement statement(handle);
         if (Status s = statement.prepare(sql); !s)
-            return s.error();
+            return s;
         QVariantList bound;
         bound.reserve(params.size());
         for (const QVariant& p : params)
             bound.append(bindable(p, backend()));
         if (Status s = statement.bind(bound); !s)
-            return s.error();
-        return statement.read(m_db.numericalPrecisionPolicy());
+            return s;
+        return statement.readEach(m_db.numericalPrecisionPolicy(), sink, context);
     }
     QSqlQuery q(m_db);
     if (Status s = run(q, sql, params); !s)
-        return s.error();
-    return readRows(q);
+        return s;
+    return db::readEach(q, sink, context);
 }
 
 Result<QVariant> Connection::scalar(const QString& sql, const QVariantList& params) const

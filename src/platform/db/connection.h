@@ -84,6 +84,11 @@ public:
     template <class ToRecord>
     auto query(const QString& sql, const QVariantList& params, ToRecord toRecord) const
         -> Result<QList<std::decay_t<std::invoke_result_t<ToRecord&, const Row&>>>>;
+    // Hands every row to `sink(context, row)` as it is read, so that a long list is never held
+    // twice (as rows, then as records). The row is valid only during the call; the sink must
+    // not send statements over this connection.
+    using RowSink = void (*)(void* context, const Row& row);
+    Status readEach(const QString& sql, const QVariantList& params, RowSink sink, void* context) const;
     // The first column of the first row; an invalid QVariant when there is no row.
     Result<QVariant> scalar(const QString& sql, const QVariantList& params = {}) const;
     // The first column of the first row as a whole number (a COUNT, a MAX); 0 when there is
@@ -151,14 +156,20 @@ auto Connection::query(const QString& sql, const QVariantList& params, ToRecord 
     -> Result<QList<std::decay_t<std::invoke_result_t<ToRecord&, const Row&>>>>
 {
     using Record = std::decay_t<std::invoke_result_t<ToRecord&, const Row&>>;
-    const Result<Rows> rows = query(sql, params);
-    if (!rows)
-        return rows.error();
-    QList<Record> records;
-    records.reserve(rows->size());
-    for (const Row& row : *rows)
-        records.append(toRecord(row));
-    return records;
+    struct Reading {
+        ToRecord& toRecord;
+        QList<Record> records;
+    } reading{toRecord, {}};
+    const Status read = readEach(
+        sql, params,
+        [](void* context, const Row& row) {
+            auto* state = static_cast<Reading*>(context);
+            state->records.append(state->toRecord(row));
+        },
+        &reading);
+    if (!read)
+        return read.error();
+    return std::move(reading.records);
 }
 
 // Runs while it lives inside one transaction; rolls back unless committed. Transactions

@@ -56,6 +56,7 @@ public:
     QByteArray bytes(const QString& name) const;
 
 private:
+    friend class RowReader;
     int require(const QString& name) const;
 
     QSharedPointer<const QStringList> m_columns;

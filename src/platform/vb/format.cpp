@@ -3,17 +3,30 @@
 #include "platform/vb/dates.h"
 #include "platform/vb/numbers.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace vb {
 
 namespace {
 
+// "#" and "0" with at most one "." among them. Read by hand: the grids format every amount
+// of a long list through here.
 bool IsNumberPattern(const QString& pattern)
 {
-    static const QRegularExpression numeric(QStringLiteral("^[#0]*(\\.[#0]*)?$"));
-    return !pattern.isEmpty() && pattern != QLatin1String(".") && numeric.match(pattern).hasMatch();
+    if (pattern.isEmpty() || pattern == QLatin1String("."))
+        return false;
+    bool point = false;
+    for (const QChar c : pattern) {
+        if (c == u'.') {
+            if (point)
+                return false;
+            point = true;
+        } else if (c != u'#' && c != u'0') {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The digits of |value| rounded to `decimals` places, half away from zero on the value's
@@ -88,7 +101,8 @@ QString FormatNumber(double value, const QString& pattern)
     QString fractionDigits;
     RoundDecimal(value, decimals, integerDigits, fractionDigits);
 
-    const bool isZero = integerDigits.isEmpty() && !fractionDigits.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool isZero = integerDigits.isEmpty()
+                     && std::all_of(fractionDigits.cbegin(), fractionDigits.cend(), [](QChar c) { return c == u'0'; });
     if (integerDigits.size() < minimumIntegerDigits)
         integerDigits.prepend(QString(minimumIntegerDigits - integerDigits.size(), u'0'));
     while (fractionDigits.size() > requiredDecimals && fractionDigits.endsWith(u'0'))

@@ -686,6 +686,19 @@ private slots:
                 }
             }
             QCOMPARE(rows->size(), n);
+
+            // Records are made from each row as it is read: the same values as the rows.
+            const auto texts = [](const Row& row) {
+                QStringList values;
+                for (int i = 0; i < row.columnCount(); ++i)
+                    values.append(row.text(i));
+                return values;
+            };
+            const Result<QList<QStringList>> records = m_conn->query(text, {}, texts);
+            QVERIFY(records.ok());
+            QCOMPARE(records->size(), rows->size());
+            for (qsizetype r = 0; r < rows->size(); ++r)
+                QCOMPARE(records->at(r), texts(rows->at(r)));
         }
     }
 

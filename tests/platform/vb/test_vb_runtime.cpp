@@ -174,6 +174,9 @@ private slots:
         QTest::newRow("optional decimal dropped") << 1.5 << u"0.0#"_s << u"1.5"_s;
         QTest::newRow("optional decimal kept") << 1.25 << u"0.0#"_s << u"1.25"_s;
         QTest::newRow("point stays") << 1.0 << u"0.##"_s << u"1."_s;
+        QTest::newRow("two points: no number pattern") << 1.5 << u"0.0.0"_s << u"1.5"_s;
+        QTest::newRow("a point alone: no number pattern") << 1.5 << u"."_s << u"1.5"_s;
+        QTest::newRow("other letters: no number pattern") << 1.5 << u"0.0x"_s << u"1.5"_s;
     }
     void formatNumber()
     {
