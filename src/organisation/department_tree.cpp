@@ -168,7 +168,7 @@ std::optional<db::Error> addDepartmentNodes(KeyedTree& tree, const QList<Departm
     // The positions as read are spent: let them go before the tree's own nodes are made, which
     // on a large organisation keeps a fifth off the load's peak.
     positions = QList<PositionEntry>();
-    if (const TreeStatus added = tree.AddNodes(nodes); !added)
+    if (const TreeStatus added = tree.AddNodes(std::move(nodes)); !added)
         return treeError(added.error());
     return std::nullopt;
 }

@@ -70,15 +70,118 @@ TreeError KeyTaken(const QString& key)
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
+// The model the view reads the nodes through. An index's internal pointer is its node.
+
+class KeyedTreeModel : public QAbstractItemModel {
+public:
+    explicit KeyedTreeModel(KeyedTree* tree) : QAbstractItemModel(tree), m_tree(tree) {}
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override
+    {
+        const TreeNode* p = parent.isValid() ? node(parent) : m_tree->m_root;
+        if (column != 0 || row < 0 || row >= p->m_shown)
+            return {};
+        TreeNode* child = p->m_children[size_t(row)];
+        child->m_row = row;
+        return createIndex(row, 0, child);
+    }
+
+    QModelIndex parent(const QModelIndex& child) const override
+    {
+        if (!child.isValid())
+            return {};
+        TreeNode* p = node(child)->m_parent;
+        if (!p || p == m_tree->m_root)
+            return {};
+        return createIndex(m_tree->rowOf(p), 0, p);
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        if (parent.column() > 0)
+            return 0;
+        return (parent.isValid() ? node(parent) : m_tree->m_root)->m_shown;
+    }
+
+    int columnCount(const QModelIndex& = {}) const override { return 1; }
+
+    bool hasChildren(const QModelIndex& parent = {}) const override { return rowCount(parent) > 0; }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        return Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        const TreeNode* n = node(index);
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+        case Qt::AccessibleTextRole: return n->m_text;
+        case Qt::DecorationRole: return n->m_image != 0 ? QVariant(m_tree->m_images.Icon(n->m_image)) : QVariant();
+        case Qt::CheckStateRole:
+            return m_tree->m_checkboxes ? QVariant(int(n->m_checked ? Qt::Checked : Qt::Unchecked)) : QVariant();
+        case Qt::BackgroundRole:
+            return n->m_hasBackColor ? QVariant(QBrush(m_tree->m_backColors.value(n))) : QVariant();
+        default: return {};
+        }
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (!index.isValid())
+            return false;
+        TreeNode* n = node(index);
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            n->SetText(value.toString());
+            return true;
+        }
+        if (role == Qt::CheckStateRole) {
+            // Code ticks through SetChecked, which never comes here: this is the user's toggle
+            // (a click, Space through the delegate, or an assistive tool's toggle action).
+            const bool checked = value.toInt() == Qt::Checked;
+            if (!m_tree->m_checkboxes || checked == n->m_checked)
+                return true;
+            n->m_checked = checked;
+            emit dataChanged(index, index, {Qt::CheckStateRole});
+            emit m_tree->NodeCheck(n);
+            return true;
+        }
+        return false;
+    }
+
+    static TreeNode* node(const QModelIndex& index) { return static_cast<TreeNode*>(index.internalPointer()); }
+
+    QModelIndex indexOf(const TreeNode* n) const
+    {
+        if (!n || n == m_tree->m_root)
+            return {};
+        return createIndex(m_tree->rowOf(n), 0, const_cast<TreeNode*>(n));
+    }
+
+    using QAbstractItemModel::beginInsertRows;
+    using QAbstractItemModel::beginRemoveRows;
+    using QAbstractItemModel::beginResetModel;
+    using QAbstractItemModel::endInsertRows;
+    using QAbstractItemModel::endRemoveRows;
+    using QAbstractItemModel::endResetModel;
+
+private:
+    KeyedTree* m_tree;
+};
+
+// ---------------------------------------------------------------------------------------------
 // TreeNode
 
 TreeNode::TreeNode(KeyedTree* tree, const QString& key, const QString& text, int image)
-    : QTreeWidgetItem(Type), m_tree(tree), m_key(key), m_text(text), m_image(image)
+    : m_tree(tree), m_key(key), m_text(text), m_image(image)
 {
-    setFlags(flags() | Qt::ItemIsEditable);
 }
-
-TreeNode::~TreeNode() { m_tree->forget(this); }
 
 int TreeNode::Index() const
 {
@@ -86,55 +189,20 @@ int TreeNode::Index() const
     return m_index;
 }
 
+void TreeNode::SetText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    m_tree->nodeChanged(this, Qt::DisplayRole);
+}
+
 void TreeNode::SetImage(int image)
 {
     if (image == m_image)
         return;
     m_image = image;
-    emitDataChanged();
-}
-
-QVariant TreeNode::data(int column, int role) const
-{
-    // Not stored in every item: on trees of tens of thousands of nodes the icon each would
-    // hold costs as much as the rest of the item.
-    if (column == 0) {
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::EditRole: return m_text;
-        case Qt::DecorationRole: return m_image != 0 ? QVariant(m_tree->m_images.Icon(m_image)) : QVariant();
-        // The tick is the node's own, not a value stored in the item: that would cost two
-        // allocations on every node of a check-box tree.
-        case Qt::CheckStateRole:
-            return m_tree->m_checkboxes ? QVariant(int(m_checked ? Qt::Checked : Qt::Unchecked)) : QVariant();
-        default: break;
-        }
-    }
-    return QTreeWidgetItem::data(column, role);
-}
-
-void TreeNode::setData(int column, int role, const QVariant& value)
-{
-    if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
-        QString text = value.toString();
-        if (text == m_text)
-            return;
-        m_text = std::move(text);
-        emitDataChanged();
-        return;
-    }
-    if (column == 0 && role == Qt::CheckStateRole) {
-        // Code ticks through SetChecked, which never comes here: this is the user's toggle (a
-        // click, Space through the delegate, or an assistive tool's toggle action).
-        const bool checked = value.toInt() == Qt::Checked;
-        if (!m_tree->m_checkboxes || checked == m_checked)
-            return;
-        m_checked = checked;
-        emitDataChanged();
-        emit m_tree->NodeCheck(this);
-        return;
-    }
-    QTreeWidgetItem::setData(column, role, value);
+    m_tree->nodeChanged(this, Qt::DecorationRole);
 }
 
 void TreeNode::SetChecked(bool checked)
@@ -143,47 +211,42 @@ void TreeNode::SetChecked(bool checked)
         return;
     m_checked = checked;
     if (m_tree->m_checkboxes)
-        emitDataChanged();
+        m_tree->nodeChanged(this, Qt::CheckStateRole);
 }
 
-QColor TreeNode::BackColor() const
-{
-    const QVariant value = data(0, Qt::BackgroundRole);
-    return value.isValid() ? value.value<QBrush>().color() : QColor();
-}
+QColor TreeNode::BackColor() const { return m_hasBackColor ? m_tree->m_backColors.value(this) : QColor(); }
 
 void TreeNode::SetBackColor(const QColor& color)
 {
-    setData(0, Qt::BackgroundRole, color.isValid() ? QVariant(QBrush(color)) : QVariant());
+    if (color.isValid()) {
+        m_tree->m_backColors.insert(this, color);
+        m_hasBackColor = true;
+    } else if (m_hasBackColor) {
+        m_tree->m_backColors.remove(this);
+        m_hasBackColor = false;
+    }
+    m_tree->nodeChanged(this, Qt::BackgroundRole);
 }
 
-bool TreeNode::Expanded() const
-{
-    m_tree->flushBatches();
-    return isExpanded();
-}
+bool TreeNode::Expanded() const { return m_tree->isExpanded(m_tree->IndexOf(this)); }
 
 void TreeNode::SetExpanded(bool expanded)
 {
-    m_tree->flushBatches();
+    const QModelIndex index = m_tree->IndexOf(this);
     KeyedTree::CodeChange change(m_tree);
-    setExpanded(expanded);
+    m_tree->setExpanded(index, expanded);
 }
 
 void TreeNode::EnsureVisible()
 {
-    m_tree->flushBatches();
+    const QModelIndex index = m_tree->IndexOf(this);
     KeyedTree::CodeChange change(m_tree);
-    for (QTreeWidgetItem* p = parent(); p; p = p->parent())
-        p->setExpanded(true);
-    m_tree->scrollToItem(this);
+    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+        m_tree->setExpanded(p, true);
+    m_tree->scrollTo(index);
 }
 
-bool TreeNode::Selected() const
-{
-    m_tree->flushBatches();
-    return isSelected();
-}
+bool TreeNode::Selected() const { return m_tree->selectionModel()->isSelected(m_tree->IndexOf(this)); }
 
 void TreeNode::SetSelected(bool selected)
 {
@@ -193,66 +256,50 @@ void TreeNode::SetSelected(bool selected)
         m_tree->SetSelectedItem(nullptr);
 }
 
-TreeNode* TreeNode::Parent() const
-{
-    m_tree->flushBatches();
-    return KeyedTree::AsNode(parent());
-}
-
-int TreeNode::Children() const
-{
-    m_tree->flushBatches();
-    return childCount();
-}
+TreeNode* TreeNode::Parent() const { return m_parent == m_tree->m_root ? nullptr : m_parent; }
 
 // The walks below note each node's row as they pass it, so walking a long list of siblings
 // with Next stays linear.
 
 TreeNode* TreeNode::Child() const
 {
-    m_tree->flushBatches();
-    TreeNode* first = KeyedTree::AsNode(child(0));
-    if (first)
-        first->m_row = 0;
+    if (m_children.empty())
+        return nullptr;
+    TreeNode* first = m_children.front();
+    first->m_row = 0;
     return first;
 }
 
 TreeNode* TreeNode::Next() const
 {
-    m_tree->flushBatches();
-    const int row = m_tree->rowOf(const_cast<TreeNode*>(this));
-    QTreeWidgetItem* p = parent();
-    TreeNode* next = KeyedTree::AsNode(p ? p->child(row + 1) : m_tree->topLevelItem(row + 1));
-    if (next)
-        next->m_row = row + 1;
+    if (!m_parent)
+        return nullptr;
+    const int row = m_tree->rowOf(this) + 1;
+    if (size_t(row) >= m_parent->m_children.size())
+        return nullptr;
+    TreeNode* next = m_parent->m_children[size_t(row)];
+    next->m_row = row;
     return next;
 }
 
-TreeNode* TreeNode::FirstSibling() const
-{
-    m_tree->flushBatches();
-    QTreeWidgetItem* p = parent();
-    TreeNode* first = KeyedTree::AsNode(p ? p->child(0) : m_tree->topLevelItem(0));
-    if (first)
-        first->m_row = 0;
-    return first;
-}
+TreeNode* TreeNode::FirstSibling() const { return m_parent ? m_parent->Child() : nullptr; }
 
 TreeNode* TreeNode::Root() const
 {
-    m_tree->flushBatches();
-    const QTreeWidgetItem* item = this;
-    while (item->parent())
-        item = item->parent();
-    return KeyedTree::AsNode(const_cast<QTreeWidgetItem*>(item));
+    const TreeNode* node = this;
+    while (node->m_parent && node->m_parent != m_tree->m_root)
+        node = node->m_parent;
+    return const_cast<TreeNode*>(node);
 }
 
 // ---------------------------------------------------------------------------------------------
 // KeyedTree
 
-KeyedTree::KeyedTree(QWidget* parent) : QTreeWidget(parent)
+KeyedTree::KeyedTree(QWidget* parent) : QTreeView(parent)
 {
-    setColumnCount(1);
+    m_root = new TreeNode(this, QString(), QString(), 0);
+    m_model = new KeyedTreeModel(this);
+    setModel(m_model);
     setHeaderHidden(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformRowHeights(true); // keeps layout linear in the number of rows
@@ -260,27 +307,36 @@ KeyedTree::KeyedTree(QWidget* parent) : QTreeWidget(parent)
     m_delegate = new KeyedTreeDelegate(this);
     setItemDelegate(m_delegate);
 
-    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
         if (m_codeDepth == 0)
-            if (TreeNode* node = AsNode(item))
+            if (TreeNode* node = NodeOf(index))
                 emit Expand(node);
     });
-    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
         if (m_codeDepth == 0)
-            if (TreeNode* node = AsNode(item))
+            if (TreeNode* node = NodeOf(index))
                 emit Collapse(node);
     });
 }
 
 KeyedTree::~KeyedTree()
 {
-    // The nodes unregister themselves as they go, so they must go while the index still exists.
-    Clear();
+    // The view lets go of the model before the nodes go.
+    setModel(nullptr);
+    destroy(m_root);
 }
 
-TreeNode* KeyedTree::AsNode(QTreeWidgetItem* item)
+TreeNode* KeyedTree::NodeOf(const QModelIndex& index) const
 {
-    return item && item->type() == TreeNode::Type ? static_cast<TreeNode*>(item) : nullptr;
+    return index.isValid() && index.model() == m_model ? KeyedTreeModel::node(index) : nullptr;
+}
+
+QModelIndex KeyedTree::IndexOf(const TreeNode* node) const
+{
+    if (!node || node->m_tree != this)
+        return {};
+    flushBatches();
+    return m_model->indexOf(node);
 }
 
 NodeResult KeyedTree::AddRoot(const QString& key, const QString& text, int image)
@@ -309,39 +365,115 @@ NodeResult KeyedTree::addNode(TreeNode* relative, Relation relation, const QStri
         m_byKey.insert(TextKey{node->m_key}, node);
 
     if (!relative) {
-        attach(nullptr, node);
+        attach(m_root, node);
         return node;
     }
-    // A node waiting in a batch does not know its parent yet.
-    if (relation != Relation::Child && relative->m_batched)
-        flushBatches();
     switch (relation) {
     case Relation::Child: attach(relative, node); break;
-    case Relation::Last: attach(AsNode(relative->parent()), node); break;
-    case Relation::First:
+    case Relation::Last: attach(relative->m_parent, node); break;
+    case Relation::First: {
+        // Before every sibling, also those waiting for the view.
+        flushBatches();
+        TreeNode* parent = relative->m_parent;
+        node->m_parent = parent;
         node->m_row = 0;
-        if (QTreeWidgetItem* p = relative->parent())
-            p->insertChild(0, node);
-        else
-            insertTopLevelItem(0, node);
+        const bool shown = isShown(parent);
+        if (shown)
+            m_model->beginInsertRows(m_model->indexOf(parent), 0, 0);
+        parent->m_children.insert(parent->m_children.begin(), node);
+        ++parent->m_shown;
+        if (shown)
+            m_model->endInsertRows();
         break;
+    }
     }
     return node;
 }
 
-TreeStatus KeyedTree::AddNodes(const QList<NewNode>& nodes, const QList<qsizetype>& placing)
+void KeyedTree::attach(TreeNode* parent, TreeNode* node)
+{
+    node->m_parent = parent;
+    node->m_row = int(parent->m_children.size());
+    if (!isShown(parent)) {
+        // The parent itself is not in the view yet: joining it costs nothing.
+        parent->m_children.push_back(node);
+        ++parent->m_shown;
+    } else if (!m_suspended) {
+        const int row = int(parent->m_children.size());
+        m_model->beginInsertRows(m_model->indexOf(parent), row, row);
+        parent->m_children.push_back(node);
+        ++parent->m_shown;
+        m_model->endInsertRows();
+    } else {
+        parent->m_children.push_back(node);
+        node->m_waiting = true;
+        if (!parent->m_hasWaiting) {
+            parent->m_hasWaiting = true;
+            m_waitingParents.push_back(parent);
+        }
+    }
+}
+
+bool KeyedTree::isShown(const TreeNode* node) const
+{
+    for (; node && node != m_root; node = node->m_parent)
+        if (node->m_waiting || !node->m_parent)
+            return false;
+    return node == m_root;
+}
+
+void KeyedTree::flushBatches() const
+{
+    if (m_waitingParents.empty())
+        return;
+    auto* self = const_cast<KeyedTree*>(this);
+    CodeChange change(self);
+    // In the order the batches began: a parent's own batch is shown before its children's.
+    const std::vector<TreeNode*> parents = std::exchange(m_waitingParents, {});
+    for (TreeNode* parent : parents) {
+        parent->m_hasWaiting = false;
+        const int first = parent->m_shown;
+        const int last = int(parent->m_children.size()) - 1;
+        if (last < first)
+            continue;
+        const bool shown = isShown(parent);
+        if (shown)
+            m_model->beginInsertRows(m_model->indexOf(parent), first, last);
+        for (int row = first; row <= last; ++row)
+            parent->m_children[size_t(row)]->m_waiting = false;
+        parent->m_shown = last + 1;
+        if (shown)
+            m_model->endInsertRows();
+    }
+}
+
+void KeyedTree::nodeChanged(TreeNode* node, int role)
+{
+    if (!isShown(node))
+        return;
+    const QModelIndex index = m_model->indexOf(node);
+    emit m_model->dataChanged(index, index, {role});
+}
+
+TreeStatus KeyedTree::AddNodes(QList<NewNode> nodes, const QList<qsizetype>& placing)
 {
     const qsizetype n = nodes.size();
     const TreeError misplaced{TreeError::kElementNotFound, QStringLiteral("要添加的节点的上级或位置不在所添加的节点中")};
 
     // Everything is checked before the tree changes.
-    std::vector<qsizetype> order(size_t(n), 0);
-    if (placing.isEmpty()) {
-        std::iota(order.begin(), order.end(), qsizetype(0));
-    } else {
+    std::vector<qsizetype> parents(size_t(n), -1);
+    for (qsizetype i = 0; i < n; ++i) {
+        const qsizetype parent = nodes.at(i).parent;
+        if (parent < -1 || parent >= n)
+            return misplaced;
+        parents[size_t(i)] = parent;
+    }
+    std::vector<qsizetype> order;
+    if (!placing.isEmpty()) {
         if (placing.size() != n)
             return misplaced;
         std::vector<bool> seen(size_t(n), false);
+        order.resize(size_t(n));
         for (qsizetype i = 0; i < n; ++i) {
             const qsizetype at = placing.at(i);
             if (at < 0 || at >= n || seen[size_t(at)])
@@ -350,29 +482,26 @@ TreeStatus KeyedTree::AddNodes(const QList<NewNode>& nodes, const QList<qsizetyp
             order[size_t(i)] = at;
         }
     }
-    for (const NewNode& node : nodes) {
-        if (node.parent < -1 || node.parent >= n)
-            return misplaced;
-    }
     // Every node must lead up to the top level; a loop of parents never does.
-    enum : char { kUnknown, kOnPath, kLeadsToTop };
-    std::vector<char> state(size_t(n), kUnknown);
-    for (qsizetype i = 0; i < n; ++i) {
-        qsizetype j = i;
-        while (j >= 0 && state[size_t(j)] == kUnknown) {
-            state[size_t(j)] = kOnPath;
-            j = nodes.at(j).parent;
+    {
+        enum : char { kUnknown, kOnPath, kLeadsToTop };
+        std::vector<char> state(size_t(n), kUnknown);
+        for (qsizetype i = 0; i < n; ++i) {
+            qsizetype j = i;
+            while (j >= 0 && state[size_t(j)] == kUnknown) {
+                state[size_t(j)] = kOnPath;
+                j = parents[size_t(j)];
+            }
+            if (j >= 0 && state[size_t(j)] == kOnPath) {
+                return TreeError{TreeError::kWouldMakeCycle,
+                                 QStringLiteral("不能把节点“%1”放在它自己或它的下级节点之下").arg(nodes.at(j).text)};
+            }
+            for (j = i; j >= 0 && state[size_t(j)] == kOnPath; j = parents[size_t(j)])
+                state[size_t(j)] = kLeadsToTop;
         }
-        if (j >= 0 && state[size_t(j)] == kOnPath) {
-            return TreeError{TreeError::kWouldMakeCycle,
-                             QStringLiteral("不能把节点“%1”放在它自己或它的下级节点之下").arg(nodes.at(j).text)};
-        }
-        for (j = i; j >= 0 && state[size_t(j)] == kOnPath; j = nodes.at(j).parent)
-            state[size_t(j)] = kLeadsToTop;
     }
 
-    // The nodes, registered under their keys; a key met twice takes them all back out (each
-    // node's destructor unregisters only its own entry).
+    // The nodes, registered under their keys; a key met twice takes them all back out.
     std::vector<TreeNode*> made(size_t(n), nullptr);
     m_byKey.reserve(m_byKey.size() + n);
     for (qsizetype i = 0; i < n; ++i) {
@@ -383,106 +512,72 @@ TreeStatus KeyedTree::AddNodes(const QList<NewNode>& nodes, const QList<qsizetyp
             continue;
         TreeNode*& slot = m_byKey[TextKey{node->m_key}];
         if (slot) {
+            const QString key = wanted.key;
             for (TreeNode* undo : made)
-                delete undo;
-            return KeyTaken(wanted.key);
+                if (undo)
+                    destroy(undo);
+            return KeyTaken(key);
         }
         slot = node;
     }
+    // The texts now live in the nodes.
+    nodes = QList<NewNode>();
+    m_order.reserve(m_order.size() + size_t(n));
     for (TreeNode* node : made) {
         m_order.push_back(node);
         node->m_index = int(m_order.size());
     }
     m_count += int(n);
 
-    // Children grouped under their parents in placing order (a counting sort on the parent);
-    // group p + 1 holds the children of position p, group 0 the top level.
-    std::vector<qsizetype> start(size_t(n) + 2, 0);
-    for (const NewNode& node : nodes)
-        ++start[size_t(node.parent + 2)];
-    for (size_t g = 1; g < start.size(); ++g)
-        start[g] += start[g - 1];
-    std::vector<qsizetype> grouped(size_t(n), 0);
-    {
-        std::vector<qsizetype> next(start.begin(), start.end() - 1);
-        for (const qsizetype at : order)
-            grouped[size_t(next[size_t(nodes.at(at).parent + 1)]++)] = at;
-    }
-    const auto group = [&](qsizetype parent) {
-        QList<QTreeWidgetItem*> items;
-        const qsizetype from = start[size_t(parent + 1)];
-        const qsizetype to = start[size_t(parent + 2)];
-        items.reserve(to - from);
-        for (qsizetype k = from; k < to; ++k) {
-            TreeNode* node = made[size_t(grouped[size_t(k)])];
-            node->m_row = int(k - from);
-            items.append(node);
-        }
-        return items;
-    };
-
-    // Top down, outside the view: a node takes its children while it has none of its own
-    // placed below them yet, so Qt's walk over each newly placed child's subtree meets just
-    // that child. The view then gets the top-level nodes, whole, in one insertion.
-    std::vector<qsizetype> queue(grouped.begin(), grouped.begin() + start[1]);
-    queue.reserve(size_t(n));
-    for (size_t q = 0; q < queue.size(); ++q) {
-        const qsizetype parent = queue[q];
-        const qsizetype from = start[size_t(parent + 1)];
-        const qsizetype to = start[size_t(parent + 2)];
-        if (from == to)
-            continue;
-        made[size_t(parent)]->addChildren(group(parent));
-        queue.insert(queue.end(), grouped.begin() + from, grouped.begin() + to);
-    }
+    // Each node last under its parent, in placing order; outside the view, which then gets
+    // the top-level nodes, whole, in one insertion.
     flushBatches(); // nodes waiting in a batch were added earlier and stand before these
-    CodeChange change(this);
-    QList<QTreeWidgetItem*> roots = group(-1);
-    const int firstRow = topLevelItemCount();
-    for (QTreeWidgetItem* root : roots)
-        static_cast<TreeNode*>(root)->m_row += firstRow;
-    addTopLevelItems(roots);
+    std::vector<TreeNode*> roots;
+    const auto place = [&](qsizetype at) {
+        TreeNode* node = made[size_t(at)];
+        const qsizetype parent = parents[size_t(at)];
+        if (parent < 0) {
+            roots.push_back(node);
+            return;
+        }
+        TreeNode* p = made[size_t(parent)];
+        node->m_parent = p;
+        node->m_row = int(p->m_children.size());
+        p->m_children.push_back(node);
+        ++p->m_shown;
+    };
+    if (order.empty()) {
+        for (qsizetype i = 0; i < n; ++i)
+            place(i);
+    } else {
+        for (const qsizetype at : order)
+            place(at);
+    }
+    if (roots.empty())
+        return {};
+    const int first = int(m_root->m_children.size());
+    m_model->beginInsertRows(QModelIndex(), first, first + int(roots.size()) - 1);
+    for (TreeNode* root : roots) {
+        root->m_parent = m_root;
+        root->m_row = int(m_root->m_children.size());
+        m_root->m_children.push_back(root);
+    }
+    m_root->m_shown = int(m_root->m_children.size());
+    m_model->endInsertRows();
     return {};
 }
 
-void KeyedTree::attach(TreeNode* parent, TreeNode* node)
+void KeyedTree::destroy(TreeNode* node)
 {
-    node->m_row = parent ? parent->childCount() : topLevelItemCount();
-    if (parent && !parent->treeWidget()) {
-        // The parent itself waits outside the view: joining it costs nothing.
-        parent->addChild(node);
-    } else if (!m_suspended) {
-        if (parent)
-            parent->addChild(node);
-        else
-            addTopLevelItem(node);
-    } else {
-        node->m_batched = true;
-        m_hasBatches = true;
-        (parent ? m_batchedChildren[parent] : m_batchedRoots).append(node);
-    }
-}
-
-void KeyedTree::flushBatches()
-{
-    if (!m_hasBatches)
-        return;
-    m_hasBatches = false;
-    CodeChange change(this);
-    const QList<QTreeWidgetItem*> roots = std::exchange(m_batchedRoots, {});
-    const QHash<TreeNode*, QList<QTreeWidgetItem*>> children = std::exchange(m_batchedChildren, {});
-    const auto release = [](const QList<QTreeWidgetItem*>& batch, int firstRow) {
-        for (qsizetype i = 0; i < batch.size(); ++i) {
-            auto* node = static_cast<TreeNode*>(batch[i]);
-            node->m_batched = false;
-            node->m_row = firstRow + int(i);
-        }
-    };
-    release(roots, topLevelItemCount());
-    addTopLevelItems(roots);
-    for (auto it = children.begin(); it != children.end(); ++it) {
-        release(it.value(), it.key()->childCount());
-        it.key()->addChildren(it.value());
+    // Depth first without recursion: a deep department chain must not exhaust the stack.
+    std::vector<TreeNode*> pending{node};
+    while (!pending.empty()) {
+        TreeNode* current = pending.back();
+        pending.pop_back();
+        pending.insert(pending.end(), current->m_children.begin(), current->m_children.end());
+        if (current != m_root)
+            forget(current);
+        delete current;
     }
 }
 
@@ -499,18 +594,12 @@ void KeyedTree::forget(TreeNode* node)
         m_firstHole = std::min(m_firstHole, slot);
         --m_count;
     }
-    if (m_hasBatches) {
-        // Batched children of this node would otherwise be left with nobody to own them.
-        if (const auto it = m_batchedChildren.find(node); it != m_batchedChildren.end()) {
-            const QList<QTreeWidgetItem*> orphans = it.value();
-            m_batchedChildren.erase(it);
-            qDeleteAll(orphans);
-        }
-        if (node->m_batched) {
-            m_batchedRoots.removeOne(node);
-            for (QList<QTreeWidgetItem*>& list : m_batchedChildren)
-                list.removeOne(node);
-        }
+    if (node->m_hasBackColor)
+        m_backColors.remove(node);
+    if (node->m_hasWaiting) {
+        const auto it = std::find(m_waitingParents.begin(), m_waitingParents.end(), node);
+        if (it != m_waitingParents.end())
+            m_waitingParents.erase(it);
     }
 }
 
@@ -525,19 +614,21 @@ void KeyedTree::compactOrder() const
     m_firstHole = kNoHole;
 }
 
-int KeyedTree::rowOf(TreeNode* node) const
+int KeyedTree::rowOf(const TreeNode* node) const
 {
-    // QTreeWidgetItem::indexOfChild and the model's own guess scan the siblings from one end,
-    // which makes walks over long sibling lists quadratic. The node's last known row is
-    // usually right, or a step or two off after a sibling was inserted or removed.
-    QTreeWidgetItem* parent = node->parent();
-    const int count = parent ? parent->childCount() : topLevelItemCount();
-    const auto at = [&](int row) { return parent ? parent->child(row) : topLevelItem(row); };
+    // The node's last known row is usually right, or a step or two off after a sibling was
+    // inserted or removed; searching outwards from it keeps walks over long sibling lists
+    // linear.
+    const TreeNode* parent = node->m_parent;
+    if (!parent)
+        return -1;
+    const std::vector<TreeNode*>& siblings = parent->m_children;
+    const int count = int(siblings.size());
     const int hint = std::clamp(node->m_row, 0, std::max(count - 1, 0));
     for (int d = 0; hint + d < count || hint - d >= 0; ++d) {
-        if (hint + d < count && at(hint + d) == node)
+        if (hint + d < count && siblings[size_t(hint + d)] == node)
             return node->m_row = hint + d;
-        if (d > 0 && hint - d >= 0 && at(hint - d) == node)
+        if (d > 0 && hint - d >= 0 && siblings[size_t(hint - d)] == node)
             return node->m_row = hint - d;
     }
     return -1;
@@ -564,93 +655,102 @@ TreeStatus KeyedTree::Remove(const QString& key)
 
 void KeyedTree::Remove(TreeNode* node)
 {
-    if (!node)
+    if (!node || node->m_tree != this || node == m_root)
         return;
     CodeChange change(this);
-    if (!node->m_batched) {
-        // Taken out at its known row first: QTreeWidgetItem's destructor would look for it
-        // among all its siblings.
-        const int row = rowOf(node);
-        if (QTreeWidgetItem* parent = node->parent())
-            parent->takeChild(row);
-        else
-            takeTopLevelItem(row);
-    }
-    delete node; // the node and everything under it unregister themselves
+    TreeNode* parent = node->m_parent;
+    const int row = rowOf(node);
+    // A node waiting for the view leaves without the view hearing of it.
+    const bool shown = isShown(node);
+    if (shown)
+        m_model->beginRemoveRows(m_model->indexOf(parent), row, row);
+    parent->m_children.erase(parent->m_children.begin() + row);
+    if (row < parent->m_shown)
+        --parent->m_shown;
+    if (shown)
+        m_model->endRemoveRows();
+    destroy(node);
 }
 
 void KeyedTree::Clear()
 {
     CodeChange change(this);
+    m_model->beginResetModel();
+    for (TreeNode* node : std::exchange(m_root->m_children, {}))
+        destroy(node);
+    m_root->m_shown = 0;
+    m_root->m_hasWaiting = false;
+    m_waitingParents.clear();
     m_byKey.clear();
     m_order.clear();
+    m_backColors.clear();
     m_firstHole = kNoHole;
     m_count = 0;
-    m_hasBatches = false;
-    const QList<QTreeWidgetItem*> roots = std::exchange(m_batchedRoots, {});
-    const QHash<TreeNode*, QList<QTreeWidgetItem*>> children = std::exchange(m_batchedChildren, {});
-    qDeleteAll(roots);
-    for (const QList<QTreeWidgetItem*>& list : children)
-        qDeleteAll(list);
-    QTreeWidget::clear();
+    m_model->endResetModel();
 }
 
 TreeStatus KeyedTree::Move(TreeNode* node, TreeNode* newParent)
 {
-    if (!node || !newParent)
+    if (!node || !newParent || node->m_tree != this || newParent->m_tree != this)
         return TreeError{TreeError::kElementNotFound, QStringLiteral("找不到要移动的节点或新的上级节点")};
-    flushBatches();
-    for (const QTreeWidgetItem* p = newParent; p; p = p->parent())
+    for (const TreeNode* p = newParent; p; p = p->m_parent)
         if (p == node)
             return TreeError{TreeError::kWouldMakeCycle,
                              QStringLiteral("不能把节点“%1”移到它自己或它的下级节点之下").arg(node->Text())};
+    flushBatches();
 
     CodeChange change(this);
-    // The view holds the expanded and selected states; an item taken out of it loses them.
-    std::vector<QTreeWidgetItem*> expanded;
-    std::vector<QTreeWidgetItem*> stack{node};
+    // The view holds the expanded and selected states; a node taken out of it loses them.
+    std::vector<TreeNode*> expanded;
+    std::vector<TreeNode*> stack{node};
     while (!stack.empty()) {
-        QTreeWidgetItem* item = stack.back();
+        TreeNode* current = stack.back();
         stack.pop_back();
-        if (item->childCount() == 0)
+        if (current->m_children.empty())
             continue;
-        if (item->isExpanded())
-            expanded.push_back(item);
-        for (int i = 0; i < item->childCount(); ++i)
-            stack.push_back(item->child(i));
+        if (isExpanded(m_model->indexOf(current)))
+            expanded.push_back(current);
+        stack.insert(stack.end(), current->m_children.begin(), current->m_children.end());
     }
     TreeNode* selected = SelectedItem();
     bool selectedInside = false;
-    for (const QTreeWidgetItem* p = selected; p && !selectedInside; p = p->parent())
+    for (const TreeNode* p = selected; p && !selectedInside; p = p->m_parent)
         selectedInside = p == node;
 
+    TreeNode* oldParent = node->m_parent;
     const int row = rowOf(node);
-    if (QTreeWidgetItem* oldParent = node->parent())
-        oldParent->takeChild(row);
-    else
-        takeTopLevelItem(row);
-    node->m_row = newParent->childCount();
-    newParent->addChild(node);
+    m_model->beginRemoveRows(m_model->indexOf(oldParent), row, row);
+    oldParent->m_children.erase(oldParent->m_children.begin() + row);
+    --oldParent->m_shown;
+    m_model->endRemoveRows();
 
-    for (QTreeWidgetItem* item : expanded)
-        item->setExpanded(true);
+    const int at = int(newParent->m_children.size());
+    m_model->beginInsertRows(m_model->indexOf(newParent), at, at);
+    node->m_parent = newParent;
+    node->m_row = at;
+    newParent->m_children.push_back(node);
+    ++newParent->m_shown;
+    m_model->endInsertRows();
+
+    for (TreeNode* item : expanded)
+        setExpanded(m_model->indexOf(item), true);
     if (selectedInside)
-        setCurrentItem(selected);
+        setCurrentIndex(m_model->indexOf(selected));
     return {};
 }
 
 TreeNode* KeyedTree::SelectedItem() const
 {
     const QModelIndexList selected = selectionModel()->selectedIndexes();
-    return selected.isEmpty() ? nullptr : nodeAt(selected.first());
+    return selected.isEmpty() ? nullptr : NodeOf(selected.first());
 }
 
 void KeyedTree::SetSelectedItem(TreeNode* node)
 {
-    flushBatches();
+    const QModelIndex index = IndexOf(node);
     CodeChange change(this);
-    if (node)
-        setCurrentItem(node);
+    if (index.isValid())
+        setCurrentIndex(index);
     else
         clearSelection();
 }
@@ -668,9 +768,9 @@ void KeyedTree::SetCheckboxes(bool on)
     if (on == m_checkboxes)
         return;
     m_checkboxes = on;
-    compactOrder();
-    for (TreeNode* node : m_order)
-        node->emitDataChanged();
+    // Every node's check box comes or goes: the view asks again.
+    scheduleDelayedItemsLayout();
+    viewport()->update();
 }
 
 void KeyedTree::SetLabelEdit(bool on)
@@ -683,8 +783,9 @@ void KeyedTree::SetLabelEdit(bool on)
 void KeyedTree::StartLabelEdit()
 {
     if (TreeNode* node = SelectedItem()) {
-        scrollToItem(node);
-        editItem(node, 0); // opens regardless of the edit triggers
+        const QModelIndex index = IndexOf(node);
+        scrollTo(index);
+        edit(index); // opens regardless of the edit triggers
     }
 }
 
@@ -699,11 +800,6 @@ void KeyedTree::SetRedraw(bool on)
     } else {
         setUpdatesEnabled(false);
     }
-}
-
-TreeNode* KeyedTree::nodeAt(const QModelIndex& index) const
-{
-    return index.isValid() ? AsNode(itemFromIndex(index)) : nullptr;
 }
 
 bool KeyedTree::onCheckBox(const QModelIndex& index, QPoint position) const
@@ -740,10 +836,10 @@ void KeyedTree::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    QTreeWidget::mousePressEvent(event);
+    QTreeView::mousePressEvent(event);
     // Only a press on the node itself, not on the +/- indicator beside it, chooses it.
     if (index.isValid() && visualRect(index).contains(position))
-        if (TreeNode* node = nodeAt(index); node && node->isSelected())
+        if (TreeNode* node = NodeOf(index); node && selectionModel()->isSelected(index))
             emit NodeClick(node);
 }
 
@@ -754,10 +850,11 @@ void KeyedTree::mouseReleaseEvent(QMouseEvent* event)
         const QPersistentModelIndex pressed = std::exchange(m_checkPressed, QPersistentModelIndex());
         event->accept();
         if (pressed == indexAt(position) && onCheckBox(pressed, position))
-            if (TreeNode* node = nodeAt(pressed))
-                node->setCheckState(0, node->m_checked ? Qt::Unchecked : Qt::Checked); // raises NodeCheck
+            if (TreeNode* node = NodeOf(pressed))
+                m_model->setData(pressed, int(node->m_checked ? Qt::Unchecked : Qt::Checked),
+                                 Qt::CheckStateRole); // raises NodeCheck
     } else if (event->button() == Qt::LeftButton) {
-        QTreeWidget::mouseReleaseEvent(event);
+        QTreeView::mouseReleaseEvent(event);
     } else {
         event->accept();
     }
@@ -777,14 +874,14 @@ void KeyedTree::mouseDoubleClickEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    QTreeWidget::mouseDoubleClickEvent(event);
+    QTreeView::mouseDoubleClickEvent(event);
     emit DblClick();
 }
 
 void KeyedTree::keyPressEvent(QKeyEvent* event)
 {
     const TreeNode* before = SelectedItem();
-    QTreeWidget::keyPressEvent(event);
+    QTreeView::keyPressEvent(event);
     if (TreeNode* after = SelectedItem(); after && after != before)
         emit NodeClick(after);
 }
@@ -803,7 +900,7 @@ void KeyedTree::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint 
     // Tab ends the edit as VB's label editor does, instead of opening the next node's.
     if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
         hint = QAbstractItemDelegate::NoHint;
-    QTreeWidget::closeEditor(editor, hint);
+    QTreeView::closeEditor(editor, hint);
     m_editing = QPersistentModelIndex();
     if (!m_pendingEdit)
         return;
@@ -814,7 +911,7 @@ void KeyedTree::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint 
     emit AfterLabelEdit(cancel, edit.text);
     if (cancel)
         return;
-    if (TreeNode* node = nodeAt(edit.index))
+    if (TreeNode* node = NodeOf(edit.index))
         node->SetText(edit.text);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// VB's TreeView over QTreeWidget: nodes found by unique string keys, each with a text, a tag,
+// VB's TreeView over QTreeView and a model of its own: nodes found by unique string keys, each with a text, a tag,
 // a picture number, a tick, a background colour and an expanded state, raising NodeClick,
 // NodeCheck, Expand, Collapse, DblClick, MouseUp and the label-edit events as VB does.
 //
@@ -43,10 +43,10 @@
 // refusal of keys that look like numbers.
 //
 // Bulk loads: with SetRedraw(false) nodes added at the top level or as children are gathered
-// and handed to the view in batches when the redraw comes back on (or when code asks about the
-// tree's structure), so tens of thousands of nodes load in linear time. Keep the redraw off
-// while loading large trees, and meanwhile ask about the tree through KeyedTree and TreeNode
-// members only (QTreeWidget's topLevelItem and the like do not see a batch yet).
+// and handed to the view in batches when the redraw comes back on (or when code asks the view
+// about a node: its index, expansion, selection), so tens of thousands of nodes load in linear
+// time. Keep the redraw off while loading large trees, and meanwhile ask about the tree through
+// KeyedTree and TreeNode members only (the view's model does not see a batch yet).
 // Walking siblings with Next, NodeAt loops and removing nodes one by one stay linear too.
 //
 // Accessibility: give the tree an accessible name (setAccessibleName, or LabelFor of
@@ -55,9 +55,10 @@
 #include "platform/text_key.h"
 #include "platform/widgets/image_list.h"
 
+#include <QColor>
 #include <QHash>
 #include <QPersistentModelIndex>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <optional>
 #include <vector>
 
@@ -105,19 +106,20 @@ private:
     TreeError m_error;
 };
 
-// One node. Made only by KeyedTree; use its Set... members rather than QTreeWidgetItem's
-// (a tick set through setCheckState would pass for the user's).
-class TreeNode : public QTreeWidgetItem {
+// One node. Made and deleted only by KeyedTree. Nodes are plain objects, not view items: the
+// view reads them through the tree's own model, so a node costs a third of a QTreeWidgetItem
+// and large trees load at a fraction of the time and memory.
+class TreeNode {
 public:
-    static constexpr int Type = QTreeWidgetItem::UserType + 1;
-    ~TreeNode() override;
+    TreeNode(const TreeNode&) = delete;
+    TreeNode& operator=(const TreeNode&) = delete;
 
     KeyedTree* Tree() const { return m_tree; }
     const QString& Key() const { return m_key; }
     int Index() const;
 
     QString Text() const { return m_text; }
-    void SetText(const QString& text) { setText(0, text); }
+    void SetText(const QString& text);
     const QString& Tag() const { return m_tag; }
     void SetTag(const QString& tag) { m_tag = tag; }
     // Picture number in the tree's image list; 0 for none. A number the list does not hold
@@ -142,33 +144,38 @@ public:
 
     // Navigation; nullptr where VB gives Nothing.
     TreeNode* Parent() const;
-    int Children() const;           // number of direct children
-    TreeNode* Child() const;        // first child
-    TreeNode* Next() const;         // next sibling
+    int Children() const { return int(m_children.size()); } // number of direct children
+    TreeNode* Child() const;                                 // first child
+    TreeNode* Next() const;                                  // next sibling
     TreeNode* FirstSibling() const; // first node under the same parent (maybe this node)
     TreeNode* Root() const;         // the top-level ancestor (this node at the top level)
 
-    // The text is kept in the node and the picture taken from the tree's image list when the
-    // view asks for them.
-    QVariant data(int column, int role) const override;
-    void setData(int column, int role, const QVariant& value) override;
-
 private:
     friend class KeyedTree;
+    friend class KeyedTreeModel;
     TreeNode(KeyedTree* tree, const QString& key, const QString& text, int image);
+    ~TreeNode() = default;
 
     KeyedTree* m_tree;
+    TreeNode* m_parent = nullptr;       // the tree's hidden root above the top level
+    std::vector<TreeNode*> m_children;  // owned
     QString m_key;
     QString m_text;
     QString m_tag;
     int m_image = 0;
     int m_index = 0;
-    int m_row = 0; // last known row under its parent; a hint, checked before use
+    mutable int m_row = 0; // last known row under its parent; a hint, checked before use
+    // Children the view knows of: the first m_shown; the rest wait for their batch.
+    int m_shown = 0;
     bool m_checked = false;
-    bool m_batched = false; // waits, outside the view, for its batch to be inserted
+    bool m_waiting = false;      // added while the redraw was off, not yet shown to the view
+    bool m_hasWaiting = false;   // has children waiting for their batch
+    bool m_hasBackColor = false; // has an entry among the tree's colours
 };
 
-class KeyedTree : public QTreeWidget {
+class KeyedTreeModel;
+
+class KeyedTree : public QTreeView {
     Q_OBJECT
 public:
     // Where Add places a node relative to another: First = first sibling of it, Last = last
@@ -198,8 +205,9 @@ public:
     // without it, in the order of `nodes`. So siblings may stand in another order than their
     // numbers. Fails, with the tree unchanged, with kKeyNotUnique when a key is taken (in the
     // tree or twice in `nodes`), kElementNotFound for a parent or placing position that is
-    // not in `nodes`, and kWouldMakeCycle when parents form a loop.
-    TreeStatus AddNodes(const QList<NewNode>& nodes, const QList<qsizetype>& placing = {});
+    // not in `nodes`, and kWouldMakeCycle when parents form a loop. A list handed over with
+    // std::move is let go as soon as its nodes are made, which lowers the load's peak.
+    TreeStatus AddNodes(QList<NewNode> nodes, const QList<qsizetype>& placing = {});
 
     // nullptr when no node has that key (an empty key finds nothing).
     TreeNode* Node(const QString& key) const;
@@ -211,8 +219,6 @@ public:
     TreeStatus Remove(const QString& key);
     void Remove(TreeNode* node);
     void Clear();
-    // QTreeWidget's clear() would miss nodes waiting in a batch; use Clear().
-    void clear() = delete;
 
     // Makes `node`, with everything under it, the last child of `newParent` (VB's
     // Set node.Parent = newParent). Keys, indexes, tags, pictures, ticks, expanded states and
@@ -241,7 +247,12 @@ public:
     bool Redraw() const { return !m_suspended; }
     void SetRedraw(bool on);
 
-    static TreeNode* AsNode(QTreeWidgetItem* item);
+    // The view's index of a node (its batch is shown first); invalid for nullptr.
+    QModelIndex IndexOf(const TreeNode* node) const;
+    // Where the node stands in the viewport.
+    QRect visualItemRect(const TreeNode* node) const { return visualRect(IndexOf(node)); }
+    // The node at a view index; nullptr for an invalid one.
+    TreeNode* NodeOf(const QModelIndex& index) const;
 
 signals:
     void NodeClick(TreeNode* node);
@@ -264,6 +275,7 @@ protected:
 private:
     friend class TreeNode;
     friend class KeyedTreeDelegate;
+    friend class KeyedTreeModel;
 
     // Changes made by code: expansions during them are not the user's.
     struct CodeChange {
@@ -273,16 +285,24 @@ private:
     };
 
     NodeResult addNode(TreeNode* relative, Relation relation, const QString& key, const QString& text, int image);
+    // Appends `node` under `parent`, telling the view, or keeping it for the batch while the
+    // redraw is off.
     void attach(TreeNode* parent, TreeNode* node);
-    // Hands every gathered batch to the view.
-    void flushBatches();
+    // Shows the view every node waiting in a batch.
+    void flushBatches() const;
+    bool isShown(const TreeNode* node) const;
+    void nodeChanged(TreeNode* node, int role);
+    // Deletes the node and everything under it, letting go of their keys and numbers; the
+    // node must be out of its parent's children already.
+    void destroy(TreeNode* node);
     void forget(TreeNode* node);
     void compactOrder() const;
-    int rowOf(TreeNode* node) const;
+    int rowOf(const TreeNode* node) const;
     bool onCheckBox(const QModelIndex& index, QPoint position) const;
-    TreeNode* nodeAt(const QModelIndex& index) const;
     void labelEditorOpening(const QModelIndex& index, bool& cancel);
 
+    KeyedTreeModel* m_model = nullptr;
+    TreeNode* m_root = nullptr; // above the top level; not a node of the tree
     QHash<TextKey, TreeNode*> m_byKey; // views the nodes' own keys
     // Nodes in the order of adding; removed nodes leave nullptr holes until the next read,
     // which closes them from the first hole on.
@@ -290,11 +310,9 @@ private:
     static constexpr size_t kNoHole = size_t(-1);
     mutable size_t m_firstHole = kNoHole;
     int m_count = 0;
-
-    // Batches waiting for the view while the redraw is off.
-    QList<QTreeWidgetItem*> m_batchedRoots;
-    QHash<TreeNode*, QList<QTreeWidgetItem*>> m_batchedChildren;
-    bool m_hasBatches = false;
+    // Parents with children waiting for the view while the redraw is off.
+    mutable std::vector<TreeNode*> m_waitingParents;
+    QHash<const TreeNode*, QColor> m_backColors;
 
     ImageList m_images;
     KeyedTreeDelegate* m_delegate = nullptr;

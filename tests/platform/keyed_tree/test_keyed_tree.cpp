@@ -281,7 +281,7 @@ void TestKeyedTree::moveKeepsSubtree()
         QCOMPARE(n->Tag(), u"tag "_s + n->Key());
         QCOMPARE(n->Image(), i);
         QCOMPARE(n->Checked(), i % 2 == 0);
-        QCOMPARE(n->checkState(0), i % 2 == 0 ? Qt::Checked : Qt::Unchecked);
+        QCOMPARE(tree.model()->data(tree.IndexOf(n), Qt::CheckStateRole).toInt(), i % 2 == 0 ? Qt::Checked : Qt::Unchecked);
     }
     QCOMPARE(tree.Node(u"A1"_s)->BackColor(), QColor(253, 216, 128));
     QVERIFY(tree.Node(u"A1"_s)->Expanded());
@@ -337,7 +337,7 @@ void TestKeyedTree::removeUpdatesLookup()
     QVERIFY(!tree.Node(u"C1"_s));
     QVERIFY(!tree.NodeAt(1));
     tree.SetRedraw(true);
-    QCOMPARE(tree.topLevelItemCount(), 0);
+    QCOMPARE(tree.model()->rowCount(), 0);
 }
 
 void TestKeyedTree::nodeCheckOnlyFromUser()
@@ -358,7 +358,7 @@ void TestKeyedTree::nodeCheckOnlyFromUser()
     tree.SetCheckboxes(false);
     a2->SetChecked(true);
     tree.SetCheckboxes(true);
-    QCOMPARE(a2->checkState(0), Qt::Checked);
+    QCOMPARE(tree.model()->data(tree.IndexOf(a2), Qt::CheckStateRole).toInt(), Qt::Checked);
     QCOMPARE(checks.count(), 0);
 
     // The user's click on the box ticks and raises NodeCheck, without choosing the node.
@@ -658,11 +658,11 @@ void TestKeyedTree::bulkLoadIsLinear()
             timer.start();
             while (tree.Count() > 0)
                 tree.Remove(tree.NodeAt(tree.Count()));
-            [&] { QCOMPARE(tree.topLevelItemCount(), 0); }();
+            [&] { QCOMPARE(tree.model()->rowCount(), 0); }();
         } else {
             [&] {
                 QCOMPARE(tree.Count(), total);
-                QCOMPARE(tree.topLevelItemCount(), parents);
+                QCOMPARE(tree.model()->rowCount(), parents);
                 TreeNode* last = tree.Node(u"$"_s + QString::number(parents - 1));
                 QCOMPARE(last->Children(), kChildren);
                 // Moving from the last node to the first attaches the children in reverse.
