@@ -80,8 +80,11 @@ QIcon positionIcon()
 // top-level one, so a loop of parent links is never entered. The nodes go in at once; a key
 // the tree already holds stops the load there (the nodes before it stay), except in the
 // every-open-link tree, which skips that branch of its top-level node and goes on.
+// With `withPositions`, every active position follows under its department's node, read as
+// the nodes are made; a failed read leaves the tree as it was. `clearFirst` empties the tree
+// once everything is read, just before the nodes go in.
 std::optional<db::Error> addDepartmentNodes(KeyedTree& tree, const QList<DepartmentEntry>& entries,
-                                            const DepartmentTreeOptions& options, QList<PositionEntry> positions = {})
+                                            const DepartmentTreeOptions& options, bool withPositions, bool clearFirst)
 {
     const bool allOpen = options.links == DepartmentLinks::AllOpen;
     const qsizetype n = entries.size();
@@ -108,17 +111,16 @@ std::optional<db::Error> addDepartmentNodes(KeyedTree& tree, const QList<Departm
         lastChild[size_t(parent)] = i;
     }
 
-    const bool mayClash = tree.Count() > 0;
+    const bool mayClash = !clearFirst && tree.Count() > 0;
     QList<KeyedTree::NewNode> nodes;
-    nodes.reserve(n + positions.size());
+    nodes.reserve(n);
     struct Pending {
         qsizetype entry;
         qsizetype parentNode;
     };
     std::vector<Pending> pending;
-    QHash<TextKey, qsizetype> nodeOf; // a department's place in `nodes`
-    if (!positions.isEmpty())
-        nodeOf.reserve(n);
+    // A department's place in `nodes`, by its entry.
+    std::vector<qsizetype> nodeOfEntry(withPositions ? size_t(n) : 0, -1);
     for (qsizetype top = 0; top < n; ++top) {
         if (!entries.at(top).parentCode.isEmpty())
             continue;
@@ -131,15 +133,15 @@ std::optional<db::Error> addDepartmentNodes(KeyedTree& tree, const QList<Departm
             if (mayClash && tree.Node(key)) {
                 if (!allOpen) {
                     // The nodes before it go in; the error is the one adding this node gives.
-                    if (const TreeStatus added = tree.AddNodes(nodes); !added)
+                    if (const TreeStatus added = tree.AddNodes(std::move(nodes)); !added)
                         return treeError(added.error());
                     return treeError(tree.AddRoot(key, QString()).error());
                 }
                 break; // the rest of this top-level node's branch is abandoned
             }
             const qsizetype self = nodes.size();
-            if (!positions.isEmpty())
-                nodeOf.insert(TextKey{entry.code}, self);
+            if (withPositions)
+                nodeOfEntry[size_t(next.entry)] = self;
             nodes.append(KeyedTree::NewNode{key, departmentText(entry),
                                             next.parentNode < 0 ? options.topImage : options.childImage, next.parentNode});
             const size_t mark = pending.size();
@@ -150,41 +152,41 @@ std::optional<db::Error> addDepartmentNodes(KeyedTree& tree, const QList<Departm
     }
     // The positions after every department, each under its department's node; one whose
     // department has no node, or whose key is taken, is left out.
-    {
+    if (withPositions && !entries.isEmpty()) {
         QSet<TextKey> taken;
-        taken.reserve(positions.size());
-        for (const PositionEntry& position : std::as_const(positions)) {
-            const qsizetype parent = nodeOf.value(TextKey{position.deptCode}, -1);
+        const db::Status read = EachActivePosition([&](PositionEntry&& position) {
+            const qsizetype entry = at.value(TextKey{position.deptCode}, -1);
+            const qsizetype parent = entry < 0 ? -1 : nodeOfEntry[size_t(entry)];
             if (parent < 0)
-                continue;
+                return;
             QString key = QLatin1Char('G') % position.code;
             if ((mayClash && tree.Node(key)) || taken.contains(TextKey{key}))
-                continue;
-            taken.insert(TextKey{key});
+                return;
             nodes.append(
                 KeyedTree::NewNode{std::move(key), CodeNameLine(position.code, position.name), kPositionImage, parent});
-        }
+            taken.insert(TextKey{nodes.last().key});
+        });
+        if (!read)
+            return read.error();
     }
-    // The positions as read are spent: let them go before the tree's own nodes are made, which
-    // on a large organisation keeps a fifth off the load's peak.
-    positions = QList<PositionEntry>();
+    if (clearFirst)
+        tree.Clear();
     if (const TreeStatus added = tree.AddNodes(std::move(nodes)); !added)
         return treeError(added.error());
     return std::nullopt;
 }
 
-// Everything LoadDepartmentTree does once the rows are read.
+// Everything LoadDepartmentTree does once the departments are read.
 std::optional<db::Error> fillDepartmentTree(KeyedTree& tree, const QList<DepartmentEntry>& entries,
-                                            const DepartmentTreeOptions& options, QList<PositionEntry> positions = {})
+                                            const DepartmentTreeOptions& options, bool withPositions = false)
 {
     const bool allOpen = options.links == DepartmentLinks::AllOpen;
     std::optional<db::Error> failed;
     {
         QuietLoad quiet(tree);
-        if (options.clearFirst)
-            tree.Clear();
-
         if (options.onlyDepartment) {
+            if (options.clearFirst)
+                tree.Clear();
             for (const DepartmentEntry& entry : entries) {
                 const NodeResult added = tree.AddRoot(QStringLiteral("$") + entry.code, departmentText(entry),
                                                       options.topImage);
@@ -194,7 +196,7 @@ std::optional<db::Error> fillDepartmentTree(KeyedTree& tree, const QList<Departm
                 }
             }
         } else {
-            failed = addDepartmentNodes(tree, entries, options, std::move(positions));
+            failed = addDepartmentNodes(tree, entries, options, withPositions, options.clearFirst);
         }
     }
     if (failed)
@@ -229,15 +231,7 @@ db::Result<QList<DepartmentEntry>> LoadDepartmentTree(KeyedTree& tree, const Dep
             entry.name.remove(QStringLiteral("\r\n"));
     }
 
-    QList<PositionEntry> positions;
-    if (options.allPositions && !entries.isEmpty()) {
-        db::Result<QList<PositionEntry>> read = ReadActivePositions();
-        if (!read)
-            return read.error();
-        positions = std::move(*read);
-    }
-
-    if (std::optional<db::Error> failed = fillDepartmentTree(tree, entries, options, std::move(positions)))
+    if (std::optional<db::Error> failed = fillDepartmentTree(tree, entries, options, options.allPositions))
         return *failed;
     return entries;
 }

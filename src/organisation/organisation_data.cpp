@@ -38,16 +38,17 @@ QString departmentQuery(DepartmentLinks links)
                           " WHERE 职能部门new.终止日期 IS NULL");
 }
 
-QList<PositionEntry> positions(const db::Rows& rows, bool withHolder)
+// By place, not by name: every position query selects 岗位代号, 岗位名称, 职能部门代号 [, 姓名],
+// and looking each column up by name again on every one of a hundred thousand rows shows.
+PositionEntry position(const db::Row& row) { return PositionEntry{row.text(0), row.text(1), row.text(2), QString()}; }
+
+PositionEntry positionWithHolder(const db::Row& row)
 {
-    QList<PositionEntry> list;
-    list.reserve(rows.size());
-    // By place, not by name: every position query selects 岗位代号, 岗位名称, 职能部门代号 [, 姓名],
-    // and looking each column up by name again on every one of a hundred thousand rows shows.
-    for (const db::Row& row : rows)
-        list.append(PositionEntry{row.text(0), row.text(1), row.text(2), withHolder ? row.text(3) : QString()});
-    return list;
+    return PositionEntry{row.text(0), row.text(1), row.text(2), row.text(3)};
 }
+
+const QString kActivePositions = QStringLiteral(
+    "SELECT 岗位代号, 岗位名称, 职能部门代号 FROM 岗位信息new WHERE 终止日期 IS NULL ORDER BY 岗位代号");
 
 } // namespace
 
@@ -100,29 +101,25 @@ db::Result<QList<PositionEntry>> ReadDepartmentPositions(const QString& deptCode
             sql += QStringLiteral(" LEFT JOIN 员工档案 ON 员工档案.工号 = 岗位信息new.工号");
         sql += QStringLiteral(" WHERE 职能部门new.职能部门编号 = ? AND 职能部门new.终止日期 IS NULL"
                               " AND 岗位信息new.终止日期 IS NULL ORDER BY 岗位信息new.岗位代号");
-        const db::Result<db::Rows> rows = gConn.query(sql, {deptCode});
-        if (!rows)
-            return rows.error();
-        return positions(*rows, holder);
+        return holder ? gConn.query(sql, {deptCode}, positionWithHolder) : gConn.query(sql, {deptCode}, position);
     }
     case PositionRead::PositionsOnly: {
-        const db::Result<db::Rows> rows = gConn.query(
-            QStringLiteral("SELECT 岗位代号, 岗位名称, 职能部门代号 FROM 岗位信息new"
-                           " WHERE 职能部门代号 = ? AND 终止日期 IS NULL ORDER BY 岗位代号"),
-            {deptCode});
-        if (!rows)
-            return rows.error();
-        return positions(*rows, false);
+        return gConn.query(QStringLiteral("SELECT 岗位代号, 岗位名称, 职能部门代号 FROM 岗位信息new"
+                                          " WHERE 职能部门代号 = ? AND 终止日期 IS NULL ORDER BY 岗位代号"),
+                           {deptCode}, position);
     }
     }
     return QList<PositionEntry>();
 }
 
-db::Result<QList<PositionEntry>> ReadActivePositions()
+db::Result<QList<PositionEntry>> ReadActivePositions() { return gConn.query(kActivePositions, {}, position); }
+
+db::Status EachActivePosition(const std::function<void(PositionEntry&&)>& each)
 {
-    const db::Result<db::Rows> rows = gConn.query(QStringLiteral(
-        "SELECT 岗位代号, 岗位名称, 职能部门代号 FROM 岗位信息new WHERE 终止日期 IS NULL ORDER BY 岗位代号"));
-    if (!rows)
-        return rows.error();
-    return positions(*rows, false);
+    return gConn.readEach(
+        kActivePositions, {},
+        [](void* context, const db::Row& row) {
+            (*static_cast<const std::function<void(PositionEntry&&)>*>(context))(position(row));
+        },
+        const_cast<std::function<void(PositionEntry&&)>*>(&each));
 }

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The order of the departments, and so of siblings at every level of a tree.
@@ -63,3 +64,6 @@ db::Result<QList<PositionEntry>> ReadDepartmentPositions(const QString& deptCode
 
 // Every active position, by position code.
 db::Result<QList<PositionEntry>> ReadActivePositions();
+// The same positions handed to `each` one at a time as they are read, never held as a list
+// (the tree of every position takes them straight into its nodes). Without holders.
+db::Status EachActivePosition(const std::function<void(PositionEntry&&)>& each);

@@ -6,7 +6,8 @@
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 #include <algorithm>
-#include <numeric>
+#include <cstring>
+#include <new>
 #include <utility>
 
 // The default item delegate, plus two things the tree needs of it: the check box's rectangle
@@ -79,7 +80,7 @@ public:
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override
     {
         const TreeNode* p = parent.isValid() ? node(parent) : m_tree->m_root;
-        if (column != 0 || row < 0 || row >= p->m_shown)
+        if (column != 0 || row < 0 || row >= p->m_children.shown)
             return {};
         TreeNode* child = p->m_children[size_t(row)];
         child->m_row = row;
@@ -100,7 +101,7 @@ public:
     {
         if (parent.column() > 0)
             return 0;
-        return (parent.isValid() ? node(parent) : m_tree->m_root)->m_shown;
+        return (parent.isValid() ? node(parent) : m_tree->m_root)->m_children.shown;
     }
 
     int columnCount(const QModelIndex& = {}) const override { return 1; }
@@ -176,7 +177,44 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
+// TreeNodeList
+
+void TreeNodeList::insert(size_t at, TreeNode* node)
+{
+    // Full when the count is 4 or a power of two above it (or the list is new).
+    const bool full = m_size == 0 || (m_size >= 4 && (m_size & (m_size - 1)) == 0);
+    if (full) {
+        const size_t capacity = m_size == 0 ? 4 : size_t(m_size) * 2;
+        auto* grown = static_cast<TreeNode**>(std::realloc(m_data, capacity * sizeof(TreeNode*)));
+        if (!grown)
+            throw std::bad_alloc();
+        m_data = grown;
+    }
+    std::memmove(m_data + at + 1, m_data + at, (size_t(m_size) - at) * sizeof(TreeNode*));
+    m_data[at] = node;
+    ++m_size;
+}
+
+void TreeNodeList::erase(size_t at)
+{
+    std::memmove(m_data + at, m_data + at + 1, (size_t(m_size) - at - 1) * sizeof(TreeNode*));
+    --m_size;
+}
+
+std::vector<TreeNode*> TreeNodeList::take()
+{
+    std::vector<TreeNode*> all(begin(), end());
+    std::free(std::exchange(m_data, nullptr));
+    m_size = 0;
+    shown = 0;
+    return all;
+}
+
+// ---------------------------------------------------------------------------------------------
 // TreeNode
+
+// A node of 120 bytes takes a 128-byte chunk of the allocator; one more byte, a 144-byte one.
+static_assert(sizeof(void*) != 8 || sizeof(TreeNode) <= 120);
 
 TreeNode::TreeNode(KeyedTree* tree, const QString& key, const QString& text, int image)
     : m_tree(tree), m_key(key), m_text(text), m_image(image)
@@ -265,7 +303,7 @@ TreeNode* TreeNode::Child() const
 {
     if (m_children.empty())
         return nullptr;
-    TreeNode* first = m_children.front();
+    TreeNode* first = m_children[0];
     first->m_row = 0;
     return first;
 }
@@ -380,8 +418,8 @@ NodeResult KeyedTree::addNode(TreeNode* relative, Relation relation, const QStri
         const bool shown = isShown(parent);
         if (shown)
             m_model->beginInsertRows(m_model->indexOf(parent), 0, 0);
-        parent->m_children.insert(parent->m_children.begin(), node);
-        ++parent->m_shown;
+        parent->m_children.insert(0, node);
+        ++parent->m_children.shown;
         if (shown)
             m_model->endInsertRows();
         break;
@@ -397,12 +435,12 @@ void KeyedTree::attach(TreeNode* parent, TreeNode* node)
     if (!isShown(parent)) {
         // The parent itself is not in the view yet: joining it costs nothing.
         parent->m_children.push_back(node);
-        ++parent->m_shown;
+        ++parent->m_children.shown;
     } else if (!m_suspended) {
         const int row = int(parent->m_children.size());
         m_model->beginInsertRows(m_model->indexOf(parent), row, row);
         parent->m_children.push_back(node);
-        ++parent->m_shown;
+        ++parent->m_children.shown;
         m_model->endInsertRows();
     } else {
         parent->m_children.push_back(node);
@@ -432,7 +470,7 @@ void KeyedTree::flushBatches() const
     const std::vector<TreeNode*> parents = std::exchange(m_waitingParents, {});
     for (TreeNode* parent : parents) {
         parent->m_hasWaiting = false;
-        const int first = parent->m_shown;
+        const int first = parent->m_children.shown;
         const int last = int(parent->m_children.size()) - 1;
         if (last < first)
             continue;
@@ -441,7 +479,7 @@ void KeyedTree::flushBatches() const
             m_model->beginInsertRows(m_model->indexOf(parent), first, last);
         for (int row = first; row <= last; ++row)
             parent->m_children[size_t(row)]->m_waiting = false;
-        parent->m_shown = last + 1;
+        parent->m_children.shown = last + 1;
         if (shown)
             m_model->endInsertRows();
     }
@@ -544,7 +582,7 @@ TreeStatus KeyedTree::AddNodes(QList<NewNode> nodes, const QList<qsizetype>& pla
         node->m_parent = p;
         node->m_row = int(p->m_children.size());
         p->m_children.push_back(node);
-        ++p->m_shown;
+        ++p->m_children.shown;
     };
     if (order.empty()) {
         for (qsizetype i = 0; i < n; ++i)
@@ -562,7 +600,7 @@ TreeStatus KeyedTree::AddNodes(QList<NewNode> nodes, const QList<qsizetype>& pla
         root->m_row = int(m_root->m_children.size());
         m_root->m_children.push_back(root);
     }
-    m_root->m_shown = int(m_root->m_children.size());
+    m_root->m_children.shown = int(m_root->m_children.size());
     m_model->endInsertRows();
     return {};
 }
@@ -622,7 +660,7 @@ int KeyedTree::rowOf(const TreeNode* node) const
     const TreeNode* parent = node->m_parent;
     if (!parent)
         return -1;
-    const std::vector<TreeNode*>& siblings = parent->m_children;
+    const TreeNodeList& siblings = parent->m_children;
     const int count = int(siblings.size());
     const int hint = std::clamp(node->m_row, 0, std::max(count - 1, 0));
     for (int d = 0; hint + d < count || hint - d >= 0; ++d) {
@@ -664,9 +702,9 @@ void KeyedTree::Remove(TreeNode* node)
     const bool shown = isShown(node);
     if (shown)
         m_model->beginRemoveRows(m_model->indexOf(parent), row, row);
-    parent->m_children.erase(parent->m_children.begin() + row);
-    if (row < parent->m_shown)
-        --parent->m_shown;
+    parent->m_children.erase(size_t(row));
+    if (row < parent->m_children.shown)
+        --parent->m_children.shown;
     if (shown)
         m_model->endRemoveRows();
     destroy(node);
@@ -676,9 +714,9 @@ void KeyedTree::Clear()
 {
     CodeChange change(this);
     m_model->beginResetModel();
-    for (TreeNode* node : std::exchange(m_root->m_children, {}))
+    for (TreeNode* node : m_root->m_children.take())
         destroy(node);
-    m_root->m_shown = 0;
+    m_root->m_children.shown = 0;
     m_root->m_hasWaiting = false;
     m_waitingParents.clear();
     m_byKey.clear();
@@ -720,8 +758,8 @@ TreeStatus KeyedTree::Move(TreeNode* node, TreeNode* newParent)
     TreeNode* oldParent = node->m_parent;
     const int row = rowOf(node);
     m_model->beginRemoveRows(m_model->indexOf(oldParent), row, row);
-    oldParent->m_children.erase(oldParent->m_children.begin() + row);
-    --oldParent->m_shown;
+    oldParent->m_children.erase(size_t(row));
+    --oldParent->m_children.shown;
     m_model->endRemoveRows();
 
     const int at = int(newParent->m_children.size());
@@ -729,7 +767,7 @@ TreeStatus KeyedTree::Move(TreeNode* node, TreeNode* newParent)
     node->m_parent = newParent;
     node->m_row = at;
     newParent->m_children.push_back(node);
-    ++newParent->m_shown;
+    ++newParent->m_children.shown;
     m_model->endInsertRows();
 
     for (TreeNode* item : expanded)

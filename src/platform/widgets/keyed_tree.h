@@ -59,6 +59,7 @@
 #include <QHash>
 #include <QPersistentModelIndex>
 #include <QTreeView>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -106,6 +107,35 @@ private:
     TreeError m_error;
 };
 
+// A node's children in order: one pointer and two counts, so that the node fits the allocator's
+// next smaller size class (every node of a large tree pays for this list, most of them empty).
+class TreeNodeList {
+public:
+    TreeNodeList() = default;
+    ~TreeNodeList() { std::free(m_data); }
+    TreeNodeList(const TreeNodeList&) = delete;
+    TreeNodeList& operator=(const TreeNodeList&) = delete;
+
+    size_t size() const { return size_t(m_size); }
+    bool empty() const { return m_size == 0; }
+    TreeNode* operator[](size_t i) const { return m_data[i]; }
+    TreeNode* const* begin() const { return m_data; }
+    TreeNode* const* end() const { return m_data + m_size; }
+    void insert(size_t at, TreeNode* node);
+    void push_back(TreeNode* node) { insert(size(), node); }
+    void erase(size_t at);
+    // Empties the list, handing over what it held.
+    std::vector<TreeNode*> take();
+
+private:
+    TreeNode** m_data = nullptr;
+    int m_size = 0; // the capacity follows from it: 4, then the power of two at or above it
+
+public:
+    // The children the view knows of: the first `shown`; the rest wait for their batch.
+    int shown = 0;
+};
+
 // One node. Made and deleted only by KeyedTree. Nodes are plain objects, not view items: the
 // view reads them through the tree's own model, so a node costs a third of a QTreeWidgetItem
 // and large trees load at a fraction of the time and memory.
@@ -145,8 +175,8 @@ public:
     // Navigation; nullptr where VB gives Nothing.
     TreeNode* Parent() const;
     int Children() const { return int(m_children.size()); } // number of direct children
-    TreeNode* Child() const;                                 // first child
-    TreeNode* Next() const;                                  // next sibling
+    TreeNode* Child() const;                                // first child
+    TreeNode* Next() const;                                 // next sibling
     TreeNode* FirstSibling() const; // first node under the same parent (maybe this node)
     TreeNode* Root() const;         // the top-level ancestor (this node at the top level)
 
@@ -157,20 +187,18 @@ private:
     ~TreeNode() = default;
 
     KeyedTree* m_tree;
-    TreeNode* m_parent = nullptr;       // the tree's hidden root above the top level
-    std::vector<TreeNode*> m_children;  // owned
+    TreeNode* m_parent = nullptr; // the tree's hidden root above the top level
+    TreeNodeList m_children;      // owned
     QString m_key;
     QString m_text;
     QString m_tag;
     int m_image = 0;
     int m_index = 0;
     mutable int m_row = 0; // last known row under its parent; a hint, checked before use
-    // Children the view knows of: the first m_shown; the rest wait for their batch.
-    int m_shown = 0;
-    bool m_checked = false;
-    bool m_waiting = false;      // added while the redraw was off, not yet shown to the view
-    bool m_hasWaiting = false;   // has children waiting for their batch
-    bool m_hasBackColor = false; // has an entry among the tree's colours
+    bool m_checked : 1 = false;
+    bool m_waiting : 1 = false;      // added while the redraw was off, not yet shown to the view
+    bool m_hasWaiting : 1 = false;   // has children waiting for their batch
+    bool m_hasBackColor : 1 = false; // has an entry among the tree's colours
 };
 
 class KeyedTreeModel;
