@@ -359,9 +359,14 @@ KeyedTree::KeyedTree(QWidget* parent) : QTreeView(parent)
 
 KeyedTree::~KeyedTree()
 {
-    // The view lets go of the model before the nodes go.
+    // The view lets go of the model before the nodes go; with every key and number going at
+    // once, the nodes need not take theirs out one by one.
     setModel(nullptr);
-    destroy(m_root);
+    m_byKey.clear();
+    m_order.clear();
+    m_waitingParents.clear();
+    m_backColors.clear();
+    destroy(m_root, false);
 }
 
 TreeNode* KeyedTree::NodeOf(const QModelIndex& index) const
@@ -605,7 +610,7 @@ TreeStatus KeyedTree::AddNodes(QList<NewNode> nodes, const QList<qsizetype>& pla
     return {};
 }
 
-void KeyedTree::destroy(TreeNode* node)
+void KeyedTree::destroy(TreeNode* node, bool forgetting)
 {
     // Depth first without recursion: a deep department chain must not exhaust the stack.
     std::vector<TreeNode*> pending{node};
@@ -613,7 +618,7 @@ void KeyedTree::destroy(TreeNode* node)
         TreeNode* current = pending.back();
         pending.pop_back();
         pending.insert(pending.end(), current->m_children.begin(), current->m_children.end());
-        if (current != m_root)
+        if (forgetting && current != m_root)
             forget(current);
         delete current;
     }
@@ -715,7 +720,7 @@ void KeyedTree::Clear()
     CodeChange change(this);
     m_model->beginResetModel();
     for (TreeNode* node : m_root->m_children.take())
-        destroy(node);
+        destroy(node, false);
     m_root->m_children.shown = 0;
     m_root->m_hasWaiting = false;
     m_waitingParents.clear();

@@ -320,9 +320,9 @@ private:
     void flushBatches() const;
     bool isShown(const TreeNode* node) const;
     void nodeChanged(TreeNode* node, int role);
-    // Deletes the node and everything under it, letting go of their keys and numbers; the
-    // node must be out of its parent's children already.
-    void destroy(TreeNode* node);
+    // Deletes the node and everything under it, letting go of their keys and numbers unless
+    // the whole tree goes; the node must be out of its parent's children already.
+    void destroy(TreeNode* node, bool forgetting = true);
     void forget(TreeNode* node);
     void compactOrder() const;
     int rowOf(const TreeNode* node) const;
@@ -357,6 +357,9 @@ private:
     };
     std::optional<PendingEdit> m_pendingEdit;
 };
+
+// Two texts and two numbers: a long list of them grows by moving its bytes.
+Q_DECLARE_TYPEINFO(KeyedTree::NewNode, Q_RELOCATABLE_TYPE);
 
 // Gives every descendant of node, at every depth, the node's tick, in one walk of its subtree;
 // ancestors and siblings keep theirs. Check-box trees call it from the user's NodeCheck only:
