@@ -10,18 +10,17 @@ namespace {
 
 const QString kFlowColumns = QStringLiteral("SELECT ID, 流程代号, 流程名称, 部门类别, 设置日期, 终止日期 FROM 签报流程");
 
-// The embedded database keeps a date as ISO text; read that directly, since the general
-// date-time reading tries several time formats in the local time zone first, which costs more
-// than the query on a long list.
+// A stored date, or the date at the head of a stored text that reads as something more (the
+// embedded database keeps dates as text). The row's own reading comes first: it reads ISO text
+// without a format parser, which on a long list costs more than the query.
 QDate dateOf(const db::Row& row, int column)
 {
+    if (const QDate date = row.date(column); date.isValid())
+        return date;
     const QVariant value = row.value(column);
-    if (value.typeId() == QMetaType::QString) {
-        const QDate date = QDate::fromString(value.toString().left(10), QStringLiteral("yyyy-MM-dd"));
-        if (date.isValid())
-            return date;
-    }
-    return row.date(column);
+    if (value.typeId() == QMetaType::QString)
+        return QDate::fromString(value.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+    return QDate();
 }
 
 SignFlow flowOf(const db::Row& row)
