@@ -41,12 +41,9 @@ public:
             return QVariant();
         switch (role) {
         case Qt::DisplayRole:
-        case Qt::EditRole:
-            return m_texts.at(index.row());
-        case Qt::UserRole:
-            return m_data.at(index.row());
-        default:
-            return QVariant();
+        case Qt::EditRole: return m_texts.at(index.row());
+        case Qt::UserRole: return m_data.at(index.row());
+        default: return QVariant();
         }
     }
 
@@ -61,8 +58,8 @@ public:
     {
         if (!holds(index))
             return QAbstractListModel::flags(index);
-        return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
-               Qt::ItemIsDropEnabled;
+        return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsDragEnabled
+             | Qt::ItemIsDropEnabled;
     }
 
     // Other roles (icons, colours, fonts) are not kept.

@@ -391,8 +391,8 @@ private slots:
         const QStringList lines{u"0001 甲"_s, u"0002 乙"_s, u"O'Brien"_s};
         for (const bool editable : {false, true}) {
             const char* style = editable ? "editable" : "list";
-            QTest::addRow("%s: empty box", style) << editable << u"empty"_s << lines
-                                                  << QStringList{u"0001"_s, u"0002"_s, u"0012"_s};
+            QTest::addRow("%s: empty box", style)
+                << editable << u"empty"_s << lines << QStringList{u"0001"_s, u"0002"_s, u"0012"_s};
             QTest::addRow("%s: empty box, no data", style) << editable << u"empty"_s << lines << QStringList();
             QTest::addRow("%s: item chosen, data for the first only", style)
                 << editable << u"chosen"_s << lines << QStringList{u"7"_s};
