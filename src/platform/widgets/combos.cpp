@@ -23,10 +23,18 @@ public:
         if (count == 0)
             return;
         beginInsertRows(QModelIndex(), row, row + count - 1);
-        m_texts.insert(row, count, QString());
-        m_data.insert(row, count, QString());
-        std::copy(texts.begin(), texts.end(), m_texts.begin() + row);
-        std::copy_n(data.begin(), std::min(count, int(data.size())), m_data.begin() + row);
+        if (m_texts.isEmpty()) {
+            // A box is mostly filled once, emptied first: share the caller's lists.
+            m_texts = texts;
+            m_data = data.size() > count ? data.first(count) : data;
+            if (m_data.size() < count)
+                m_data.resize(count);
+        } else {
+            m_texts.insert(row, count, QString());
+            m_data.insert(row, count, QString());
+            std::copy(texts.begin(), texts.end(), m_texts.begin() + row);
+            std::copy_n(data.begin(), std::min(count, int(data.size())), m_data.begin() + row);
+        }
         endInsertRows();
     }
 
