@@ -237,11 +237,11 @@ void cmdlYSTX::FillComboBoxFromSQL(ComboBox& combo, const QString& table, const 
         sql += QStringLiteral(" WHERE index_text = ?");
         params << filter;
     }
-    const Result<db::Rows> rows = gConn.query(sql + QStringLiteral(" ORDER BY ") + q(orderColumn), params);
-    if (failed(rows))
+    const Result<QStringList> texts = gConn.query(sql + QStringLiteral(" ORDER BY ") + q(orderColumn), params,
+                                                  [](const db::Row& row) { return row.text(0); });
+    if (failed(texts))
         return;
-    for (const db::Row& row : *rows)
-        combo.AddItem(row.text(0));
+    combo.AddItems(*texts);
 }
 
 void cmdlYSTX::SetComboValue(ComboBox& combo, const QString& value)

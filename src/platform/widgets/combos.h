@@ -22,6 +22,10 @@
 // In the drop-down list style, Text is the chosen item's text (empty for none), and SetText
 // chooses the first item with exactly that text (raising Click when the choice changes); a
 // text that no item has changes nothing.
+//
+// The items live in the box's own list model, texts and item data as strings (no icons or other
+// roles): QComboBox's item functions (insertItem, itemText, findText, setItemData, removeItem,
+// clear, the popup) work on it as on the model they come with. Do not give the box another model.
 
 #include <QComboBox>
 
@@ -39,6 +43,10 @@ public:
     // Adds an item at `index` (-1: at the end) and returns the index it got (VB's NewIndex).
     // ListIndex keeps pointing at the same item.
     int AddItem(const QString& text, const QString& data = QString(), int index = -1);
+    // Adds the items at the end, as AddItem for each in turn would, in one insertion: the
+    // choice, the text an editable box shows and the items already there stay as they were.
+    // `data` gives the item data of the first items (the rest get none).
+    void AddItems(const QStringList& texts, const QStringList& data = {});
     void RemoveItem(int index);
     void Clear();
 
@@ -67,6 +75,8 @@ private:
     // Makes QComboBox point at ListIndex without raising anything; an editable box shows `text`.
     void syncView(const QString& text);
 
+    class Items;
+    Items* m_items = nullptr; // the model, owned by the box
     Style m_style = Style::DropDownList;
     int m_listIndex = -1;
 };

@@ -322,7 +322,14 @@ void FillCodeNameList(ListBox& list, const QList<CodeName>& records)
 
 void FillCodeNameList(ComboBox& box, const QList<CodeName>& records)
 {
+    QStringList lines;
+    QStringList data;
+    lines.reserve(records.size());
+    data.reserve(records.size());
+    for (const CodeName& record : records) {
+        lines.append(CodeNameLine(record.code, record.name));
+        data.append(record.data);
+    }
     box.Clear();
-    for (const CodeName& record : records)
-        box.AddItem(CodeNameLine(record.code, record.name), record.data);
+    box.AddItems(lines, data);
 }

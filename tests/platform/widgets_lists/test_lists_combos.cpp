@@ -380,6 +380,127 @@ private slots:
         QCOMPARE(clicks.count(), 2);
     }
 
+    // AddItems against AddItem one at a time, from the states a box is filled in: empty, an
+    // item chosen, a typed text (which a drop-down list ignores).
+    void comboBulkAddEqualsOneByOne_data()
+    {
+        QTest::addColumn<bool>("editable");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("data");
+        const QStringList lines{u"0001 甲"_s, u"0002 乙"_s, u"O'Brien"_s};
+        for (const bool editable : {false, true}) {
+            const char* style = editable ? "editable" : "list";
+            QTest::addRow("%s: empty box", style)
+                << editable << u"empty"_s << lines << QStringList{u"0001"_s, u"0002"_s, u"0012"_s};
+            QTest::addRow("%s: empty box, no data", style) << editable << u"empty"_s << lines << QStringList();
+            QTest::addRow("%s: item chosen, data for the first only", style)
+                << editable << u"chosen"_s << lines << QStringList{u"7"_s};
+            QTest::addRow("%s: text typed", style) << editable << u"typed"_s << lines << QStringList();
+            QTest::addRow("%s: text typed in an empty box", style)
+                << editable << u"typed empty"_s << lines << QStringList();
+            QTest::addRow("%s: nothing to add", style) << editable << u"chosen"_s << QStringList() << QStringList();
+        }
+    }
+    void comboBulkAddEqualsOneByOne()
+    {
+        QFETCH(bool, editable);
+        QFETCH(QString, before);
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, data);
+        const auto style = editable ? ComboBox::Style::DropDownCombo : ComboBox::Style::DropDownList;
+        ComboBox oneByOne(style);
+        ComboBox bulk(style);
+        for (ComboBox* box : {&oneByOne, &bulk}) {
+            if (before == u"chosen" || before == u"typed") {
+                box->AddItem(u"old a"_s, u"a"_s);
+                box->AddItem(u"old b"_s, u"b"_s);
+            }
+            if (before == u"chosen")
+                box->SetListIndex(1);
+            if (before.startsWith(u"typed"))
+                box->SetText(u"手输"_s);
+        }
+        QSignalSpy clicks(&bulk, &ComboBox::Click);
+        QSignalSpy changes(&bulk, &ComboBox::Change);
+        const QString textBefore = bulk.Text();
+        const int indexBefore = bulk.ListIndex();
+
+        for (int i = 0; i < texts.size(); ++i)
+            oneByOne.AddItem(texts[i], i < data.size() ? data[i] : QString());
+        bulk.AddItems(texts, data);
+
+        QCOMPARE(bulk.ListCount(), oneByOne.ListCount());
+        for (int i = 0; i < bulk.ListCount(); ++i) {
+            QCOMPARE(bulk.List(i), oneByOne.List(i));
+            QCOMPARE(bulk.ItemData(i), oneByOne.ItemData(i));
+        }
+        QCOMPARE(bulk.ListIndex(), oneByOne.ListIndex());
+        QCOMPARE(bulk.ListIndex(), indexBefore);
+        QCOMPARE(bulk.Text(), oneByOne.Text());
+        QCOMPARE(bulk.Text(), textBefore);
+        QCOMPARE(bulk.currentIndex(), indexBefore); // the box shows no item it did not show
+        QCOMPARE(clicks.count(), 0);
+        QCOMPARE(changes.count(), 0);
+    }
+
+    // Callers and QComboBox itself use its item functions on the box's own model.
+    void comboQComboBoxApiOverItsModel_data()
+    {
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("list") << false;
+        QTest::newRow("editable") << true;
+    }
+    void comboQComboBoxApiOverItsModel()
+    {
+        QFETCH(bool, editable);
+        ComboBox combo(editable ? ComboBox::Style::DropDownCombo : ComboBox::Style::DropDownList);
+        combo.AddItems({u"0001 甲"_s, u"0002 乙"_s, u"x' or '1'='1"_s}, {u"0001"_s, u"0002"_s, u"3"_s});
+
+        QCOMPARE(combo.findText(u"0002 乙"_s), 1);
+        QCOMPARE(combo.findText(u"x' or '1'='1"_s, Qt::MatchExactly), 2);
+        QCOMPARE(combo.findText(u"0002"_s), -1);
+        QCOMPARE(combo.itemText(0), u"0001 甲"_s);
+        QCOMPARE(combo.itemData(1).toString(), u"0002"_s);
+
+        combo.setItemData(1, u"0099"_s);
+        QCOMPARE(combo.ItemData(1), u"0099"_s);
+        combo.SetItemData(0, u"0000"_s);
+        QCOMPARE(combo.itemData(0).toString(), u"0000"_s);
+        combo.setItemText(0, u"0000 零"_s);
+        QCOMPARE(combo.List(0), u"0000 零"_s);
+
+        combo.insertItem(1, u"插入"_s, u"5"_s); // QComboBox's own insertion
+        QCOMPARE(combo.ListCount(), 4);
+        QCOMPARE(combo.List(1), u"插入"_s);
+        QCOMPARE(combo.ItemData(1), u"5"_s);
+        QCOMPARE(combo.List(2), u"0002 乙"_s);
+
+        combo.removeItem(0);
+        QCOMPARE(combo.ListCount(), 3);
+        QCOMPARE(combo.List(0), u"插入"_s);
+        QCOMPARE(combo.List(1), u"0002 乙"_s);
+        combo.SetListIndex(1);
+        QCOMPARE(combo.Text(), u"0002 乙"_s);
+        QCOMPARE(combo.currentText(), u"0002 乙"_s);
+
+        // The popup lists the model's lines.
+        combo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&combo));
+        combo.showPopup();
+        QTRY_VERIFY(combo.view()->isVisible());
+        const QAbstractItemModel* shown = combo.view()->model();
+        QCOMPARE(shown->rowCount(), 3);
+        QCOMPARE(shown->index(2, 0).data().toString(), u"x' or '1'='1"_s);
+        combo.hidePopup();
+
+        combo.clear();
+        QCOMPARE(combo.ListCount(), 0);
+        QCOMPARE(combo.currentIndex(), -1);
+        QCOMPARE(combo.findText(u"插入"_s), -1);
+        QCOMPARE(combo.List(0), QString());
+    }
+
     void codeNameLines_data()
     {
         QTest::addColumn<QString>("line");
