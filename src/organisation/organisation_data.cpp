@@ -62,25 +62,27 @@ db::Result<QList<DepartmentEntry>> ReadDepartments(DepartmentOrder order, Depart
         params.append(*onlyDepartment);
     }
     sql += orderClause(order);
-    const db::Result<db::Rows> rows = gConn.query(sql, params);
-    if (!rows)
-        return rows.error();
-
     // Every order sorts by columns of the department row and ends with its (unique) code, so
     // the rows of one department, one per link that gives it a parent, come one after another.
+    // Read row by row: a large organisation's departments are never held twice.
     QList<DepartmentEntry> entries;
-    entries.reserve(rows->size());
-    for (const db::Row& row : *rows) {
-        const QString code = row.text(0);
-        const QString parent = row.text(2);
-        if (!entries.isEmpty() && entries.constLast().code == code) {
-            DepartmentEntry& entry = entries.last();
-            if (parent > entry.parentCode)
-                entry.parentCode = parent;
-            continue;
-        }
-        entries.append(DepartmentEntry{code, row.text(1), parent});
-    }
+    const db::Status read = gConn.readEach(
+        sql, params,
+        [](void* context, const db::Row& row) {
+            auto& list = *static_cast<QList<DepartmentEntry>*>(context);
+            QString code = row.text(0);
+            QString parent = row.text(2);
+            if (!list.isEmpty() && list.constLast().code == code) {
+                DepartmentEntry& entry = list.last();
+                if (parent > entry.parentCode)
+                    entry.parentCode = std::move(parent);
+                return;
+            }
+            list.append(DepartmentEntry{std::move(code), row.text(1), std::move(parent)});
+        },
+        &entries);
+    if (!read)
+        return read.error();
     return entries;
 }
 

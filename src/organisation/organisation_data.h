@@ -32,6 +32,7 @@ struct DepartmentEntry {
     QString name;
     QString parentCode; // empty: at the top
 };
+Q_DECLARE_TYPEINFO(DepartmentEntry, Q_RELOCATABLE_TYPE);
 
 // The active departments (终止日期 null), each once, in the order asked for. Where the link
 // rows give a department more than one current parent (two rows of the same latest date, or
