@@ -314,6 +314,42 @@ private slots:
         QVERIFY(!tree.Node(u"GP9"_s));
         QVERIFY(tree.Node(u"$1"_s)->Tag().isEmpty());
     }
+
+    // The urgency levels' tree: every position in the same load as the departments, as the
+    // departments followed by AddAllPositionNodes make it; a failed read of the positions leaves
+    // the tree as it was.
+    void everyPositionInTheSameLoad()
+    {
+        TestDatabase db(OrganisationTestTables());
+        QVERIFY(db.ok());
+        QVERIFY(WriteOrganisation(db, {"1|0", "2|1", "3|0"}, {"3|1|2020-01-01|0"}));
+        const QStringList columns{u"岗位代号"_s, u"岗位名称"_s, u"职能部门代号"_s, u"终止日期"_s};
+        for (const QStringList& position : {QStringList{"P2", "出纳", "1"}, QStringList{"P1", "经理", "1"},
+                                            QStringList{"P9", "撤销部门的岗位", "2"}, QStringList{"P5", "科员", "3"},
+                                            QStringList{"P0", "撤销的岗位", "1", "2020-01-01"}})
+            QVERIFY(db.insert(u"岗位信息new"_s, columns,
+                              {position[0], position[1], position[2],
+                               position.size() > 3 ? QVariant(QDate::fromString(position[3], Qt::ISODate)) : QVariant()}));
+        DepartmentTreeOptions options;
+        options.allPositions = true;
+        KeyedTree atOnce;
+        QVERIFY(LoadDepartmentTree(atOnce, options).ok());
+        KeyedTree twoSteps;
+        QVERIFY(LoadDepartmentTree(twoSteps).ok());
+        QVERIFY(AddAllPositionNodes(twoSteps).ok());
+        QCOMPARE(Nodes(atOnce), Nodes(twoSteps));
+        QCOMPARE(Children(atOnce, u"$1"_s), (QStringList{"$3=3 部门3", "GP1=P1 经理", "GP2=P2 出纳"}));
+
+        // Without the positions' table the load fails before anything is cleared or added.
+        QVERIFY(db.exec(u"ALTER TABLE 岗位信息new RENAME TO 岗位信息old"_s));
+        for (const bool clearFirst : {false, true}) {
+            KeyedTree tree;
+            QVERIFY(tree.AddRoot(u"old"_s, u"old"_s).ok());
+            options.clearFirst = clearFirst;
+            QVERIFY(!LoadDepartmentTree(tree, options).ok());
+            QCOMPARE(Nodes(tree), QStringList{u"old|old|0|"_s});
+        }
+    }
 };
 
 QTEST_MAIN(TestDepartmentTree)
