@@ -137,8 +137,8 @@ public:
 };
 
 // One node. Made and deleted only by KeyedTree. Nodes are plain objects, not view items: the
-// view reads them through the tree's own model, so a node costs a third of a QTreeWidgetItem
-// and large trees load at a fraction of the time and memory.
+// view reads them through the tree's own model, so a node takes half the memory a view item
+// with its private part does, and large trees load in far less time.
 class TreeNode {
 public:
     TreeNode(const TreeNode&) = delete;
