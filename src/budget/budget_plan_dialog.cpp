@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTime>
 
 namespace {
 
@@ -60,8 +61,32 @@ constexpr std::array<std::array<int, 4>, 5> kHeaderBoxes{
 void Inform(const QString& text) { ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, kTitle); }
 
 // A date as the window shows and stores it: "YYYY-MM-DD" when the text is one, else as it is.
+// "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS" with a real date and time: how dates are stored.
+bool IsStoredDate(const QString& text)
+{
+    if (text.size() != 10 && text.size() != 19)
+        return false;
+    const auto digits = [&](qsizetype from, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            if (text[i] < u'0' || text[i] > u'9')
+                return -1;
+            value = value * 10 + (text[i].unicode() - u'0');
+        }
+        return value;
+    };
+    if (text[4] != u'-' || text[7] != u'-' || !QDate::isValid(digits(0, 4), digits(5, 2), digits(8, 2)))
+        return false;
+    return text.size() == 10
+        || (text[10] == u' ' && text[13] == u':' && text[16] == u':'
+            && QTime::isValid(digits(11, 2), digits(14, 2), digits(17, 2)));
+}
+
 QString DateText(const QString& text)
 {
+    // The list shows every system's dates: stored ones need no general date reader.
+    if (IsStoredDate(text))
+        return text.left(10);
     if (const std::optional<QDateTime> date = vb::ParseDate(text))
         return date->date().toString(QStringLiteral("yyyy-MM-dd"));
     return text;
