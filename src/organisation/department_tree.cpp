@@ -153,6 +153,12 @@ std::optional<db::Error> addDepartmentNodes(KeyedTree& tree, const QList<Departm
     // The positions after every department, each under its department's node; one whose
     // department has no node, or whose key is taken, is left out.
     if (withPositions && !entries.isEmpty()) {
+        // The positions come by code: while each key is above the last one taken, none can be
+        // taken twice, and no set of the keys is needed. Once they stop rising (a duplicate, or
+        // an order the database's collation gives), the keys taken so far go into a set that
+        // every later key is checked against.
+        const qsizetype firstPosition = nodes.size();
+        bool rising = true;
         QSet<TextKey> taken;
         const db::Status read = EachActivePosition([&](PositionEntry&& position) {
             const qsizetype entry = at.value(TextKey{position.deptCode}, -1);
@@ -160,17 +166,27 @@ std::optional<db::Error> addDepartmentNodes(KeyedTree& tree, const QList<Departm
             if (parent < 0)
                 return;
             QString key = QLatin1Char('G') % position.code;
-            if ((mayClash && tree.Node(key)) || taken.contains(TextKey{key}))
+            if (mayClash && tree.Node(key))
+                return;
+            if (rising && nodes.size() > firstPosition && !(nodes.constLast().key < key)) {
+                rising = false;
+                for (qsizetype i = firstPosition; i < nodes.size(); ++i)
+                    taken.insert(TextKey{nodes.at(i).key});
+            }
+            if (!rising && taken.contains(TextKey{key}))
                 return;
             nodes.append(
                 KeyedTree::NewNode{std::move(key), CodeNameLine(position.code, position.name), kPositionImage, parent});
-            taken.insert(TextKey{nodes.last().key});
+            if (!rising)
+                taken.insert(TextKey{nodes.constLast().key});
         });
         if (!read)
             return read.error();
     }
     if (clearFirst)
         tree.Clear();
+    // What the list grew by while the positions came is given back before the nodes are made.
+    nodes.squeeze();
     if (const TreeStatus added = tree.AddNodes(std::move(nodes)); !added)
         return treeError(added.error());
     return std::nullopt;

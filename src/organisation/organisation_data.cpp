@@ -83,6 +83,7 @@ db::Result<QList<DepartmentEntry>> ReadDepartments(DepartmentOrder order, Depart
         &entries);
     if (!read)
         return read.error();
+    entries.squeeze(); // the dialogs keep the list
     return entries;
 }
 

@@ -504,12 +504,9 @@ TreeStatus KeyedTree::AddNodes(QList<NewNode> nodes, const QList<qsizetype>& pla
     const TreeError misplaced{TreeError::kElementNotFound, QStringLiteral("要添加的节点的上级或位置不在所添加的节点中")};
 
     // Everything is checked before the tree changes.
-    std::vector<qsizetype> parents(size_t(n), -1);
-    for (qsizetype i = 0; i < n; ++i) {
-        const qsizetype parent = nodes.at(i).parent;
-        if (parent < -1 || parent >= n)
+    for (const NewNode& node : std::as_const(nodes)) {
+        if (node.parent < -1 || node.parent >= n)
             return misplaced;
-        parents[size_t(i)] = parent;
     }
     std::vector<qsizetype> order;
     if (!placing.isEmpty()) {
@@ -533,13 +530,13 @@ TreeStatus KeyedTree::AddNodes(QList<NewNode> nodes, const QList<qsizetype>& pla
             qsizetype j = i;
             while (j >= 0 && state[size_t(j)] == kUnknown) {
                 state[size_t(j)] = kOnPath;
-                j = parents[size_t(j)];
+                j = nodes.at(j).parent;
             }
             if (j >= 0 && state[size_t(j)] == kOnPath) {
                 return TreeError{TreeError::kWouldMakeCycle,
                                  QStringLiteral("不能把节点“%1”放在它自己或它的下级节点之下").arg(nodes.at(j).text)};
             }
-            for (j = i; j >= 0 && state[size_t(j)] == kOnPath; j = parents[size_t(j)])
+            for (j = i; j >= 0 && state[size_t(j)] == kOnPath; j = nodes.at(j).parent)
                 state[size_t(j)] = kLeadsToTop;
         }
     }
@@ -550,6 +547,9 @@ TreeStatus KeyedTree::AddNodes(QList<NewNode> nodes, const QList<qsizetype>& pla
     for (qsizetype i = 0; i < n; ++i) {
         const NewNode& wanted = nodes.at(i);
         auto* node = new TreeNode(this, wanted.key, wanted.text, wanted.image);
+        // The row hint holds the parent's position until the node is placed: the list goes
+        // before then.
+        node->m_row = int(wanted.parent);
         made[size_t(i)] = node;
         if (wanted.key.isEmpty())
             continue;
@@ -578,7 +578,7 @@ TreeStatus KeyedTree::AddNodes(QList<NewNode> nodes, const QList<qsizetype>& pla
     std::vector<TreeNode*> roots;
     const auto place = [&](qsizetype at) {
         TreeNode* node = made[size_t(at)];
-        const qsizetype parent = parents[size_t(at)];
+        const qsizetype parent = node->m_row;
         if (parent < 0) {
             roots.push_back(node);
             return;
