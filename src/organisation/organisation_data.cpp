@@ -122,7 +122,7 @@ db::Status EachActivePosition(const std::function<void(PositionEntry&&)>& each)
     return gConn.readEach(
         kActivePositions, {},
         [](void* context, const db::Row& row) {
-            (*static_cast<const std::function<void(PositionEntry&&)>*>(context))(position(row));
+            (*static_cast<const std::function<void(PositionEntry &&)>*>(context))(position(row));
         },
-        const_cast<std::function<void(PositionEntry&&)>*>(&each));
+        const_cast<std::function<void(PositionEntry &&)>*>(&each));
 }

@@ -324,9 +324,9 @@ private slots:
         QVERIFY(db.ok());
         QVERIFY(WriteOrganisation(db, {"1|0", "2|1", "3|0"}, {"3|1|2020-01-01|0"}));
         const QStringList columns{u"岗位代号"_s, u"岗位名称"_s, u"职能部门代号"_s, u"终止日期"_s};
-        for (const QStringList& position : {QStringList{"P2", "出纳", "1"}, QStringList{"P1", "经理", "1"},
-                                            QStringList{"P9", "撤销部门的岗位", "2"}, QStringList{"P5", "科员", "3"},
-                                            QStringList{"P0", "撤销的岗位", "1", "2020-01-01"}})
+        for (const QStringList& position :
+             {QStringList{"P2", "出纳", "1"}, QStringList{"P1", "经理", "1"}, QStringList{"P9", "撤销部门的岗位", "2"},
+              QStringList{"P5", "科员", "3"}, QStringList{"P0", "撤销的岗位", "1", "2020-01-01"}})
             QVERIFY(db.insert(u"岗位信息new"_s, columns,
                               {position[0], position[1], position[2],
                                position.size() > 3 ? QVariant(QDate::fromString(position[3], Qt::ISODate)) : QVariant()}));

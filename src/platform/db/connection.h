@@ -146,7 +146,7 @@ private:
     bool m_transactionFailed = false;
     mutable qint64 m_statementCount = 0;
     int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
-    mutable qint64 m_busySince = -1; // ms since the epoch when the current statement began to wait
+    mutable qint64 m_busySince = -1;   // ms since the epoch when the current statement began to wait
     mutable bool m_inBusyWait = false; // events are being handled while a statement waits
     QString m_sqliteFile;              // the SQLite file open, kept so that no other feature opens it
 };

@@ -177,8 +177,8 @@ public:
     int Children() const { return int(m_children.size()); } // number of direct children
     TreeNode* Child() const;                                // first child
     TreeNode* Next() const;                                 // next sibling
-    TreeNode* FirstSibling() const; // first node under the same parent (maybe this node)
-    TreeNode* Root() const;         // the top-level ancestor (this node at the top level)
+    TreeNode* FirstSibling() const;                         // first node under the same parent (maybe this node)
+    TreeNode* Root() const;                                 // the top-level ancestor (this node at the top level)
 
 private:
     friend class KeyedTree;
@@ -330,7 +330,7 @@ private:
     void labelEditorOpening(const QModelIndex& index, bool& cancel);
 
     KeyedTreeModel* m_model = nullptr;
-    TreeNode* m_root = nullptr; // above the top level; not a node of the tree
+    TreeNode* m_root = nullptr;        // above the top level; not a node of the tree
     QHash<TextKey, TreeNode*> m_byKey; // views the nodes' own keys
     // Nodes in the order of adding; removed nodes leave nullptr holes until the next read,
     // which closes them from the first hole on.

@@ -546,7 +546,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, inTransaction);
         QFETCH(int, expectedError);
-        QVERIFY(m_conn->exec(QStringLiteral("INSERT INTO 人员 (工号, 姓名) VALUES ('1', '甲'), ('2', '乙'), ('3', '乙')")).ok());
+        QVERIFY(
+            m_conn->exec(QStringLiteral("INSERT INTO 人员 (工号, 姓名) VALUES ('1', '甲'), ('2', '乙'), ('3', '乙')")).ok());
         const QString update = QStringLiteral("UPDATE 人员 SET 姓名 = '改' WHERE 姓名 = ?");
         Status one;
         {
