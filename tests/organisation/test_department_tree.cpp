@@ -332,12 +332,16 @@ private slots:
                                position.size() > 3 ? QVariant(QDate::fromString(position[3], Qt::ISODate)) : QVariant()}));
         DepartmentTreeOptions options;
         options.allPositions = true;
+        // Loads the tree at once into `atOnce` and checks it against departments, then positions.
+        const auto loadAndCompare = [&](KeyedTree& atOnce) {
+            QVERIFY(LoadDepartmentTree(atOnce, options).ok());
+            KeyedTree twoSteps;
+            QVERIFY(LoadDepartmentTree(twoSteps).ok());
+            QVERIFY(AddAllPositionNodes(twoSteps).ok());
+            QCOMPARE(Nodes(atOnce), Nodes(twoSteps));
+        };
         KeyedTree atOnce;
-        QVERIFY(LoadDepartmentTree(atOnce, options).ok());
-        KeyedTree twoSteps;
-        QVERIFY(LoadDepartmentTree(twoSteps).ok());
-        QVERIFY(AddAllPositionNodes(twoSteps).ok());
-        QCOMPARE(Nodes(atOnce), Nodes(twoSteps));
+        loadAndCompare(atOnce);
         QCOMPARE(Children(atOnce, u"$1"_s), (QStringList{"$3=3 部门3", "GP1=P1 经理", "GP2=P2 出纳"}));
 
         // Codes that stop rising as exact texts (the collation sorts p7 among the upper-case
@@ -345,11 +349,7 @@ private slots:
         for (const QStringList& position : {QStringList{"p7", "小写代号", "3"}, QStringList{"P8", "科员", "3"}})
             QVERIFY(db.insert(u"岗位信息new"_s, columns, {position[0], position[1], position[2], QVariant()}));
         KeyedTree again;
-        QVERIFY(LoadDepartmentTree(again, options).ok());
-        KeyedTree againTwoSteps;
-        QVERIFY(LoadDepartmentTree(againTwoSteps).ok());
-        QVERIFY(AddAllPositionNodes(againTwoSteps).ok());
-        QCOMPARE(Nodes(again), Nodes(againTwoSteps));
+        loadAndCompare(again);
         QCOMPARE(Children(again, u"$3"_s), (QStringList{"GP5=P5 科员", "Gp7=p7 小写代号", "GP8=P8 科员"}));
 
         // Without the positions' table the load fails before anything is cleared or added.
