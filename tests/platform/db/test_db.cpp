@@ -263,6 +263,7 @@ private slots:
         QTest::newRow("its -wal") << "-wal" << true;
         QTest::newRow("its -shm") << "-shm" << true;
         QTest::newRow("its -journal, not there yet") << "-journal" << true;
+        QTest::newRow("renamed while open") << "renamed" << true;
         QTest::newRow("opened through a link: the -wal beside its target") << "link-wal" << true;
         QTest::newRow("opened through a link: the -shm beside its target") << "link-shm" << true;
         QTest::newRow("a file beside it") << "beside" << false;
@@ -289,6 +290,9 @@ private slots:
         } else if (kind == QLatin1String("beside")) {
             QFile file(other);
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write("picture") == 7);
+            path = other;
+        } else if (kind == QLatin1String("renamed")) {
+            std::filesystem::rename(target, QFileInfo(other).filesystemFilePath());
             path = other;
         } else if (kind.startsWith(QLatin1String("link-"))) {
             // SQLite follows the link: its companions are beside the target, under names that
