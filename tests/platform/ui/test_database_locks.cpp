@@ -1,12 +1,14 @@
-// Two programs on one SQLite file: the file-choice box leaves the connection's locks alone, and
-// a statement that waits for another program keeps the window drawn, ends its wait (the
+// Two programs on one SQLite file: the file-choice box and pictures named in a page leave the
+// connection's locks alone, and a statement that waits for another program keeps the window drawn, ends its wait (the
 // pointer is the arrow again) and lets the next statement wait again. The other program is
 // SQLite's own shell.
 
 #include "platform/db/connection.h"
+#include "platform/html/html_view.h"
 #include "platform/ui/seams.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -150,6 +152,61 @@ private slots:
         QCOMPARE(ui::ChooseFile(choice), QString());
         poll.stop();
         QVERIFY(typeShown);
+
+        QCOMPARE(runShell(path, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("1"));
+        QVERIFY(QFile::exists(wal));
+        QVERIFY(c.exec(QStringLiteral("INSERT INTO t VALUES (2)")).ok());
+        QCOMPARE(runShell(path, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("2"));
+    }
+
+    // A page whose picture or style sheet names the database, shown from a file beside it or
+    // set without one (names then resolve against the working folder), opens no file there.
+    void pagesNamingTheDatabaseLeaveItItsLocks_data()
+    {
+        QTest::addColumn<bool>("fromFile");
+        QTest::addColumn<QString>("markup"); // "{path}": the database's path, "{name}": its name
+        QTest::newRow("picture, relative name") << true << "<img src=\"{name}\">";
+        QTest::newRow("picture, absolute path") << true << "<img src=\"{path}\">";
+        QTest::newRow("picture, file: URL") << true << "<img src=\"file://{path}\">";
+        QTest::newRow("style sheet") << true << "<link rel=\"stylesheet\" type=\"text/css\" href=\"{name}\">";
+        QTest::newRow("no file shown, picture, relative name") << false << "<img src=\"{name}\">";
+        QTest::newRow("no file shown, picture, absolute path") << false << "<img src=\"{path}\">";
+    }
+    void pagesNamingTheDatabaseLeaveItItsLocks()
+    {
+        QFETCH(bool, fromFile);
+        QFETCH(QString, markup);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("db.sqlite"));
+        Connection c;
+        QVERIFY(c.open(connectionString(path), FileMode::CreateIfMissing).ok());
+        QVERIFY(c.exec(QStringLiteral("CREATE TABLE t (a)")).ok());
+        QVERIFY(c.exec(QStringLiteral("INSERT INTO t VALUES (1)")).ok());
+        const QString wal = path + QStringLiteral("-wal");
+        QVERIFY(QFile::exists(wal));
+
+        markup.replace(QStringLiteral("{path}"), path).replace(QStringLiteral("{name}"), QFileInfo(path).fileName());
+        const QString page = html::DocumentWithBody(QStringLiteral("<p>x</p>") + markup);
+        const QString working = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder.path()));
+        {
+            HtmlView view;
+            view.resize(300, 200);
+            if (fromFile) {
+                const QString file = folder.filePath(QStringLiteral("page.html"));
+                QFile written(file);
+                QVERIFY(written.open(QIODevice::WriteOnly) && written.write(page.toUtf8()) > 0);
+                written.close();
+                QVERIFY(view.Navigate(file));
+            } else {
+                view.setHtml(page);
+            }
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            view.viewport()->grab(); // laid out and drawn, pictures and all
+            QVERIFY(view.toPlainText().startsWith(u'x'));
+        }
+        QVERIFY(QDir::setCurrent(working));
 
         QCOMPARE(runShell(path, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("1"));
         QVERIFY(QFile::exists(wal));
