@@ -49,9 +49,11 @@ void ReportOutside(const QString& name, int icon, const std::optional<QString>& 
 void ReportOutsideOnWrite(const QString& name) { ReportOutside(name, ui::vbCritical, QStringLiteral("下载文件出错!")); }
 
 // Writes an HTML working file: the body in a whole document declared UTF-8, replacing the
-// file. The error's text when it fails.
+// file. The error's text when it fails or the file is refused.
 std::optional<QString> WriteWorkingFile(const QString& path, const QString& body)
 {
+    if (QString refused = db::DatabaseFileRefusal(path); !refused.isEmpty())
+        return refused;
     QSaveFile file(path);
     const QByteArray bytes = html::DocumentWithBody(body).toUtf8();
     if (!file.open(QIODevice::WriteOnly))
@@ -631,9 +633,11 @@ void frmXZ文件模板设置::Command8_Click()
         ui::MsgBox(QStringLiteral("文件名重复，请输入新的文件名"));
         return;
     }
-    if (const QString refused = db::DatabaseFileRefusal(sourcePath); !refused.isEmpty()) {
-        ui::MsgBox(refused);
-        return;
+    for (const QString& named : {sourcePath, *target}) {
+        if (const QString refused = db::DatabaseFileRefusal(named); !refused.isEmpty()) {
+            ui::MsgBox(refused);
+            return;
+        }
     }
     QFile file(sourcePath);
     if (!file.copy(*target))

@@ -2,6 +2,7 @@
 
 #include "documents/document_attachments_data.h"
 #include "documents/documents_ui.h"
+#include "platform/db/database_file.h"
 #include "platform/forms/place.h"
 #include "platform/ui/seams.h"
 #include "platform/widgets/combos.h"
@@ -266,6 +267,10 @@ void DocumentAttachments::Command14_Click()
     }
     const QString path = QDir(temp).filePath(
         FileNameInFolder(MSFlexGrid3->TextMatrix(row, kNumberCol) + u'.' + MSFlexGrid3->TextMatrix(row, kTypeCol)));
+    if (const QString refused = db::DatabaseFileRefusal(path); !refused.isEmpty()) {
+        ReportFailure(fileError(refused));
+        return;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(**content) != (*content)->size() || !file.commit()) {
         ReportFailure(fileError(file.errorString()));

@@ -1,6 +1,7 @@
 #include "documents/seal_pictures.h"
 
 #include "documents/documents_ui.h"
+#include "platform/db/database_file.h"
 #include "shell/data_procedures.h"
 #include "shell/program_info.h"
 
@@ -14,6 +15,9 @@ bool holdsAlready(const QString& file, const QByteArray& picture)
 {
     if (picture.size() < 8)
         return false; // no stored file: SaveFieldToFile refuses it
+    // Refused before it is read; SaveFieldToFile then refuses it too and says so.
+    if (!db::DatabaseFileRefusal(file).isEmpty())
+        return false;
     const QFileInfo info(file);
     if (!info.isFile() || info.size() != picture.size())
         return false;

@@ -2,6 +2,7 @@
 
 #include "invoicing/invoicing_items_data.h"
 #include "invoicing/invoicing_items_parts.h"
+#include "platform/db/database_file.h"
 #include "platform/forms/place.h"
 #include "platform/ui/seams.h"
 #include "platform/vb/code_page.h"
@@ -231,7 +232,8 @@ void OfficeSettingsPanels::fillFolderBoxes()
 {
     const QString path = FolderFilePath(NameOfItem(m_host.officeText()));
     QStringList lines;
-    if (!path.isEmpty()) {
+    // A file that cannot be read, or is refused, shows empty boxes, as a missing one does.
+    if (!path.isEmpty() && db::DatabaseFileRefusal(path).isEmpty()) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
             lines = vb::DecodeCodePage(file.readAll(), 936).split(QStringLiteral("\r\n"));
@@ -263,6 +265,10 @@ void OfficeSettingsPanels::Command5_Click()
     const std::optional<QByteArray> bytes = vb::EncodeGbk(text);
     if (!bytes) {
         ui::MsgBox(QStringLiteral("目录中有不能保存的字符，请重新选择目录"), ui::vbOKOnly + ui::vbExclamation);
+        return;
+    }
+    if (const QString refused = db::DatabaseFileRefusal(path); !refused.isEmpty()) {
+        ui::MsgBox(refused, ui::vbOKOnly + ui::vbExclamation);
         return;
     }
     QSaveFile file(path);
@@ -383,6 +389,10 @@ void OfficeSettingsPanels::RenameNewFolder()
     const QString target = QDir(m_dirPath).absoluteFilePath(name);
     const bool plain = !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
                     && name != QStringLiteral(".") && name != kParent;
+    if (const QString refused = db::DatabaseFileRefusal(target); plain && !refused.isEmpty()) {
+        ui::MsgBox(refused, ui::vbOKOnly + ui::vbExclamation);
+        return;
+    }
     if (target != Text4->Tag() && (!plain || !QDir().rename(Text4->Tag(), target))) {
         ui::MsgBox(QStringLiteral("无法把文件夹改名为") + name, ui::vbOKOnly + ui::vbExclamation);
         return;

@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "platform/db/database_file.h"
 #include "platform/ui/seams.h"
 #include "platform/widgets/events.h"
 #include "platform/widgets/lists.h"
@@ -111,10 +112,13 @@ bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
 
 void MDIForm1::paintBackground()
 {
-    // The picture is read once; a missing or unreadable file leaves the plain background.
+    // The picture is read once; a missing, unreadable or refused file leaves the plain
+    // background.
     if (!m_backgroundRead) {
         m_backgroundRead = true;
-        m_background.load(QCoreApplication::applicationDirPath() + QStringLiteral("/MDI.BMP"));
+        const QString picture = QCoreApplication::applicationDirPath() + QStringLiteral("/MDI.BMP");
+        if (db::DatabaseFileRefusal(picture).isEmpty())
+            m_background.load(picture);
     }
     QMdiArea* area = MdiArea();
     if (m_background.isNull()) {

@@ -21,9 +21,13 @@
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <filesystem>
 
 namespace {
 
@@ -59,6 +63,17 @@ bool writeFixture(TestDatabase& db)
 }
 
 void chooseOffice(F& f, int index) { f.Combo1->SetListIndex(index); }
+
+// Another program that opens the database, runs one statement and closes it again; what it
+// printed.
+QString inAnotherProgram(const QString& path, const QString& sql)
+{
+    QProcess shell;
+    shell.start(QStandardPaths::findExecutable(QStringLiteral("sqlite3")), {path, sql});
+    if (!shell.waitForFinished(30000))
+        return QStringLiteral("(the shell did not finish)");
+    return QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError()).trimmed();
+}
 
 // Types into the cell editor as a user does, Enter included.
 void typeAndEnter(F& f, const QString& text)
@@ -157,8 +172,9 @@ private slots:
         typeAndEnter(*f, "6");
 
         f->Command1->click();
-        QCOMPARE(db.rows(kItems), (QStringList{"O1|A01|2221|1|物业|6", "O1|A02|NULL|2|O'Brien water|6", "O1|A03|8888|3|电|13",
-                                               "O1|A04|NULL|4|停|5", "O1|A05|222101|12|垃圾费|6", "O3|A02|NULL|9|旧|1"}));
+        QCOMPARE(db.rows(kItems),
+                 (QStringList{"O1|A01|2221|1|物业|6", "O1|A02|NULL|2|O'Brien water|6", "O1|A03|8888|3|电|13",
+                              "O1|A04|NULL|4|停|5", "O1|A05|222101|12|垃圾费|6", "O3|A02|NULL|9|旧|1"}));
         QVERIFY(f->Label2->isEnabled());
         QCOMPARE(grid.TextMatrix(4, F::colId), QStringLiteral("6"));
         QCOMPARE(ui.pending(), 0);
@@ -426,6 +442,39 @@ private slots:
         chooseOffice(*f, 0);
         QCOMPARE(f->Text2[0]->Text(), exports);
         QCOMPARE(f->Text2[2]->Text(), backup);
+    }
+
+    // An office's folder file that is the database (a link to it here) is neither read when
+    // the office is chosen nor replaced by "确定": the database keeps its locks and content.
+    void aFolderFileThatIsTheDatabaseIsRefused()
+    {
+        TestDatabase db(InvoicingTestTables());
+        QVERIFY(db.ok() && writeFixture(db));
+        QVERIFY(db.exec("CREATE TABLE 标记 (a)") && db.exec("INSERT INTO 标记 VALUES (1)"));
+        const QString file = QDir(UserDataFolder()).filePath("一处.Cfg");
+        QVERIFY(QDir().mkpath(UserDataFolder()));
+        QFile::remove(file);
+        std::filesystem::create_symlink(QFileInfo(db.path()).filesystemAbsoluteFilePath(),
+                                        QFileInfo(file).filesystemFilePath());
+        ScriptedUi ui;
+        OpenDialog<F> f;
+        chooseOffice(*f, 0);
+        QCOMPARE(f->Text2[0]->Text(), QString());
+        f->Panels->ShowFolderPanel();
+        ui.expect(QStringLiteral("“%1”是本程序正在使用的数据库文件，不能作为别的文件打开或写入。")
+                      .arg(QDir::toNativeSeparators(file)),
+                  ui::vbOK, kDefaultTitle, ui::vbOKOnly + ui::vbExclamation);
+        f->Command5->click();
+        QCOMPARE(ui.pending(), 0);
+        QVERIFY(QFileInfo(file).isSymLink());
+        QVERIFY(f->Picture2->isVisible());
+
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM 标记");
+        QCOMPARE(inAnotherProgram(db.path(), count), QStringLiteral("1"));
+        QVERIFY(QFile::exists(db.path() + QStringLiteral("-wal")));
+        QVERIFY(db.exec("INSERT INTO 标记 VALUES (2)"));
+        QCOMPARE(inAnotherProgram(db.path(), count), QStringLiteral("2"));
+        QFile::remove(file);
     }
 
     void officeNamesThatCannotNameAFile_data()

@@ -21,7 +21,10 @@ namespace {
 const char* const kCompanions[] = {"", "-wal", "-shm", "-journal"};
 
 struct OpenFile {
-    QString path; // absolute
+    QString path; // absolute, as given
+    // The same file with every link resolved: SQLite resolves links and keeps its "-wal" and
+    // "-shm" beside the file a link points at.
+    QString real;
     // The database file as it was when opened: a rename or a new link leaves it the same file.
 #ifndef Q_OS_WIN
     dev_t device = 0;
@@ -72,12 +75,16 @@ bool isOpenDatabaseFile(const QString& path)
         if (file && file->first == open.device && file->second == open.inode)
             return true;
 #endif
-        for (const char* companion : kCompanions) {
-            const QString name = open.path + QLatin1String(companion);
-            // The name alone counts too: a file of that name that does not exist yet is still
-            // one SQLite may create.
-            if (spelled == name || sameFile(path, name))
-                return true;
+        for (const QString& base : {open.path, open.real}) {
+            if (base.isEmpty())
+                continue;
+            for (const char* companion : kCompanions) {
+                const QString name = base + QLatin1String(companion);
+                // The name alone counts too: a file of that name that does not exist yet is
+                // still one SQLite may create.
+                if (spelled == name || sameFile(path, name))
+                    return true;
+            }
         }
     }
     return false;
@@ -96,7 +103,8 @@ namespace detail {
 
 void AddOpenDatabaseFile(const QString& path)
 {
-    OpenFile file{absolute(path)};
+    // Called once SQLite has the file open, so the file exists and its links resolve.
+    OpenFile file{absolute(path), QFileInfo(path).canonicalFilePath()};
 #ifndef Q_OS_WIN
     if (const auto id = identity(path)) {
         file.device = id->first;

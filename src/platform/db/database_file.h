@@ -11,8 +11,10 @@ namespace db {
 
 // Empty when `path` may be opened as another feature's input or output; otherwise the message
 // that refuses it: `path` names the file of an open SQLite connection or one of the files
-// beside it ("-wal", "-shm", "-journal"). Compared by device and inode, so that links and
-// other spellings of the path are refused too. Reads no file, only their status.
+// beside it ("-wal", "-shm", "-journal"), beside the name it was opened by or, for a database
+// opened through a link, beside the file the link points at. Compared by device and inode, so
+// that links, other spellings and a later rename are refused too. Reads no file, only their
+// status.
 QString DatabaseFileRefusal(const QString& path);
 
 namespace detail {

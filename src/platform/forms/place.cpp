@@ -23,6 +23,12 @@ QIcon dropIcon(const QColor& color)
 
 } // namespace
 
+void detail::ShowPlainTextIfLabel(QWidget* widget)
+{
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        label->setTextFormat(Qt::PlainText);
+}
+
 QLabel* PlaceLabel(QWidget* parent, const QString& text, double left, double top, double width, double height,
                    const QString& name)
 {

@@ -17,11 +17,18 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
+namespace detail {
+// A label shows its text as plain text: captions carry stored names, and shown as rich text,
+// markup in one would have Qt open the pictures it names, the database file too.
+void ShowPlainTextIfLabel(QWidget* widget);
+} // namespace detail
+
 // Names a control (its object name, as the dialogs' control names) and puts it at (left, top)
 // with that size, in twips.
 template <class W>
 W* Place(W* widget, const QString& name, double left, double top, double width, double height)
 {
+    detail::ShowPlainTextIfLabel(widget);
     widget->setObjectName(name);
     TwipsMove(*widget, left, top, width, height);
     return widget;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QStringDecoder>
 #include <QTextDocument>
 #include <QUrl>
@@ -61,6 +62,22 @@ qsizetype FindTag(const QString& text, QLatin1String name, qsizetype from)
         at = text.indexOf(opening, at + 1, Qt::CaseInsensitive);
     }
     return -1;
+}
+
+// The bytes of a "data:[<type>][;base64],<payload>" URL; nothing when it is malformed.
+std::optional<QByteArray> DataUrlPayload(const QUrl& url)
+{
+    const QByteArray text = url.toEncoded(QUrl::RemoveScheme);
+    const qsizetype comma = text.indexOf(',');
+    if (comma < 0)
+        return std::nullopt;
+    const QByteArray payload = QByteArray::fromPercentEncoding(text.mid(comma + 1));
+    if (!text.left(comma).toLower().endsWith(";base64"))
+        return payload;
+    QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(payload);
+    if (!decoded)
+        return std::nullopt;
+    return std::move(decoded.decoded);
 }
 
 } // namespace
@@ -128,15 +145,15 @@ bool HtmlView::Navigate(const QString& location)
 
 QString HtmlView::BodyHtml() const { return m_path.isEmpty() ? QString() : html::BodyOf(m_source); }
 
-QVariant HtmlView::loadResource(int type, const QUrl& name)
+std::optional<QByteArray> HtmlView::readResource(const QUrl& name) const
 {
-    if (type != QTextDocument::ImageResource && type != QTextDocument::StyleSheetResource)
-        return {};
+    if (name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
+        return html::DataUrlPayload(name);
     if (m_path.isEmpty())
-        return {};
+        return std::nullopt;
     // A drive letter reads as a one-letter scheme; any longer one is the network's.
     if (!name.isLocalFile() && name.scheme().size() > 1)
-        return {};
+        return std::nullopt;
     QString reference = name.isLocalFile()      ? name.toLocalFile()
                       : name.scheme().isEmpty() ? name.path(QUrl::FullyDecoded)
                                                 : name.toString();
@@ -144,9 +161,35 @@ QVariant HtmlView::loadResource(int type, const QUrl& name)
     const QString path = QFileInfo(reference).isAbsolute() ? reference
                                                            : QFileInfo(m_path).absoluteDir().filePath(reference);
     if (!db::DatabaseFileRefusal(path).isEmpty())
-        return {};
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+QVariant HtmlView::loadResource(int type, const QUrl& name)
+{
+    // Whatever comes back here is final. Given nothing, Qt's text document opens the file by
+    // its name itself, and given bytes that are no picture, its picture handler does; either
+    // would open a file the refusal refused (the database, whose locks that drops) or one
+    // resolved against another folder. So a picture always comes back as one, a blank one
+    // when it cannot be read, and every other resource as text, empty when it cannot be read.
+    const bool picture = type == QTextDocument::ImageResource;
+    const std::optional<QByteArray> bytes = picture || type == QTextDocument::StyleSheetResource ? readResource(name)
+                                                                                                 : std::nullopt;
+    if (picture) {
+        QImage image;
+        if (bytes)
+            image.loadFromData(*bytes);
+        if (image.isNull()) {
+            image = QImage(1, 1, QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+        }
+        return image;
+    }
+    return bytes ? QString::fromUtf8(*bytes) : QStringLiteral("");
 }

@@ -7,6 +7,9 @@
 
 #include <QString>
 #include <QTextBrowser>
+#include <QUrl>
+
+#include <optional>
 
 class HtmlView : public QTextBrowser {
     Q_OBJECT
@@ -26,9 +29,16 @@ public:
     // text when it has no body tag; empty for "about:blank".
     QString BodyHtml() const;
 
+    // A picture or style sheet the page names, read from the shown file's folder (or a "data:"
+    // URL). A picture that cannot be read, is refused (the database file) or is no picture
+    // comes back as a blank picture of 1×1 pixel; a style sheet, or any other resource, that
+    // cannot be read comes back as empty text: never as nothing, which would let Qt open the
+    // named file itself.
     QVariant loadResource(int type, const QUrl& name) override;
 
 private:
+    std::optional<QByteArray> readResource(const QUrl& name) const;
+
     QString m_tag;
     QString m_path;
     QString m_source;

@@ -69,6 +69,9 @@ public:
     {
         QMessageBox box(QApplication::activeWindow());
         box.setWindowTitle(title);
+        // Prompts carry stored names; shown as rich text, markup in one would have Qt open the
+        // pictures it names, the database file too.
+        box.setTextFormat(Qt::PlainText);
         box.setText(prompt);
         WidenForTitle(box);
         switch (IconOf(style)) {

@@ -263,6 +263,9 @@ private slots:
         QTest::newRow("its -wal") << "-wal" << true;
         QTest::newRow("its -shm") << "-shm" << true;
         QTest::newRow("its -journal, not there yet") << "-journal" << true;
+        QTest::newRow("renamed while open") << "renamed" << true;
+        QTest::newRow("opened through a link: the -wal beside its target") << "link-wal" << true;
+        QTest::newRow("opened through a link: the -shm beside its target") << "link-shm" << true;
         QTest::newRow("a file beside it") << "beside" << false;
     }
     void refusesTheOpenDatabaseFileUnderAnyName()
@@ -288,6 +291,19 @@ private slots:
             QFile file(other);
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write("picture") == 7);
             path = other;
+        } else if (kind == QLatin1String("renamed")) {
+            std::filesystem::rename(target, QFileInfo(other).filesystemFilePath());
+            path = other;
+        } else if (kind.startsWith(QLatin1String("link-"))) {
+            // SQLite follows the link: its companions are beside the target, under names that
+            // the link's name does not give.
+            m_conn->close();
+            std::filesystem::create_symlink(target, QFileInfo(other).filesystemFilePath());
+            QVERIFY(m_conn->open(QStringLiteral("Provider=SQLite;Data Source=") + other).ok());
+            QVERIFY(m_conn->exec(QStringLiteral("INSERT INTO [Group] (GroupID) VALUES ('G')")).ok());
+            path = database + kind.mid(4);
+            QVERIFY(QFile::exists(path));
+            QVERIFY(!QFile::exists(other + kind.mid(4)));
         }
         const QString refusal = DatabaseFileRefusal(path);
         QCOMPARE(!refusal.isEmpty(), refused);

@@ -14,6 +14,10 @@
 
 namespace {
 
+// One opaque white pixel.
+const QByteArray kPng = QByteArray::fromBase64(
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP4//8/AAX+Av4N70a4AAAAAElFTkSuQmCC");
+
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -107,6 +111,8 @@ private slots:
         QCOMPARE(view.toPlainText(), QStringLiteral("中文"));
     }
 
+    // Each picture is looked up as the document lays it out; one that cannot be read comes
+    // back as a blank picture, so that Qt does not open the name itself.
     void picturesResolveWithEitherSeparator()
     {
         QTemporaryDir dir;
@@ -114,27 +120,33 @@ private slots:
         QImage image(4, 3, QImage::Format_RGB32);
         image.fill(Qt::red);
         QVERIFY(image.save(dir.filePath(QStringLiteral("fileimg/章.png"))));
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("fileimg/not a picture.png")), "text"));
+        const QString body = QStringLiteral("<p><img src=\"fileimg\\章.png\"><img src='fileimg/章.png'>"
+                                            "<img src=\"data:image/png;base64,%1\">"
+                                            "<img src=\"http://example.invalid/x.png\"><img src=\"missing.png\">"
+                                            "<img src=\"fileimg/not a picture.png\"></p>")
+                                 .arg(QString::fromLatin1(kPng.toBase64()));
         const QString page = dir.filePath(QStringLiteral("page.html"));
-        QVERIFY(writeFile(page, html::DocumentWithBody(QStringLiteral("<p><img src=\"fileimg\\章.png\"><img src='fileimg/章.png'>"
-                                                                      "<img src=\"http://example.invalid/x.png\"></p>"))
-                                    .toUtf8()));
+        QVERIFY(writeFile(page, html::DocumentWithBody(body).toUtf8()));
         HtmlView view;
         view.resize(400, 300);
         QVERIFY(view.Navigate(page));
-        QCOMPARE(view.BodyHtml(), QStringLiteral("<p><img src=\"fileimg\\章.png\"><img src='fileimg/章.png'>"
-                                                 "<img src=\"http://example.invalid/x.png\"></p>"));
-        // Each picture is looked up as the document lays it out.
+        QCOMPARE(view.BodyHtml(), body);
         QStringList names;
         const QTextBlock block = view.document()->firstBlock();
         for (auto it = block.begin(); !it.atEnd(); ++it)
             if (it.fragment().charFormat().isImageFormat())
                 names << it.fragment().charFormat().toImageFormat().name();
-        QCOMPARE(names.size(), 3);
-        for (int i = 0; i < 2; ++i) {
+        QCOMPARE(names.size(), 6);
+        const QList<QSize> sizes{{4, 3}, {4, 3}, {1, 1}, {1, 1}, {1, 1}, {1, 1}};
+        for (int i = 0; i < names.size(); ++i) {
             const QVariant loaded = view.loadResource(QTextDocument::ImageResource, QUrl(names[i]));
-            QVERIFY2(!loaded.toByteArray().isEmpty(), qPrintable(names[i]));
+            QCOMPARE(loaded.userType(), QMetaType::QImage);
+            const QImage image = loaded.value<QImage>();
+            QCOMPARE(image.size(), sizes[i]);
+            // The blank one is transparent; the data: URL's is the opaque white pixel it holds.
+            QCOMPARE(qAlpha(image.pixel(0, 0)), i < 3 ? 255 : 0);
         }
-        QVERIFY(view.loadResource(QTextDocument::ImageResource, QUrl(names[2])).isNull());
     }
 };
 

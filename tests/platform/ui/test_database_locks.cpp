@@ -1,15 +1,20 @@
-// Two programs on one SQLite file: the file-choice box leaves the connection's locks alone, and
-// a statement that waits for another program keeps the window drawn, ends its wait (the
+// Two programs on one SQLite file: the file-choice box and pictures named in rich text leave the
+// connection's locks alone, and a statement that waits for another program keeps the window drawn, ends its wait (the
 // pointer is the arrow again) and lets the next statement wait again. The other program is
 // SQLite's own shell.
 
 #include "platform/db/connection.h"
+#include "platform/forms/place.h"
+#include "platform/html/html_view.h"
 #include "platform/ui/seams.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -150,6 +155,96 @@ private slots:
         QCOMPARE(ui::ChooseFile(choice), QString());
         poll.stop();
         QVERIFY(typeShown);
+
+        QCOMPARE(runShell(path, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("1"));
+        QVERIFY(QFile::exists(wal));
+        QVERIFY(c.exec(QStringLiteral("INSERT INTO t VALUES (2)")).ok());
+        QCOMPARE(runShell(path, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("2"));
+    }
+
+    // Text shown as rich text whose picture or style sheet names the database opens no file
+    // there: a page shown from a file beside it or set without one (names then resolve against
+    // the working folder), and a stored name with markup in a message box or a caption, which
+    // show it as plain text.
+    void richTextNamingTheDatabaseLeavesItItsLocks_data()
+    {
+        QTest::addColumn<QString>("shownIn");
+        QTest::addColumn<QString>("markup"); // "{path}": the database's path, "{name}": its name
+        QTest::newRow("page, picture, relative name") << "page"
+                                                      << "<img src=\"{name}\">";
+        QTest::newRow("page, picture, absolute path") << "page"
+                                                      << "<img src=\"{path}\">";
+        QTest::newRow("page, picture, file: URL") << "page"
+                                                  << "<img src=\"file://{path}\">";
+        QTest::newRow("page, style sheet") << "page"
+                                           << "<link rel=\"stylesheet\" type=\"text/css\" href=\"{name}\">";
+        QTest::newRow("no page file, picture, relative name") << "text"
+                                                              << "<img src=\"{name}\">";
+        QTest::newRow("no page file, picture, absolute path") << "text"
+                                                              << "<img src=\"{path}\">";
+        QTest::newRow("message box") << "message box"
+                                     << "确信要删除<img src=\"{path}\">";
+        QTest::newRow("caption") << "caption"
+                                 << "【<img src=\"{name}\">】对应科目设置";
+    }
+    void richTextNamingTheDatabaseLeavesItItsLocks()
+    {
+        QFETCH(QString, shownIn);
+        QFETCH(QString, markup);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("db.sqlite"));
+        Connection c;
+        QVERIFY(c.open(connectionString(path), FileMode::CreateIfMissing).ok());
+        QVERIFY(c.exec(QStringLiteral("CREATE TABLE t (a)")).ok());
+        QVERIFY(c.exec(QStringLiteral("INSERT INTO t VALUES (1)")).ok());
+        const QString wal = path + QStringLiteral("-wal");
+        QVERIFY(QFile::exists(wal));
+
+        markup.replace(QStringLiteral("{path}"), path).replace(QStringLiteral("{name}"), QFileInfo(path).fileName());
+        const QString working = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder.path()));
+        if (shownIn == QLatin1String("page") || shownIn == QLatin1String("text")) {
+            const QString page = html::DocumentWithBody(QStringLiteral("<p>x</p>") + markup);
+            HtmlView view;
+            view.resize(300, 200);
+            if (shownIn == QLatin1String("page")) {
+                const QString file = folder.filePath(QStringLiteral("page.html"));
+                QFile written(file);
+                QVERIFY(written.open(QIODevice::WriteOnly) && written.write(page.toUtf8()) > 0);
+                written.close();
+                QVERIFY(view.Navigate(file));
+            } else {
+                view.setHtml(page);
+            }
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            view.viewport()->grab(); // laid out and drawn, pictures and all
+            QVERIFY(view.toPlainText().startsWith(u'x'));
+        } else if (shownIn == QLatin1String("message box")) {
+            QString shown;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box || !box->isVisible())
+                    return;
+                box->grab();
+                shown = box->text();
+                box->done(0);
+            });
+            poll.start(10);
+            ui::MsgBox(markup, ui::vbOKOnly);
+            poll.stop();
+            QCOMPARE(shown, markup);
+        } else {
+            QWidget window;
+            window.resize(400, 100);
+            QLabel* caption = PlaceLabel(&window, markup, 120, 120, 4000, 255);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.grab();
+            QCOMPARE(caption->text(), markup);
+        }
+        QVERIFY(QDir::setCurrent(working));
 
         QCOMPARE(runShell(path, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("1"));
         QVERIFY(QFile::exists(wal));
