@@ -91,8 +91,16 @@ void frm房屋性质设置::List9_Click()
         reportLoadError(nature.error());
         return;
     }
-    if (!*nature)
+    if (!*nature) {
+        // Another user deleted it: its code is not kept for a save, and the list shows what is
+        // stored (the first nature chosen again).
+        ShowErrorNumber(db::Error::rowNotFound(), QStringLiteral("List9_Click"));
+        Text7[0]->SetText(QString());
+        Text7[1]->SetText(QString());
+        setAdding(false);
+        FWXZCL();
         return;
+    }
     Text7[0]->SetText((*nature)->code);
     Text7[1]->SetText((*nature)->name);
     setAdding(false);

@@ -104,11 +104,15 @@ Status SaveUrgencyPeriods(const QList<UrgencyPeriodWrite>& periods)
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status();
+    const QString update = QStringLiteral("UPDATE 紧急程度时间段设置 SET 时间长度 = ?, 岗位 = ? WHERE 名称 = ?");
     for (const UrgencyPeriodWrite& period : periods) {
         const QVariant position = db::TextOrNull(period.positionCode);
-        const Result<qint64> changed = gConn.exec(
-            QStringLiteral("UPDATE 紧急程度时间段设置 SET 时间长度 = ?, 岗位 = ? WHERE 名称 = ?"),
-            {period.hours, position, period.name});
+        if (period.stored) {
+            if (const Status written = gConn.execOne(update, {period.hours, position, period.name}); !written)
+                return written;
+            continue;
+        }
+        const Result<qint64> changed = gConn.exec(update, {period.hours, position, period.name});
         if (!changed)
             return changed.error();
         if (*changed > 0)

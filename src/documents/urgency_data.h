@@ -57,7 +57,9 @@ struct UrgencyPeriodWrite {
     QString name;
     int hours = 0;
     QString positionCode; // empty: NULL
+    bool stored = false;  // the dialog read the row of this name
 };
-// Writes each period into the rows of its name, creating the row when there is none; all of
-// them or none.
+// Writes each period, all of them or none. A period whose row was read is written into that row,
+// and fails with Error::isRowNotFound, writing nothing, when the row has gone; another is
+// written into the row of its name, which is created when there is none.
 db::Status SaveUrgencyPeriods(const QList<UrgencyPeriodWrite>& periods);

@@ -161,15 +161,9 @@ frm紧急程度时间段设置::frm紧急程度时间段设置() : Form(QStringL
 void frm紧急程度时间段设置::Form_Load()
 {
     CenterForm(*this);
-    const db::Result<QList<UrgencyPeriod>> periods = ReadUrgencyPeriods();
-    if (!periods) {
-        ReportFailure(periods.error());
+    if (const db::Status loaded = loadPeriods(); !loaded) {
+        ReportFailure(loaded.error());
         return;
-    }
-    for (const UrgencyPeriod& period : *periods) {
-        const bool urgent = period.name == kUrgentPeriod;
-        (urgent ? Text1 : Text2)->setText(period.hours);
-        (urgent ? Text3 : Text4)->setText(positionLine(period));
     }
     DepartmentTreeOptions options;
     options.order = DepartmentOrder::SequenceNumber;
@@ -178,6 +172,28 @@ void frm紧急程度时间段设置::Form_Load()
     options.clearFirst = true;
     if (const auto loaded = LoadDepartmentTree(*TreeView2, options); !loaded)
         ReportFailure(loaded.error());
+}
+
+db::Status frm紧急程度时间段设置::loadPeriods()
+{
+    Text1->setText(QStringLiteral("0"));
+    Text2->setText(QStringLiteral("0"));
+    Text3->setText(QString());
+    Text4->setText(QString());
+    m_urgentStored = false;
+    m_normalStored = false;
+    const db::Result<QList<UrgencyPeriod>> periods = ReadUrgencyPeriods();
+    if (!periods)
+        return periods.error();
+    // A row of another name fills the line of 一般 as well, but is no row of 一般.
+    for (const UrgencyPeriod& period : *periods) {
+        const bool urgent = period.name == kUrgentPeriod;
+        (urgent ? Text1 : Text2)->setText(period.hours);
+        (urgent ? Text3 : Text4)->setText(positionLine(period));
+        m_urgentStored = m_urgentStored || urgent;
+        m_normalStored = m_normalStored || period.name == kNormalPeriod;
+    }
+    return {};
 }
 
 void frm紧急程度时间段设置::Command1_Click()
@@ -193,11 +209,21 @@ void frm紧急程度时间段设置::Command1_Click()
         }
     }
     const QList<UrgencyPeriodWrite> periods{
-        {kUrgentPeriod, *hours[0], Text3->text().isEmpty() ? QString() : CodeOfItem(Text3->text())},
-        {kNormalPeriod, *hours[1], Text4->text().isEmpty() ? QString() : CodeOfItem(Text4->text())},
+        {kUrgentPeriod, *hours[0], Text3->text().isEmpty() ? QString() : CodeOfItem(Text3->text()), m_urgentStored},
+        {kNormalPeriod, *hours[1], Text4->text().isEmpty() ? QString() : CodeOfItem(Text4->text()), m_normalStored},
     };
-    if (const db::Status saved = SaveUrgencyPeriods(periods); !saved)
+    if (const db::Status saved = SaveUrgencyPeriods(periods); !saved) {
         ReportFailure(saved.error());
+        // Another user deleted a level's row: the lines show what is stored.
+        if (saved.error().isRowNotFound()) {
+            if (const db::Status reloaded = loadPeriods(); !reloaded)
+                ReportFailure(reloaded.error());
+        }
+        return;
+    }
+    // Both rows exist now.
+    m_urgentStored = true;
+    m_normalStored = true;
 }
 
 void frm紧急程度时间段设置::Command2_Click() { Unload(); }

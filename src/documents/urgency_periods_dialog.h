@@ -6,6 +6,7 @@
 //
 // No menu item opens it: ShowUrgencyPeriodsDialog() shows it as a child window.
 
+#include "platform/db/error.h"
 #include "platform/forms/form.h"
 
 #include <array>
@@ -54,8 +55,13 @@ protected:
 
 private:
     void showPicker(const QString& line);
+    // Both lines as stored: "0" hours and no position for a level without a row.
+    db::Status loadPeriods();
 
     QString m_treeTag;
+    // Whether a row of 紧急 and of 一般 was read: a save then writes into that row only.
+    bool m_urgentStored = false;
+    bool m_normalStored = false;
 };
 
 // Loads the dialog when it is not open, shows it and brings it to the front.

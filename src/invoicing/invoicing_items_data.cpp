@@ -39,6 +39,15 @@ db::Statement insertOf(const QString& officeCode, const OfficeItemSave& row)
     return {kInsert, {officeCode, row.itemCode, db::TextOrNull(row.subjectCode), row.number, row.name, row.rate}};
 }
 
+// Inside the caller's transaction: fails with Error::isRowNotFound when the office has gone, and
+// keeps it from going until the commit. A write rather than a read, because on SQL Server a read
+// holds no lock and another user's delete could still come between it and the rows written
+// under the office.
+db::Status holdOffice(const QString& officeCode)
+{
+    return gConn.execOne(QStringLiteral("UPDATE 设置管理处 SET GYD_Name = GYD_Name WHERE GYD_DH = ?"), {officeCode});
+}
+
 } // namespace
 
 db::Result<QList<CodeName>> ReadInvoicingOffices()
@@ -97,13 +106,19 @@ db::Status CopyOfficeItems(const QStringList& targetOffices, const QList<OfficeI
 {
     if (rows.isEmpty())
         return {};
-    QList<db::Statement> statements;
+    db::Transaction transaction(gConn);
+    if (!transaction)
+        return transaction.status();
     for (const QString& target : targetOffices) {
-        statements.append({QStringLiteral("DELETE FROM 税控盘收费项目设置 WHERE 管理处 = ?"), {target}});
+        if (const db::Status held = holdOffice(target); !held)
+            return held;
+        QList<db::Statement> statements{{QStringLiteral("DELETE FROM 税控盘收费项目设置 WHERE 管理处 = ?"), {target}}};
         for (const OfficeItemSave& row : rows)
             statements.append(insertOf(target, row));
+        if (const db::Status written = gConn.batch(statements); !written)
+            return written;
     }
-    return gConn.batch(statements);
+    return transaction.commit();
 }
 
 db::Result<std::optional<OfficeNumbering>> ReadOfficeNumbering(const QString& officeCode)
@@ -145,10 +160,14 @@ db::Result<NumberingResult> StoreOfficeNumbering(const QString& officeCode, qint
     const qint64 lowest = stored.start.value_or(1);
     if (stored.prefix && *stored.prefix == prefix && start < lowest)
         return NumberingResult{NumberingOutcome::StartTooLow, lowest};
-    if (const db::Result<qint64> updated = gConn.exec(
+    // The office read above may have gone since: on SQL Server the read held no lock.
+    if (const db::Status updated = gConn.execOne(
             QStringLiteral("UPDATE 设置管理处 SET 编号字 = ?, 起始编号 = ? WHERE GYD_DH = ?"), {prefix, start, officeCode});
-        !updated)
+        !updated) {
+        if (updated.error().isRowNotFound())
+            return NumberingResult{NumberingOutcome::NoOffice, 1};
         return updated.error();
+    }
     if (const db::Status committed = transaction.commit(); !committed)
         return committed.error();
     return NumberingResult{};

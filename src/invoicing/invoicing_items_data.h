@@ -46,7 +46,7 @@ struct OfficeItemSave {
 // Error::isRowNotFound, and nothing is written.
 db::Status SaveOfficeItems(const QString& officeCode, const QList<OfficeItemSave>& rows);
 // Replaces the rows of each target office with `rows` (their ids are not used), all targets in
-// one transaction.
+// one transaction. A target that has gone is Error::isRowNotFound, and nothing is written.
 db::Status CopyOfficeItems(const QStringList& targetOffices, const QList<OfficeItemSave>& rows);
 
 struct OfficeNumbering {

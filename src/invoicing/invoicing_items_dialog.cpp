@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -274,12 +275,39 @@ void frm开票项目设置::Combo1_Click()
     Label2->setEnabled(true);
     m_officeLoaded = true;
 
+    listTargetOffices();
+    Panels->fillFolderBoxes();
+}
+
+void frm开票项目设置::listTargetOffices()
+{
     List1->Clear();
     for (int i = 0; i < Combo1->ListCount(); ++i) {
         if (i != Combo1->ListIndex())
             List1->AddItem(Combo1->List(i), Combo1->ItemData(i));
     }
-    Panels->fillFolderBoxes();
+}
+
+void frm开票项目设置::reloadOffices()
+{
+    const db::Result<QList<CodeName>> offices = ReadInvoicingOffices();
+    if (!offices) {
+        ReportDbError(offices.error(), kErrorTitle);
+        return;
+    }
+    // The office shown stays chosen, and its grid as it is: the copy panel stays open.
+    const QString shown = officeCode();
+    {
+        const QSignalBlocker quiet(Combo1);
+        FillCodeNameList(*Combo1, *offices);
+        for (int i = 0; i < Combo1->ListCount(); ++i) {
+            if (CodeOfItem(Combo1->List(i)) == shown) {
+                Combo1->SetListIndex(i);
+                break;
+            }
+        }
+    }
+    listTargetOffices();
 }
 
 void frm开票项目设置::MSFlexGrid1_Click()
@@ -436,6 +464,9 @@ void frm开票项目设置::Command4_Click()
     }
     if (const db::Status copied = CopyOfficeItems(targets, rows); !copied) {
         ReportDbError(copied.error(), kErrorTitle);
+        // Another user deleted a chosen office: the offices listed are those stored.
+        if (copied.error().isRowNotFound())
+            reloadOffices();
         return;
     }
     ui::MsgBox(QStringLiteral("应用到其他项目完成！"));

@@ -107,6 +107,10 @@ private:
     QString officeText() const override;
     void hidePanels();
     void afterEnter(int fromCol);
+    // The copy panel's list: every office of Combo1 but the one chosen.
+    void listTargetOffices();
+    // Combo1 and the copy panel's list as stored, without loading the grid again.
+    void reloadOffices();
 
     GridCellEditor* m_cells = nullptr;
     bool m_officeLoaded = false;

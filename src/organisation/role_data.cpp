@@ -18,6 +18,15 @@ QVariantList groupParams(const GroupValues& v)
     return {v.groupId, v.groupName, v.memo, v.fileLevel, v.operatorCode, OperatorStamp()};
 }
 
+// Inside the caller's transaction: fails with Error::isRowNotFound when the group has gone, and
+// keeps it from going until the commit. A write rather than a read, because on SQL Server a read
+// holds no lock and another user's delete could still come between it and the rows written
+// under the group.
+db::Status holdGroup(const QString& groupId)
+{
+    return gConn.execOne(QStringLiteral("UPDATE [Group] SET GroupName = GroupName WHERE GroupID = ?"), {groupId});
+}
+
 } // namespace
 
 db::Result<QList<GroupLine>> ReadGroups()
@@ -157,6 +166,8 @@ db::Status SavePrivilege(const QString& groupId, const QString& formName, const 
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status();
+    if (const db::Status held = holdGroup(groupId); !held)
+        return held;
     const db::Result<qint64> changed = gConn.exec(QStringLiteral("UPDATE GroupPrivilege SET Popedom = ?, czydh = ?, updatedate = ?"
                                                                  " WHERE GroupID = ? AND Memo = ? AND FormName = ?"),
                                                   {granted, operatorCode, updated, groupId, memo, formName});
@@ -192,11 +203,18 @@ db::Result<QList<GroupPosition>> ReadGroupPositions(const QString& groupId)
 
 db::Status SaveGroupPositions(const QString& groupId, const QStringList& positionCodes)
 {
+    db::Transaction transaction(gConn);
+    if (!transaction)
+        return transaction.status();
+    if (const db::Status held = holdGroup(groupId); !held)
+        return held;
     QList<db::Statement> statements;
     statements.append({QStringLiteral("DELETE FROM 岗位权限设置 WHERE 组代号 = ?"), {groupId}});
     for (const QString& code : positionCodes) {
         statements.append(
             {QStringLiteral("INSERT INTO 岗位权限设置 (组代号, 岗位代号, 授权) VALUES (?, ?, 1)"), {groupId, code}});
     }
-    return gConn.batch(statements);
+    if (const db::Status written = gConn.batch(statements); !written)
+        return written;
+    return transaction.commit();
 }

@@ -83,7 +83,8 @@ struct GroupRight {
 // right is stored twice the grant is shown last, as the permission gate applies it.
 db::Result<QList<GroupRight>> ReadGroupRights(const QString& groupId);
 // Writes one right of a group: every stored row of (group, memo, form name) gets the value, or
-// a row is added when there is none.
+// a row is added when there is none. This and the save of the positions write nothing and fail
+// with Error::isRowNotFound when the group has gone.
 db::Status SavePrivilege(const QString& groupId, const QString& formName, const QString& memo, bool granted,
                          const QString& operatorCode);
 

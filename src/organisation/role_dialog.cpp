@@ -384,22 +384,31 @@ void frmRole::Command3_Click()
     const QString code = selectedGroupCode();
     if (const db::Status deleted = DeleteGroup(code); !deleted) {
         showError(deleted.error());
-        if (!deleted.error().isRowNotFound())
-            return;
-        loadGroupList();
-    } else {
-        List1->RemoveItem(index);
-        m_groupCodes.removeAt(index);
+        if (deleted.error().isRowNotFound())
+            relistGroups();
+        return;
     }
+    List1->RemoveItem(index);
+    m_groupCodes.removeAt(index);
+    // Its positions went with it.
+    clearChosenGroup();
+}
 
+void frmRole::clearChosenGroup()
+{
     Text1->clear();
     Text2->clear();
     Text3->clear();
     Text4->clear();
     clearTicks();
-    // Its positions went with it.
     List3->Clear();
     updateTreesEnabled();
+}
+
+void frmRole::relistGroups()
+{
+    loadGroupList();
+    clearChosenGroup();
 }
 
 void frmRole::Command4_Click() { Unload(); }

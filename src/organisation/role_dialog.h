@@ -117,6 +117,10 @@ private:
     // Ticks need a chosen group and browse mode; the positions need a chosen group.
     void updateTreesEnabled();
     void leaveAddMode();
+    // No group chosen: the boxes, the ticks and the positions emptied.
+    void clearChosenGroup();
+    // After a write that found the chosen group gone: the list as stored, nothing chosen.
+    void relistGroups();
 
     // The dialog's error box: number and description under the executable's name.
     void showError(const db::Error& error) const;

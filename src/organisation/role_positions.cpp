@@ -73,8 +73,12 @@ void frmRole::Command7_Click()
     QStringList codes;
     for (int i = 0; i < List3->ListCount(); ++i)
         codes.append(CodeOfItem(List3->List(i)));
-    if (const db::Status saved = SaveGroupPositions(group, codes); !saved)
+    if (const db::Status saved = SaveGroupPositions(group, codes); !saved) {
         showError(saved.error());
+        // Another user deleted the group: the list shows what is stored.
+        if (saved.error().isRowNotFound())
+            relistGroups();
+    }
 }
 
 void frmRole::Command8_Click()

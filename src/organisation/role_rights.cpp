@@ -157,8 +157,12 @@ void frmRole::TreeView1_NodeCheck(TreeNode* node)
 void frmRole::SavePrivilege(const QString& formName, const QString& memo, bool granted)
 {
     const db::Status saved = ::SavePrivilege(selectedGroupCode(), formName, memo, granted, LoginSession.gUserCode);
-    if (!saved)
+    if (!saved) {
         showDescription(saved.error().description);
+        // Another user deleted the group: its tick is not kept, and the list shows what is stored.
+        if (saved.error().isRowNotFound())
+            relistGroups();
+    }
 }
 
 void frmRole::TreeView1_BeforeLabelEdit(bool& Cancel)

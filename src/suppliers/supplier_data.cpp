@@ -30,6 +30,16 @@ QStringList UnitColumns()
          + QStringList{QStringLiteral("注册资金"), QStringLiteral("注册日期"), QStringLiteral("企业类型")};
 }
 
+// Inside the caller's transaction: fails with Error::isRowNotFound when the supplier has gone,
+// and keeps it from going until the commit. A write rather than a read, because on SQL Server a
+// read holds no lock and another user's delete could still come between it and the rows written
+// under the supplier.
+Status holdSupplier(const QString& supplierCode)
+{
+    return gConn.execOne(QStringLiteral("UPDATE 供方信息 SET 供应商名称 = 供应商名称 WHERE 供应商编号 = ?"),
+                         {supplierCode});
+}
+
 } // namespace
 
 Result<QList<SupplierCategory>> ReadSupplierCategories()
@@ -178,9 +188,16 @@ Result<QStringList> ReadSupplierDepartments(const QString& supplierCode)
 
 Status ReplaceSupplierDepartments(const QString& supplierCode, const QStringList& departmentCodes)
 {
+    db::Transaction transaction(gConn);
+    if (!transaction)
+        return transaction.status();
+    if (const Status held = holdSupplier(supplierCode); !held)
+        return held;
     QList<db::Statement> statements{{QStringLiteral("DELETE FROM 供方对应部门 WHERE 供应商编号 = ?"), {supplierCode}}};
     for (const QString& department : departmentCodes)
         statements.append({QStringLiteral("INSERT INTO 供方对应部门 (供应商编号, 职能部门编号) VALUES (?, ?)"),
                            {supplierCode, department}});
-    return gConn.batch(statements);
+    if (const Status written = gConn.batch(statements); !written)
+        return written;
+    return transaction.commit();
 }

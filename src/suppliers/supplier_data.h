@@ -108,5 +108,6 @@ db::Status EndSupplierService(qint64 id, const QString& today);
 
 // The supplier's department codes, by ID.
 db::Result<QStringList> ReadSupplierDepartments(const QString& supplierCode);
-// Replaces the supplier's departments with these, all or nothing.
+// Replaces the supplier's departments with these, all or nothing; writes nothing and fails with
+// Error::isRowNotFound when the supplier has gone.
 db::Status ReplaceSupplierDepartments(const QString& supplierCode, const QStringList& departmentCodes);

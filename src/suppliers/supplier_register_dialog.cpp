@@ -806,6 +806,7 @@ void frm供应商设置::Command12_Click()
         if (node)
             node = node->Next();
     }
+    // A supplier another user deleted: the list shows what is stored.
     if (const db::Status saved = ReplaceSupplierDepartments(code, ticked); !saved)
-        showError(saved.error());
+        showWriteError(saved.error(), &frm供应商设置::reloadSuppliers);
 }

@@ -1,14 +1,17 @@
-// A row another user deleted after the dialog listed it: the edit or delete writes nothing,
-// says so, and the dialog lists what is stored.
+// A row another user deleted after the dialog listed it: the edit, stop, restore or delete
+// writes nothing, says so, and the dialog lists what is stored.
 
 #include "accounting_tables.h"
 #include "dialog_kit.h"
+#include "grid_clicks.h"
 #include "scripted_ui.h"
 #include "test_database.h"
 
 #include "accounting/bill_conversion_dialog.h"
+#include "accounting/categories_dialog.h"
 #include "accounting/chart_dialog.h"
 #include "platform/widgets/events.h"
+#include "platform/widgets/flex_grid.h"
 #include "platform/widgets/keyed_tree.h"
 #include "platform/widgets/lists.h"
 #include "shell/session.h"
@@ -30,7 +33,17 @@ bool writeFixture(TestDatabase& db)
     return AddSubject(db, "1", "资产") && AddSubject(db, "1001", "库存现金", "1")
         && AddSubject(db, "1002", "银行存款", "1")
         && db.insert("票据科目转换", conversion, {"01", "专用发票", "1001", "库存现金"})
-        && db.insert("票据科目转换", conversion, {"02", "普通发票", "1002", "银行存款"});
+        && db.insert("票据科目转换", conversion, {"02", "普通发票", "1002", "银行存款"})
+        && db.insert("科目类别", {"类别", "终止"}, {"办公", 0}) && db.insert("科目类别", {"类别", "终止"}, {"差旅", 1});
+}
+
+// The names a grid lists in a column, in order.
+QStringList column(const FlexGrid& grid, int col)
+{
+    QStringList out;
+    for (int row = grid.FixedRows(); row < grid.Rows(); ++row)
+        out << grid.TextMatrix(row, col);
+    return out;
 }
 
 // The conversion dialog with conversion 02 chosen.
@@ -121,6 +134,33 @@ private slots:
                    QCOMPARE(f->List1->ListIndex(), -1);
                })
             << conversions << QStringList{"01 专用发票"};
+
+        // Stopped categories shown; the grid ends with its blank row.
+        const QString categories = QStringLiteral("SELECT 类别 || ' ' || 终止 FROM 科目类别 ORDER BY ID");
+        using C = frm会计科目类别设置;
+        QTest::addRow("category stopped")
+            << Act([](TestDatabase& db, ScriptedUi& ui) {
+                   OpenDialog<C> f;
+                   f->Check1->click();
+                   QCOMPARE(column(*f->MSFlexGrid1, C::colName), (QStringList{"办公", "差旅", ""}));
+                   QVERIFY(db.exec("DELETE FROM 科目类别 WHERE 类别 = '办公'"));
+                   ui.expect("确认要终止办公这个类别?", ui::vbYes);
+                   ui.expect(kGone, ui::vbOK, QStringLiteral("提示"), ui::vbOKOnly + ui::vbInformation);
+                   ClickCell(*f->MSFlexGrid1, 1, C::colStop);
+                   QCOMPARE(column(*f->MSFlexGrid1, C::colName), (QStringList{"差旅", ""}));
+               })
+            << categories << QStringList{"差旅 1"};
+        QTest::addRow("category restored")
+            << Act([](TestDatabase& db, ScriptedUi& ui) {
+                   OpenDialog<C> f;
+                   f->Check1->click();
+                   QVERIFY(db.exec("DELETE FROM 科目类别 WHERE 类别 = '差旅'"));
+                   ui.expect("确认要再次启用差旅这个类别?", ui::vbYes);
+                   ui.expect(kGone, ui::vbOK, QStringLiteral("提示"));
+                   ClickCell(*f->MSFlexGrid1, 2, C::colStop);
+                   QCOMPARE(column(*f->MSFlexGrid1, C::colName), (QStringList{"办公", ""}));
+               })
+            << categories << QStringList{"办公 0"};
     }
 
     void actionOnARowThatHasGone()

@@ -1,5 +1,5 @@
-// A row another user deleted after the dialog listed it: the edit or delete writes nothing,
-// says so, and the dialog lists what is stored.
+// A row another user deleted after the dialog listed it: choosing it, or its edit or delete,
+// writes nothing, says so, and the dialog lists what is stored.
 
 #include "charging_tables.h"
 #include "dialog_kit.h"
@@ -88,6 +88,22 @@ private slots:
                    QCOMPARE(Lines(*f->List9), (QStringList{"01 住宅", "03 商铺"}));
                })
             << natures << QStringList{"01 住宅", "03 商铺"};
+        // Not shown with the boxes of the nature before it, whose code a save would then take as taken.
+        QTest::addRow("house nature chosen")
+            << Act([](TestDatabase& db, ScriptedUi& ui) {
+                   OpenDialog<frm房屋性质设置> f;
+                   QCOMPARE(f->Text7[0]->Text(), QStringLiteral("01"));
+                   QVERIFY(db.exec("DELETE FROM FWXZK WHERE FWXZ_DH = '02'"));
+                   ui.expect(kGoneText, ui::vbOK, ui::AppTitle(), ui::vbOKOnly);
+                   f->List9->SetListIndex(1);
+                   QCOMPARE(Lines(*f->List9), QStringList{"01 住宅"});
+                   QCOMPARE(f->List9->ListIndex(), 0);
+                   QCOMPARE(f->Text7[1]->Text(), QStringLiteral("住宅"));
+                   f->Text7[1]->SetText("住宅楼");
+                   f->SSCommand2->click();
+                   QCOMPARE(ui.boxes().size(), 1);
+               })
+            << natures << QStringList{"01 住宅楼"};
 
         const QString types = QStringLiteral("SELECT 票据类型代号 || ' ' || 票据类型 FROM 票据类型 ORDER BY ID");
         QTest::addRow("bill type edited")

@@ -1,5 +1,6 @@
 // Every documents dialog that changes or deletes a listed row, when another user deleted that row
-// after the list was read: the action says so, writes nothing, and the list shows what is stored.
+// after the list was read (an urgency period: after the dialog read it): the action says so,
+// writes nothing, and the list shows what is stored.
 
 #include "dialog_kit.h"
 #include "documents_tables.h"
@@ -13,6 +14,7 @@
 #include "documents/routing_dialog.h"
 #include "documents/seal_register_dialog.h"
 #include "documents/urgency_levels_dialog.h"
+#include "documents/urgency_periods_dialog.h"
 #include "documents/usage_departments_dialog.h"
 #include "organisation/organisation.h"
 #include "platform/widgets/events.h"
@@ -38,7 +40,8 @@ QList<db::TableDef> tables() { return ShellTables() + OrganisationTables() + Doc
 
 // Types 01 (ID 1) and 02; documents D-1 (ID 1, common) and D-2 of type 01, one attachment of
 // each; routing steps of D-1 at 财务部's 经理 and 会计; seals 甲章 and 丙章 in use; two options
-// of D-1; 财务部 using each document; urgency levels 特急 and 平件.
+// of D-1; 财务部 using each document; urgency levels 特急 and 平件; the periods 紧急 (24 hours, P1
+// exempt) and 一般 (72 hours).
 bool writeFixture(TestDatabase& db)
 {
     const QStringList document{"文件编号", "文件名称", "文件类型", "流程类型", "公用"};
@@ -46,6 +49,7 @@ bool writeFixture(TestDatabase& db)
     const QStringList step{"文件编号", "部门编号", "岗位编号", "环节序号"};
     const QStringList seal{"编号", "名称", "高度", "宽度", "部门", "岗位"};
     const QStringList level{"紧急程度", "时限", "序"};
+    const QStringList period{"名称", "时间长度", "岗位"};
     return db.insert("职能部门new", {"职能部门编号", "职能部门名称", "显示协调位置"}, {"20", "财务部", 1})
         && db.insert("员工档案", {"工号", "姓名"}, {"E1", "王五"})
         && db.insert("岗位信息new", position, {"P1", "经理", "20", "E1"})
@@ -66,7 +70,9 @@ bool writeFixture(TestDatabase& db)
         && db.insert("XZ文件辅助选项", {"文件编号", "选项"}, {"D-1", "乙选项"})
         && db.insert("文件使用部门设置", {"文件编号", "部门"}, {"D-1", "20"})
         && db.insert("文件使用部门设置", {"文件编号", "部门"}, {"D-2", "20"})
-        && db.insert("XZ紧急程度", level, {"特急", 2, 1}) && db.insert("XZ紧急程度", level, {"平件", 0, 2});
+        && db.insert("XZ紧急程度", level, {"特急", 2, 1}) && db.insert("XZ紧急程度", level, {"平件", 0, 2})
+        && db.insert("紧急程度时间段设置", period, {"紧急", 24, "P1"})
+        && db.insert("紧急程度时间段设置", period, {"一般", 72, QVariant()});
 }
 
 void clickButton(QPushButton* button)
@@ -288,6 +294,20 @@ private slots:
                    return GridRows(*f->MSFlexGrid1);
                })
             << QStringList{"1|平件|0|||2"} << kGone;
+        // Not created anew behind the user's back, and 一般 not written either.
+        QTest::newRow("urgency periods saved")
+            << "DELETE FROM 紧急程度时间段设置 WHERE 名称 = '紧急'"
+            << "SELECT 名称, 时间长度, 岗位 FROM 紧急程度时间段设置 ORDER BY 名称"
+            << Scenario([](ScriptedUi&, const std::function<void()>& meanwhile) {
+                   OpenDialog<frm紧急程度时间段设置> f;
+                   [&] { QCOMPARE(f->Text3->text(), QStringLiteral("P1 经理")); }();
+                   f->Text1->setText(QStringLiteral("12"));
+                   f->Text2->setText(QStringLiteral("48"));
+                   meanwhile();
+                   clickButton(f->Command1);
+                   return QStringList{f->Text1->text(), f->Text3->text(), f->Text2->text(), f->Text4->text()};
+               })
+            << QStringList{"0", "", "72", ""} << kGone;
     }
 
     void theActionSaysSoWritesNothingAndRelists()

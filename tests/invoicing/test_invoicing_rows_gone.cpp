@@ -1,5 +1,5 @@
-// A row another user deleted after the dialog showed it: the save or removal writes nothing,
-// says so, and the dialog shows what is stored.
+// A row another user deleted after the dialog showed it, or an office copied to: the save, copy
+// or removal writes nothing, says so, and the dialog shows what is stored.
 
 #include "dialog_kit.h"
 #include "invoicing_tables.h"
@@ -22,15 +22,19 @@ using Act = std::function<void(TestDatabase&, ScriptedUi&)>;
 // The usual error box with the text of a row that has gone.
 const QString kGone = QStringLiteral("错误号：-2147217864\n错误描述：该记录已被其他用户删除。");
 
-// Office O1 invoices items A01 and A02; the scan-to-pay address is stored.
+// Office O1 invoices items A01 and A02, office O2 item A01, office O3 nothing; the scan-to-pay
+// address is stored.
 bool writeFixture(TestDatabase& db)
 {
     const QStringList item{"DH", "XM"};
     const QStringList row{"管理处", "DH", "SKDH", "SKXM", "税率"};
+    const QStringList office{"GYD_DH", "GYD_Name"};
     return db.insert("SetupSFXM", item, {"A01", "物业费"}) && db.insert("SetupSFXM", item, {"A02", "水费"})
-        && db.insert("设置管理处", {"GYD_DH", "GYD_Name"}, {"O1", "一处"})
+        && db.insert("设置管理处", office, {"O1", "一处"}) && db.insert("设置管理处", office, {"O2", "二处"})
+        && db.insert("设置管理处", office, {"O3", "三处"})
         && db.insert("税控盘收费项目设置", row, {"O1", "A01", "1", "物业", 6})
         && db.insert("税控盘收费项目设置", row, {"O1", "A02", "2", "水", 3})
+        && db.insert("税控盘收费项目设置", row, {"O2", "A01", "9", "二处物业", 6})
         && db.insert("枢衡表", {"名称", "值"}, {"扫码支付接口URL", "http://a"});
 }
 
@@ -71,7 +75,29 @@ private slots:
                    QCOMPARE(grid.TextMatrix(2, F::colDeviceName), QString());
                    QCOMPARE(grid.TextMatrix(2, F::colId), QString());
                })
-            << QStringLiteral("SELECT DH, SKXM FROM 税控盘收费项目设置 ORDER BY ID") << QStringList{"A01|物业"};
+            << QStringLiteral("SELECT DH, SKXM FROM 税控盘收费项目设置 WHERE 管理处 = 'O1' ORDER BY ID")
+            << QStringList{"A01|物业"};
+        // Written under an office that has gone: the other target is not written either.
+        QTest::addRow("copied to other offices")
+            << Act([](TestDatabase& db, ScriptedUi& ui) {
+                   using F = frm开票项目设置;
+                   OpenDialog<F> f;
+                   f->Combo1->SetListIndex(0);
+                   f->Label2_Click();
+                   QCOMPARE(Lines(*f->List1), (QStringList{"O2 二处", "O3 三处"}));
+                   f->List1->SetSelected(0, true);
+                   f->List1->SetSelected(1, true);
+                   QVERIFY(db.exec("DELETE FROM 设置管理处 WHERE GYD_DH = 'O3'"));
+                   ui.expect("一旦应用到所选项目，将会覆盖所选项目原有设置\r\n是否要继续应用？", ui::vbYes);
+                   ui.expect(kGone, ui::vbOK, QStringLiteral("提示"), ui::vbOKOnly + ui::vbInformation);
+                   f->Command4->click();
+                   QCOMPARE(Lines(*f->List1), QStringList{"O2 二处"});
+                   QCOMPARE(Lines(*f->Combo1), (QStringList{"O1 一处", "O2 二处"}));
+                   QCOMPARE(f->Combo1->ListIndex(), 0);
+                   QVERIFY(f->Picture1->isVisible());
+               })
+            << QStringLiteral("SELECT 管理处, DH, SKXM FROM 税控盘收费项目设置 ORDER BY ID")
+            << QStringList{"O1|A01|物业", "O1|A02|水", "O2|A01|二处物业"};
 
         const QString addresses = QStringLiteral("SELECT 名称, 值 FROM 枢衡表");
         QTest::addRow("interface address changed")

@@ -5,12 +5,14 @@
 #include "organisation_tables.h"
 #include "scripted_ui.h"
 #include "test_database.h"
+#include "tree_clicks.h"
 
 #include "organisation/position_categories_dialog.h"
 #include "organisation/preparers_dialog.h"
 #include "organisation/role_dialog.h"
 #include "platform/widgets/combos.h"
 #include "platform/widgets/events.h"
+#include "platform/widgets/keyed_tree.h"
 #include "platform/widgets/lists.h"
 #include "shell/program_info.h"
 #include "shell/session.h"
@@ -27,11 +29,12 @@ using Act = std::function<void(TestDatabase&, ScriptedUi&)>;
 const QString kGone = QStringLiteral("错误号：-2147217864\n错误描述：该记录已被其他用户删除。");
 
 // Categories 01 and 02 of attribute 0001; position 12 of department 2 prepares for department 1;
-// groups 01 and 02, 02 with a right.
+// groups 01 and 02, 02 with a right on 组策略 of the module 系统, beside its item 用户设置.
 bool writeFixture(TestDatabase& db)
 {
     const QStringList dept{"职能部门编号", "职能部门名称", "职能部门类别代号", "序号"};
     const QStringList position{"岗位代号", "岗位名称", "职能部门代号", "岗位类别代号", "非本部门制单"};
+    const QStringList module{"ApplicationModuleID", "Name", "Memo", "SuperiorModuleID"};
     return db.insert("岗位属性", {"岗位属性", "岗位属性名称", "流水号"}, {"0001", "职能", 1})
         && db.insert("岗位类别", {"岗位类别编号", "岗位类别名称", "岗位属性"}, {"01", "经理", "0001"})
         && db.insert("岗位类别", {"岗位类别编号", "岗位类别名称", "岗位属性"}, {"02", "主管", "0001"})
@@ -41,7 +44,10 @@ bool writeFixture(TestDatabase& db)
         && db.insert("报销部门设置", {"岗位编号", "部门编号"}, {"12", "1"})
         && db.insert("Group", {"GroupID", "GroupName", "FileLevel"}, {"01", "甲组", 1})
         && db.insert("Group", {"GroupID", "GroupName", "FileLevel"}, {"02", "乙组", 1})
-        && db.insert("GroupPrivilege", {"GroupID", "FormName", "Memo", "Popedom"}, {"02", "组策略", "系统", 1});
+        && db.insert("GroupPrivilege", {"GroupID", "FormName", "Memo", "Popedom"}, {"02", "组策略", "系统", 1})
+        && db.insert("ApplicationModule", module, {"系统", "系统", "系统", QVariant()})
+        && db.insert("ApplicationModule", module, {"组策略", "组策略", "系统", "系统"})
+        && db.insert("ApplicationModule", module, {"用户设置", "用户设置", "系统", "系统"});
 }
 
 // The category dialog with category 01 chosen.
@@ -163,6 +169,37 @@ private slots:
                    QVERIFY(f->Text2->Text().isEmpty());
                })
             << groups << QStringList{"01 甲组,03 乙组|02"};
+        // Written under a group another user deleted: nothing is written, the tick is not kept.
+        QTest::addRow("group's right ticked")
+            << Act([](TestDatabase& db, ScriptedUi& ui) {
+                   OpenDialog<frmRole> f;
+                   f->List1->SetListIndex(1);
+                   TreeNode* granted = f->TreeView1->NodeAt(1)->Child();
+                   TreeNode* item = granted->Next();
+                   QCOMPARE(item->Text(), QStringLiteral("用户设置"));
+                   QVERIFY(granted->Checked() && !item->Checked());
+                   QVERIFY(db.exec("DELETE FROM [Group] WHERE GroupID = '02'"));
+                   ui.expect("该记录已被其他用户删除。", ui::vbOK, ExecutableName(), ui::vbOKOnly + ui::vbInformation);
+                   ClickCheckBox(*f->TreeView1, item);
+                   QCOMPARE(Lines(*f->List1), QStringList{"01 甲组"});
+                   QVERIFY(!item->Checked() && !f->TreeView1->isEnabled());
+               })
+            << groups << QStringList{"01 甲组|02"};
+        QTest::addRow("group's positions saved")
+            << Act([](TestDatabase& db, ScriptedUi& ui) {
+                   OpenDialog<frmRole> f;
+                   f->List1->SetListIndex(1);
+                   ClickNode(*f->TreeView2, "$2");
+                   f->TreeView2->Node("G12")->SetSelected(true);
+                   f->Command5->click();
+                   QCOMPARE(f->List3->ListCount(), 1);
+                   QVERIFY(db.exec("DELETE FROM [Group] WHERE GroupID = '02'"));
+                   ui.expect(kGone, ui::vbOK, ExecutableName(), ui::vbOKOnly + ui::vbInformation);
+                   f->Command7->click();
+                   QCOMPARE(Lines(*f->List1), QStringList{"01 甲组"});
+                   QCOMPARE(f->List3->ListCount(), 0);
+               })
+            << QStringLiteral("SELECT COUNT(*) FROM 岗位权限设置") << QStringList{"0"};
     }
 
     void actionOnARowThatHasGone()

@@ -1,5 +1,6 @@
 // A supplier, a service, unit details or a category that another user deleted after the list was
-// read: the write says so in the dialog's box, stores nothing, and the list shows what is stored.
+// read, or the supplier whose departments are written: the write says so in the dialog's box,
+// stores nothing, and the list shows what is stored.
 
 #include "dialog_kit.h"
 #include "grid_clicks.h"
@@ -37,7 +38,7 @@ class TestSupplierRowsGone : public QObject {
     Q_OBJECT
 
 private slots:
-    // Supplier S001 (row 1, shown at opening) with its service 钢材 (ID 1).
+    // Supplier S001 (row 1, shown at opening) with its service 钢材 (ID 1) and its department 3.
     void aWriteToAGoneRowSaysSoAndReloads_data()
     {
         QTest::addColumn<QString>("deleted");
@@ -52,6 +53,9 @@ private slots:
                                       << "Command9" << 2 << QStringList{"水泥"};
         QTest::newRow("service 终止") << "DELETE FROM 供方服务内容信息 WHERE ID = 1"
                                       << "Command8" << 2 << QStringList{"水泥"};
+        // Written under a supplier that has gone: its departments stay as they were.
+        QTest::newRow("departments 确定") << "DELETE FROM 供方信息 WHERE 供应商编号 = 'S001'"
+                                          << "Command12" << 1 << QStringList{"S002", kQuoteCode};
     }
 
     void aWriteToAGoneRowSaysSoAndReloads()
@@ -65,12 +69,16 @@ private slots:
         const QStringList service{"供应商编号", "服务内容", "开始日期"};
         QVERIFY(db.insert("供方服务内容信息", service, {"S001", "钢材", "2020-01-01"}));
         QVERIFY(db.insert("供方服务内容信息", service, {"S001", "水泥", "2020-01-01"}));
+        QVERIFY(db.insert("供方对应部门", {"供应商编号", "职能部门编号"}, {"S001", "3"}));
         ScriptedUi ui;
         OpenDialog<F> f;
         ClickCell(*f->MSFlexGrid2, 1, 3);
         f->Text2->SetText(QStringLiteral("改名"));
         f->Text24->SetText(QStringLiteral("改过"));
-        const auto stored = [&db] { return db.rows("SELECT * FROM 供方信息") + db.rows("SELECT * FROM 供方服务内容信息"); };
+        const auto stored = [&db] {
+            return db.rows("SELECT * FROM 供方信息") + db.rows("SELECT * FROM 供方服务内容信息")
+                 + db.rows("SELECT * FROM 供方对应部门");
+        };
         QVERIFY(db.exec(deleted));
         const QStringList before = stored();
 
