@@ -53,8 +53,13 @@ public:
         for (int i = 0; i < m_fonts.size(); ++i) {
             m_out += QStringLiteral("{\\f%1\\fnil\\fcharset134").arg(i);
             m_delimit = true;
+            // A \uc holds to the end of its group: each entry starts again from the count
+            // outside it, or a GBK name's two-byte fallbacks would be skipped by one byte in the
+            // next entry and the second byte read as a character of the name.
+            const int outside = m_uc;
             text(m_fonts[i]);
             m_out += QStringLiteral(";}");
+            m_uc = outside;
         }
         m_out += u'}';
         if (!m_colors.isEmpty()) {

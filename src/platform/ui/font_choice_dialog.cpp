@@ -1,20 +1,33 @@
 #include "platform/ui/font_choice_dialog.h"
+#include "platform/ui/seams.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDoubleValidator>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <cmath>
 
 namespace ui {
 
 namespace {
 
 QString SizeText(double points) { return QString::number(points, 'g', 7); }
+
+// A typed size the box takes: within the sizes the list offers, in half points.
+std::optional<double> TypedSize(const QString& text)
+{
+    const QList<double>& offered = FontChoiceDialog::OfferedSizes();
+    bool ok = false;
+    const double points = QLocale::c().toDouble(text, &ok);
+    if (!ok || points < offered.constFirst() || points > offered.constLast() || std::fmod(points * 2, 1) != 0)
+        return std::nullopt;
+    return points;
+}
 
 QLabel* Caption(const QString& text, QWidget* buddy, QWidget* parent)
 {
@@ -49,12 +62,13 @@ FontChoiceDialog::FontChoiceDialog(const QFont& initial, QWidget* parent) : QDia
     m_size->setInsertPolicy(QComboBox::NoInsert);
     for (double points : OfferedSizes())
         m_size->addItem(SizeText(points));
-    auto* validator = new QDoubleValidator(1, 1638, 1, m_size);
-    validator->setLocale(QLocale::c());
-    validator->setNotation(QDoubleValidator::StandardNotation);
-    m_size->setValidator(validator);
+    // Digits and a point only; whatever size they make is judged at "确定", where a size the
+    // box cannot take is refused by name rather than cut short while it is typed.
+    m_size->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}(\\.\\d{0,3})?")), m_size));
     m_initialSizeText = initial.pointSizeF() > 0 ? SizeText(initial.pointSizeF()) : QString();
     m_size->setCurrentText(m_initialSizeText);
+    m_chosenSizeText = m_initialSizeText;
 
     m_bold = new QCheckBox(QStringLiteral("粗体"), this);
     m_bold->setChecked(initial.bold());
@@ -92,6 +106,11 @@ FontChoiceDialog::FontChoiceDialog(const QFont& initial, QWidget* parent) : QDia
 
     connect(m_family, &QComboBox::currentTextChanged, this, [this] { showSample(); });
     connect(m_size, &QComboBox::currentTextChanged, this, [this] { showSample(); });
+    connect(m_size, &QComboBox::activated, this, [this](int index) { m_chosenSizeText = m_size->itemText(index); });
+    connect(m_size, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            m_chosenSizeText = m_size->itemText(index);
+    });
     for (QCheckBox* box : {m_bold, m_italic, m_underline})
         connect(box, &QCheckBox::toggled, this, [this] { showSample(); });
     showSample();
@@ -104,14 +123,30 @@ QFont FontChoiceDialog::ChosenFont() const
     if (!family.isEmpty() && family != m_initial.family())
         font.setFamily(family);
     const QString size = m_size->currentText().trimmed();
-    bool ok = false;
-    const double points = QLocale::c().toDouble(size, &ok);
-    if (size != m_initialSizeText && ok && points > 0)
-        font.setPointSizeF(points);
+    if (size != m_initialSizeText)
+        if (const std::optional<double> points = TypedSize(size))
+            font.setPointSizeF(*points);
     font.setBold(m_bold->isChecked());
     font.setItalic(m_italic->isChecked());
     font.setUnderline(m_underline->isChecked());
     return font;
+}
+
+void FontChoiceDialog::accept()
+{
+    const QString size = m_size->currentText().trimmed();
+    if (!size.isEmpty() && size != m_initialSizeText && !TypedSize(size)) {
+        const QList<double>& offered = OfferedSizes();
+        MsgBox(m_size->accessibleName()
+                   + QStringLiteral("必须是 %1 到 %2 之间的磅值，且为 0.5 的整数倍！")
+                         .arg(SizeText(offered.constFirst()), SizeText(offered.constLast())),
+               vbOKOnly + vbExclamation);
+        m_size->setCurrentText(m_chosenSizeText);
+        m_size->setFocus();
+        m_size->lineEdit()->selectAll();
+        return;
+    }
+    QDialog::accept();
 }
 
 void FontChoiceDialog::showSample() { m_sample->setFont(ChosenFont()); }

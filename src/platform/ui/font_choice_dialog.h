@@ -20,8 +20,13 @@ public:
     // The sizes the size list offers, in points.
     static const QList<double>& OfferedSizes();
 
-    // The font as the dialog stands: the given values where the user changed nothing.
+    // The font as the dialog stands: the given values where the user changed nothing (or typed
+    // a size the box does not take).
     QFont ChosenFont() const;
+
+    // Refuses a typed size outside 5 to 72 points or not in half points, with a message, and
+    // stays open with the size chosen before; a size left as given is always taken.
+    void accept() override;
 
     QComboBox* family() const { return m_family; }
     QComboBox* size() const { return m_size; }
@@ -34,6 +39,7 @@ private:
 
     QFont m_initial;
     QString m_initialSizeText;
+    QString m_chosenSizeText; // the given size, or the last one picked from the list
     QComboBox* m_family = nullptr;
     QComboBox* m_size = nullptr;
     QCheckBox* m_bold = nullptr;

@@ -77,13 +77,46 @@ bool ideographic(char16_t c)
     return (c >= 0x2E80 && c < 0x3000) || (c >= 0x3400 && c < 0xA000) || (c >= 0xF900 && c < 0xFB00);
 }
 
+// What the estimate needs to know of a character, found once for each UTF-16 unit.
+enum CharClass : unsigned char {
+    kClassified = 1,
+    kMeasureWhole = 2, // a text holding it is measured whole
+    kNoKerning = 4,    // an ideograph
+    // Qt shapes a run of a script with a writing system of its own (kana, Hangul, bopomofo,
+    // Greek, Cyrillic) in a font that supports that writing system, which need not be the
+    // text's font, and blanks, digits and punctuation (script Common) join the run beside them:
+    // alone or in a pair such a character is shaped in another font than within the text, and
+    // the pairs on both sides count the difference twice. Latin runs and ideographs (which
+    // several writing systems share) keep the text's font.
+    kOwnFont = 8,
+    kJoinsRun = 16,
+};
+
+unsigned char classify(char16_t c)
+{
+    // Format characters (joiners, direction marks, the soft hyphen) are visible or not by
+    // where they stand.
+    if (!advancesAlone(c) || QChar::category(c) == QChar::Other_Format)
+        return kClassified | kMeasureWhole;
+    unsigned char out = kClassified;
+    if (ideographic(c))
+        out |= kNoKerning;
+    switch (QChar::script(c)) {
+    case QChar::Script_Common: out |= kJoinsRun; break;
+    case QChar::Script_Latin:
+    case QChar::Script_Han: break;
+    default: out |= kOwnFont; break;
+    }
+    return out;
+}
+
 // How far below the largest estimate a text may still be the widest: the sums round
 // differently from shaping by a fraction of a pixel.
 constexpr double kNearPixels = 2;
 
 } // namespace
 
-TextWidths::TextWidths(const QFont& font) : m_metrics(font), m_advances(0x10000, -1.0F) {}
+TextWidths::TextWidths(const QFont& font) : m_metrics(font), m_advances(0x10000, -1.0F), m_classes(0x10000, 0) {}
 
 float TextWidths::advance(QChar c)
 {
@@ -97,12 +130,18 @@ double TextWidths::estimate(QStringView text)
 {
     double sum = 0;
     char16_t before = 0; // the character before, when it may kern
+    unsigned seen = 0;   // the classes of the characters so far
     for (const QChar c : text) {
         const char16_t unit = c.unicode();
-        if (!advancesAlone(unit) || (before == u'f' && unit == u'f'))
+        unsigned char& kind = m_classes[unit];
+        if (kind == 0)
+            kind = classify(unit);
+        seen |= kind;
+        if ((kind & kMeasureWhole) || (seen & (kOwnFont | kJoinsRun)) == (kOwnFont | kJoinsRun)
+            || (before == u'f' && unit == u'f'))
             return -1;
         sum += advance(c);
-        if (ideographic(unit)) {
+        if (kind & kNoKerning) {
             before = 0;
             continue;
         }

@@ -37,8 +37,10 @@ void ResetGrid(FlexGrid& grid);
 // of its characters' advances and of the kerning between neighbours (outside the ideographs,
 // which do not kern), each character and each pair measured once: for the texts it estimates
 // it is the width shaping gives, up to the rounding of the sum. Texts with characters that
-// shaping changes otherwise (marks, joining scripts, controls, surrogate pairs, "ff") have no
-// estimate and are measured whole. In pixels.
+// shaping changes otherwise (marks, joining scripts, controls, format characters such as the
+// soft hyphen, surrogate pairs, "ff"), and texts whose blanks, digits or punctuation stand beside
+// kana, Hangul or another script that may be shaped in a font of its own, have no estimate and
+// are measured whole. In pixels.
 class TextWidths {
 public:
     explicit TextWidths(const QFont& font);
@@ -51,8 +53,9 @@ private:
     float advance(QChar c);
 
     QFontMetricsF m_metrics;
-    std::vector<float> m_advances;   // by UTF-16 unit; negative: not measured yet
-    QHash<quint32, float> m_kerning; // by pair of UTF-16 units
+    std::vector<float> m_advances;        // by UTF-16 unit; negative: not measured yet
+    std::vector<unsigned char> m_classes; // by UTF-16 unit; 0: not classified yet
+    QHash<quint32, float> m_kerning;      // by pair of UTF-16 units
     QHash<QString, double> m_exact;
 };
 

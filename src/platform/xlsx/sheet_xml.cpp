@@ -533,7 +533,7 @@ bool writeWorksheetXml(QIODevice& device, const Sheet& sheet, const std::vector<
     out.reserve(kPiece + 4096);
     const auto flush = [&]() {
         const bool ok = device.write(out) == out.size();
-        out.clear();
+        out.resize(0); // keeps the piece's memory for the next: clear() would give it back every time
         return ok;
     };
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"";

@@ -806,35 +806,77 @@ QTEST_MAIN(TestFlexGrid)
 #include "test_flex_grid.moc"
 
 // The wideners estimate most texts from their characters; the widths must still be those that
-// measuring every text whole gives, whatever the scripts, blanks and lengths.
+// measuring every text whole gives, whatever the scripts, blanks, format characters and lengths,
+// in the default font and in a CJK font.
 void TestFlexGrid::fittedWidthsEqualMeasuringEveryText_data()
 {
+    QTest::addColumn<QString>("family");
     QTest::addColumn<QStringList>("texts");
+    // Whether texts a little narrower than the widest join them (below).
+    QTest::addColumn<bool>("rivals");
 
-    QTest::newRow("Chinese names, one longest") << QStringList{u"管理处"_s, u"第一管理处物业服务中心"_s, u"东区"_s};
-    QTest::newRow("codes of one length") << QStringList{u"BXL000001"_s, u"BXL000500"_s, u"BXL011111"_s, u"BXL088888"_s};
-    QTest::newRow("kerning pairs") << QStringList{u"AVAVAVAVAVAVAVAV"_s, u"WAWAWAWAWAWAWAWAW"_s, u"iiiiiiiiiiiiiiiiii"_s,
-                                                  u"To Ty Te Yo LT"_s};
-    QTest::newRow("ligatures") << QStringList{u"office fifty"_s, u"affinity flow"_s, u"officeXfifty"_s};
-    QTest::newRow("dates and amounts") << QStringList{u"2024-01-01"_s, u"2023-11-17"_s, u"1,111.11"_s, u"7,777.77"_s};
-    QTest::newRow("blanks and empty") << QStringList{QString(), u"   "_s, u" 前后有空格 "_s, u"a  b"_s};
-    QTest::newRow("only empty") << QStringList{QString(), QString()};
-    QTest::newRow("mixed scripts") << QStringList{u"Ünïcødé 名称 123"_s, u"Ελληνικά Кириллица"_s, u"ｆｕｌｌ－ｗｉｄｔｈ１２３"_s,
-                                                  u"かなカナ한글"_s};
-    QTest::newRow("shaped scripts and marks")
-        << QStringList{u"مرحبا بالعالم العربي"_s, u"e\u0301e\u0301e\u0301e\u0301"_s, u"ab"_s};
-    QTest::newRow("controls and surrogates") << QStringList{u"a\tb\tc"_s, u"行一\n行二"_s, u"😀😀😀 印章"_s, u"x"_s};
-    QTest::newRow("long") << QStringList{QString(300, u'宽'), QString(299, u'宽') + u'i', QString(600, u'w')};
     QStringList many;
     for (int i = 0; i < 500; ++i)
         many << u"供应商%1号 Ltd."_s.arg(i * 7919 % 1000);
-    QTest::newRow("many near the widest") << many;
+    struct Row {
+        const char* name;
+        QStringList texts;
+        bool rivals = false;
+    };
+    const QList<Row> rows{
+        {"Chinese names, one longest", {u"管理处"_s, u"第一管理处物业服务中心"_s, u"东区"_s}},
+        {"codes of one length", {u"BXL000001"_s, u"BXL000500"_s, u"BXL011111"_s, u"BXL088888"_s}},
+        {"kerning pairs", {u"AVAVAVAVAVAVAVAV"_s, u"WAWAWAWAWAWAWAWAW"_s, u"iiiiiiiiiiiiiiiiii"_s, u"To Ty Te Yo LT"_s}},
+        {"ligatures", {u"office fifty"_s, u"affinity flow"_s, u"officeXfifty"_s}},
+        {"dates and amounts", {u"2024-01-01"_s, u"2023-11-17"_s, u"1,111.11"_s, u"7,777.77"_s}},
+        {"blanks and empty", {QString(), u"   "_s, u" 前后有空格 "_s, u"a  b"_s}},
+        {"only empty", {QString(), QString()}},
+        {"mixed scripts",
+         {u"Ünïcødé 名称 123"_s, u"Ελληνικά Кириллица"_s, u"ｆｕｌｌ－ｗｉｄｔｈ１２３"_s, u"かなカナ한글"_s}},
+        {"shaped scripts and marks", {u"مرحبا بالعالم العربي"_s, u"e\u0301e\u0301e\u0301e\u0301"_s, u"ab"_s}},
+        {"controls and surrogates", {u"a\tb\tc"_s, u"行一\n行二"_s, u"😀😀😀 印章"_s, u"x"_s}},
+        {"long", {QString(300, u'宽'), QString(299, u'宽') + u'i', QString(600, u'w')}},
+        {"many near the widest", many},
+        // Blanks, digits and punctuation take the font of the kana or Hangul beside them, which
+        // need not be the text's font.
+        {"kana with blanks", {u"ア イ ウ エ オ カ キ"_s}, true},
+        {"Hangul with blanks", {u"가 나 다 라 마 바"_s}, true},
+        {"kana with digits", {u"か1か2か3か4か5か6"_s}, true},
+        {"Hangul with punctuation", {u"한.한-한,한.한-한"_s}, true},
+        {"half-width kana and bopomofo with blanks", {u"ﾊﾝ ｶｸ ｶﾅ ﾃﾞｽ"_s, u"ㄅ ㄆ ㄇ ㄈ"_s}, true},
+        {"soft hyphens", {u"soft\u00ADhy\u00ADphen\u00ADated\u00ADword\u00ADbreaks"_s}, true},
+        {"only soft hyphens", {QString(20, QChar(0x00AD)) + u"x"_s}, true},
+        {"other format characters",
+         {u"a\u200Db\u200Cc\u200Ed\u200Fe\u2060f\uFEFFg\u202Ah\u202Ci\u2066j\u2069"_s, u"中\u200B文\u200B名\u200B称"_s},
+         true},
+    };
+    for (const QString& family : {QString(), u"Noto Sans CJK SC"_s})
+        for (const Row& row : rows)
+            QTest::addRow("%s, %s", row.name, family.isEmpty() ? "default font" : qPrintable(family))
+                << family << row.texts << row.rivals;
 }
 
 void TestFlexGrid::fittedWidthsEqualMeasuringEveryText()
 {
+    QFETCH(QString, family);
     QFETCH(QStringList, texts);
+    QFETCH(bool, rivals);
     QWidget dialog;
+    if (!family.isEmpty()) {
+        QFont font = dialog.font();
+        font.setFamily(family);
+        QCOMPARE(QFontInfo(font).family(), family);
+        dialog.setFont(font);
+    }
+    if (rivals) {
+        // Texts of "l"s a pixel or so apart, all narrower than the widest text: should its
+        // estimate fall short by more than rounding, one of them would set the width instead.
+        double widest = 0;
+        for (const QString& text : texts)
+            widest = std::max(widest, FlexGrid::TextWidth(dialog, text));
+        for (QString rival(u"l"_s); FlexGrid::TextWidth(dialog, rival) < widest; rival += u'l')
+            texts.prepend(rival);
+    }
     FlexGrid grid;
     grid.SetCols(2);
     grid.SetRows(int(texts.size()) + 1);

@@ -1,6 +1,7 @@
 // The rich-text box: the selection's formatting with its mixed ("null") states, the setters,
 // protected text refusing the user's edits and alignment, and markup in and out.
 
+#include "mixed_font_tables.h"
 #include "platform/rtf/rich_text_box.h"
 
 #include <QApplication>
@@ -105,6 +106,38 @@ private slots:
         select(again, kLocked, kLocked + 1);
         QCOMPARE(again.SelProtected(), std::optional<bool>(true));
         QCOMPARE(again.SelBold(), std::optional<bool>(false));
+    }
+
+    // A template saved and loaded again and again (the body template's box) keeps every font
+    // name, and its markup stays the same from the first save on.
+    void fontNamesSurviveRepeatedSaves_data() { AddMixedFontTables(); }
+    void fontNamesSurviveRepeatedSaves()
+    {
+        QFETCH(QStringList, fonts);
+        rtf::Document stored;
+        stored.paragraphs.clear();
+        for (const QString& font : fonts) {
+            rtf::CharFormat format;
+            format.font = font;
+            format.halfPoints = 21;
+            stored.paragraphs.append(rtf::Paragraph{rtf::Alignment::Left, {rtf::Run{font, format}}, format});
+        }
+        QString markup = rtf::Write(stored);
+        QString firstSave;
+        for (int save = 0; save < 3; ++save) {
+            RichTextBox box;
+            box.SetTextRTF(markup);
+            QCOMPARE(box.Text(), fonts.join(u'\n'));
+            for (int i = 0; i < fonts.size(); ++i) {
+                const QTextBlock block = box.document()->findBlockByNumber(i);
+                select(box, block.position(), block.position() + block.length() - 1);
+                QCOMPARE(box.SelFontName(), std::optional<QString>(fonts.at(i)));
+            }
+            markup = box.TextRTF();
+            if (save == 0)
+                firstSave = markup;
+            QCOMPARE(markup, firstSave);
+        }
     }
 
     void userEditsOfProtectedTextAreRefused()

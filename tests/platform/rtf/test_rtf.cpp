@@ -2,6 +2,7 @@
 // what we write reads back unchanged and is a fixed point, and malformed or random input never
 // crashes or hangs.
 
+#include "mixed_font_tables.h"
 #include "platform/rtf/rtf.h"
 #include "platform/vb/code_page.h"
 
@@ -169,6 +170,23 @@ private slots:
         };
         QCOMPARE(Read(Write(document)), document);
         QCOMPARE(describe(Read(Write(document))), describe(document));
+    }
+
+    // Every font name reads back as it was, also after a second pass: each entry of the font
+    // table is a group of its own, whose fallback count ends with it.
+    void fontTablesMixingScriptsReadBack_data() { AddMixedFontTables(); }
+    void fontTablesMixingScriptsReadBack()
+    {
+        QFETCH(QStringList, fonts);
+        Document document;
+        document.paragraphs.clear();
+        for (const QString& font : fonts)
+            document.paragraphs.append(
+                Paragraph{Alignment::Left, {Run{QStringLiteral("字 x"), fontOf(font, 21)}}, fontOf(font, 21)});
+        const QString markup = Write(document);
+        QCOMPARE(describe(Read(markup)), describe(document));
+        QCOMPARE(Read(markup.toLatin1()), document);
+        QCOMPARE(Write(Read(markup)), markup);
     }
 
     void writeAfterReadIsAFixedPoint_data()

@@ -7,7 +7,9 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QWidget>
 
@@ -121,6 +123,61 @@ private slots:
         QVERIFY(dialog.family()->count() > 0);
         dialog.family()->setCurrentIndex(0);
         QCOMPARE(dialog.ChosenFont().family(), dialog.family()->itemText(0));
+    }
+
+    // A typed size outside the sizes offered (5 to 72 points) or not in half points is refused
+    // by the box's name at "确定", and the dialog stays open with the size chosen before.
+    void theFontDialogRefusesSizesItDoesNotOffer_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("taken"); // 0: refused
+        QTest::newRow("half a point") << "0.5" << 0.0;
+        QTest::newRow("below the smallest") << "3" << 0.0;
+        QTest::newRow("just below") << "4.5" << 0.0;
+        QTest::newRow("above the largest") << "100" << 0.0;
+        QTest::newRow("just above") << "72.5" << 0.0;
+        QTest::newRow("a quarter point") << "10.25" << 0.0;
+        QTest::newRow("a tenth") << "10.3" << 0.0;
+        QTest::newRow("only a point") << "." << 0.0;
+        QTest::newRow("the smallest") << "5" << 5.0;
+        QTest::newRow("the largest") << "72" << 72.0;
+        QTest::newRow("a half point") << "10.5" << 10.5;
+        QTest::newRow("a size the list lacks") << "13.5" << 13.5;
+    }
+    void theFontDialogRefusesSizesItDoesNotOffer()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, taken);
+        ScriptedUi script;
+        QFont given(QStringLiteral("Noto Sans CJK SC"));
+        given.setPointSizeF(12);
+        ui::FontChoiceDialog dialog(given);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.size()->setCurrentIndex(dialog.size()->findText(QStringLiteral("9")));
+        dialog.size()->lineEdit()->clear();
+        QTest::keyClicks(dialog.size()->lineEdit(), typed);
+        QCOMPARE(dialog.size()->currentText(), typed);
+        if (taken == 0)
+            script.expect(QStringLiteral("字号必须是 5 到 72 之间的磅值，且为 0.5 的整数倍！"), ui::vbOK,
+                          QStringLiteral("枢衡"), ui::vbOKOnly + ui::vbExclamation);
+        QPushButton* ok = nullptr;
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("确定"))
+                ok = button;
+        QVERIFY(ok);
+        ok->click();
+        QCOMPARE(script.pending(), 0);
+        if (taken == 0) {
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(dialog.result(), int(QDialog::Rejected));
+            QCOMPARE(dialog.size()->currentText(), QStringLiteral("9"));
+            QCOMPARE(dialog.ChosenFont().pointSizeF(), 9.0);
+        } else {
+            QVERIFY(!dialog.isVisible());
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QCOMPARE(dialog.ChosenFont().pointSizeF(), taken);
+        }
     }
 
     void modalFormIsHandedToTheActionAndClosed()
