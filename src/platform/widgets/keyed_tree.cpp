@@ -782,11 +782,13 @@ TreeStatus KeyedTree::Move(TreeNode* node, TreeNode* newParent)
     return {};
 }
 
-TreeNode* KeyedTree::SelectedItem() const
+QModelIndex KeyedTree::selectedIndex() const
 {
     const QModelIndexList selected = selectionModel()->selectedIndexes();
-    return selected.isEmpty() ? nullptr : NodeOf(selected.first());
+    return selected.isEmpty() ? QModelIndex() : selected.first();
 }
+
+TreeNode* KeyedTree::SelectedItem() const { return NodeOf(selectedIndex()); }
 
 void KeyedTree::SetSelectedItem(TreeNode* node)
 {
@@ -866,6 +868,28 @@ void KeyedTree::labelEditorOpening(const QModelIndex& index, bool& cancel)
         m_editing = target;
 }
 
+// The view decides what a press, a drag or a key selects (a press beside a leaf's text selects
+// it too); the handler learns of it from what the input left selected, so it can never miss a
+// node the user sees highlighted. Input the view handles within other input (a double click
+// it takes for a press) is part of the outer one, which raises the click.
+template <class Handle>
+void KeyedTree::userInput(Handle&& handle)
+{
+    if (m_inputDepth > 0) {
+        handle();
+        return;
+    }
+    const QPersistentModelIndex before = selectedIndex();
+    m_choseAgain = false;
+    ++m_inputDepth;
+    handle();
+    --m_inputDepth;
+    const QModelIndex after = selectedIndex();
+    if (std::exchange(m_choseAgain, false) || after != before)
+        if (TreeNode* node = NodeOf(after))
+            emit NodeClick(node);
+}
+
 void KeyedTree::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
@@ -879,11 +903,17 @@ void KeyedTree::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    QTreeView::mousePressEvent(event);
-    // Only a press on the node itself, not on the +/- indicator beside it, chooses it.
-    if (index.isValid() && visualRect(index).contains(position))
-        if (TreeNode* node = NodeOf(index); node && selectionModel()->isSelected(index))
-            emit NodeClick(node);
+    userInput([&] {
+        QTreeView::mousePressEvent(event);
+        // A press on the selected node's text chooses it again (first-use loaders rely on it).
+        if (index.isValid() && visualRect(index).contains(position) && selectionModel()->isSelected(index))
+            m_choseAgain = true;
+    });
+}
+
+void KeyedTree::mouseMoveEvent(QMouseEvent* event)
+{
+    userInput([&] { QTreeView::mouseMoveEvent(event); }); // a drag with the button down selects
 }
 
 void KeyedTree::mouseReleaseEvent(QMouseEvent* event)
@@ -917,16 +947,13 @@ void KeyedTree::mouseDoubleClickEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    QTreeView::mouseDoubleClickEvent(event);
+    userInput([&] { QTreeView::mouseDoubleClickEvent(event); });
     emit DblClick();
 }
 
 void KeyedTree::keyPressEvent(QKeyEvent* event)
 {
-    const TreeNode* before = SelectedItem();
-    QTreeView::keyPressEvent(event);
-    if (TreeNode* after = SelectedItem(); after && after != before)
-        emit NodeClick(after);
+    userInput([&] { QTreeView::keyPressEvent(event); });
 }
 
 void KeyedTree::commitData(QWidget* editor)

@@ -100,6 +100,8 @@ private slots:
     void nodeCheckOnlyFromUser();
     void propagateNodeCheck();
     void nodeClickOnlyFromUser();
+    void nodeClickFollowsAPress_data();
+    void nodeClickFollowsAPress();
     void expandOnlyFromUser_data();
     void expandOnlyFromUser();
     void labelEdit_data();
@@ -445,6 +447,58 @@ void TestKeyedTree::nodeClickOnlyFromUser()
     QCOMPARE(tree.SelectedItem(), b);
     QCOMPARE(clicks.count(), 3);
     QCOMPARE(clicks.at(2).at(0).value<TreeNode*>(), b);
+}
+
+void TestKeyedTree::nodeClickFollowsAPress_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("where"); // "text", "beside" (one column left), "ancestor" (two), "drag" (from A)
+    QTest::addColumn<int>("clicks");    // 0: the selection stays on A
+
+    QTest::newRow("on the text") << u"A2"_s << u"text"_s << 1;
+    QTest::newRow("on the selected node's text") << u"A"_s << u"text"_s << 1;
+    QTest::newRow("where a parent's sign would be, beside a leaf") << u"A2"_s << u"beside"_s << 1;
+    QTest::newRow("beside a top-level leaf") << u"B"_s << u"beside"_s << 1;
+    QTest::newRow("in an ancestor's column, beside a leaf") << u"A11"_s << u"ancestor"_s << 1;
+    QTest::newRow("in an ancestor's column, beside a parent") << u"A1"_s << u"ancestor"_s << 1;
+    QTest::newRow("on a parent's sign") << u"A1"_s << u"beside"_s << 0;
+    QTest::newRow("dragged from the selected node") << u"A2"_s << u"drag"_s << 1;
+}
+
+void TestKeyedTree::nodeClickFollowsAPress()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, where);
+    QFETCH(int, clicks);
+
+    KeyedTree tree;
+    Build(tree, {"A", "A>A1", "A1>A11", "A>A2", "B"});
+    Show(tree);
+    tree.Node(u"A11"_s)->EnsureVisible();
+    TreeNode* a = tree.Node(u"A"_s);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, LabelPoint(tree, a));
+    QCOMPARE(tree.SelectedItem(), a);
+    QSignalSpy chosen(&tree, &KeyedTree::NodeClick);
+
+    // Whatever the mouse leaves selected, the handler has seen, once: a dialog's boxes always
+    // show the highlighted node.
+    TreeNode* node = tree.Node(key);
+    const QRect r = tree.visualItemRect(node);
+    const int columns = where == u"beside" ? 1 : where == u"ancestor" ? 2 : 0;
+    const QPoint at = columns ? QPoint(r.left() - tree.indentation() * columns + tree.indentation() / 2, r.center().y())
+                              : LabelPoint(tree, node);
+    if (where == u"drag") {
+        QTest::mousePress(tree.viewport(), Qt::LeftButton, {}, LabelPoint(tree, a));
+        chosen.clear(); // the press on the selected node chose it again
+        QTest::mouseMove(tree.viewport(), at);
+        QTest::mouseRelease(tree.viewport(), Qt::LeftButton, {}, at);
+    } else {
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, at);
+    }
+    QCOMPARE(chosen.count(), clicks);
+    QCOMPARE(tree.SelectedItem(), clicks ? node : a);
+    if (clicks)
+        QCOMPARE(chosen.at(0).at(0).value<TreeNode*>(), node);
 }
 
 void TestKeyedTree::expandOnlyFromUser_data()
