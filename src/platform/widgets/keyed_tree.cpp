@@ -23,7 +23,9 @@ public:
         m_tree->labelEditorOpening(index, cancel);
         if (cancel)
             return nullptr;
-        return QStyledItemDelegate::createEditor(parent, option, index);
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        m_tree->m_editor = editor;
+        return editor;
     }
 
     // Rows are as tall as those of a tree with pictures, whether this one shows any or not, so
@@ -700,6 +702,7 @@ void KeyedTree::Remove(TreeNode* node)
 {
     if (!node || node->m_tree != this || node == m_root)
         return;
+    abandonLabelEdit(node);
     CodeChange change(this);
     TreeNode* parent = node->m_parent;
     const int row = rowOf(node);
@@ -717,6 +720,7 @@ void KeyedTree::Remove(TreeNode* node)
 
 void KeyedTree::Clear()
 {
+    abandonLabelEdit(m_root);
     CodeChange change(this);
     m_model->beginResetModel();
     for (TreeNode* node : m_root->m_children.take())
@@ -890,6 +894,20 @@ void KeyedTree::userInput(Handle&& handle)
             emit NodeClick(node);
 }
 
+void KeyedTree::abandonLabelEdit(const TreeNode* under)
+{
+    const TreeNode* edited = NodeOf(m_editing);
+    while (edited && edited != under)
+        edited = edited->m_parent;
+    if (!edited || !m_editor)
+        return;
+    // Closed as Escape closes it. Left open, the view would commit the text to the node it
+    // makes current in place of the removed one, in the middle of the removal.
+    m_editing = QPersistentModelIndex();
+    m_pendingEdit.reset();
+    QTreeView::closeEditor(std::exchange(m_editor, nullptr), QAbstractItemDelegate::RevertModelCache);
+}
+
 void KeyedTree::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
@@ -972,6 +990,7 @@ void KeyedTree::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint 
         hint = QAbstractItemDelegate::NoHint;
     QTreeView::closeEditor(editor, hint);
     m_editing = QPersistentModelIndex();
+    m_editor = nullptr;
     if (!m_pendingEdit)
         return;
     const PendingEdit edit = *std::exchange(m_pendingEdit, std::nullopt);

@@ -37,7 +37,8 @@
 //   - AfterLabelEdit(Cancel, NewString): the user ended the edit with Enter or by leaving the
 //     editor. It runs after the editor has closed, with the node still showing its old text;
 //     when no handler sets Cancel, the node's text becomes NewString. Escape abandons the edit
-//     without raising it.
+//     without raising it, and so does removing the edited node, an ancestor of it or every
+//     node (Remove, Clear).
 //   Handlers may show message boxes: nothing of the tree is in the middle of a change then.
 //
 // Not carried: VB's automatic label editing by default (here LabelEdit is off until a dialog
@@ -60,6 +61,7 @@
 #include <QColor>
 #include <QHash>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QTreeView>
 #include <cstdlib>
 #include <optional>
@@ -336,6 +338,8 @@ private:
     template <class Handle>
     void userInput(Handle&& handle);
     void labelEditorOpening(const QModelIndex& index, bool& cancel);
+    // Closes the label editor without AfterLabelEdit when it edits `under` or a node below it.
+    void abandonLabelEdit(const TreeNode* under);
 
     KeyedTreeModel* m_model = nullptr;
     TreeNode* m_root = nullptr;        // above the top level; not a node of the tree
@@ -361,6 +365,7 @@ private:
     bool m_choseAgain = false;            // the input pressed the selected node's text
     QPersistentModelIndex m_checkPressed; // a left press on this node's check box
     QPersistentModelIndex m_editing;      // the node whose label editor is open
+    QPointer<QWidget> m_editor;           // that editor
     struct PendingEdit {
         QPersistentModelIndex index;
         QString text;

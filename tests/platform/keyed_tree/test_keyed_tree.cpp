@@ -106,6 +106,8 @@ private slots:
     void expandOnlyFromUser();
     void labelEdit_data();
     void labelEdit();
+    void labelEditEndsWithItsNode_data();
+    void labelEditEndsWithItsNode();
     void bulkLoadIsLinear_data();
     void bulkLoadIsLinear();
     void addNodesAtOnce_data();
@@ -652,6 +654,74 @@ void TestKeyedTree::labelEdit()
     QCOMPARE(a->Text(), text);
     QCOMPARE(tree->Node(u"B"_s)->Text(), u"B text"_s);
     QCOMPARE(befores, 1);
+}
+
+void TestKeyedTree::labelEditEndsWithItsNode_data()
+{
+    QTest::addColumn<QString>("edited");
+    QTest::addColumn<QString>("removed"); // empty: the whole tree is cleared
+
+    QTest::newRow("the node, a sibling after it") << u"A1"_s << u"A1"_s;
+    QTest::newRow("the node, the last of its parent's") << u"A2"_s << u"A2"_s;
+    QTest::newRow("the node, its parent's only child") << u"B1"_s << u"B1"_s;
+    QTest::newRow("its parent") << u"A1"_s << u"A"_s;
+    QTest::newRow("the whole tree") << u"A1"_s << QString();
+}
+
+void TestKeyedTree::labelEditEndsWithItsNode()
+{
+    QFETCH(QString, edited);
+    QFETCH(QString, removed);
+
+    const QStringList fixture = {"A", "A>A1", "A>A2", "B", "B>B1", "C"};
+    KeyedTree tree;
+    Build(tree, fixture);
+    Show(tree);
+    QVERIFY(QTest::qWaitForWindowActive(&tree));
+    QStringList afters; // the node a rename handler would rename, and its new text
+    connect(&tree, &KeyedTree::AfterLabelEdit, &tree,
+            [&](bool&, const QString& newText) { afters << tree.SelectedItem()->Key() + u' ' + newText; });
+    const auto typeInto = [&tree](const QString& text) {
+        // The open editor (one closed before may wait for its deletion).
+        for (QLineEdit* editor : tree.viewport()->findChildren<QLineEdit*>()) {
+            if (editor->isVisible()) {
+                editor->selectAll();
+                editor->insert(text);
+                return QPointer<QLineEdit>(editor);
+            }
+        }
+        return QPointer<QLineEdit>();
+    };
+
+    // Code takes the node away while the user types its new name: the name has nowhere to go,
+    // and no other node gets it.
+    tree.Node(edited)->EnsureVisible();
+    tree.Node(edited)->SetSelected(true);
+    tree.StartLabelEdit();
+    const QPointer<QLineEdit> first = typeInto(u"新名称"_s);
+    QVERIFY(first);
+    if (removed.isEmpty()) {
+        tree.Clear();
+        Build(tree, fixture);
+    } else {
+        QVERIFY(tree.Remove(removed).ok());
+    }
+    QTRY_VERIFY(!first || !first->isVisible());
+    QCOMPARE(afters, QStringList());
+    for (const QString& key : fixture) {
+        const QString left = key.section(u'>', -1);
+        if (TreeNode* node = tree.Node(left))
+            QCOMPARE(node->Text(), left + u" text"_s);
+    }
+
+    // The next edit works as ever.
+    tree.Node(u"C"_s)->SetSelected(true);
+    tree.StartLabelEdit();
+    const QPointer<QLineEdit> next = typeInto(u"下一个"_s);
+    QVERIFY(next);
+    QTest::keyClick(next, Qt::Key_Return);
+    QTRY_COMPARE(afters, QStringList{u"C 下一个"_s});
+    QCOMPARE(tree.Node(u"C"_s)->Text(), u"下一个"_s);
 }
 
 void TestKeyedTree::bulkLoadIsLinear_data()
