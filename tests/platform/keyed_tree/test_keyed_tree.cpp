@@ -1,6 +1,7 @@
 #include "platform/widgets/keyed_tree.h"
 #include "tree_clicks.h"
 
+#include <QAbstractItemModelTester>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -91,6 +92,8 @@ class TestKeyedTree : public QObject {
 private slots:
     void addRelative_data();
     void addRelative();
+    void addingKeepsTheSelection_data();
+    void addingKeepsTheSelection();
     void refused_data();
     void refused();
     void moveKeepsSubtree_data();
@@ -145,6 +148,8 @@ void TestKeyedTree::addRelative()
     const bool redrawOff = QByteArray(QTest::currentDataTag()).endsWith("redraw off");
 
     KeyedTree tree;
+    // Qt's checks of every insertion the view is told of (where the rows go, what they hold).
+    QAbstractItemModelTester tester(tree.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     tree.SetRedraw(!redrawOff);
     Build(tree, steps);
     QCOMPARE(Shape(tree), shape);
@@ -162,6 +167,58 @@ void TestKeyedTree::addRelative()
         QCOMPARE(tree.Node(key), node);
         QCOMPARE(node->Text(), key + u" text"_s);
     }
+}
+
+void TestKeyedTree::addingKeepsTheSelection_data()
+{
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("shape");
+
+    const struct {
+        const char* name;
+        const char* selected;
+        const char* step;
+        const char* shape;
+    } cases[] = {
+        {"as the last child, after the selected one", "B", "P>C", "P(A B C) Q"},
+        {"as the last sibling, after the selected one", "B", "A+C", "P(A B C) Q"},
+        {"as the first sibling, before the selected one", "A", "B-C", "P(C A B) Q"},
+        {"at the top level, after the selected one", "Q", "C", "P(A B) Q C"},
+    };
+    for (const auto& c : cases) {
+        for (const char* redraw : {"", ", redraw off"})
+            QTest::addRow("%s%s", c.name, redraw)
+                << QString::fromLatin1(c.selected) << QString::fromLatin1(c.step) << QString::fromLatin1(c.shape);
+    }
+}
+
+void TestKeyedTree::addingKeepsTheSelection()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, step);
+    QFETCH(QString, shape);
+
+    // Under a parent the view shows, open: the view places the new row where the tree says,
+    // and the selection stays on its node.
+    KeyedTree tree;
+    QAbstractItemModelTester tester(tree.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    Build(tree, {"P", "P>A", "P>B", "Q"});
+    Show(tree);
+    tree.Node(u"P"_s)->SetExpanded(true);
+    TreeNode* chosen = tree.Node(selected);
+    chosen->SetSelected(true);
+    QSignalSpy clicks(&tree, &KeyedTree::NodeClick);
+
+    tree.SetRedraw(!QByteArray(QTest::currentDataTag()).endsWith("redraw off"));
+    Build(tree, {step});
+    tree.SetRedraw(true);
+    QCOMPARE(Shape(tree), shape);
+    QCOMPARE(tree.SelectedItem(), chosen);
+    QCOMPARE(tree.NodeOf(tree.currentIndex()), chosen);
+    QVERIFY(chosen->Selected());
+    QVERIFY(!tree.Node(u"C"_s)->Selected());
+    QCOMPARE(clicks.count(), 0);
 }
 
 void TestKeyedTree::refused_data()
@@ -847,6 +904,7 @@ void TestKeyedTree::addNodesAtOnce()
     QFETCH(int, error);
 
     KeyedTree tree;
+    QAbstractItemModelTester tester(tree.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     tree.SetRedraw(!QByteArray(QTest::currentDataTag()).endsWith("redraw off"));
     Build(tree, before);
     const int had = tree.Count();
