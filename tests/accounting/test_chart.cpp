@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -396,6 +397,26 @@ private slots:
         QCOMPARE(state(*f), QStringLiteral("一级新增|add+|del+|code-|1|资产||0"));
         // Codes stored elsewhere stay.
         QCOMPARE(db.rows("SELECT 税额科目 FROM 科目类别 WHERE 类别 = '办公'"), QStringList{"222101"});
+    }
+
+    void aPressBesideASubjectLoadsIt()
+    {
+        TestDatabase db(AccountingTestTables());
+        QVERIFY(db.ok() && writeFixture(db));
+        ScriptedUi ui;
+        OpenDialog<F> f;
+        ClickNode(*f->TreeView1, "$1001");
+        QSignalSpy clicks(f->TreeView1, &KeyedTree::NodeClick);
+
+        // Left of a subject without children, where a parent shows its sign: the subject
+        // highlighted is the one in the boxes and the one 删除科目 acts on.
+        const QRect r = f->TreeView1->visualItemRect(f->TreeView1->Node("$1002"));
+        QTest::mouseClick(f->TreeView1->viewport(), Qt::LeftButton, {}, QPoint(r.left() - 12, r.center().y()));
+        QCOMPARE(f->TreeView1->SelectedItem()->Key(), QStringLiteral("$1002"));
+        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(state(*f), QStringLiteral("一级新增|add+|del+|code-|1002|银行存款|1|0"));
+        ui.expect(QStringLiteral("是否要删除  科目代号为= 1002的信息？"), ui::vbNo);
+        f->comDel->click();
     }
 
     void deletingTheLastSubjectLeavesAnEmptyDialog()

@@ -23,7 +23,9 @@ public:
         m_tree->labelEditorOpening(index, cancel);
         if (cancel)
             return nullptr;
-        return QStyledItemDelegate::createEditor(parent, option, index);
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        m_tree->m_editor = editor;
+        return editor;
     }
 
     // Rows are as tall as those of a tree with pictures, whether this one shows any or not, so
@@ -700,6 +702,7 @@ void KeyedTree::Remove(TreeNode* node)
 {
     if (!node || node->m_tree != this || node == m_root)
         return;
+    abandonLabelEdit(node);
     CodeChange change(this);
     TreeNode* parent = node->m_parent;
     const int row = rowOf(node);
@@ -717,6 +720,7 @@ void KeyedTree::Remove(TreeNode* node)
 
 void KeyedTree::Clear()
 {
+    abandonLabelEdit(m_root);
     CodeChange change(this);
     m_model->beginResetModel();
     for (TreeNode* node : m_root->m_children.take())
@@ -782,11 +786,13 @@ TreeStatus KeyedTree::Move(TreeNode* node, TreeNode* newParent)
     return {};
 }
 
-TreeNode* KeyedTree::SelectedItem() const
+QModelIndex KeyedTree::selectedIndex() const
 {
     const QModelIndexList selected = selectionModel()->selectedIndexes();
-    return selected.isEmpty() ? nullptr : NodeOf(selected.first());
+    return selected.isEmpty() ? QModelIndex() : selected.first();
 }
+
+TreeNode* KeyedTree::SelectedItem() const { return NodeOf(selectedIndex()); }
 
 void KeyedTree::SetSelectedItem(TreeNode* node)
 {
@@ -866,6 +872,42 @@ void KeyedTree::labelEditorOpening(const QModelIndex& index, bool& cancel)
         m_editing = target;
 }
 
+// The view decides what a press, a drag or a key selects (a press beside a leaf's text selects
+// it too); the handler learns of it from what the input left selected, so it can never miss a
+// node the user sees highlighted. Input the view handles within other input (a double click
+// it takes for a press) is part of the outer one, which raises the click.
+template <class Handle>
+void KeyedTree::userInput(Handle&& handle)
+{
+    if (m_inputDepth > 0) {
+        handle();
+        return;
+    }
+    const QPersistentModelIndex before = selectedIndex();
+    m_choseAgain = false;
+    ++m_inputDepth;
+    handle();
+    --m_inputDepth;
+    const QModelIndex after = selectedIndex();
+    if (std::exchange(m_choseAgain, false) || after != before)
+        if (TreeNode* node = NodeOf(after))
+            emit NodeClick(node);
+}
+
+void KeyedTree::abandonLabelEdit(const TreeNode* under)
+{
+    const TreeNode* edited = NodeOf(m_editing);
+    while (edited && edited != under)
+        edited = edited->m_parent;
+    if (!edited || !m_editor)
+        return;
+    // Closed as Escape closes it. Left open, the view would commit the text to the node it
+    // makes current in place of the removed one, in the middle of the removal.
+    m_editing = QPersistentModelIndex();
+    m_pendingEdit.reset();
+    QTreeView::closeEditor(std::exchange(m_editor, nullptr), QAbstractItemDelegate::RevertModelCache);
+}
+
 void KeyedTree::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
@@ -879,11 +921,17 @@ void KeyedTree::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    QTreeView::mousePressEvent(event);
-    // Only a press on the node itself, not on the +/- indicator beside it, chooses it.
-    if (index.isValid() && visualRect(index).contains(position))
-        if (TreeNode* node = NodeOf(index); node && selectionModel()->isSelected(index))
-            emit NodeClick(node);
+    userInput([&] {
+        QTreeView::mousePressEvent(event);
+        // A press on the selected node's text chooses it again (first-use loaders rely on it).
+        if (index.isValid() && visualRect(index).contains(position) && selectionModel()->isSelected(index))
+            m_choseAgain = true;
+    });
+}
+
+void KeyedTree::mouseMoveEvent(QMouseEvent* event)
+{
+    userInput([&] { QTreeView::mouseMoveEvent(event); }); // a drag with the button down selects
 }
 
 void KeyedTree::mouseReleaseEvent(QMouseEvent* event)
@@ -917,16 +965,13 @@ void KeyedTree::mouseDoubleClickEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    QTreeView::mouseDoubleClickEvent(event);
+    userInput([&] { QTreeView::mouseDoubleClickEvent(event); });
     emit DblClick();
 }
 
 void KeyedTree::keyPressEvent(QKeyEvent* event)
 {
-    const TreeNode* before = SelectedItem();
-    QTreeView::keyPressEvent(event);
-    if (TreeNode* after = SelectedItem(); after && after != before)
-        emit NodeClick(after);
+    userInput([&] { QTreeView::keyPressEvent(event); });
 }
 
 void KeyedTree::commitData(QWidget* editor)
@@ -945,6 +990,7 @@ void KeyedTree::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint 
         hint = QAbstractItemDelegate::NoHint;
     QTreeView::closeEditor(editor, hint);
     m_editing = QPersistentModelIndex();
+    m_editor = nullptr;
     if (!m_pendingEdit)
         return;
     const PendingEdit edit = *std::exchange(m_pendingEdit, std::nullopt);

@@ -14,10 +14,12 @@
 //   - Tick, tag, picture and background are kept when a node is moved.
 //
 // Events (Qt signals)
-//   - NodeClick(node): the user chose a node with the mouse (also a click on the node that is
-//     already selected) or moved the selection with the keyboard. Selecting from code
-//     (SetSelectedItem, TreeNode::SetSelected) raises nothing, as in VB; a dialog that wants
-//     its handler to run calls it itself.
+//   - NodeClick(node): the user chose a node: a press anywhere on its row (not on a parent's
+//     +/- indicator or a check box), a drag onto it, or a move with the keyboard. Whatever input
+//     leaves another node selected raises it once, after the view is done with the input; a
+//     click on the text of the node that is already selected raises it again. Selecting from
+//     code (SetSelectedItem, TreeNode::SetSelected) raises nothing, as in VB; a dialog that
+//     wants its handler to run calls it itself.
 //   - NodeCheck(node): ONLY the user's click on a node's check box, the Space key on the
 //     current node, or an assistive tool's toggle. The tick has already changed when it comes.
 //     TreeNode::SetChecked never raises it. A click on a check box does not select the node.
@@ -35,7 +37,8 @@
 //   - AfterLabelEdit(Cancel, NewString): the user ended the edit with Enter or by leaving the
 //     editor. It runs after the editor has closed, with the node still showing its old text;
 //     when no handler sets Cancel, the node's text becomes NewString. Escape abandons the edit
-//     without raising it.
+//     without raising it, and so does removing the edited node, an ancestor of it or every
+//     node (Remove, Clear).
 //   Handlers may show message boxes: nothing of the tree is in the middle of a change then.
 //
 // Not carried: VB's automatic label editing by default (here LabelEdit is off until a dialog
@@ -58,6 +61,7 @@
 #include <QColor>
 #include <QHash>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QTreeView>
 #include <cstdlib>
 #include <optional>
@@ -294,6 +298,7 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -327,7 +332,14 @@ private:
     void compactOrder() const;
     int rowOf(const TreeNode* node) const;
     bool onCheckBox(const QModelIndex& index, QPoint position) const;
+    QModelIndex selectedIndex() const;
+    // Lets the view handle one piece of the user's input, then raises NodeClick once when it
+    // left another node selected (or chose the selected one again).
+    template <class Handle>
+    void userInput(Handle&& handle);
     void labelEditorOpening(const QModelIndex& index, bool& cancel);
+    // Closes the label editor without AfterLabelEdit when it edits `under` or a node below it.
+    void abandonLabelEdit(const TreeNode* under);
 
     KeyedTreeModel* m_model = nullptr;
     TreeNode* m_root = nullptr;        // above the top level; not a node of the tree
@@ -349,8 +361,11 @@ private:
     bool m_suspended = false;
     int m_codeDepth = 0;
 
+    int m_inputDepth = 0;                 // user input the view is handling (and input within it)
+    bool m_choseAgain = false;            // the input pressed the selected node's text
     QPersistentModelIndex m_checkPressed; // a left press on this node's check box
     QPersistentModelIndex m_editing;      // the node whose label editor is open
+    QPointer<QWidget> m_editor;           // that editor
     struct PendingEdit {
         QPersistentModelIndex index;
         QString text;

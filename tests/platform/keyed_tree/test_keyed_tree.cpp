@@ -1,6 +1,7 @@
 #include "platform/widgets/keyed_tree.h"
 #include "tree_clicks.h"
 
+#include <QAbstractItemModelTester>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -91,6 +92,8 @@ class TestKeyedTree : public QObject {
 private slots:
     void addRelative_data();
     void addRelative();
+    void addingKeepsTheSelection_data();
+    void addingKeepsTheSelection();
     void refused_data();
     void refused();
     void moveKeepsSubtree_data();
@@ -100,10 +103,14 @@ private slots:
     void nodeCheckOnlyFromUser();
     void propagateNodeCheck();
     void nodeClickOnlyFromUser();
+    void nodeClickFollowsAPress_data();
+    void nodeClickFollowsAPress();
     void expandOnlyFromUser_data();
     void expandOnlyFromUser();
     void labelEdit_data();
     void labelEdit();
+    void labelEditEndsWithItsNode_data();
+    void labelEditEndsWithItsNode();
     void bulkLoadIsLinear_data();
     void bulkLoadIsLinear();
     void addNodesAtOnce_data();
@@ -141,6 +148,8 @@ void TestKeyedTree::addRelative()
     const bool redrawOff = QByteArray(QTest::currentDataTag()).endsWith("redraw off");
 
     KeyedTree tree;
+    // Qt's checks of every insertion the view is told of (where the rows go, what they hold).
+    QAbstractItemModelTester tester(tree.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     tree.SetRedraw(!redrawOff);
     Build(tree, steps);
     QCOMPARE(Shape(tree), shape);
@@ -158,6 +167,58 @@ void TestKeyedTree::addRelative()
         QCOMPARE(tree.Node(key), node);
         QCOMPARE(node->Text(), key + u" text"_s);
     }
+}
+
+void TestKeyedTree::addingKeepsTheSelection_data()
+{
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("shape");
+
+    const struct {
+        const char* name;
+        const char* selected;
+        const char* step;
+        const char* shape;
+    } cases[] = {
+        {"as the last child, after the selected one", "B", "P>C", "P(A B C) Q"},
+        {"as the last sibling, after the selected one", "B", "A+C", "P(A B C) Q"},
+        {"as the first sibling, before the selected one", "A", "B-C", "P(C A B) Q"},
+        {"at the top level, after the selected one", "Q", "C", "P(A B) Q C"},
+    };
+    for (const auto& c : cases) {
+        for (const char* redraw : {"", ", redraw off"})
+            QTest::addRow("%s%s", c.name, redraw)
+                << QString::fromLatin1(c.selected) << QString::fromLatin1(c.step) << QString::fromLatin1(c.shape);
+    }
+}
+
+void TestKeyedTree::addingKeepsTheSelection()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, step);
+    QFETCH(QString, shape);
+
+    // Under a parent the view shows, open: the view places the new row where the tree says,
+    // and the selection stays on its node.
+    KeyedTree tree;
+    QAbstractItemModelTester tester(tree.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    Build(tree, {"P", "P>A", "P>B", "Q"});
+    Show(tree);
+    tree.Node(u"P"_s)->SetExpanded(true);
+    TreeNode* chosen = tree.Node(selected);
+    chosen->SetSelected(true);
+    QSignalSpy clicks(&tree, &KeyedTree::NodeClick);
+
+    tree.SetRedraw(!QByteArray(QTest::currentDataTag()).endsWith("redraw off"));
+    Build(tree, {step});
+    tree.SetRedraw(true);
+    QCOMPARE(Shape(tree), shape);
+    QCOMPARE(tree.SelectedItem(), chosen);
+    QCOMPARE(tree.NodeOf(tree.currentIndex()), chosen);
+    QVERIFY(chosen->Selected());
+    QVERIFY(!tree.Node(u"C"_s)->Selected());
+    QCOMPARE(clicks.count(), 0);
 }
 
 void TestKeyedTree::refused_data()
@@ -447,6 +508,58 @@ void TestKeyedTree::nodeClickOnlyFromUser()
     QCOMPARE(clicks.at(2).at(0).value<TreeNode*>(), b);
 }
 
+void TestKeyedTree::nodeClickFollowsAPress_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("where"); // "text", "beside" (one column left), "ancestor" (two), "drag" (from A)
+    QTest::addColumn<int>("clicks");    // 0: the selection stays on A
+
+    QTest::newRow("on the text") << u"A2"_s << u"text"_s << 1;
+    QTest::newRow("on the selected node's text") << u"A"_s << u"text"_s << 1;
+    QTest::newRow("where a parent's sign would be, beside a leaf") << u"A2"_s << u"beside"_s << 1;
+    QTest::newRow("beside a top-level leaf") << u"B"_s << u"beside"_s << 1;
+    QTest::newRow("in an ancestor's column, beside a leaf") << u"A11"_s << u"ancestor"_s << 1;
+    QTest::newRow("in an ancestor's column, beside a parent") << u"A1"_s << u"ancestor"_s << 1;
+    QTest::newRow("on a parent's sign") << u"A1"_s << u"beside"_s << 0;
+    QTest::newRow("dragged from the selected node") << u"A2"_s << u"drag"_s << 1;
+}
+
+void TestKeyedTree::nodeClickFollowsAPress()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, where);
+    QFETCH(int, clicks);
+
+    KeyedTree tree;
+    Build(tree, {"A", "A>A1", "A1>A11", "A>A2", "B"});
+    Show(tree);
+    tree.Node(u"A11"_s)->EnsureVisible();
+    TreeNode* a = tree.Node(u"A"_s);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, LabelPoint(tree, a));
+    QCOMPARE(tree.SelectedItem(), a);
+    QSignalSpy chosen(&tree, &KeyedTree::NodeClick);
+
+    // Whatever the mouse leaves selected, the handler has seen, once: a dialog's boxes always
+    // show the highlighted node.
+    TreeNode* node = tree.Node(key);
+    const QRect r = tree.visualItemRect(node);
+    const int columns = where == u"beside" ? 1 : where == u"ancestor" ? 2 : 0;
+    const QPoint at = columns ? QPoint(r.left() - tree.indentation() * columns + tree.indentation() / 2, r.center().y())
+                              : LabelPoint(tree, node);
+    if (where == u"drag") {
+        QTest::mousePress(tree.viewport(), Qt::LeftButton, {}, LabelPoint(tree, a));
+        chosen.clear(); // the press on the selected node chose it again
+        QTest::mouseMove(tree.viewport(), at);
+        QTest::mouseRelease(tree.viewport(), Qt::LeftButton, {}, at);
+    } else {
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, at);
+    }
+    QCOMPARE(chosen.count(), clicks);
+    QCOMPARE(tree.SelectedItem(), clicks ? node : a);
+    if (clicks)
+        QCOMPARE(chosen.at(0).at(0).value<TreeNode*>(), node);
+}
+
 void TestKeyedTree::expandOnlyFromUser_data()
 {
     QTest::addColumn<QString>("action");
@@ -600,6 +713,74 @@ void TestKeyedTree::labelEdit()
     QCOMPARE(befores, 1);
 }
 
+void TestKeyedTree::labelEditEndsWithItsNode_data()
+{
+    QTest::addColumn<QString>("edited");
+    QTest::addColumn<QString>("removed"); // empty: the whole tree is cleared
+
+    QTest::newRow("the node, a sibling after it") << u"A1"_s << u"A1"_s;
+    QTest::newRow("the node, the last of its parent's") << u"A2"_s << u"A2"_s;
+    QTest::newRow("the node, its parent's only child") << u"B1"_s << u"B1"_s;
+    QTest::newRow("its parent") << u"A1"_s << u"A"_s;
+    QTest::newRow("the whole tree") << u"A1"_s << QString();
+}
+
+void TestKeyedTree::labelEditEndsWithItsNode()
+{
+    QFETCH(QString, edited);
+    QFETCH(QString, removed);
+
+    const QStringList fixture = {"A", "A>A1", "A>A2", "B", "B>B1", "C"};
+    KeyedTree tree;
+    Build(tree, fixture);
+    Show(tree);
+    QVERIFY(QTest::qWaitForWindowActive(&tree));
+    QStringList afters; // the node a rename handler would rename, and its new text
+    connect(&tree, &KeyedTree::AfterLabelEdit, &tree,
+            [&](bool&, const QString& newText) { afters << tree.SelectedItem()->Key() + u' ' + newText; });
+    const auto typeInto = [&tree](const QString& text) {
+        // The open editor (one closed before may wait for its deletion).
+        for (QLineEdit* editor : tree.viewport()->findChildren<QLineEdit*>()) {
+            if (editor->isVisible()) {
+                editor->selectAll();
+                editor->insert(text);
+                return QPointer<QLineEdit>(editor);
+            }
+        }
+        return QPointer<QLineEdit>();
+    };
+
+    // Code takes the node away while the user types its new name: the name has nowhere to go,
+    // and no other node gets it.
+    tree.Node(edited)->EnsureVisible();
+    tree.Node(edited)->SetSelected(true);
+    tree.StartLabelEdit();
+    const QPointer<QLineEdit> first = typeInto(u"新名称"_s);
+    QVERIFY(first);
+    if (removed.isEmpty()) {
+        tree.Clear();
+        Build(tree, fixture);
+    } else {
+        QVERIFY(tree.Remove(removed).ok());
+    }
+    QTRY_VERIFY(!first || !first->isVisible());
+    QCOMPARE(afters, QStringList());
+    for (const QString& key : fixture) {
+        const QString left = key.section(u'>', -1);
+        if (TreeNode* node = tree.Node(left))
+            QCOMPARE(node->Text(), left + u" text"_s);
+    }
+
+    // The next edit works as ever.
+    tree.Node(u"C"_s)->SetSelected(true);
+    tree.StartLabelEdit();
+    const QPointer<QLineEdit> next = typeInto(u"下一个"_s);
+    QVERIFY(next);
+    QTest::keyClick(next, Qt::Key_Return);
+    QTRY_COMPARE(afters, QStringList{u"C 下一个"_s});
+    QCOMPARE(tree.Node(u"C"_s)->Text(), u"下一个"_s);
+}
+
 void TestKeyedTree::bulkLoadIsLinear_data()
 {
     QTest::addColumn<QString>("work");
@@ -723,6 +904,7 @@ void TestKeyedTree::addNodesAtOnce()
     QFETCH(int, error);
 
     KeyedTree tree;
+    QAbstractItemModelTester tester(tree.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     tree.SetRedraw(!QByteArray(QTest::currentDataTag()).endsWith("redraw off"));
     Build(tree, before);
     const int had = tree.Count();
