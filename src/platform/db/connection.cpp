@@ -23,6 +23,7 @@
 #include <iterator>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace db {
 
@@ -51,6 +52,37 @@ private:
 namespace {
 
 BusyWaitHook g_busyWaitHook = nullptr;
+
+// Statements waiting for another program now, and the work put off until none does.
+int g_lockWaits = 0;
+std::vector<std::function<void()>> g_afterLockWait;
+bool g_afterLockWaitPosted = false;
+
+void runAfterLockWait()
+{
+    g_afterLockWaitPosted = false;
+    // Another statement began to wait before this ran: its end posts the work again.
+    if (g_lockWaits > 0)
+        return;
+    const std::vector<std::function<void()>> work = std::exchange(g_afterLockWait, {});
+    for (const std::function<void()>& piece : work)
+        piece();
+}
+
+// From the event loop, not from the end of the statement itself: the code that sent the
+// statement goes on first (the rest of its transaction, say).
+void postAfterLockWait()
+{
+    if (g_afterLockWaitPosted || g_afterLockWait.empty())
+        return;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) {
+        runAfterLockWait();
+        return;
+    }
+    g_afterLockWaitPosted = true;
+    QMetaObject::invokeMethod(application, &runAfterLockWait, Qt::QueuedConnection);
+}
 
 qint64 steadyMilliseconds()
 {
@@ -348,6 +380,17 @@ private:
 
 void SetBusyWaitHook(BusyWaitHook hook) { g_busyWaitHook = hook; }
 
+bool LockWaitInProgress() { return g_lockWaits > 0; }
+
+void AfterLockWait(std::function<void()> work)
+{
+    if (g_lockWaits == 0) {
+        work();
+        return;
+    }
+    g_afterLockWait.push_back(std::move(work));
+}
+
 // Every statement runs inside one: code that runs while another statement of the connection
 // waits (a timer, say) gets a busy database at once instead of a statement inside SQLite's
 // busy handler; and the wait of the statement, when it had to wait, ends with the scope.
@@ -397,6 +440,7 @@ int Connection::sqliteBusy(void* self, int count)
     const qint64 now = steadyMilliseconds();
     if (connection->m_busySince < 0) {
         connection->m_busySince = now;
+        ++g_lockWaits;
         if (g_busyWaitHook)
             g_busyWaitHook(true);
     }
@@ -419,8 +463,11 @@ void Connection::endBusyWait() const
     if (m_busySince < 0)
         return;
     m_busySince = -1;
+    --g_lockWaits;
     if (g_busyWaitHook)
         g_busyWaitHook(false);
+    if (g_lockWaits == 0)
+        postAfterLockWait();
 }
 
 Connection::Connection() = default;

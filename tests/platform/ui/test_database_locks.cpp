@@ -1,9 +1,10 @@
-// Two programs on one SQLite file: the file-choice box leaves the connection's locks alone, and
-// a statement that waits for another program keeps the window drawn, ends its wait (the
-// pointer is the arrow again) and lets the next statement wait again. The other program is
-// SQLite's own shell.
+// Two programs on one SQLite file: the file-choice box leaves the connection's locks alone; a
+// statement that waits for another program keeps the window drawn, ends its wait (the pointer
+// is the arrow again) and lets the next statement wait again; and windows activated meanwhile
+// run their handlers after the wait. The other program is SQLite's own shell.
 
 #include "platform/db/connection.h"
+#include "platform/forms/form.h"
 #include "platform/ui/seams.h"
 
 #include <QApplication>
@@ -90,6 +91,32 @@ public:
             ++count;
         return false;
     }
+};
+
+// A dialog that reads the database when it is activated, as most do; notes each activation,
+// whether it came inside a wait, and whether its read was refused.
+class ReadingForm : public Form {
+public:
+    ReadingForm(const QString& name, Connection& connection, QStringList& log)
+        : Form(name, TopLevel), m_connection(connection), m_log(log)
+    {
+        resize(200, 100);
+    }
+
+protected:
+    void Form_Activate() override
+    {
+        QString line = objectName();
+        if (LockWaitInProgress())
+            line += QStringLiteral(" inside the wait");
+        if (!m_connection.count(QStringLiteral("SELECT COUNT(*) FROM t")).ok())
+            line += QStringLiteral(", refused");
+        m_log.append(line);
+    }
+
+private:
+    Connection& m_connection;
+    QStringList& m_log;
 };
 
 } // namespace
@@ -245,6 +272,57 @@ private slots:
         QVERIFY(!QGuiApplication::overrideCursor());
         other.release();
     }
+
+    // While a write waits, the window manager activates one dialog, then another, and each of
+    // them again: their handlers, which read, run after the wait, once each, in that order,
+    // and their reads are not refused.
+    void dialogsActivatedDuringAWaitRunTheirHandlersAfterIt()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("activations.sqlite"));
+        Connection c;
+        QVERIFY(c.open(connectionString(path), FileMode::CreateIfMissing).ok());
+        QVERIFY(c.exec(QStringLiteral("CREATE TABLE t (a)")).ok());
+        QStringList log;
+        auto* first = new ReadingForm(QStringLiteral("frm甲"), c, log);
+        auto* second = new ReadingForm(QStringLiteral("frm乙"), c, log);
+        first->Show();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), first->windowHandle());
+        second->Show();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), second->windowHandle());
+        QCOMPARE(log, (QStringList{QStringLiteral("frm甲"), QStringLiteral("frm乙")}));
+        log.clear();
+
+        HoldingShell other;
+        QVERIFY(other.hold(path, "BEGIN IMMEDIATE"));
+        const QList<Form*> order{first, second, first, second};
+        qsizetype next = 0;
+        bool released = false;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+            if (!hourglassShown() || released)
+                return;
+            if (next > 0 && QGuiApplication::focusWindow() != order[next - 1]->windowHandle())
+                return;
+            if (next < order.size()) {
+                order[next++]->activateWindow();
+            } else {
+                other.release();
+                released = true;
+            }
+        });
+        timer.start(5);
+        const Status written = c.exec(QStringLiteral("INSERT INTO t VALUES (1)")).status();
+        timer.stop();
+        QVERIFY2(written.ok(), qPrintable(written ? QString() : written.error().description));
+        QVERIFY(released);
+        QTRY_COMPARE(log, (QStringList{QStringLiteral("frm甲"), QStringLiteral("frm乙")}));
+        QCoreApplication::processEvents();
+        QCOMPARE(log.size(), 2);
+
+        QVERIFY(first->Unload() && second->Unload());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
 };
 
 QTEST_MAIN(TestDatabaseLocks)
