@@ -1,7 +1,8 @@
 // Two programs on one SQLite file: the file-choice box leaves the connection's locks alone; a
 // statement that waits for another program keeps the window drawn, ends its wait (the pointer
-// is the arrow again) and lets the next statement wait again; and windows activated meanwhile
-// run their handlers after the wait. The other program is SQLite's own shell.
+// is the arrow again) and lets the next statement wait again; windows activated meanwhile run
+// their handlers after the wait; and a file held at opening is checked all the same. The other
+// program is SQLite's own shell.
 
 #include "platform/db/connection.h"
 #include "platform/forms/form.h"
@@ -19,6 +20,9 @@
 #include <QWidget>
 
 #include <optional>
+
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace db;
 
@@ -118,6 +122,40 @@ private:
     Connection& m_connection;
     QStringList& m_log;
 };
+
+// File modes do not hold the superuser back: as root, the file system is asked as the user
+// "nobody" would ask it, while this lives.
+class AsUnprivilegedUser {
+public:
+    AsUnprivilegedUser()
+    {
+        if (geteuid() != 0) {
+            m_ok = true;
+            return;
+        }
+        const passwd* nobody = getpwnam("nobody");
+        m_ok = nobody && nobody->pw_uid != 0 && seteuid(nobody->pw_uid) == 0;
+        m_switched = m_ok;
+    }
+    ~AsUnprivilegedUser()
+    {
+        if (m_switched)
+            QVERIFY(seteuid(0) == 0);
+    }
+    AsUnprivilegedUser(const AsUnprivilegedUser&) = delete;
+    AsUnprivilegedUser& operator=(const AsUnprivilegedUser&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_ok = false;
+    bool m_switched = false;
+};
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 } // namespace
 
@@ -323,6 +361,88 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // The check that a file is this program's database waits for another program that holds
+    // the file, like any statement, and refuses another program's file all the same, leaving
+    // it byte for byte; a lock that outlasts the wait is the busy message. A file or folder
+    // that cannot be written is said so by name.
+    void openingChecksTheFileWhateverHoldsIt_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("says");
+        const QString foreign = QStringLiteral("不是本程序的数据库：其中没有本程序的数据表");
+        const QString unwritable = QStringLiteral("不能写入：文件或它所在的文件夹是只读的");
+        QTest::newRow("another program's file, let go during the wait") << "foreign, let go" << foreign;
+        QTest::newRow("another program's file, held past the wait") << "foreign, held" << Error::busyText();
+        QTest::newRow("a read-only file") << "read-only file" << unwritable;
+        QTest::newRow("a read-only folder") << "read-only folder" << unwritable;
+        QTest::newRow("a read-only folder, file not yet in WAL mode") << "read-only folder, no WAL" << unwritable;
+    }
+    void openingChecksTheFileWhateverHoldsIt()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, says);
+        QTemporaryDir folder;
+        const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        const QFile::Permissions writable = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+        const QFile::Permissions searchable = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(folder.path(), readable | writable | searchable));
+        const QString path = folder.filePath(QStringLiteral("db.sqlite"));
+        const bool foreign = file.startsWith(QLatin1String("foreign"));
+        if (foreign) {
+            QCOMPARE(runShell(path, QStringLiteral("CREATE TABLE 账目 (金额); INSERT INTO 账目 VALUES (1);")), QString());
+        } else {
+            Connection ours;
+            QVERIFY(ours.open(connectionString(path), FileMode::CreateIfMissing).ok());
+            QVERIFY(ours.exec(QStringLiteral("CREATE TABLE t (a)")).ok());
+            if (file.endsWith(QLatin1String("no WAL")))
+                QVERIFY(ours.exec(QStringLiteral("PRAGMA journal_mode = DELETE")).ok());
+        }
+        const QByteArray before = contents(path);
+        if (file == QLatin1String("read-only file")) {
+            QVERIFY(QFile::setPermissions(path, readable));
+        } else if (file.startsWith(QLatin1String("read-only folder"))) {
+            QVERIFY(QFile::setPermissions(path, readable | writable));
+            QVERIFY(QFile::setPermissions(folder.path(), readable | searchable));
+        }
+
+        HoldingShell other;
+        if (foreign)
+            QVERIFY(other.hold(path, "BEGIN EXCLUSIVE"));
+        Connection c;
+        if (file == QLatin1String("foreign, held"))
+            c.setBusyTimeout(200);
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+            if (hourglassShown() && ++ticks == 1 && file == QLatin1String("foreign, let go"))
+                other.release();
+        });
+        timer.start(5);
+        Status opened;
+        {
+            std::optional<AsUnprivilegedUser> user;
+            if (!foreign)
+                user.emplace();
+            if (user && !user->ok())
+                QSKIP("the file system cannot be asked as a user other than the superuser");
+            opened = c.open(connectionString(path), FileMode::MustExist, {QStringLiteral("t")});
+        }
+        timer.stop();
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QVERIFY(!opened.ok());
+        QVERIFY2(opened.error().description.contains(says), qPrintable(opened.error().description));
+        if (says != Error::busyText())
+            QVERIFY2(opened.error().description.contains(path), qPrintable(opened.error().description));
+        QVERIFY(!c.isOpen());
+        QVERIFY(!QGuiApplication::overrideCursor());
+        if (foreign) {
+            QVERIFY(ticks >= 1);
+            other.release();
+            QCOMPARE(contents(path), before);
+            QVERIFY(!QFile::exists(path + QStringLiteral("-wal")) && !QFile::exists(path + QStringLiteral("-shm")));
+        }
+    }
 };
 
 QTEST_MAIN(TestDatabaseLocks)
