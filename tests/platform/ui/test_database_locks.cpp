@@ -1,14 +1,15 @@
 // Two programs on one SQLite file: the file-choice box leaves the connection's locks alone; a
 // statement that waits for another program keeps the window drawn, ends its wait (the pointer
-// is the arrow again) and lets the next statement wait again; windows activated meanwhile run
-// their handlers after the wait; and a file held at opening is checked all the same. The other
-// program is SQLite's own shell.
+// is the arrow again) once, however many locks it meets, and lets the next statement wait
+// again; windows activated meanwhile run their handlers after the wait; and a file held at
+// opening is checked all the same. The other program is SQLite's own shell.
 
 #include "platform/db/connection.h"
 #include "platform/forms/form.h"
 #include "platform/ui/seams.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -59,7 +60,13 @@ public:
             if (!m_shell.waitForStarted(30000))
                 return false;
         }
-        m_shell.write(begin + ";\nSELECT 'held';\n");
+        return run(begin);
+    }
+
+    // Runs statements and returns once the shell has run them.
+    bool run(const QByteArray& statements)
+    {
+        m_shell.write(statements + ";\nSELECT 'held';\n");
         QByteArray printed;
         while (!printed.contains("held")) {
             if (!m_shell.waitForReadyRead(30000))
@@ -157,6 +164,9 @@ QByteArray contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// What the busy hook was told, in order: "wait" and "done".
+QStringList g_busyEvents;
+
 } // namespace
 
 class TestDatabaseLocks : public QObject {
@@ -172,6 +182,9 @@ private slots:
         ui::ShowHourglassWhileDatabaseWaits();
     }
     void cleanupTestCase() { SetBusyWaitHook(nullptr); }
+    // A test that counts what the busy hook is told puts the hourglass back after it, whatever
+    // happened.
+    void cleanup() { ui::ShowHourglassWhileDatabaseWaits(); }
 
     // The box, shown on the database's folder and cancelled, opens no file there: another
     // program that opens and closes the database afterwards leaves its "-wal" in place, and a
@@ -308,6 +321,51 @@ private slots:
         QVERIFY(!counted.ok() && counted.error().isBusy());
         QVERIFY(ticks >= 1);
         QVERIFY(!QGuiApplication::overrideCursor());
+        other.release();
+    }
+
+    // A statement meets one lock, waits, and when that is let go meets another (the other
+    // program changed the tables, so the statement starts over, and then reads on, so that
+    // the commit waits): one wait from the first lock to the end, within one busy timeout.
+    void aStatementThatMeetsTwoLocksWaitsOnce()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("two locks.sqlite"));
+        Connection c;
+        QVERIFY(c.open(connectionString(path), FileMode::CreateIfMissing).ok());
+        QVERIFY(c.exec(QStringLiteral("CREATE TABLE t (a)")).ok());
+        // Only the rollback journal has a reader hold back a writer's commit.
+        QVERIFY(c.exec(QStringLiteral("PRAGMA journal_mode = DELETE")).ok());
+        HoldingShell other;
+        QVERIFY(other.hold(path, "BEGIN EXCLUSIVE;\nCREATE TABLE u (a)"));
+        constexpr int kTimeoutMs = 1500;
+        constexpr int kFirstLockMs = 1000;
+        c.setBusyTimeout(kTimeoutMs);
+        g_busyEvents.clear();
+        SetBusyWaitHook(
+            [](bool waiting) { g_busyEvents.append(waiting ? QStringLiteral("wait") : QStringLiteral("done")); });
+
+        QElapsedTimer clock;
+        bool swapped = false;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+            if (swapped || g_busyEvents.isEmpty() || clock.elapsed() < kFirstLockMs)
+                return;
+            swapped = true;
+            QVERIFY(other.run("COMMIT;\nBEGIN;\nSELECT COUNT(*) FROM t"));
+        });
+        timer.start(5);
+        clock.start();
+        const Result<qint64> written = c.exec(QStringLiteral("INSERT INTO t VALUES (1)"));
+        const qint64 elapsed = clock.elapsed();
+        timer.stop();
+        ui::ShowHourglassWhileDatabaseWaits();
+
+        QVERIFY(swapped);
+        QVERIFY(!written.ok());
+        QVERIFY2(written.error().isBusy(), qPrintable(written.error().description));
+        QCOMPARE(g_busyEvents, (QStringList{QStringLiteral("wait"), QStringLiteral("done")}));
+        // Started over at the second lock, it would wait a timeout more.
+        QVERIFY2(elapsed >= kTimeoutMs && elapsed < kFirstLockMs + kTimeoutMs - 200, qPrintable(QString::number(elapsed)));
         other.release();
     }
 
