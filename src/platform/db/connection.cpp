@@ -23,6 +23,7 @@
 #include <iterator>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace db {
 
@@ -51,6 +52,37 @@ private:
 namespace {
 
 BusyWaitHook g_busyWaitHook = nullptr;
+
+// Statements waiting for another program now, and the work put off until none does.
+int g_lockWaits = 0;
+std::vector<std::function<void()>> g_afterLockWait;
+bool g_afterLockWaitPosted = false;
+
+void runAfterLockWait()
+{
+    g_afterLockWaitPosted = false;
+    // Another statement began to wait before this ran: its end posts the work again.
+    if (g_lockWaits > 0)
+        return;
+    const std::vector<std::function<void()>> work = std::exchange(g_afterLockWait, {});
+    for (const std::function<void()>& piece : work)
+        piece();
+}
+
+// From the event loop, not from the end of the statement itself: the code that sent the
+// statement goes on first (the rest of its transaction, say).
+void postAfterLockWait()
+{
+    if (g_afterLockWaitPosted || g_afterLockWait.empty())
+        return;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) {
+        runAfterLockWait();
+        return;
+    }
+    g_afterLockWaitPosted = true;
+    QMetaObject::invokeMethod(application, &runAfterLockWait, Qt::QueuedConnection);
+}
 
 qint64 steadyMilliseconds()
 {
@@ -348,6 +380,17 @@ private:
 
 void SetBusyWaitHook(BusyWaitHook hook) { g_busyWaitHook = hook; }
 
+bool LockWaitInProgress() { return g_lockWaits > 0; }
+
+void AfterLockWait(std::function<void()> work)
+{
+    if (g_lockWaits == 0) {
+        work();
+        return;
+    }
+    g_afterLockWait.push_back(std::move(work));
+}
+
 // Every statement runs inside one: code that runs while another statement of the connection
 // waits (a timer, say) gets a busy database at once instead of a statement inside SQLite's
 // busy handler; and the wait of the statement, when it had to wait, ends with the scope.
@@ -397,6 +440,7 @@ int Connection::sqliteBusy(void* self, int count)
     const qint64 now = steadyMilliseconds();
     if (connection->m_busySince < 0) {
         connection->m_busySince = now;
+        ++g_lockWaits;
         if (g_busyWaitHook)
             g_busyWaitHook(true);
     }
@@ -419,8 +463,11 @@ void Connection::endBusyWait() const
     if (m_busySince < 0)
         return;
     m_busySince = -1;
+    --g_lockWaits;
     if (g_busyWaitHook)
         g_busyWaitHook(false);
+    if (g_lockWaits == 0)
+        postAfterLockWait();
 }
 
 Connection::Connection() = default;
@@ -489,49 +536,59 @@ Status Connection::openPlan(const OpenPlan& plan, FileMode mode, const QStringLi
 Status Connection::prepareSqliteFile(const OpenPlan& plan, FileMode mode, const QStringList& requiredTables)
 {
     sqlite3* handle = sqliteHandle(m_db);
-    // Nothing here waits for another program that holds the file: the first statement that
-    // needs the file waits instead, once.
-    sqlite3_busy_timeout(handle, 0);
+    // The table check and the journal mode wait for another program that holds the file as
+    // any statement does, and as one statement: the hourglass shows once, for at most the
+    // busy timeout. A check skipped would let another program's file through.
+    sqlite3_busy_handler(handle, &Connection::sqliteBusy, this);
+    const StatementScope scope(*this);
+    const Error unwritable{
+        Error::kConnectionFailed,
+        QStringLiteral("%1不能写入：文件或它所在的文件夹是只读的，或者没有写入它们的权限。").arg(plan.target)};
     QSqlQuery probe(m_db);
-    if (probe.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
-        QStringList tables;
-        while (probe.next())
-            tables.append(probe.value(0).toString());
-        const QSqlError unread = probe.lastError();
-        probe.finish();
-        if (unread.isValid())
-            return Error::fromSql(unread);
-        if (tables.isEmpty() && mode == FileMode::MustExist)
-            return Error{Error::kConnectionFailed, QStringLiteral("%1是空的，不是本程序的数据库。").arg(plan.target)};
-        // Another program's database is left exactly as it is: refused before the journal
-        // mode below changes its header.
-        if (!tables.isEmpty()) {
-            for (const QString& required : requiredTables) {
-                if (!tables.contains(required, Qt::CaseInsensitive)) {
-                    return Error{Error::kConnectionFailed,
-                                 QStringLiteral("%1不是本程序的数据库：其中没有本程序的数据表。").arg(plan.target)};
-                }
-            }
-        }
-        // Readers then never wait for a writer, nor a writer for readers. The mode stays with
-        // the file; the "-wal" and "-shm" files beside it belong to it.
-        QSqlQuery journal(m_db);
-        journal.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-    } else {
-        const int code = Error::fromSql(probe.lastError()).number & 0xFF;
-        if (code == SQLITE_NOTADB) {
+    if (!probe.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+        const Error failed = Error::fromSql(probe.lastError());
+        switch (failed.number & 0xFF) {
+        case SQLITE_NOTADB:
             return Error{Error::kConnectionFailed,
                          QStringLiteral("%1不是本程序的数据库：它不是 SQLite 数据库文件，或者已经损坏。").arg(plan.target)};
+        // A file in WAL mode in a folder that takes no new files cannot even be read.
+        case SQLITE_READONLY: return unwritable;
+        default: return failed; // a lock that outlasted the wait gives the busy message
         }
-        // Held by another program (SQLITE_BUSY): the statements that follow wait for it.
-        if (code != SQLITE_BUSY && code != SQLITE_LOCKED)
-            return Error::fromSql(probe.lastError());
     }
+    QStringList tables;
+    while (probe.next())
+        tables.append(probe.value(0).toString());
+    const QSqlError unread = probe.lastError();
+    probe.finish();
+    if (unread.isValid())
+        return Error::fromSql(unread);
+    if (tables.isEmpty() && mode == FileMode::MustExist)
+        return Error{Error::kConnectionFailed, QStringLiteral("%1是空的，不是本程序的数据库。").arg(plan.target)};
+    // Another program's database is left exactly as it is: refused before the journal mode
+    // below changes its header.
+    if (!tables.isEmpty()) {
+        for (const QString& required : requiredTables) {
+            if (!tables.contains(required, Qt::CaseInsensitive)) {
+                return Error{Error::kConnectionFailed,
+                             QStringLiteral("%1不是本程序的数据库：其中没有本程序的数据表。").arg(plan.target)};
+            }
+        }
+    }
+    // SQLite opens a file it may not write for reading only, without a word.
+    if (sqlite3_db_readonly(handle, "main") == 1)
+        return unwritable;
+    // Readers then never wait for a writer, nor a writer for readers. The mode stays with
+    // the file; the "-wal" and "-shm" files beside it belong to it.
+    QSqlQuery journal(m_db);
+    if (!journal.exec(QStringLiteral("PRAGMA journal_mode = WAL"))
+        && (Error::fromSql(journal.lastError()).number & 0xFF) == SQLITE_READONLY)
+        return unwritable; // the folder takes no "-wal" file
+    journal.finish();
     // A page cache of up to 64 MB instead of SQLite's 2 MB, so that lookups spread over a
     // large organisation stay in memory.
     QSqlQuery pragma(m_db);
     pragma.exec(QStringLiteral("PRAGMA cache_size = -65536"));
-    sqlite3_busy_handler(handle, &Connection::sqliteBusy, this);
     return {};
 }
 

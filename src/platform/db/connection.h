@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <type_traits>
 
 class QSqlQuery;
@@ -46,6 +47,14 @@ enum class FileMode { MustExist, CreateIfMissing };
 // code run meanwhile sends over the same connection is refused at once as a busy database.
 using BusyWaitHook = void (*)(bool waiting);
 void SetBusyWaitHook(BusyWaitHook hook);
+
+// Whether a statement is waiting for another program that holds the database now. Code that
+// the event loop runs meanwhile (a window the window manager activates, say) must not read or
+// write: it hands its work to AfterLockWait instead.
+bool LockWaitInProgress();
+// Runs `work` once no statement waits any more: from the event loop, after the wait has ended,
+// in the order given. At once when no statement waits.
+void AfterLockWait(std::function<void()> work);
 
 // How long a statement waits for another program that holds an SQLite database before it gives
 // up with a "database is locked" error.

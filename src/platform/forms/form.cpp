@@ -1,5 +1,6 @@
 #include "platform/forms/form.h"
 
+#include "platform/db/connection.h"
 #include "platform/forms/mdi_host.h"
 #include "platform/forms/twips_geometry.h"
 #include "platform/vb/twips.h"
@@ -29,6 +30,11 @@
 //   - the window system: the main window's active sub-window changing, and the focus moving
 //     between this program's windows. While a modal form runs, these can only activate that
 //     modal form, so a stray activation of a window under it cannot run a handler early.
+//
+// While a statement waits for another program that holds the database, the event loop runs
+// and the window manager may activate windows, but a handler would read or write inside the
+// wait. Such an activation runs once the wait is over, once per form however often it came,
+// in the order of each form's last activation.
 class FormActivation : public QObject {
 public:
     static FormActivation& instance()
@@ -71,10 +77,34 @@ private:
 
     void activate(Form* form)
     {
-        if (!form || !form->IsLoaded() || form == m_last)
+        if (!form || !form->IsLoaded())
+            return;
+        if (db::LockWaitInProgress()) {
+            putOff(form);
+            return;
+        }
+        if (form == m_last)
             return;
         m_last = form;
         form->Form_Activate();
+    }
+
+    void putOff(Form* form)
+    {
+        if (m_putOff.empty() && form == m_last)
+            return;
+        std::erase(m_putOff, form);
+        m_putOff.emplace_back(form);
+        if (m_putOff.size() == 1)
+            db::AfterLockWait([] { instance().runPutOff(); });
+    }
+
+    void runPutOff()
+    {
+        const std::vector<QPointer<Form>> forms = std::exchange(m_putOff, {});
+        for (const QPointer<Form>& form : forms)
+            if (form && form->isVisible())
+                fromWindowSystem(form);
     }
 
     // The window that got the focus stands for a form when it is a top-level form, or the
@@ -101,6 +131,7 @@ private:
 
     QPointer<Form> m_last;
     std::vector<QPointer<Form>> m_modals;
+    std::vector<QPointer<Form>> m_putOff; // activations that came while a statement waited
 };
 
 namespace forms_detail {

@@ -17,7 +17,8 @@
 //              active. It does NOT run after a message box, input box or file/font dialog
 //              closes (those are no forms), nor when another application hands the focus back
 //              (the active form did not change). While a modal form runs, only it can become
-//              active.
+//              active. An activation that comes while a statement waits for another program
+//              that holds the database runs once that statement is over.
 //   Unload     Unload() (or closing the window) runs Form_QueryUnload, then Form_Unload; either
 //              can cancel by setting Cancel to non-zero, and the dialog stays as it was. An
 //              unloaded dialog is gone: its window closes, the object is deleted once control

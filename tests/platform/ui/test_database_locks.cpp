@@ -1,15 +1,18 @@
 // Two programs on one SQLite file: the file-choice box and pictures named in rich text leave the
-// connection's locks alone, and a statement that waits for another program keeps the window drawn, ends its wait (the
-// pointer is the arrow again) and lets the next statement wait again. The other program is
-// SQLite's own shell.
+// connection's locks alone; a statement that waits for another program keeps the window drawn,
+// ends its wait (the pointer is the arrow again) once, however many locks it meets, and lets the
+// next statement wait again; windows activated meanwhile run their handlers after the wait; and
+// a file held at opening is checked all the same. The other program is SQLite's own shell.
 
 #include "platform/db/connection.h"
+#include "platform/forms/form.h"
 #include "platform/forms/place.h"
 #include "platform/html/html_view.h"
 #include "platform/ui/seams.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -23,6 +26,9 @@
 #include <QWidget>
 
 #include <optional>
+
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace db;
 
@@ -59,7 +65,13 @@ public:
             if (!m_shell.waitForStarted(30000))
                 return false;
         }
-        m_shell.write(begin + ";\nSELECT 'held';\n");
+        return run(begin);
+    }
+
+    // Runs statements and returns once the shell has run them.
+    bool run(const QByteArray& statements)
+    {
+        m_shell.write(statements + ";\nSELECT 'held';\n");
         QByteArray printed;
         while (!printed.contains("held")) {
             if (!m_shell.waitForReadyRead(30000))
@@ -97,6 +109,69 @@ public:
     }
 };
 
+// A dialog that reads the database when it is activated, as most do; notes each activation,
+// whether it came inside a wait, and whether its read was refused.
+class ReadingForm : public Form {
+public:
+    ReadingForm(const QString& name, Connection& connection, QStringList& log)
+        : Form(name, TopLevel), m_connection(connection), m_log(log)
+    {
+        resize(200, 100);
+    }
+
+protected:
+    void Form_Activate() override
+    {
+        QString line = objectName();
+        if (LockWaitInProgress())
+            line += QStringLiteral(" inside the wait");
+        if (!m_connection.count(QStringLiteral("SELECT COUNT(*) FROM t")).ok())
+            line += QStringLiteral(", refused");
+        m_log.append(line);
+    }
+
+private:
+    Connection& m_connection;
+    QStringList& m_log;
+};
+
+// File modes do not hold the superuser back: as root, the file system is asked as the user
+// "nobody" would ask it, while this lives.
+class AsUnprivilegedUser {
+public:
+    AsUnprivilegedUser()
+    {
+        if (geteuid() != 0) {
+            m_ok = true;
+            return;
+        }
+        const passwd* nobody = getpwnam("nobody");
+        m_ok = nobody && nobody->pw_uid != 0 && seteuid(nobody->pw_uid) == 0;
+        m_switched = m_ok;
+    }
+    ~AsUnprivilegedUser()
+    {
+        if (m_switched)
+            QVERIFY(seteuid(0) == 0);
+    }
+    AsUnprivilegedUser(const AsUnprivilegedUser&) = delete;
+    AsUnprivilegedUser& operator=(const AsUnprivilegedUser&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_ok = false;
+    bool m_switched = false;
+};
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What the busy hook was told, in order: "wait" and "done".
+QStringList g_busyEvents;
+
 } // namespace
 
 class TestDatabaseLocks : public QObject {
@@ -112,6 +187,9 @@ private slots:
         ui::ShowHourglassWhileDatabaseWaits();
     }
     void cleanupTestCase() { SetBusyWaitHook(nullptr); }
+    // A test that counts what the busy hook is told puts the hourglass back after it, whatever
+    // happened.
+    void cleanup() { ui::ShowHourglassWhileDatabaseWaits(); }
 
     // The box, shown on the database's folder and cancelled, opens no file there: another
     // program that opens and closes the database afterwards leaves its "-wal" in place, and a
@@ -339,6 +417,184 @@ private slots:
         QVERIFY(ticks >= 1);
         QVERIFY(!QGuiApplication::overrideCursor());
         other.release();
+    }
+
+    // A statement meets one lock, waits, and when that is let go meets another (the other
+    // program changed the tables, so the statement starts over, and then reads on, so that
+    // the commit waits): one wait from the first lock to the end, within one busy timeout.
+    void aStatementThatMeetsTwoLocksWaitsOnce()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("two locks.sqlite"));
+        Connection c;
+        QVERIFY(c.open(connectionString(path), FileMode::CreateIfMissing).ok());
+        QVERIFY(c.exec(QStringLiteral("CREATE TABLE t (a)")).ok());
+        // Only the rollback journal has a reader hold back a writer's commit.
+        QVERIFY(c.exec(QStringLiteral("PRAGMA journal_mode = DELETE")).ok());
+        HoldingShell other;
+        QVERIFY(other.hold(path, "BEGIN EXCLUSIVE;\nCREATE TABLE u (a)"));
+        constexpr int kTimeoutMs = 1500;
+        constexpr int kFirstLockMs = 1000;
+        c.setBusyTimeout(kTimeoutMs);
+        g_busyEvents.clear();
+        SetBusyWaitHook(
+            [](bool waiting) { g_busyEvents.append(waiting ? QStringLiteral("wait") : QStringLiteral("done")); });
+
+        QElapsedTimer clock;
+        bool swapped = false;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+            if (swapped || g_busyEvents.isEmpty() || clock.elapsed() < kFirstLockMs)
+                return;
+            swapped = true;
+            QVERIFY(other.run("COMMIT;\nBEGIN;\nSELECT COUNT(*) FROM t"));
+        });
+        timer.start(5);
+        clock.start();
+        const Result<qint64> written = c.exec(QStringLiteral("INSERT INTO t VALUES (1)"));
+        const qint64 elapsed = clock.elapsed();
+        timer.stop();
+        ui::ShowHourglassWhileDatabaseWaits();
+
+        QVERIFY(swapped);
+        QVERIFY(!written.ok());
+        QVERIFY2(written.error().isBusy(), qPrintable(written.error().description));
+        QCOMPARE(g_busyEvents, (QStringList{QStringLiteral("wait"), QStringLiteral("done")}));
+        // Started over at the second lock, it would wait a timeout more.
+        QVERIFY2(elapsed >= kTimeoutMs && elapsed < kFirstLockMs + kTimeoutMs - 200, qPrintable(QString::number(elapsed)));
+        other.release();
+    }
+
+    // While a write waits, the window manager activates one dialog, then another, and each of
+    // them again: their handlers, which read, run after the wait, once each, in that order,
+    // and their reads are not refused.
+    void dialogsActivatedDuringAWaitRunTheirHandlersAfterIt()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("activations.sqlite"));
+        Connection c;
+        QVERIFY(c.open(connectionString(path), FileMode::CreateIfMissing).ok());
+        QVERIFY(c.exec(QStringLiteral("CREATE TABLE t (a)")).ok());
+        QStringList log;
+        auto* first = new ReadingForm(QStringLiteral("frm甲"), c, log);
+        auto* second = new ReadingForm(QStringLiteral("frm乙"), c, log);
+        first->Show();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), first->windowHandle());
+        second->Show();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), second->windowHandle());
+        QCOMPARE(log, (QStringList{QStringLiteral("frm甲"), QStringLiteral("frm乙")}));
+        log.clear();
+
+        HoldingShell other;
+        QVERIFY(other.hold(path, "BEGIN IMMEDIATE"));
+        const QList<Form*> order{first, second, first, second};
+        qsizetype next = 0;
+        bool released = false;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+            if (!hourglassShown() || released)
+                return;
+            if (next > 0 && QGuiApplication::focusWindow() != order[next - 1]->windowHandle())
+                return;
+            if (next < order.size()) {
+                order[next++]->activateWindow();
+            } else {
+                other.release();
+                released = true;
+            }
+        });
+        timer.start(5);
+        const Status written = c.exec(QStringLiteral("INSERT INTO t VALUES (1)")).status();
+        timer.stop();
+        QVERIFY2(written.ok(), qPrintable(written ? QString() : written.error().description));
+        QVERIFY(released);
+        QTRY_COMPARE(log, (QStringList{QStringLiteral("frm甲"), QStringLiteral("frm乙")}));
+        QCoreApplication::processEvents();
+        QCOMPARE(log.size(), 2);
+
+        QVERIFY(first->Unload() && second->Unload());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The check that a file is this program's database waits for another program that holds
+    // the file, like any statement, and refuses another program's file all the same, leaving
+    // it byte for byte; a lock that outlasts the wait is the busy message. A file or folder
+    // that cannot be written is said so by name.
+    void openingChecksTheFileWhateverHoldsIt_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("says");
+        const QString foreign = QStringLiteral("不是本程序的数据库：其中没有本程序的数据表");
+        const QString unwritable = QStringLiteral("不能写入：文件或它所在的文件夹是只读的");
+        QTest::newRow("another program's file, let go during the wait") << "foreign, let go" << foreign;
+        QTest::newRow("another program's file, held past the wait") << "foreign, held" << Error::busyText();
+        QTest::newRow("a read-only file") << "read-only file" << unwritable;
+        QTest::newRow("a read-only folder") << "read-only folder" << unwritable;
+        QTest::newRow("a read-only folder, file not yet in WAL mode") << "read-only folder, no WAL" << unwritable;
+    }
+    void openingChecksTheFileWhateverHoldsIt()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, says);
+        QTemporaryDir folder;
+        const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        const QFile::Permissions writable = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+        const QFile::Permissions searchable = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(folder.path(), readable | writable | searchable));
+        const QString path = folder.filePath(QStringLiteral("db.sqlite"));
+        const bool foreign = file.startsWith(QLatin1String("foreign"));
+        if (foreign) {
+            QCOMPARE(runShell(path, QStringLiteral("CREATE TABLE 账目 (金额); INSERT INTO 账目 VALUES (1);")), QString());
+        } else {
+            Connection ours;
+            QVERIFY(ours.open(connectionString(path), FileMode::CreateIfMissing).ok());
+            QVERIFY(ours.exec(QStringLiteral("CREATE TABLE t (a)")).ok());
+            if (file.endsWith(QLatin1String("no WAL")))
+                QVERIFY(ours.exec(QStringLiteral("PRAGMA journal_mode = DELETE")).ok());
+        }
+        const QByteArray before = contents(path);
+        if (file == QLatin1String("read-only file")) {
+            QVERIFY(QFile::setPermissions(path, readable));
+        } else if (file.startsWith(QLatin1String("read-only folder"))) {
+            QVERIFY(QFile::setPermissions(path, readable | writable));
+            QVERIFY(QFile::setPermissions(folder.path(), readable | searchable));
+        }
+
+        HoldingShell other;
+        if (foreign)
+            QVERIFY(other.hold(path, "BEGIN EXCLUSIVE"));
+        Connection c;
+        if (file == QLatin1String("foreign, held"))
+            c.setBusyTimeout(200);
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+            if (hourglassShown() && ++ticks == 1 && file == QLatin1String("foreign, let go"))
+                other.release();
+        });
+        timer.start(5);
+        Status opened;
+        {
+            std::optional<AsUnprivilegedUser> user;
+            if (!foreign)
+                user.emplace();
+            if (user && !user->ok())
+                QSKIP("the file system cannot be asked as a user other than the superuser");
+            opened = c.open(connectionString(path), FileMode::MustExist, {QStringLiteral("t")});
+        }
+        timer.stop();
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QVERIFY(!opened.ok());
+        QVERIFY2(opened.error().description.contains(says), qPrintable(opened.error().description));
+        if (says != Error::busyText())
+            QVERIFY2(opened.error().description.contains(path), qPrintable(opened.error().description));
+        QVERIFY(!c.isOpen());
+        QVERIFY(!QGuiApplication::overrideCursor());
+        if (foreign) {
+            QVERIFY(ticks >= 1);
+            other.release();
+            QCOMPARE(contents(path), before);
+            QVERIFY(!QFile::exists(path + QStringLiteral("-wal")) && !QFile::exists(path + QStringLiteral("-shm")));
+        }
     }
 };
 
