@@ -1,4 +1,5 @@
 #include "platform/xlsx/package.h"
+#include "platform/xlsx/xml_edit.h"
 
 #include <QFile>
 #include <QUrl>
@@ -10,12 +11,6 @@ namespace xlsx::detail {
 namespace {
 
 QString zipError(zip_t* archive) { return QString::fromLocal8Bit(zip_strerror(archive)); }
-
-QString localName(QStringView qualified)
-{
-    const auto colon = qualified.indexOf(u':');
-    return (colon < 0 ? qualified : qualified.mid(colon + 1)).toString();
-}
 
 } // namespace
 
@@ -252,7 +247,7 @@ std::optional<ContentTypes> parseContentTypes(const QByteArray& xml)
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement)
             continue;
-        const QString name = localName(reader.qualifiedName());
+        const QString name = localName(reader.qualifiedName()).toString();
         const QXmlStreamAttributes a = reader.attributes();
         if (name == QLatin1String("Default")) {
             types.defaults.insert(a.value(QLatin1String("Extension")).toString().toLower(),
