@@ -8,6 +8,7 @@
 #include "scripted_ui.h"
 #include "tree_clicks.h"
 
+#include "contracts/contract_type_departments_dialog.h"
 #include "contracts/contract_types_dialog.h"
 #include "contracts/countersign_paths_dialog.h"
 #include "contracts/handlers_dialog.h"
@@ -53,7 +54,7 @@ QStringList stored(TestDatabase& db)
 {
     QStringList rows;
     for (const char* table : {"合同类型", "合同会签路径设置", "合同类型流转路径设置", "合同事务处理人",
-                              "合同类型对应标的模板", "合同会签路径覆盖范围", "合同事务处理人覆盖部门"})
+                              "合同类型对应标的模板", "合同会签路径覆盖范围", "合同事务处理人覆盖部门", "合同使用部门设置"})
         rows += db.rows(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QString::fromUtf8(table)));
     return rows;
 }
@@ -109,6 +110,7 @@ private slots:
         QTest::newRow("type 确定") << "type save" << types << "该合同类型已被删除。" << program << QStringList{"B"};
         QTest::newRow("type 公用") << "type common" << types << kGone << program << QStringList{"B"};
         QTest::newRow("type 删除") << "type delete" << types << kGone << program << QStringList{"B"};
+        QTest::newRow("type's departments 保存") << "type departments" << types << kGone << program << QStringList{};
         const QString paths = "DELETE FROM 合同会签路径设置 WHERE 路径编号 = 'A-0001'";
         QTest::newRow("path 保存") << "path save" << paths << kGone << program << QStringList{"A-0002"};
         QTest::newRow("path 终止") << "path stop" << paths << kGone << program << QStringList{"A-0002"};
@@ -147,7 +149,20 @@ private slots:
             return stored(db);
         };
         const auto expectGone = [&] { ui.expect(message, ui::vbOK, title, kInfo); };
-        if (action.startsWith("type")) {
+        if (action == "type departments") {
+            Opened<frm合同类型使用部门> f;
+            f.f->Label1->setText(QStringLiteral("服务合同"));
+            f.f->SetLabel1Tag(QStringLiteral("A"));
+            f.f->Show();
+            QTest::mouseClick(f.f->Command1, Qt::LeftButton);
+            QTest::mouseClick(f.f->Command5, Qt::LeftButton);
+            ClickNode(*f.f->TreeView1, QStringLiteral("$2"));
+            QTest::mouseClick(f.f->Label3[0], Qt::LeftButton);
+            before = gone();
+            expectGone();
+            QTest::mouseClick(f.f->Command2, Qt::LeftButton);
+            QCOMPARE(::listed(*f.f->MSFlexGrid1, 1), listed);
+        } else if (action.startsWith("type")) {
             OpenDialog<frm合同类型设置> f;
             before = gone();
             if (action == "type save") {
