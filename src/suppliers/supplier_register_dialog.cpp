@@ -612,7 +612,8 @@ void frm供应商设置::Command5_Click()
     details.registered = DTPicker1->Value().toString(QStringLiteral("yyyy-MM-dd"));
     details.companyType = FreeText(Combo2->Text());
     if (mUnitDetailsStored) {
-        // Details another user deleted: the boxes keep what was typed, and the next 确定 stores it anew.
+        // Details another user deleted: the boxes keep what was typed, and the next 确定 stores
+        // it anew.
         if (const db::Status saved = UpdateUnitDetails(code, details); !saved)
             return showWriteError(saved.error(), &frm供应商设置::LoadUnitDetails);
     } else if (const db::Status saved = InsertUnitDetails(code, details); !saved) {
