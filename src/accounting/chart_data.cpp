@@ -25,6 +25,15 @@ QVariantList fieldValues(const SubjectFields& fields)
             fields.other ? 1 : 0, fields.expense ? 1 : 0, fields.remark};
 }
 
+// Inside the caller's transaction: fails with Error::isRowNotFound when the subject has gone, and
+// keeps it from going until the commit. A write rather than a read, because on SQL Server a read
+// holds no lock and another user's delete could still come between it and the subject added
+// under it.
+Status holdSubject(const QString& code)
+{
+    return gConn.execOne(QStringLiteral("UPDATE 财务科目 SET 科目名称 = 科目名称 WHERE 科目代号 = ?"), {code});
+}
+
 } // namespace
 
 Result<std::optional<ChartSubject>> ReadChartSubject(const QString& code)
@@ -64,6 +73,10 @@ Result<SubjectInsert> InsertChartSubject(const QString& code, const QString& par
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status().error();
+    if (!parentCode.isEmpty()) {
+        if (const Status held = holdSubject(parentCode); !held)
+            return held.error();
+    }
     const Result<qint64> taken = gConn.count(QStringLiteral("SELECT COUNT(*) FROM 财务科目 WHERE 科目代号 = ?"), {code});
     if (!taken)
         return taken.error();

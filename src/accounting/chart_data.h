@@ -45,7 +45,8 @@ struct SubjectFields {
 
 enum class SubjectInsert { Inserted, CodeTaken };
 // Adds a subject (no category) unless the code is stored already; the check and the insert
-// are one transaction. An empty parent code is stored as NULL.
+// are one transaction. An empty parent code is stored as NULL; a parent that has gone is
+// Error::isRowNotFound, and nothing is written.
 db::Result<SubjectInsert> InsertChartSubject(const QString& code, const QString& parentCode, const SubjectFields& fields);
 // Writes the fields and the category (empty: NULL) of the subject with that code; its code and
 // parent stay. Here and below, a subject chosen by its code that has gone is

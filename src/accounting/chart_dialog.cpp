@@ -338,6 +338,9 @@ void frm会计科目设置::comSave_Click()
         const db::Result<SubjectInsert> inserted = InsertChartSubject(code, parentCode, fields);
         if (!inserted) {
             ReportDbError(inserted.error(), kErrorTitle);
+            // Another user deleted the parent: the trees show what is stored.
+            if (inserted.error().isRowNotFound())
+                reloadSubjects();
             return;
         }
         if (*inserted == SubjectInsert::CodeTaken) {

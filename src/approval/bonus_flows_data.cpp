@@ -6,6 +6,19 @@
 using db::Result;
 using db::Status;
 
+namespace {
+
+// Inside the caller's transaction: fails with Error::isRowNotFound when the flow has gone, and
+// keeps it from going until the commit. A write rather than a read, because on SQL Server a read
+// holds no lock and another user's delete could still come between it and the step written
+// under the flow.
+Status holdFlow(const QString& code)
+{
+    return gConn.execSome(QStringLiteral("UPDATE 奖金类审批流程设置 SET 编号 = 编号 WHERE 编号 = ?"), {code});
+}
+
+} // namespace
+
 Result<QList<BonusFlow>> ReadBonusFlows()
 {
     return gConn.query(QStringLiteral("SELECT ID, 编号, 提交部门 FROM 奖金类审批流程设置 ORDER BY ID"), {},
@@ -113,6 +126,8 @@ Result<AddedBonusStep> AddBonusStep(const QString& flowCode, const QString& dept
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status().error();
+    if (const Status held = holdFlow(flowCode); !held)
+        return held.error();
     const Result<qint64> number = NextStepNumber(BonusSteps(), flowCode);
     if (!number)
         return number.error();

@@ -65,7 +65,8 @@ struct AddedBonusStep {
     qint64 id = 0;
     qint64 number = 0;
 };
-// Appends a step with MAX(序) + 1, read in the same transaction.
+// Appends a step with MAX(序) + 1, read in the same transaction. A flow that has gone is
+// Error::isRowNotFound, and nothing is written.
 db::Result<AddedBonusStep> AddBonusStep(const QString& flowCode, const QString& deptCode, const QString& positionCode);
 // Rewrites department and position of the step with this ID; Error::kRowNotFound when gone.
 db::Status UpdateBonusStep(qint64 id, const QString& deptCode, const QString& positionCode);

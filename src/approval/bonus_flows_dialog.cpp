@@ -541,6 +541,9 @@ void frm奖金类审批流程设置::Command2_Click()
         const db::Result<AddedBonusStep> added = AddBonusStep(flow, deptCode, positionCode);
         if (!added) {
             showError(added.error());
+            // Another user deleted the flow: the list shows what is stored.
+            if (added.error().isRowNotFound())
+                reloadFlowsWithoutChoice();
             return;
         }
         id = added->id;

@@ -90,6 +90,15 @@ Result<bool> codeTaken(const QString& code, qint64 exceptId)
     return *found > 0;
 }
 
+// Inside the caller's transaction: fails with Error::isRowNotFound when the path has gone, and
+// keeps it from going until the commit. A write rather than a read, because on SQL Server a read
+// holds no lock and another user's delete could still come between it and the step written
+// under the path.
+Status holdPath(qint64 pathId)
+{
+    return gConn.execOne(QStringLiteral("UPDATE 报销审批路径设置 SET 审批路径代号 = 审批路径代号 WHERE ID = ?"), {pathId});
+}
+
 } // namespace
 
 // --- categories --------------------------------------------------------------------------------------
@@ -243,6 +252,8 @@ Result<AddedStep> AddStep(qint64 pathId, const StepValues& values)
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status().error();
+    if (const Status held = holdPath(pathId); !held)
+        return held.error();
     const Result<qint64> number = NextStepNumber(ReimbursementSteps(), pathId);
     if (!number)
         return number.error();

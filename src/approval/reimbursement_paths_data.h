@@ -118,7 +118,8 @@ struct AddedStep {
     qint64 number = 0;
 };
 // Appends a step to the path with the next number, read in the same transaction, so the path's
-// active steps stay numbered 1..n whatever number was proposed earlier.
+// active steps stay numbered 1..n whatever number was proposed earlier. A path that has gone is
+// Error::isRowNotFound, and nothing is written.
 db::Result<AddedStep> AddStep(qint64 pathId, const StepValues& values);
 // Rewrites level, department and position of the active step with this ID (起始日期 today,
 // 备注 emptied, stamped); its number stays. Error::kRowNotFound when no active step has the ID.

@@ -718,6 +718,11 @@ void frm报销审批路径设置::comSSave_Click()
         const db::Result<AddedStep> added = AddStep(selectedPathId(), values);
         if (!added) {
             ReportError(added.error());
+            // Another user deleted the path: the list shows what is stored, the addition ended.
+            if (added.error().isRowNotFound()) {
+                endStepAddition();
+                clearPathEditorAndReload();
+            }
             return;
         }
         id = added->id;

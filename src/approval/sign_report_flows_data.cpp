@@ -28,6 +28,15 @@ SignFlow flowOf(const db::Row& row)
     return SignFlow{row.toInt64(0), row.text(1), row.text(2), row.text(3), dateOf(row, 4), dateOf(row, 5)};
 }
 
+// Inside the caller's transaction: fails with Error::isRowNotFound when the flow has gone, and
+// keeps it from going until the commit. A write rather than a read, because on SQL Server a read
+// holds no lock and another user's delete could still come between it and the node written
+// under the flow.
+Status holdFlow(const QString& code)
+{
+    return gConn.execSome(QStringLiteral("UPDATE 签报流程 SET 流程代号 = 流程代号 WHERE 流程代号 = ?"), {code});
+}
+
 } // namespace
 
 const QStringList& SignReportTypes()
@@ -143,6 +152,8 @@ Result<FlowPositionEntry> AddFlowNode(const QString& flowCode, const QString& ty
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status().error();
+    if (const Status held = holdFlow(flowCode); !held)
+        return held.error();
     const Result<qint64> number = NextStepNumber(SignFlowNodes(), flowCode);
     if (!number)
         return number.error();

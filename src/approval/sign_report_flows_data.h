@@ -80,7 +80,8 @@ db::Result<QList<FlowPositionEntry>> ReadFlowPositionChoices(const QString& dept
 // line is the n-th node.
 db::Result<QList<FlowPositionEntry>> ReadFlowNodes(const QString& flowCode);
 // Appends the position as the flow's last node (MAX(顺序) + 1, read in the same transaction).
-// Returns the node with its ID and number.
+// Returns the node with its ID and number. A flow that has gone is Error::isRowNotFound, and
+// nothing is written.
 db::Result<FlowPositionEntry> AddFlowNode(const QString& flowCode, const QString& type, const FlowPositionEntry& position);
 // Writes 1..n in the order of the IDs given, in one transaction.
 db::Status WriteNodeOrder(const QList<qint64>& nodeIds);

@@ -453,7 +453,7 @@ void frm签报流程设置::Command1_Click()
         return;
     const db::Result<FlowPositionEntry> added = AddFlowNode(Text1->Text(), Combo1->Text(), PositionEntries.at(chosen));
     if (!added) {
-        showError(added.error());
+        showFailure(added.error());
         return;
     }
     NodeEntries.append(*added);

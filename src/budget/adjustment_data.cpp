@@ -31,6 +31,28 @@ std::optional<double> numberOrNone(const db::Row& row, int column)
     return row.toDouble(column);
 }
 
+// Inside the caller's transaction, each of these fails when its row has gone and keeps it from
+// going until the commit: a write rather than a read, because on SQL Server a read holds no lock
+// and another user's delete could still come between it and the rows written under it. Both
+// name their row by its code, as the rows under them do.
+
+// A system gone is "该体系已不存在。", as for the system's own writes.
+Status holdSystem(const QString& systemCode)
+{
+    const Status held = gConn.execSome(QStringLiteral("UPDATE 预算体系索引 SET 体系编号 = 体系编号 WHERE 体系编号 = ?"),
+                                       {systemCode});
+    if (!held && held.error().isRowNotFound())
+        return db::Error{db::Error::kRowNotFound, QStringLiteral("该体系已不存在。")};
+    return held;
+}
+
+// A path gone is Error::isRowNotFound.
+Status holdPath(const QString& pathCode)
+{
+    return gConn.execSome(
+        QStringLiteral("UPDATE 预算调整审批路径设置 SET 审批路径编号 = 审批路径编号 WHERE 审批路径编号 = ?"), {pathCode});
+}
+
 } // namespace
 
 // --- categories ----------------------------------------------------------------------------------
@@ -94,11 +116,21 @@ Result<bool> AdjustmentPathExists(const QString& code)
 Result<qint64> AddAdjustmentPath(const QString& systemCode, const QString& code, const QString& name, double upper,
                                  double lower, const QString& remark, const QString& category)
 {
-    return gConn.insert(QStringLiteral("预算调整审批路径设置"),
-                        {QStringLiteral("审批路径编号"), QStringLiteral("审批路径名称"), QStringLiteral("上限"),
-                         QStringLiteral("下限"), QStringLiteral("说明"), QStringLiteral("设置日期"),
-                         QStringLiteral("体系编号"), QStringLiteral("科目类别")},
-                        {code, name, upper, lower, TextOrNull(remark), QDate::currentDate(), systemCode, category});
+    db::Transaction transaction(gConn);
+    if (!transaction)
+        return transaction.status().error();
+    if (const Status held = holdSystem(systemCode); !held)
+        return held.error();
+    const Result<qint64> id = gConn.insert(
+        QStringLiteral("预算调整审批路径设置"),
+        {QStringLiteral("审批路径编号"), QStringLiteral("审批路径名称"), QStringLiteral("上限"), QStringLiteral("下限"),
+         QStringLiteral("说明"), QStringLiteral("设置日期"), QStringLiteral("体系编号"), QStringLiteral("科目类别")},
+        {code, name, upper, lower, TextOrNull(remark), QDate::currentDate(), systemCode, category});
+    if (!id)
+        return id.error();
+    if (const Status committed = transaction.commit(); !committed)
+        return committed.error();
+    return id;
 }
 
 Status UpdateAdjustmentPath(qint64 id, const QString& name, double upper, double lower, const QString& remark,
@@ -140,6 +172,8 @@ Result<qint64> AddAdjustmentStep(const QString& pathCode, const QString& deptCod
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status().error();
+    if (const Status held = holdPath(pathCode); !held)
+        return held.error();
     const Result<qint64> highest = gConn.count(
         QStringLiteral("SELECT MAX(审批序号) FROM 预算调整审批路径 WHERE 审批路径编号 = ?"), {pathCode});
     if (!highest)

@@ -46,7 +46,8 @@ struct AdjustmentPath {
 db::Result<QList<AdjustmentPath>> ReadAdjustmentPaths(const QString& systemCode);
 // Whether a path of any system has this code.
 db::Result<bool> AdjustmentPathExists(const QString& code);
-// Inserts the path (设置日期 today) and returns its ID.
+// Inserts the path (设置日期 today) and returns its ID. A system that has gone is
+// Error::isRowNotFound with the text "该体系已不存在。", and nothing is written.
 db::Result<qint64> AddAdjustmentPath(const QString& systemCode, const QString& code, const QString& name, double upper,
                                      double lower, const QString& remark, const QString& category);
 // Rewrites name, bounds, remark and category of the row with this ID; the code stays.
@@ -70,7 +71,8 @@ struct AdjustmentStep {
 // The steps of the path whose department and position rows exist, by 审批序号.
 db::Result<QList<AdjustmentStep>> ReadAdjustmentSteps(const QString& pathCode);
 // Adds a step numbered one above the path's highest number (steps the list does not show
-// count too), in one transaction; the new row's ID.
+// count too), in one transaction; the new row's ID. A path that has gone is
+// Error::isRowNotFound, and nothing is written.
 db::Result<qint64> AddAdjustmentStep(const QString& pathCode, const QString& deptCode, const QString& positionCode);
 // Rewrites department and position; the number and the path stay.
 db::Status UpdateAdjustmentStep(qint64 id, const QString& deptCode, const QString& positionCode);

@@ -380,8 +380,13 @@ void Frm预算计划体系设置::SaveAdd()
     const QString remark = Text7[4]->Text();
     const QString category = Combo15->Text();
     const db::Result<qint64> id = AddAdjustmentPath(system, code, name, *upper, *lower, remark, category);
-    if (!id)
-        return ShowBudgetError(id.error());
+    if (!id) {
+        ShowBudgetError(id.error());
+        // A system another user deleted is no longer listed.
+        if (id.error().isRowNotFound())
+            reloadSystemList();
+        return;
+    }
 
     FlexGrid& grid = *MSFlexGrid6;
     const int row = grid.Rows();
@@ -660,8 +665,9 @@ void Frm预算计划体系设置::SaveAdd_LuJing()
     const QString deptCode = Text8[1]->Tag();
     const QString positionCode = Combo16->ItemData(position);
     const db::Result<qint64> id = AddAdjustmentStep(*mStepsPath, deptCode, positionCode);
+    // A path another user deleted: the paths are read again.
     if (!id)
-        return ShowBudgetError(id.error());
+        return ShowAdjustmentError(id.error(), false);
 
     FlexGrid& grid = *MSFlexGrid5;
     const int row = grid.Rows();

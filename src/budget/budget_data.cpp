@@ -87,6 +87,18 @@ bool written(const Result<qint64>& changed) { return !failed(changed); }
 // "该体系已不存在。": the system a write names has gone.
 db::Error systemGone() { return db::Error{db::Error::kRowNotFound, QStringLiteral("该体系已不存在。")}; }
 
+// Inside the caller's transaction: fails with systemGone() when the system has gone, and keeps it
+// from going until the commit. A write rather than a read, because on SQL Server a read holds no
+// lock and another user's delete could still come between it and the rows written under the
+// system.
+Status holdSystem(qint64 id)
+{
+    const Status held = gConn.execOne(QStringLiteral("UPDATE 预算体系索引 SET 体系编号 = 体系编号 WHERE ID = ?"), {id});
+    if (!held && held.error().isRowNotFound())
+        return systemGone();
+    return held;
+}
+
 const QStringList kSystemColumns{"体系编号", "体系名称", "预算计划字", "部门类别代号",
                                  "预算类型", "预算控制", "备注",       "起始日期"};
 
@@ -284,10 +296,19 @@ qint64 cmdlYSTX::InsertYSJHTXInfo(qint64 systemId, int hasFormula, const QString
                                   const QString& dataSource, const QString& dataCode, const QString& dataName,
                                   const QString& monthlyMode, const QString& startDate, const QString& remark)
 {
-    return insertRow(kLines, QStringList{QStringLiteral("体系ID")} + kLineColumns,
-                     QVariantList{systemId}
-                         + lineValues(hasFormula, subjectCode, subjectName, dataSource, dataCode, dataName, monthlyMode,
-                                      startDate, remark));
+    m_rowGone = false;
+    db::Transaction transaction(gConn);
+    if (failed(transaction.status()))
+        return 0;
+    if (!wrote(holdSystem(systemId)))
+        return 0;
+    const qint64 id = insertRow(kLines, QStringList{QStringLiteral("体系ID")} + kLineColumns,
+                                QVariantList{systemId}
+                                    + lineValues(hasFormula, subjectCode, subjectName, dataSource, dataCode, dataName,
+                                                 monthlyMode, startDate, remark));
+    if (id == 0 || failed(transaction.commit()))
+        return 0;
+    return id;
 }
 
 bool cmdlYSTX::UpdateYSJHTXInfo(qint64 lineId, int hasFormula, const QString& subjectCode, const QString& subjectName,

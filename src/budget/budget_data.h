@@ -69,6 +69,8 @@ public:
     bool DeleteYSJHTX(qint64 id);
     // Stops the line as of now (date and time).
     bool StopYSJHTX(qint64 id);
+    // The new line's ID, or 0 after its box; a system that has gone says "该体系已不存在。",
+    // writes nothing and leaves RowGone() true.
     qint64 InsertYSJHTXInfo(qint64 systemId, int hasFormula, const QString& subjectCode, const QString& subjectName,
                             const QString& dataSource, const QString& dataCode, const QString& dataName,
                             const QString& monthlyMode, const QString& startDate, const QString& remark);

@@ -567,8 +567,13 @@ void BudgetLinesTab::Command10_Click()
     line.remark = vb::Trim(Text3[1]->Text());
     line.id = m_host.budgetData().InsertYSJHTXInfo(m_host.currentSystemId(), line.hasFormula ? 1 : 0, line.code, line.name, line.dataSource,
                                        line.dataCode, line.dataName, line.monthlyMode, line.startDate, line.remark);
-    if (line.id == 0)
-        return; // the data class has said why; no row stands for a line that is not there
+    if (line.id == 0) {
+        // The data class has said why; no row stands for a line that is not there. A system
+        // another user deleted is no longer listed.
+        if (m_host.budgetData().RowGone())
+            m_host.reloadSystemList();
+        return;
+    }
 
     FlexGrid& grid = *MSFlexGrid2;
     int row = mInsertedRow;

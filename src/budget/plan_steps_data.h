@@ -35,7 +35,8 @@ struct AddedPlanStep {
     int number = 0;
 };
 // Adds a step numbered one above the system's highest number (read in the same transaction),
-// dated today; an empty remark is stored as NULL.
+// dated today; an empty remark is stored as NULL. A system that has gone is Error::isRowNotFound
+// with the text "该体系已不存在。", and nothing is written.
 db::Result<AddedPlanStep> AddPlanStep(qint64 systemId, const QString& deptCode, const QString& positionCode,
                                       const QString& remark);
 // Deletes the step and lowers by one every higher number of its system, in one transaction. A

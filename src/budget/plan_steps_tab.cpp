@@ -253,8 +253,13 @@ void PlanStepsTab::Command35_Click()
     }
     const QString remark = Text6->toPlainText();
     const db::Result<AddedPlanStep> added = AddPlanStep(systemId, CodeOfItem(department), CodeOfItem(position), remark);
-    if (!added)
-        return ShowBudgetError(added.error());
+    if (!added) {
+        ShowBudgetError(added.error());
+        // A system another user deleted is no longer listed.
+        if (added.error().isRowNotFound())
+            m_host.reloadSystemList();
+        return;
+    }
 
     FlexGrid& grid = *MSFlexGrid4;
     const int row = grid.Rows();

@@ -58,6 +58,15 @@ QVariantList valuesOf(const OfficeValues& v)
             v.projectType};
 }
 
+// Inside the caller's transaction: fails with Error::isRowNotFound when the office has gone, and
+// keeps it from going until the commit. A write rather than a read, because on SQL Server a read
+// holds no lock and another user's delete could still come between it and the row written under
+// the office.
+Status holdOffice(const QString& officeCode)
+{
+    return gConn.execOne(QStringLiteral("UPDATE 设置管理处 SET GYD_Name = GYD_Name WHERE GYD_DH = ?"), {officeCode});
+}
+
 } // namespace
 
 Result<QList<OfficeListRow>> ReadOfficeList()
@@ -158,9 +167,20 @@ Result<std::optional<OfficeLock>> ReadOfficeLock(const QString& officeCode)
 
 Result<qint64> AddOfficeLock(const QString& officeCode, bool locked)
 {
+    db::Transaction transaction(gConn);
+    if (!transaction)
+        return transaction.status().error();
+    if (const Status held = holdOffice(officeCode); !held)
+        return held.error();
     const QDateTime now = QDateTime::currentDateTime();
-    return gConn.insert(QStringLiteral("房产信息编辑设定"), {"管理处", "锁定", "日期", "设置人", "CzyDH", "UpdateDate"},
-                        {officeCode, locked ? 1 : 0, now, LoginSession.gUserName, LoginSession.gUserCode, now});
+    const Result<qint64> id = gConn.insert(
+        QStringLiteral("房产信息编辑设定"), {"管理处", "锁定", "日期", "设置人", "CzyDH", "UpdateDate"},
+        {officeCode, locked ? 1 : 0, now, LoginSession.gUserName, LoginSession.gUserCode, now});
+    if (!id)
+        return id.error();
+    if (const Status committed = transaction.commit(); !committed)
+        return committed.error();
+    return id;
 }
 
 Status SetOfficeLock(qint64 rowId, bool locked)

@@ -95,7 +95,8 @@ struct OfficeLock {
     bool locked = false;
 };
 db::Result<std::optional<OfficeLock>> ReadOfficeLock(const QString& officeCode);
-// Adds a lock row for the code, created and stamped now by the session's operator; its ID.
+// Adds a lock row for the code, created and stamped now by the session's operator; its ID. An
+// office of that code that has gone is Error::isRowNotFound, and nothing is written.
 db::Result<qint64> AddOfficeLock(const QString& officeCode, bool locked);
 // Sets a lock row's state, stamped now by the session's operator.
 db::Status SetOfficeLock(qint64 rowId, bool locked);

@@ -564,6 +564,8 @@ void frm管理处设置::Check1_Click()
     const db::Result<qint64> added = AddOfficeLock(m_shownCode, locked);
     if (!added) {
         ReportDbError(added.error(), kErrorTitle);
+        if (added.error().isRowNotFound())
+            reloadAfterOfficeGone();
         return;
     }
     LockRowID = *added;

@@ -6,13 +6,14 @@
 #include <QLabel>
 
 frm合同类型使用部门::frm合同类型使用部门()
-    : UsageDepartmentsDialog(UsageDepartmentsSetup{QStringLiteral("frm合同类型使用部门"),
-                                                   QStringLiteral("合同类型的使用部门"),
-                                                   {QStringLiteral("合同使用部门设置"), QStringLiteral("合同类型编号")},
-                                                   QStringLiteral("合同类型"),
-                                                   kDepartmentImage,
-                                                   kPositionImage,
-                                                   ExecutableName()})
+    : UsageDepartmentsDialog(UsageDepartmentsSetup{
+        QStringLiteral("frm合同类型使用部门"),
+        QStringLiteral("合同类型的使用部门"),
+        {QStringLiteral("合同使用部门设置"), QStringLiteral("合同类型编号"), QStringLiteral("合同类型")},
+        QStringLiteral("合同类型"),
+        kDepartmentImage,
+        kPositionImage,
+        ExecutableName()})
 {
 }
 

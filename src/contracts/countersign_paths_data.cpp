@@ -8,6 +8,20 @@
 using db::Result;
 using db::Status;
 
+namespace {
+
+// Inside the caller's transaction: fails with Error::isRowNotFound when the contract type has
+// gone, and keeps it from going until the commit. A write rather than a read, because on SQL
+// Server a read holds no lock and another user's delete could still come between it and the path
+// written under it.
+Status holdType(const QString& typeCode)
+{
+    return gConn.execSome(QStringLiteral("UPDATE 合同类型 SET 合同类型编号 = 合同类型编号 WHERE 合同类型编号 = ?"),
+                          {typeCode});
+}
+
+} // namespace
+
 Result<QList<CountersignPath>> ReadCountersignPaths(const QString& typeCode, bool withStopped)
 {
     QString sql = QStringLiteral("SELECT ID, 路径编号, 路径名称, 路径说明, 单级流转, 主管, 终止日期, 印章名称,"
@@ -40,6 +54,8 @@ Result<std::optional<NewPath>> InsertCountersignPath(const PathWrite& path)
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status().error();
+    if (const Status held = holdType(path.typeCode); !held)
+        return held.error();
     NewPath added;
     if (path.number.isEmpty()) {
         const Result<qint64> largest = gConn.count(

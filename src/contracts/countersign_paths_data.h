@@ -45,7 +45,8 @@ struct NewPath {
 QString GeneratedPathNumber(const QString& typeCode, int serial);
 // Inserts a path started today. A generated number takes the type's largest serial + 1, past
 // every number any path has; the read and the insert are one transaction. None: a typed number
-// that a path has (meanwhile).
+// that a path has (meanwhile). A type that has gone is Error::isRowNotFound, and nothing is
+// written.
 db::Result<std::optional<NewPath>> InsertCountersignPath(const PathWrite& path);
 // Name, note (NULL when blank), the two flags; the rows changed.
 db::Status UpdateCountersignPath(qint64 id, const PathWrite& path);

@@ -285,7 +285,8 @@ qint64 frm合同审批会签路径::新增路径()
     path.user = LoginSession.gUserCode;
     const db::Result<std::optional<NewPath>> added = InsertCountersignPath(path);
     if (!added) {
-        ReportContractFailure(added.error());
+        // A type another user deleted: the list shows what is stored.
+        reportWriteFailure(added.error());
         return 0;
     }
     if (!*added) {

@@ -6,6 +6,20 @@
 using db::Result;
 using db::Status;
 
+namespace {
+
+// Inside the caller's transaction: fails with Error::isRowNotFound when the path has gone, and
+// keeps it from going until the commit. A write rather than a read, because on SQL Server a read
+// holds no lock and another user's delete could still come between it and the step written
+// under it.
+Status holdPath(const QString& pathNumber)
+{
+    return gConn.execSome(QStringLiteral("UPDATE 合同会签路径设置 SET 路径编号 = 路径编号 WHERE 路径编号 = ?"),
+                          {pathNumber});
+}
+
+} // namespace
+
 Result<QList<PathStep>> ReadPathSteps(const QString& pathNumber)
 {
     return gConn.query(
@@ -44,9 +58,19 @@ Result<bool> IsActivePositionOf(const QString& positionCode, const QString& dept
 
 Result<qint64> InsertPathStep(const PathStepWrite& step)
 {
-    return gConn.insert(
+    db::Transaction transaction(gConn);
+    if (!transaction)
+        return transaction.status().error();
+    if (const Status held = holdPath(step.pathNumber); !held)
+        return held.error();
+    const Result<qint64> id = gConn.insert(
         QStringLiteral("合同类型流转路径设置"), {"合同类型编号", "路径编号", "部门编号", "岗位编号", "决策权", "环节序号"},
         {step.typeCode, step.pathNumber, step.deptCode, step.positionCode, step.decision ? 1 : 0, step.step});
+    if (!id)
+        return id.error();
+    if (const Status committed = transaction.commit(); !committed)
+        return committed.error();
+    return id;
 }
 
 Status UpdatePathStep(qint64 id, const PathStepWrite& step)

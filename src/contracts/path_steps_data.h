@@ -41,6 +41,7 @@ struct PathStepWrite {
     bool decision = false;
     int step = 0;
 };
+// The new step's ID; a path that has gone is Error::isRowNotFound, and nothing is written.
 db::Result<qint64> InsertPathStep(const PathStepWrite& step);
 // The rows changed: 0 when the step is gone.
 db::Status UpdatePathStep(qint64 id, const PathStepWrite& step);

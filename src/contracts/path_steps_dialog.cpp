@@ -299,7 +299,8 @@ void frm合同会签路径详细设置::Command9_Click()
     if (m_adding) {
         const db::Result<qint64> added = InsertPathStep(step);
         if (!added) {
-            ReportContractFailure(added.error());
+            // A path another user deleted: the list shows what is stored.
+            reportWriteFailure(added.error(), 0);
             return;
         }
         id = *added;

@@ -20,7 +20,8 @@ struct PickedItem {
 db::Result<QList<PickedItem>> ReadPickedItems(PickList list, const QString& owner);
 
 // One grid row to write back: a stored row (id) takes its code again, a new row (id 0) is
-// inserted under the owner (the contract types with today as 开始日期). All in one transaction.
+// inserted under the owner (the contract types with today as 开始日期). All in one transaction;
+// an owner that has gone is Error::isRowNotFound, and nothing is written.
 struct PickedWrite {
     qint64 id = 0;
     QString code;

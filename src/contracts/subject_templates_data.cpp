@@ -40,6 +40,16 @@ QVariantList values(const TemplateWrite& fields)
             QDateTime::currentDateTime(), LoginSession.gUserName};
 }
 
+// Inside the caller's transaction: fails with Error::isRowNotFound when the contract type has
+// gone, and keeps it from going until the commit. A write rather than a read, because on SQL
+// Server a read holds no lock and another user's delete could still come between it and the template
+// written under it.
+Status holdType(const QString& typeCode)
+{
+    return gConn.execSome(QStringLiteral("UPDATE 合同类型 SET 合同类型编号 = 合同类型编号 WHERE 合同类型编号 = ?"),
+                          {typeCode});
+}
+
 } // namespace
 
 Result<QList<TemplateType>> ReadTemplateTypes()
@@ -72,10 +82,20 @@ std::optional<double> TemplateNumber(const QString& field)
 
 Result<qint64> InsertSubjectTemplate(const QString& typeCode, const TemplateWrite& fields)
 {
-    return gConn.insert(
+    db::Transaction transaction(gConn);
+    if (!transaction)
+        return transaction.status().error();
+    if (const Status held = holdType(typeCode); !held)
+        return held.error();
+    const Result<qint64> id = gConn.insert(
         QStringLiteral("合同类型对应标的模板"),
         {"合同类型编号", "标的名称", "计量单位", "标的数量", "标的单价", "标的金额", "标的备注", "Updatedate", "CzyDH"},
         QVariantList{typeCode} + values(fields));
+    if (!id)
+        return id.error();
+    if (const Status committed = transaction.commit(); !committed)
+        return committed.error();
+    return id;
 }
 
 Status UpdateSubjectTemplate(qint64 id, const TemplateWrite& fields)

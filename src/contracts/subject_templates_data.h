@@ -43,6 +43,7 @@ struct TemplateWrite {
 // Val of the text.
 std::optional<double> TemplateNumber(const QString& field);
 
+// The new template's ID; a type that has gone is Error::isRowNotFound, and nothing is written.
 db::Result<qint64> InsertSubjectTemplate(const QString& typeCode, const TemplateWrite& fields);
 db::Status UpdateSubjectTemplate(qint64 id, const TemplateWrite& fields);
 db::Status DeleteSubjectTemplate(qint64 id);

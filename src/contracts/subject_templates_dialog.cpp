@@ -290,6 +290,9 @@ void frm合同类型对应标的模板设置::Command2_Click()
         const db::Result<qint64> id = InsertSubjectTemplate(Label3[0]->text(), fields);
         if (!id) {
             report(id.error());
+            // A type another user deleted: the types listed are those stored.
+            if (id.error().isRowNotFound())
+                刷新合同类型();
             return;
         }
         const int row = grid.Rows();

@@ -16,6 +16,15 @@ const QString kSelectTemplate = QStringLiteral(
 
 QVariant OptionalText(const std::optional<QString>& text) { return text ? QVariant(*text) : db::Null(); }
 
+// Inside the caller's transaction: fails with Error::isRowNotFound when the document has gone, and
+// keeps it from going until the commit. A write rather than a read, because on SQL Server a read
+// holds no lock and another user's delete could still come between it and the template written
+// under it.
+Status holdDocument(qint64 documentId)
+{
+    return gConn.execOne(QStringLiteral("UPDATE XZ文件名称 SET 文件编号 = 文件编号 WHERE ID = ?"), {documentId});
+}
+
 } // namespace
 
 QByteArray Utf16LeBytes(const QString& text)
@@ -63,6 +72,8 @@ Result<qint64> SaveBodyTemplate(const TemplateSave& save)
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status().error();
+    if (const Status held = holdDocument(save.documentId); !held)
+        return held.error();
     const Result<db::Rows> rows = gConn.query(kSelectTemplate, {save.documentId});
     if (!rows)
         return rows.error();

@@ -217,6 +217,8 @@ void DocumentAttachments::Command10_Click()
         const db::Result<qint64> added = AddAttachment(document->id, number, title, fileType, content.toByteArray());
         if (!added) {
             ReportFailure(added.error());
+            if (added.error().isRowNotFound())
+                m_host.documentGone();
             return;
         }
         id = *added;

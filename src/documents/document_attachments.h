@@ -29,6 +29,8 @@ public:
     virtual QString shownDocumentNumber() const = 0;
     // The saved document whose row is chosen and loaded; none while adding or before a choice.
     virtual std::optional<AttachmentDocument> chosenDocument() const = 0;
+    // Another user deleted the chosen document: the documents as stored.
+    virtual void documentGone() = 0;
 
 protected:
     ~AttachmentsHost() = default;

@@ -9,6 +9,19 @@
 using db::Result;
 using db::Status;
 
+namespace {
+
+// Inside the caller's transaction: fails with Error::isRowNotFound when the document has gone, and
+// keeps it from going until the commit. A write rather than a read, because on SQL Server a read
+// holds no lock and another user's delete could still come between it and the attachment written
+// under it.
+Status holdDocument(qint64 documentId)
+{
+    return gConn.execOne(QStringLiteral("UPDATE XZ文件名称 SET 文件编号 = 文件编号 WHERE ID = ?"), {documentId});
+}
+
+} // namespace
+
 Result<QList<Attachment>> ReadAttachments(const QString& number)
 {
     return gConn.query(
@@ -21,11 +34,21 @@ Result<QList<Attachment>> ReadAttachments(const QString& number)
 Result<qint64> AddAttachment(qint64 documentId, const QString& number, const QString& title, const QString& fileType,
                              const QByteArray& content)
 {
-    return gConn.insert(
+    db::Transaction transaction(gConn);
+    if (!transaction)
+        return transaction.status().error();
+    if (const Status held = holdDocument(documentId); !held)
+        return held.error();
+    const Result<qint64> id = gConn.insert(
         QStringLiteral("XZ文件附件模板"),
         {QStringLiteral("行政文件ID"), QStringLiteral("文件编号"), QStringLiteral("模板标题"),
          QStringLiteral("模板文件类型"), QStringLiteral("模板内容"), QStringLiteral("CzyDH"), QStringLiteral("Updatedate")},
         {documentId, number, title, fileType, content, LoginSession.gUserCode, QDateTime::currentDateTime()});
+    if (!id)
+        return id.error();
+    if (const Status committed = transaction.commit(); !committed)
+        return committed.error();
+    return id;
 }
 
 Status ReplaceAttachment(qint64 id, const QString& title, const QString& fileType, const QByteArray& content)

@@ -18,7 +18,8 @@ struct Attachment {
 db::Result<QList<Attachment>> ReadAttachments(const QString& number);
 
 // Adds an attachment of the document (its ID and number), stamped with the operator and the
-// time; the new row's ID.
+// time; the new row's ID. A document that has gone is Error::isRowNotFound, and nothing is
+// written.
 db::Result<qint64> AddAttachment(qint64 documentId, const QString& number, const QString& title,
                                  const QString& fileType, const QByteArray& content);
 // Replaces title, type and content of an attachment, stamped likewise. Here and in the delete,

@@ -4,6 +4,20 @@
 #include "shell/shared_connection.h"
 
 using db::Result;
+using db::Status;
+
+namespace {
+
+// Inside the caller's transaction: fails with Error::isRowNotFound when the document has gone, and
+// keeps it from going until the commit. A write rather than a read, because on SQL Server a read
+// holds no lock and another user's delete could still come between it and the option written
+// under it.
+Status holdDocument(const QString& number)
+{
+    return gConn.execSome(QStringLiteral("UPDATE XZ文件名称 SET 文件编号 = 文件编号 WHERE 文件编号 = ?"), {number});
+}
+
+} // namespace
 
 Result<QList<DocumentOption>> ReadDocumentOptions(const QString& number)
 {
@@ -24,8 +38,18 @@ Result<bool> DocumentOptionExists(const QString& number, const QString& text)
 
 Result<qint64> AddDocumentOption(const QString& number, const QString& text)
 {
-    return gConn.insert(QStringLiteral("XZ文件辅助选项"), {QStringLiteral("文件编号"), QStringLiteral("选项")},
-                        {number, text});
+    db::Transaction transaction(gConn);
+    if (!transaction)
+        return transaction.status().error();
+    if (const Status held = holdDocument(number); !held)
+        return held.error();
+    const Result<qint64> id = gConn.insert(QStringLiteral("XZ文件辅助选项"),
+                                           {QStringLiteral("文件编号"), QStringLiteral("选项")}, {number, text});
+    if (!id)
+        return id.error();
+    if (const Status committed = transaction.commit(); !committed)
+        return committed.error();
+    return id;
 }
 
 db::Status ChangeDocumentOption(qint64 id, const QString& text)

@@ -15,7 +15,8 @@ struct DocumentOption {
 db::Result<QList<DocumentOption>> ReadDocumentOptions(const QString& number);
 // Whether the number has an option with that text (as the database compares texts).
 db::Result<bool> DocumentOptionExists(const QString& number, const QString& text);
-// The new row's ID.
+// The new row's ID; a document of that number that has gone is Error::isRowNotFound, and nothing
+// is written.
 db::Result<qint64> AddDocumentOption(const QString& number, const QString& text);
 // Error::kRowNotFound when the row is gone.
 db::Status ChangeDocumentOption(qint64 id, const QString& text);

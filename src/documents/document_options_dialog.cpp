@@ -137,6 +137,9 @@ void frmXZ文件辅助选项设置::Command2_Click()
     const db::Result<qint64> added = AddDocumentOption(number, text);
     if (!added) {
         reportError(added.error());
+        // Another user deleted the document: the options as stored.
+        if (added.error().isRowNotFound())
+            Form_Activate();
         return;
     }
     List1->SetListIndex(List1->AddItem(text, QString::number(*added)));

@@ -16,6 +16,15 @@ const QString kNo = QStringLiteral("否");
 
 bool flag(const db::Row& row, int column) { return row.toInt(column) != 0; }
 
+// Inside the caller's transaction: fails with Error::isRowNotFound when the type has gone, and
+// keeps it from going until the commit. A write rather than a read, because on SQL Server a read
+// holds no lock and another user's delete could still come between it and the document written
+// under it.
+Status holdType(const QString& typeCode)
+{
+    return gConn.execSome(QStringLiteral("UPDATE XZ文件类型 SET 类型编号 = 类型编号 WHERE 类型编号 = ?"), {typeCode});
+}
+
 Status writeRule(const QString& number, const QString& name, const NumberingRule& rule)
 {
     const Result<db::Rows> found = gConn.query(
@@ -106,6 +115,8 @@ Result<qint64> SaveDocument(const DocumentSave& d)
     qint64 id = d.id;
     QString number = d.number;
     if (id == 0) {
+        if (const Status held = holdType(d.typeCode); !held)
+            return held.error();
         const Result<qint64> added = gConn.insert(
             QStringLiteral("XZ文件名称"),
             {QStringLiteral("文件编号"), QStringLiteral("文件类型"), QStringLiteral("文件名称"),

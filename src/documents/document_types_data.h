@@ -68,7 +68,8 @@ struct DocumentSave {
 };
 // Inserts or updates the document, stamped with the time of the save, and writes its rule
 // under its number and name (the first rule row of the number, or a new one), in one
-// transaction. The document's ID.
+// transaction. The document's ID. A document, or the type of a new one, that has gone is
+// Error::isRowNotFound, and nothing is written.
 db::Result<qint64> SaveDocument(const DocumentSave& document);
 db::Status DeleteDocumentName(qint64 id);
 db::Status SetDocumentCommon(qint64 id, bool common);

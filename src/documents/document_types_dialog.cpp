@@ -259,6 +259,8 @@ std::optional<QString> FrmXZ文件类型及名称设置::currentDocumentNumber()
 
 QString FrmXZ文件类型及名称设置::shownDocumentNumber() const { return Text3->Text(); }
 
+void FrmXZ文件类型及名称设置::documentGone() { MSFlexGrid1_Click(); }
+
 std::optional<AttachmentDocument> FrmXZ文件类型及名称设置::chosenDocument() const
 {
     const int row = chosenDocumentRow();
@@ -491,7 +493,11 @@ void FrmXZ文件类型及名称设置::Command5_Click()
 
     const db::Result<qint64> saved = SaveDocument(save);
     if (!saved) {
-        reportDocumentFailure(saved.error());
+        // A new document's type, or the document saved, that another user deleted.
+        if (adding)
+            reportTypeFailure(saved.error());
+        else
+            reportDocumentFailure(saved.error());
         return;
     }
     const int row = adding ? AppendNumberedRow(*MSFlexGrid2) : CurrentDataRow(*MSFlexGrid2);

@@ -138,6 +138,7 @@ private:
     std::optional<QString> currentDocumentNumber() const override;
     QString shownDocumentNumber() const override;
     std::optional<AttachmentDocument> chosenDocument() const override;
+    void documentGone() override;
 
     bool m_addingType = false;
     DocumentMode m_documentMode = DocumentMode::None;

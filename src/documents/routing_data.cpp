@@ -20,6 +20,15 @@ QVariantList stepValues(const StepWrite& step)
             step.step,   step.singleLevel ? 1 : 0, step.reply ? 1 : 0};
 }
 
+// Inside the caller's transaction: fails with Error::isRowNotFound when the document has gone, and
+// keeps it from going until the commit. A write rather than a read, because on SQL Server a read
+// holds no lock and another user's delete could still come between it and the step written
+// under it.
+Status holdDocument(const QString& number)
+{
+    return gConn.execSome(QStringLiteral("UPDATE XZ文件名称 SET 文件编号 = 文件编号 WHERE 文件编号 = ?"), {number});
+}
+
 } // namespace
 
 Result<QList<RoutingStep>> ReadRoutingSteps(const QString& number)
@@ -68,6 +77,8 @@ Result<QList<qint64>> InsertSingleLevelSteps(const QString& number, const QList<
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status().error();
+    if (const Status held = holdDocument(number); !held)
+        return held.error();
     QList<qint64> ids;
     ids.reserve(places.size());
     for (const StepPlace& place : places) {
@@ -84,7 +95,17 @@ Result<QList<qint64>> InsertSingleLevelSteps(const QString& number, const QList<
 
 Result<qint64> InsertRoutingStep(const StepWrite& step)
 {
-    return gConn.insert(QStringLiteral("XZ文件默认流转路径设置"), kStepColumns, stepValues(step));
+    db::Transaction transaction(gConn);
+    if (!transaction)
+        return transaction.status().error();
+    if (const Status held = holdDocument(step.number); !held)
+        return held.error();
+    const Result<qint64> id = gConn.insert(QStringLiteral("XZ文件默认流转路径设置"), kStepColumns, stepValues(step));
+    if (!id)
+        return id.error();
+    if (const Status committed = transaction.commit(); !committed)
+        return committed.error();
+    return id;
 }
 
 Status UpdateRoutingStep(qint64 id, const StepWrite& step)

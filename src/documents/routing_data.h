@@ -37,7 +37,8 @@ struct StepPlace {
     QString positionCode;
 };
 // The positions of one single-level selection, each a step numbered 0 without reply, all or
-// none; the new IDs in the order given.
+// none; the new IDs in the order given. This and the single step below write nothing and fail
+// with Error::isRowNotFound when the document of that number has gone.
 db::Result<QList<qint64>> InsertSingleLevelSteps(const QString& number, const QList<StepPlace>& places);
 
 struct StepWrite {

@@ -323,8 +323,9 @@ void frmXZ文件默认流转路径设置::addTickedPositions()
     }
     const db::Result<QList<qint64>> ids = places.isEmpty() ? db::Result<QList<qint64>>(QList<qint64>())
                                                            : InsertSingleLevelSteps(Tag(), places);
+    // A document another user deleted: the steps as stored.
     if (!ids) {
-        ReportFailure(ids.error());
+        reportStepFailure(ids.error());
         return;
     }
     for (int i = 0; i < ticked.size(); ++i) {
@@ -389,7 +390,7 @@ void frmXZ文件默认流转路径设置::saveStep()
     if (adding) {
         const db::Result<qint64> added = InsertRoutingStep(step);
         if (!added) {
-            ReportFailure(added.error());
+            reportStepFailure(added.error());
             return;
         }
         id = *added;

@@ -24,6 +24,13 @@ Status SaveUsageDepartments(const UsageTable& table, const QString& owner, const
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status();
+    // The owner is held until the commit: a write rather than a read, because on SQL Server a
+    // read holds no lock and another user's delete could still come between it and the rows
+    // written under the owner.
+    if (const Status held = gConn.execSome(
+            QStringLiteral("UPDATE %1 SET %2 = %2 WHERE %2 = ?").arg(table.ownerTable, table.ownerColumn), {owner});
+        !held)
+        return held;
     for (const UsageSave& row : rows) {
         if (row.id != 0) {
             if (const Status updated = gConn.execOne(update, {row.deptCode, row.id}); !updated)

@@ -11,6 +11,7 @@
 struct UsageTable {
     QString table;       // "文件使用部门设置"
     QString ownerColumn; // "文件编号"
+    QString ownerTable;  // the owners' own table, "XZ文件名称", keyed by ownerColumn too
 };
 
 struct UsageDepartment {
@@ -27,6 +28,7 @@ struct UsageSave {
     QString deptCode;
 };
 // Writes every row, new ones inserted for the owner and saved ones updated by ID, all or none.
-// A saved row that has gone gives Error::kRowNotFound (nothing written), as in the delete.
+// A saved row or the owner that has gone gives Error::kRowNotFound (nothing written), as in the
+// delete.
 db::Status SaveUsageDepartments(const UsageTable& table, const QString& owner, const QList<UsageSave>& rows);
 db::Status DeleteUsageDepartment(const UsageTable& table, qint64 id);

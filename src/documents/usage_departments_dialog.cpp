@@ -239,13 +239,14 @@ void UsageDepartmentsDialog::MSFlexGrid1_Click()
 void UsageDepartmentsDialog::Command4_Click() { Unload(); }
 
 frm文件类型的使用部门::frm文件类型的使用部门()
-    : UsageDepartmentsDialog(UsageDepartmentsSetup{QStringLiteral("frm文件类型的使用部门"),
-                                                   QStringLiteral("文件类型的使用部门"),
-                                                   {QStringLiteral("文件使用部门设置"), QStringLiteral("文件编号")},
-                                                   QString(),
-                                                   kPositionImage,
-                                                   kPositionImage,
-                                                   QString()})
+    : UsageDepartmentsDialog(UsageDepartmentsSetup{
+        QStringLiteral("frm文件类型的使用部门"),
+        QStringLiteral("文件类型的使用部门"),
+        {QStringLiteral("文件使用部门设置"), QStringLiteral("文件编号"), QStringLiteral("XZ文件名称")},
+        QString(),
+        kPositionImage,
+        kPositionImage,
+        QString()})
 {
 }
 

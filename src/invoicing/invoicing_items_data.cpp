@@ -86,6 +86,8 @@ db::Status SaveOfficeItems(const QString& officeCode, const QList<OfficeItemSave
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status();
+    if (const db::Status held = holdOffice(officeCode); !held)
+        return held;
     for (const OfficeItemSave& row : rows) {
         if (row.id) {
             if (const db::Status updated = gConn.execOne(

@@ -42,8 +42,8 @@ struct OfficeItemSave {
     QString name;
     QString rate; // a checked number
 };
-// Updates and inserts the office's rows in one transaction. A stored row that has gone is
-// Error::isRowNotFound, and nothing is written.
+// Updates and inserts the office's rows in one transaction. A stored row or the office that has
+// gone is Error::isRowNotFound, and nothing is written.
 db::Status SaveOfficeItems(const QString& officeCode, const QList<OfficeItemSave>& rows);
 // Replaces the rows of each target office with `rows` (their ids are not used), all targets in
 // one transaction. A target that has gone is Error::isRowNotFound, and nothing is written.

@@ -248,11 +248,7 @@ void frm开票项目设置::Combo1_Click()
     FlexGrid& grid = *MSFlexGrid1;
     grid.setVisible(false);
     // Every office starts from the items' defaults; its own rows then say what it keeps.
-    for (int row = 1; row < grid.Rows(); ++row) {
-        grid.SetTextMatrix(row, colSubject, m_defaultSubjects.value(row - 1));
-        for (int col = colDeviceNumber; col <= colId; ++col)
-            grid.SetTextMatrix(row, col, QString());
-    }
+    showItemDefaults();
     QHash<QString, int> rowOfItem;
     for (int row = grid.Rows() - 1; row >= 1; --row)
         rowOfItem.insert(firstWord(grid.TextMatrix(row, colItem)), row);
@@ -277,6 +273,26 @@ void frm开票项目设置::Combo1_Click()
 
     listTargetOffices();
     Panels->fillFolderBoxes();
+}
+
+void frm开票项目设置::showItemDefaults()
+{
+    FlexGrid& grid = *MSFlexGrid1;
+    for (int row = 1; row < grid.Rows(); ++row) {
+        grid.SetTextMatrix(row, colSubject, m_defaultSubjects.value(row - 1));
+        for (int col = colDeviceNumber; col <= colId; ++col)
+            grid.SetTextMatrix(row, col, QString());
+    }
+}
+
+void frm开票项目设置::showNoOffice()
+{
+    hidePanels();
+    showItemDefaults();
+    Command1->setEnabled(false);
+    Label2->setEnabled(false);
+    m_officeLoaded = false;
+    List1->Clear();
 }
 
 void frm开票项目设置::listTargetOffices()
@@ -408,9 +424,14 @@ void frm开票项目设置::Command1_Click()
     }
     if (const db::Status saved = SaveOfficeItems(officeCode(), rows); !saved) {
         ReportDbError(saved.error(), kErrorTitle);
-        // Another user deleted a row: the grid shows what is stored.
-        if (saved.error().isRowNotFound())
-            Combo1_Click();
+        // Another user deleted a row or the office: the offices and the grid show what is stored.
+        if (saved.error().isRowNotFound()) {
+            reloadOffices();
+            if (officeChosen())
+                Combo1_Click();
+            else
+                showNoOffice();
+        }
         return;
     }
     Combo1_Click();

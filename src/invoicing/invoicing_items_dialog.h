@@ -107,6 +107,10 @@ private:
     QString officeText() const override;
     void hidePanels();
     void afterEnter(int fromCol);
+    // The grid's items with their default subjects and no office's rows.
+    void showItemDefaults();
+    // No office chosen, as at opening: nothing to save or copy.
+    void showNoOffice();
     // The copy panel's list: every office of Combo1 but the one chosen.
     void listTargetOffices();
     // Combo1 and the copy panel's list as stored, without loading the grid again.

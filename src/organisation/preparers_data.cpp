@@ -6,6 +6,20 @@
 using db::Result;
 using db::Status;
 
+namespace {
+
+// Inside the caller's transaction: fails with Error::isRowNotFound when the position is no longer
+// a preparer (another user removed it, or the position has gone), and keeps it one until the
+// commit. A write rather than a read, because on SQL Server a read holds no lock and another
+// user's removal could still come between it and the department written for the preparer.
+Status holdPreparer(const QString& positionCode)
+{
+    return gConn.execSome(QStringLiteral("UPDATE 岗位信息new SET 非本部门制单 = 1 WHERE 岗位代号 = ? AND 非本部门制单 = 1"),
+                          {positionCode});
+}
+
+} // namespace
+
 Result<QList<Preparer>> ReadPreparers()
 {
     return gConn.query(
@@ -28,9 +42,16 @@ Result<QList<CodeName>> ReadPreparerDepartments(const QString& positionCode)
 
 Status AddPreparerDepartment(const QString& positionCode, const QString& deptCode)
 {
-    return gConn
-        .exec(QStringLiteral("INSERT INTO 报销部门设置 (岗位编号, 部门编号) VALUES (?, ?)"), {positionCode, deptCode})
-        .status();
+    db::Transaction transaction(gConn);
+    if (!transaction)
+        return transaction.status();
+    if (const Status held = holdPreparer(positionCode); !held)
+        return held;
+    if (const Result<qint64> added = gConn.exec(
+            QStringLiteral("INSERT INTO 报销部门设置 (岗位编号, 部门编号) VALUES (?, ?)"), {positionCode, deptCode});
+        !added)
+        return added.error();
+    return transaction.commit();
 }
 
 Status RemovePreparerDepartment(const QString& positionCode, const QString& deptCode)

@@ -20,9 +20,9 @@ struct Preparer {
 db::Result<QList<Preparer>> ReadPreparers();
 // The departments a preparer position prepares for (those that exist), by department code.
 db::Result<QList<CodeName>> ReadPreparerDepartments(const QString& positionCode);
+// This and the writes below fail with Error::isRowNotFound, writing nothing, when the department
+// of the preparer, the position or the preparer has gone meanwhile.
 db::Status AddPreparerDepartment(const QString& positionCode, const QString& deptCode);
-// The writes below fail with Error::isRowNotFound, writing nothing, when the department of
-// the preparer, the position or the preparer has gone meanwhile.
 db::Status RemovePreparerDepartment(const QString& positionCode, const QString& deptCode);
 // Flags the position.
 db::Status MarkPreparer(const QString& positionCode);

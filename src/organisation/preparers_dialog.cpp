@@ -94,6 +94,14 @@ db::Status Frm非本部门制单人设置::DataToCombo()
     return {};
 }
 
+void Frm非本部门制单人设置::relistPreparers()
+{
+    Combo1->Clear();
+    List1->Clear();
+    if (const db::Status filled = DataToCombo(); !filled)
+        ReportDbError(filled.error(), kErrorTitle);
+}
+
 QString Frm非本部门制单人设置::chosenPreparer() const
 {
     return Combo1->ListIndex() < 0 ? QString() : Combo1->ItemData(Combo1->ListIndex());
@@ -145,6 +153,9 @@ void Frm非本部门制单人设置::Command1_Click()
     }
     if (const db::Status added = AddPreparerDepartment(chosenPreparer(), deptCode); !added) {
         ReportDbError(added.error(), kErrorTitle);
+        // Another user removed the preparer: the preparers listed are those stored.
+        if (added.error().isRowNotFound())
+            relistPreparers();
         return;
     }
     List1->SetListIndex(List1->AddItem(node->Text(), deptCode));
@@ -209,12 +220,8 @@ void Frm非本部门制单人设置::Command4_Click()
         return;
     if (const db::Status removed = RemovePreparer(Combo1->ItemData(index)); !removed) {
         ReportDbError(removed.error(), kErrorTitle);
-        if (removed.error().isRowNotFound()) {
-            Combo1->Clear();
-            List1->Clear();
-            if (const db::Status filled = DataToCombo(); !filled)
-                ReportDbError(filled.error(), kErrorTitle);
-        }
+        if (removed.error().isRowNotFound())
+            relistPreparers();
         return;
     }
     Combo1->RemoveItem(index);

@@ -39,6 +39,8 @@ public:
     void loadDepartmentTree();
     // Adds the preparer positions to Combo1 (without emptying it first).
     db::Status DataToCombo();
+    // After a write that found the preparer gone: the preparers as stored, none chosen.
+    void relistPreparers();
 
     void TreeView1_NodeClick(TreeNode* node);
     void Combo1_Click();

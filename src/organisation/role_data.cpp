@@ -27,6 +27,12 @@ db::Status holdGroup(const QString& groupId)
     return gConn.execOne(QStringLiteral("UPDATE [Group] SET GroupName = GroupName WHERE GroupID = ?"), {groupId});
 }
 
+// The same for the module row a menu item is added under.
+db::Status holdModuleRow(qint64 uniqueId)
+{
+    return gConn.execOne(QStringLiteral("UPDATE ApplicationModule SET Name = Name WHERE UniqueID = ?"), {uniqueId});
+}
+
 } // namespace
 
 db::Result<QList<GroupLine>> ReadGroups()
@@ -99,12 +105,24 @@ db::Result<QList<ModuleRow>> ReadMenuItems()
                        {}, moduleRow);
 }
 
-db::Result<qint64> AddModuleRow(const QString& name, const QString& memo, const std::optional<QString>& superior)
+db::Result<qint64> AddModuleRow(const QString& name, const QString& memo, const std::optional<ModuleSuperior>& superior)
 {
-    return gConn.insert(QStringLiteral("ApplicationModule"),
-                        {QStringLiteral("ApplicationModuleID"), QStringLiteral("Name"), QStringLiteral("Memo"),
-                         QStringLiteral("SuperiorModuleID")},
-                        {name, name, memo, superior ? QVariant(*superior) : db::Null()});
+    db::Transaction transaction(gConn);
+    if (!transaction)
+        return transaction.status().error();
+    if (superior) {
+        if (const db::Status held = holdModuleRow(superior->uniqueId); !held)
+            return held.error();
+    }
+    const db::Result<qint64> id = gConn.insert(QStringLiteral("ApplicationModule"),
+                                               {QStringLiteral("ApplicationModuleID"), QStringLiteral("Name"),
+                                                QStringLiteral("Memo"), QStringLiteral("SuperiorModuleID")},
+                                               {name, name, memo, superior ? QVariant(superior->name) : db::Null()});
+    if (!id)
+        return id.error();
+    if (const db::Status committed = transaction.commit(); !committed)
+        return committed.error();
+    return id;
 }
 
 db::Status RenameModuleRow(qint64 uniqueId, const QString& name)

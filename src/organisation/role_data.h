@@ -62,9 +62,14 @@ db::Result<QList<ModuleRow>> ReadModules();
 // The menu items (with a parent), by Name.
 db::Result<QList<ModuleRow>> ReadMenuItems();
 
-// Adds a row whose ApplicationModuleID and Name are both `name`; `superior` null for a module.
-// Its UniqueID.
-db::Result<qint64> AddModuleRow(const QString& name, const QString& memo, const std::optional<QString>& superior);
+// The row a menu item is added under: its UniqueID and its name.
+struct ModuleSuperior {
+    qint64 uniqueId = 0;
+    QString name;
+};
+// Adds a row whose ApplicationModuleID and Name are both `name`; no superior for a module. Its
+// UniqueID. A superior row that has gone is Error::isRowNotFound, and nothing is written.
+db::Result<qint64> AddModuleRow(const QString& name, const QString& memo, const std::optional<ModuleSuperior>& superior);
 // Gives the row a new name (ApplicationModuleID and Name alike). The module rows below fail
 // with Error::isRowNotFound when the row has gone.
 db::Status RenameModuleRow(qint64 uniqueId, const QString& name);

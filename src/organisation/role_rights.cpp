@@ -258,9 +258,14 @@ void frmRole::addMenuItem(TreeNode* under)
         }
     }
     const QString superior = under->Text();
-    const db::Result<qint64> added = AddModuleRow(name, memo, superior);
-    if (!added)
-        return showError(added.error());
+    const db::Result<qint64> added = AddModuleRow(name, memo, ModuleSuperior{rowOf(*under), superior});
+    if (!added) {
+        showError(added.error());
+        // Another user deleted the node it goes under: the tree shows what is stored.
+        if (added.error().isRowNotFound())
+            LoadModuleTree();
+        return;
+    }
     const NodeResult node = TreeView1->Add(under->Key(), KeyedTree::Relation::Child, nodeKey(*added), name);
     if (!node)
         return showDescription(node.error().description);

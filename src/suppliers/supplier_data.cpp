@@ -136,10 +136,17 @@ Result<std::optional<UnitDetails>> ReadUnitDetails(const QString& supplierCode)
 
 Status InsertUnitDetails(const QString& supplierCode, const UnitDetails& details)
 {
-    return gConn
-        .insert(QStringLiteral("供方单位基本信息"), QStringList{QStringLiteral("供应商编号")} + UnitColumns(),
-                QVariantList{supplierCode} + UnitParams(details))
-        .status();
+    db::Transaction transaction(gConn);
+    if (!transaction)
+        return transaction.status();
+    if (const Status held = holdSupplier(supplierCode); !held)
+        return held;
+    if (const Result<qint64> inserted = gConn.insert(QStringLiteral("供方单位基本信息"),
+                                                     QStringList{QStringLiteral("供应商编号")} + UnitColumns(),
+                                                     QVariantList{supplierCode} + UnitParams(details));
+        !inserted)
+        return inserted.error();
+    return transaction.commit();
 }
 
 Status UpdateUnitDetails(const QString& supplierCode, const UnitDetails& details)
@@ -165,8 +172,19 @@ Result<QList<SupplierService>> ReadSupplierServices(const QString& supplierCode)
 
 Result<qint64> InsertSupplierService(const QString& supplierCode, const ServiceValues& v)
 {
-    return gConn.insert(QStringLiteral("供方服务内容信息"), {"供应商编号", "服务内容", "开始日期", "结束日期", "备注"},
-                        {supplierCode, v.content, v.start, v.end, v.remarks});
+    db::Transaction transaction(gConn);
+    if (!transaction)
+        return transaction.status().error();
+    if (const Status held = holdSupplier(supplierCode); !held)
+        return held.error();
+    const Result<qint64> id = gConn.insert(QStringLiteral("供方服务内容信息"),
+                                           {"供应商编号", "服务内容", "开始日期", "结束日期", "备注"},
+                                           {supplierCode, v.content, v.start, v.end, v.remarks});
+    if (!id)
+        return id.error();
+    if (const Status committed = transaction.commit(); !committed)
+        return committed.error();
+    return id;
 }
 
 Status UpdateSupplierService(qint64 id, const ServiceValues& v)

@@ -77,6 +77,7 @@ struct UnitDetails {
 };
 // The supplier's first row (by ID), or nothing when it has none.
 db::Result<std::optional<UnitDetails>> ReadUnitDetails(const QString& supplierCode);
+// Writes nothing and fails with Error::isRowNotFound when the supplier has gone.
 db::Status InsertUnitDetails(const QString& supplierCode, const UnitDetails& details);
 // Writes the supplier's first row (by ID); its code stays.
 db::Status UpdateUnitDetails(const QString& supplierCode, const UnitDetails& details);
@@ -100,6 +101,8 @@ struct ServiceValues {
     QVariant end;
     QVariant remarks;
 };
+// The new service's ID; writes nothing and fails with Error::isRowNotFound when the supplier has
+// gone.
 db::Result<qint64> InsertSupplierService(const QString& supplierCode, const ServiceValues& values);
 db::Status UpdateSupplierService(qint64 id, const ServiceValues& values);
 db::Status EndSupplierService(qint64 id, const QString& today);

@@ -611,10 +611,15 @@ void frm供应商设置::Command5_Click()
     details.capital = capital.isEmpty() ? db::Null() : QVariant(vb::Val(capital));
     details.registered = DTPicker1->Value().toString(QStringLiteral("yyyy-MM-dd"));
     details.companyType = FreeText(Combo2->Text());
-    const db::Status saved = mUnitDetailsStored ? UpdateUnitDetails(code, details) : InsertUnitDetails(code, details);
-    // Details another user deleted: the boxes keep what was typed, and the next 确定 stores it anew.
-    if (!saved)
-        return showWriteError(saved.error(), &frm供应商设置::LoadUnitDetails);
+    if (mUnitDetailsStored) {
+        // Details another user deleted: the boxes keep what was typed, and the next 确定 stores
+        // it anew.
+        if (const db::Status saved = UpdateUnitDetails(code, details); !saved)
+            return showWriteError(saved.error(), &frm供应商设置::LoadUnitDetails);
+    } else if (const db::Status saved = InsertUnitDetails(code, details); !saved) {
+        // A supplier another user deleted: the list shows what is stored.
+        return showWriteError(saved.error(), &frm供应商设置::reloadSuppliers);
+    }
     mUnitDetailsStored = true;
 }
 
@@ -708,8 +713,9 @@ void frm供应商设置::Command9_Click()
     FlexGrid& grid = *MSFlexGrid2;
     if (mAddingService) {
         const db::Result<qint64> id = InsertSupplierService(code, values);
+        // A supplier another user deleted: the list shows what is stored.
         if (!id)
-            return showError(id.error());
+            return showWriteError(id.error(), &frm供应商设置::reloadSuppliers);
         const int row = grid.Rows();
         grid.SetRows(row + 1);
         grid.SetRow(row);

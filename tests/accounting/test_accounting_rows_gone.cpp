@@ -1,5 +1,6 @@
-// A row another user deleted after the dialog listed it: the edit, stop, restore or delete
-// writes nothing, says so, and the dialog lists what is stored.
+// A row another user deleted after the dialog listed it, or the subject a new one is added under:
+// the add, edit, stop, restore or delete writes nothing, says so, and the dialog lists what is
+// stored.
 
 #include "accounting_tables.h"
 #include "dialog_kit.h"
@@ -95,6 +96,22 @@ private slots:
                    QVERIFY(!f->TreeView1->Node("$1002"));
                    QVERIFY(f->TreeView1->Node("$1001"));
                    QVERIFY(f->Text1[0]->Text().isEmpty());
+               })
+            << subjects << QStringList{"1 资产", "1001 库存现金"};
+        // Added under a parent that has gone: the new subject keeps its boxes.
+        QTest::addRow("subject added under its parent")
+            << Act([](TestDatabase& db, ScriptedUi& ui) {
+                   OpenDialog<frm会计科目设置> f;
+                   ClickNode(*f->TreeView1, "$1002");
+                   QTest::mouseClick(f->Check1, Qt::LeftButton);
+                   f->Text1[0]->SetText("100201");
+                   f->Text1[1]->SetText("活期");
+                   QVERIFY(db.exec("DELETE FROM 财务科目 WHERE 科目代号 = '1002'"));
+                   ui.expect(kGone, ui::vbOK, QStringLiteral("提示"), ui::vbOKOnly + ui::vbInformation);
+                   f->comSave->click();
+                   QVERIFY(!f->TreeView1->Node("$1002"));
+                   QVERIFY(!f->TreeView1->Node("$100201"));
+                   QCOMPARE(f->Text1[1]->Text(), QStringLiteral("活期"));
                })
             << subjects << QStringList{"1 资产", "1001 库存现金"};
         QTest::addRow("subject deleted")

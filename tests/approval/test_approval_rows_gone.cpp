@@ -1,6 +1,6 @@
 // Every approval dialog that changes, stops or deletes a listed row, when another user deleted
-// that row after the list was read: the action says so, writes nothing, and the list shows what
-// is stored.
+// that row after the list was read, or adds a step under a listed path or flow another user
+// deleted: the action says so, writes nothing, and the list shows what is stored.
 
 #include "approval_fixture.h"
 #include "dialog_kit.h"
@@ -124,6 +124,20 @@ private slots:
                                          << pathSteps(&Paths::comSSave, QString()) << stepsLeft;
         QTest::newRow("path step deleted") << "DELETE FROM 报销审批路径 WHERE ID = 1" << steps << kGone
                                            << pathSteps(&Paths::comSDel, "是否要删除审批环节【1】吗？") << stepsLeft;
+        // Added under a path that has gone: no step is written for it.
+        QTest::newRow("path step added") << "DELETE FROM 报销审批路径设置 WHERE ID = 1" << steps << kGone
+                                         << Scenario([pathCodes](ScriptedUi&, const std::function<void()>& meanwhile) {
+                                                OpenDialog<Paths> f;
+                                                ClickCell(*f->MSFlexGrid1, 2); // P2
+                                                press(f->comSAdd);
+                                                press(f->Command1);
+                                                ClickNode(*f->TreeView1, QStringLiteral("$10"));
+                                                meanwhile();
+                                                press(f->comSSave);
+                                                [&] { QCOMPARE(f->comSAdd->text(), QStringLiteral("新增")); }();
+                                                return pathCodes(*f);
+                                            })
+                                         << QStringList{"P1", "P3"};
 
         const QString flows = "SELECT ID, 流程代号, 流程名称, 设置日期, 终止日期 FROM 签报流程 ORDER BY ID";
         const QString nodes = "SELECT ID, 流程代号, 顺序 FROM 签报流程设置 ORDER BY ID";
@@ -177,6 +191,19 @@ private slots:
                                                        return LinesWithData(*f->List2);
                                                    })
                                                 << QStringList{"财务部 会计 [李四]=2", "财务部 出纳 [王五]=3"};
+        QTest::newRow("sign flow node added")
+            << "DELETE FROM 签报流程 WHERE ID = 1" << nodes << kGone
+            << Scenario([flowCodes](ScriptedUi&, const std::function<void()>& meanwhile) {
+                   OpenDialog<Signs> f;
+                   chooseF1(*f);
+                   ClickNode(*f->TreeView1, QStringLiteral("$20"));
+                   f->List1->SetListIndex(0);
+                   meanwhile();
+                   press(f->Command1);
+                   [&] { QCOMPARE(f->List2->ListCount(), 0); }();
+                   return flowCodes(*f);
+               })
+            << flowsLeft;
 
         const QString bonus = "SELECT ID, 编号, 提交部门 FROM 奖金类审批流程设置 ORDER BY ID";
         const QString bonusSteps = "SELECT ID, 编号, 序, 部门, 岗位 FROM 奖金类审批流程详细 ORDER BY ID";
@@ -222,6 +249,19 @@ private slots:
         QTest::newRow("bonus step deleted")
             << "DELETE FROM 奖金类审批流程详细 WHERE ID = 1" << bonusSteps << kGone
             << bonusStep(&Bonus::Command3, "确认要删除第 1 个审批环节？ ") << QStringList{"2"};
+        QTest::newRow("bonus step added") << "DELETE FROM 奖金类审批流程设置 WHERE ID = 1" << bonusSteps << kGone
+                                          << Scenario([](ScriptedUi&, const std::function<void()>& meanwhile) {
+                                                 OpenDialog<Bonus> f;
+                                                 ClickCell(*f->MSFlexGrid1, 1);
+                                                 press(f->Command6);
+                                                 f->Text1[0]->SetText(QStringLiteral("20 财务部"));
+                                                 f->Text1[1]->SetText(QStringLiteral("20003 文员"));
+                                                 meanwhile();
+                                                 press(f->Command2);
+                                                 [&] { QCOMPARE(f->MSFlexGrid2->Rows(), 1); }();
+                                                 return GridRows(*f->MSFlexGrid1);
+                                             })
+                                          << QStringList{"1|JL-000002||2"};
     }
 
     void theActionSaysSoWritesNothingAndRelists()

@@ -1,5 +1,5 @@
-// A row another user deleted after the dialog listed it: choosing it, or its edit or delete,
-// writes nothing, says so, and the dialog lists what is stored.
+// A row another user deleted after the dialog listed it: choosing it, its edit or delete, or a row
+// added under it, writes nothing, says so, and the dialog lists what is stored.
 
 #include "charging_tables.h"
 #include "dialog_kit.h"
@@ -180,6 +180,19 @@ private slots:
                    QCOMPARE(f->Check1->Value(), int(CheckBox::vbGrayed));
                })
             << QStringLiteral("SELECT COUNT(*) FROM 房产信息编辑设定") << QStringList{"0"};
+        // Office 01 has no lock row yet: none is added for it once it has gone.
+        QTest::addRow("office's lock row added")
+            << Act([](TestDatabase& db, ScriptedUi& ui) {
+                   using F = frm管理处设置;
+                   OpenDialog<F> f;
+                   ClickCell(*f->Grid6, 1);
+                   QVERIFY(db.exec("DELETE FROM 设置管理处 WHERE GYD_DH = '01'"));
+                   ui.expect(kGoneBox, ui::vbOK, QStringLiteral("提示"));
+                   f->Check1->click();
+                   QCOMPARE(column(*f->Grid6, F::colCode), QStringList{"02"});
+                   QCOMPARE(f->ShownOffice(), qint64(0));
+               })
+            << QStringLiteral("SELECT 管理处 FROM 房产信息编辑设定") << QStringList{"02"};
     }
 
     void actionOnARowThatHasGone()

@@ -93,6 +93,7 @@ private slots:
         QFETCH(QStringList, typed);
         QFETCH(QStringList, expected);
         TestDatabase db(ContractTestTables());
+        QVERIFY(db.insert("合同类型", {"合同类型编号", "合同类型"}, {"HT", "服务"}));
         for (const QString& path : stored)
             QVERIFY(writePath(db, path));
         ScriptedUi ui;

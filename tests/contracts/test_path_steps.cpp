@@ -133,6 +133,7 @@ private slots:
     {
         TestDatabase db(ContractTestTables());
         QVERIFY(WriteOrganisation(db) && writeSteps(db, {"P1:1"}));
+        QVERIFY(db.insert("合同会签路径设置", {"路径编号", "路径名称", "合同类型编号"}, {kPath, "审批", "HT"}));
         ScriptedUi ui;
         Opened f;
         QTest::mouseClick(f->Command6, Qt::LeftButton);

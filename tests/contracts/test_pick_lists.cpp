@@ -59,6 +59,14 @@ void pick(ContractPickListDialog& f, const QStringList& keys)
     QVERIFY(f.MSFlexGrid1->isEnabled());
 }
 
+// The owners of the lists: path HT'1, handlers 5 and 7.
+bool writeOwners(TestDatabase& db)
+{
+    const QStringList handler{"ID", "部门", "岗位"};
+    return db.insert("合同会签路径设置", {"路径编号", "路径名称", "合同类型编号"}, {"HT'1", "审批", "HT"})
+        && db.insert("合同事务处理人", handler, {5, "1", "P5"}) && db.insert("合同事务处理人", handler, {7, "2", "P1"});
+}
+
 bool writeTypes(TestDatabase& db)
 {
     const QStringList type{"合同类型编号", "合同类型", "合同类别"};
@@ -75,7 +83,7 @@ private slots:
     void aTickSpreadsDownTheTreeAndRowsAreAddedOnce()
     {
         TestDatabase db(ContractTestTables());
-        QVERIFY(WriteOrganisation(db));
+        QVERIFY(WriteOrganisation(db) && writeOwners(db));
         QVERIFY(db.insert("职能部门new", {"职能部门编号", "职能部门名称"}, {"211", "核算组"}));
         QVERIFY(db.insert("上级部门new", {"职能部门编号", "上级部门编号", "起始日期"}, {"211", "21", QDate(2020, 1, 1)}));
         QVERIFY(db.insert("合同会签路径覆盖范围", {"合同会签路径编号", "部门编号"}, {"HT'1", "21"}));
@@ -106,7 +114,7 @@ private slots:
     void theTypeListSkipsCategoriesAndColoursByCategory()
     {
         TestDatabase db(ContractTestTables());
-        QVERIFY(writeTypes(db));
+        QVERIFY(writeTypes(db) && writeOwners(db));
         QVERIFY(db.insert("合同事务处理人合同类型授权", {"处理人ID", "合同类型"}, {7, "01"}));
         ScriptedUi ui;
         Opened<frm合同事务处理人对应合同类型设置> f(QStringLiteral("7"));
@@ -126,7 +134,7 @@ private slots:
     void aFailedSaveWritesNothingAndARetryWritesOnce()
     {
         TestDatabase db(ContractTestTables());
-        QVERIFY(WriteOrganisation(db));
+        QVERIFY(WriteOrganisation(db) && writeOwners(db));
         QVERIFY(db.exec("CREATE TRIGGER refuse BEFORE INSERT ON 合同事务处理人覆盖部门 WHEN NEW.部门 = '21'"
                         " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         ScriptedUi ui;
@@ -147,7 +155,7 @@ private slots:
     void aDeletedItemStaysAwayAndUnsavedRowsAreAskedAbout()
     {
         TestDatabase db(ContractTestTables());
-        QVERIFY(WriteOrganisation(db));
+        QVERIFY(WriteOrganisation(db) && writeOwners(db));
         ScriptedUi ui;
         Opened<frm合同事务处理人覆盖部门设置> f(QStringLiteral("5"));
         pick(*f.f, {"$1", "$2"});
@@ -195,7 +203,7 @@ private slots:
     {
         QFETCH(bool, byKeyboard);
         TestDatabase db(ContractTestTables());
-        QVERIFY(WriteOrganisation(db));
+        QVERIFY(WriteOrganisation(db) && writeOwners(db));
         QVERIFY(db.insert("合同会签路径覆盖范围", {"合同会签路径编号", "部门编号"}, {"P", "1"}));
         ScriptedUi ui;
         Opened<frm合同会签路径覆盖范围设置> f(QStringLiteral("P"));

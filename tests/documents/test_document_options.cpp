@@ -18,10 +18,14 @@ namespace {
 using F = frmXZ文件辅助选项设置;
 const QString kApp = QStringLiteral("枢衡");
 
+// Documents D-1, D-2 and D'3; options of the first two.
 bool writeFixture(TestDatabase& db)
 {
     const QStringList columns{"文件编号", "选项"};
-    return db.insert("XZ文件辅助选项", columns, {"D-1", "甲选项"})
+    const QStringList document{"文件编号", "文件名称"};
+    return db.insert("XZ文件名称", document, {"D-1", "会议通知"})
+        && db.insert("XZ文件名称", document, {"D-2", "年度公告"}) && db.insert("XZ文件名称", document, {"D'3", "丙文件"})
+        && db.insert("XZ文件辅助选项", columns, {"D-1", "甲选项"})
         && db.insert("XZ文件辅助选项", columns, {"D-2", "别的"})
         && db.insert("XZ文件辅助选项", columns, {"D-1", "乙选项"});
 }

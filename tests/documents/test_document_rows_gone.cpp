@@ -1,13 +1,16 @@
 // Every documents dialog that changes or deletes a listed row, when another user deleted that row
-// after the list was read (an urgency period: after the dialog read it): the action says so,
-// writes nothing, and the list shows what is stored.
+// after the list was read (an urgency period: after the dialog read it), or adds a row under a
+// type or document another user deleted: the action says so, writes nothing, and the list shows
+// what is stored.
 
 #include "dialog_kit.h"
 #include "documents_tables.h"
 #include "grid_clicks.h"
 #include "scripted_ui.h"
 #include "test_database.h"
+#include "tree_clicks.h"
 
+#include "documents/body_template_dialog.h"
 #include "documents/document_children.h"
 #include "documents/document_options_dialog.h"
 #include "documents/document_types_dialog.h"
@@ -17,8 +20,10 @@
 #include "documents/urgency_periods_dialog.h"
 #include "documents/usage_departments_dialog.h"
 #include "organisation/organisation.h"
+#include "platform/rtf/rich_text_box.h"
 #include "platform/widgets/events.h"
 #include "platform/widgets/flex_grid.h"
+#include "platform/widgets/keyed_tree.h"
 #include "platform/widgets/lists.h"
 
 #include <QDate>
@@ -45,15 +50,18 @@ QList<db::TableDef> tables() { return ShellTables() + OrganisationTables() + Doc
 bool writeFixture(TestDatabase& db)
 {
     const QStringList document{"文件编号", "文件名称", "文件类型", "流程类型", "公用"};
-    const QStringList position{"岗位代号", "岗位名称", "职能部门代号", "工号"};
+    const QStringList position{"岗位代号", "岗位名称", "职能部门代号", "工号", "岗位类别代号"};
     const QStringList step{"文件编号", "部门编号", "岗位编号", "环节序号"};
     const QStringList seal{"编号", "名称", "高度", "宽度", "部门", "岗位"};
     const QStringList level{"紧急程度", "时限", "序"};
     const QStringList period{"名称", "时间长度", "岗位"};
-    return db.insert("职能部门new", {"职能部门编号", "职能部门名称", "显示协调位置"}, {"20", "财务部", 1})
+    return db.insert("职能部门类别", {"部门类别代号", "部门类别名称"}, {"A", "管理部门"})
+        && db.insert("岗位类别", {"岗位类别编号", "岗位类别名称"}, {"C", "职员"})
+        && db.insert("职能部门new", {"职能部门编号", "职能部门名称", "显示协调位置", "职能部门类别代号"},
+                     {"20", "财务部", 1, "A"})
         && db.insert("员工档案", {"工号", "姓名"}, {"E1", "王五"})
-        && db.insert("岗位信息new", position, {"P1", "经理", "20", "E1"})
-        && db.insert("岗位信息new", position, {"P2", "会计", "20", QVariant()})
+        && db.insert("岗位信息new", position, {"P1", "经理", "20", "E1", "C"})
+        && db.insert("岗位信息new", position, {"P2", "会计", "20", QVariant(), "C"})
         && db.insert("XZ文件类型", {"类型编号", "类型名称"}, {"01", "发文"})
         && db.insert("XZ文件类型", {"类型编号", "类型名称"}, {"02", "收文"})
         && db.insert("XZ文件名称", document, {"D-1", "会议通知", "01", "多级", 1})
@@ -115,6 +123,7 @@ private slots:
 
     void theActionSaysSoWritesNothingAndRelists_data()
     {
+        const QString documentGone = QStringLiteral("DELETE FROM XZ文件名称 WHERE ID = 1");
         QTest::addColumn<QString>("remove");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<Scenario>("scenario");
@@ -153,6 +162,17 @@ private slots:
                                                return GridRows(*hub.f->MSFlexGrid2);
                                            })
                                         << QStringList{"1|D-2|年度公告||多级|否|2"} << kGone;
+        QTest::newRow("document added") << "DELETE FROM XZ文件类型 WHERE ID = 1" << documents
+                                        << Scenario([](ScriptedUi&, const std::function<void()>& meanwhile) {
+                                               HubOn hub;
+                                               clickButton(hub.f->Command6);
+                                               hub.f->Text3->SetText(QStringLiteral("D-9"));
+                                               hub.f->Text4->SetText(QStringLiteral("新文件"));
+                                               meanwhile();
+                                               clickButton(hub.f->Command5);
+                                               return GridRows(*hub.f->MSFlexGrid1);
+                                           })
+                                        << QStringList{"1|02|收文|2"} << kGone;
         QTest::newRow("document deleted") << "DELETE FROM XZ文件名称 WHERE ID = 1" << documents
                                           << Scenario([](ScriptedUi&, const std::function<void()>& meanwhile) {
                                                  HubOn hub(1);
@@ -191,15 +211,45 @@ private slots:
                                                    return GridRows(*hub.f->MSFlexGrid3);
                                                })
                                             << QStringList() << kGone;
+        // Added under a document that has gone: the type's documents as stored.
+        QTest::newRow("attachment added")
+            << documentGone << attachments << Scenario([upload](ScriptedUi&, const std::function<void()>& meanwhile) {
+                   HubOn hub(1);
+                   clickButton(hub.f->Command11);
+                   hub.f->Text6->SetText(QStringLiteral("新范文"));
+                   hub.f->Combo1->SetText(QStringLiteral("txt"));
+                   hub.f->Text5->SetText(upload);
+                   meanwhile();
+                   clickButton(hub.f->Command10);
+                   return GridRows(*hub.f->MSFlexGrid2);
+               })
+            << QStringList{"1|D-2|年度公告||多级|否|2"} << kGone;
+        QTest::newRow("body template saved")
+            << documentGone << QStringLiteral("SELECT COUNT(*) FROM XZ文件模板")
+            << Scenario([](ScriptedUi& ui, const std::function<void()>& meanwhile) {
+                   QString shown;
+                   ui.onModal([&](QWidget* form) {
+                       auto* f = dynamic_cast<frmXZ文件模板设置*>(form);
+                       QVERIFY(f);
+                       f->Text3->SetText(QStringLiteral("正文"));
+                       meanwhile();
+                       clickButton(f->Command1);
+                       shown = f->Text3->Text();
+                   });
+                   ShowBodyTemplateDialog(QStringLiteral("1"), QStringLiteral("会议通知"));
+                   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                   return QStringList{shown};
+               })
+            << QStringList{"正文"} << kGone;
 
         const QString steps = "SELECT ID, 岗位编号, 环节序号 FROM XZ文件默认流转路径设置 ORDER BY ID";
-        const auto routing = [](const std::function<void(frmXZ文件默认流转路径设置&)>& press) {
-            return Scenario([press](ScriptedUi&, const std::function<void()>& meanwhile) {
+        const auto routing = [](const std::function<void(frmXZ文件默认流转路径设置&)>& press, bool multiLevel = true) {
+            return Scenario([press, multiLevel](ScriptedUi&, const std::function<void()>& meanwhile) {
                 HubOn hub(1);
                 DocumentChildContext context;
                 context.formTag = QStringLiteral("D-1");
                 context.labelTag = QStringLiteral("0");
-                context.multiLevel = true;
+                context.multiLevel = multiLevel;
                 OpenRoutingDialog(context);
                 frmXZ文件默认流转路径设置* f = LoadedForm<frmXZ文件默认流转路径设置>();
                 ClickCell(*f->MSFlexGrid2, 1);
@@ -216,6 +266,23 @@ private slots:
         QTest::newRow("routing step deleted") << "DELETE FROM XZ文件默认流转路径设置 WHERE ID = 1" << steps
                                               << routing([](frmXZ文件默认流转路径设置& f) { clickButton(f.Command8); })
                                               << QStringList{"1|20 财务部|P2 会计|2|否|2"} << kGone;
+        // Added under a document that has gone: its steps as stored.
+        const QStringList bothSteps{"1|20 财务部|P1 经理|1|否|1", "2|20 财务部|P2 会计|2|否|2"};
+        const auto addStep = [](frmXZ文件默认流转路径设置& f) {
+            clickButton(f.Command6);
+            f.Text13->SetText(QStringLiteral("20 财务部"));
+            f.Text1->SetText(QStringLiteral("P3 出纳"));
+            clickButton(f.Command9);
+        };
+        const auto tickAndAdd = [](frmXZ文件默认流转路径设置& f) {
+            clickButton(f.Command6);
+            ClickNode(*f.TreeView1, "$20");
+            ClickCheckBox(*f.TreeView1, f.TreeView1->Node("GP1"));
+            clickButton(f.Command6);
+        };
+        QTest::newRow("routing step added") << documentGone << steps << routing(addStep) << bothSteps << kGone;
+        QTest::newRow("single-level steps added")
+            << documentGone << steps << routing(tickAndAdd, false) << bothSteps << kGone;
         // The neighbour is gone: the chosen step keeps its number.
         QTest::newRow("routing step moved down")
             << "DELETE FROM XZ文件默认流转路径设置 WHERE ID = 2" << steps
@@ -262,6 +329,18 @@ private slots:
                                         << QStringList{"乙选项=2"}
                                         // This dialog's own error box: number and text on two lines.
                                         << "错误号-2147217864\n" + kGone;
+        QTest::newRow("option added") << documentGone << "SELECT ID, 文件编号, 选项 FROM XZ文件辅助选项 ORDER BY ID"
+                                      << Scenario([](ScriptedUi&, const std::function<void()>& meanwhile) {
+                                             frmXZ文件辅助选项设置* f = ShowDocumentOptionsDialog("D-1", "会议通知");
+                                             clickButton(f->Command1);
+                                             f->Text2->SetText(QStringLiteral("丙选项"));
+                                             meanwhile();
+                                             clickButton(f->Command2);
+                                             const QStringList lines = LinesWithData(*f->List1);
+                                             f->Unload();
+                                             return lines;
+                                         })
+                                      << QStringList{"甲选项=1", "乙选项=2"} << "错误号-2147217864\n" + kGone;
 
         QTest::newRow("usage department deleted")
             << "DELETE FROM 文件使用部门设置 WHERE ID = 1"
@@ -282,6 +361,26 @@ private slots:
                    return rows;
                })
             << QStringList() << kGone;
+        QTest::newRow("usage department added")
+            << documentGone << "SELECT ID, 文件编号, 部门 FROM 文件使用部门设置 ORDER BY ID"
+            << Scenario([](ScriptedUi& ui, const std::function<void()>& meanwhile) {
+                   QStringList rows;
+                   ui.onModal([&](QWidget* form) {
+                       auto* f = dynamic_cast<frm文件类型的使用部门*>(form);
+                       QVERIFY(f);
+                       clickButton(f->Command1);
+                       clickButton(f->Command5);
+                       ClickNode(*f->TreeView1, "$20");
+                       clickButton(f->Label3[0]);
+                       meanwhile();
+                       clickButton(f->Command2);
+                       rows = GridRows(*f->MSFlexGrid1);
+                   });
+                   ShowDocumentUsageDepartments(QStringLiteral("会议通知"), QStringLiteral("D-1"));
+                   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                   return rows;
+               })
+            << QStringList{"1|20 财务部"} << kGone;
         QTest::newRow("urgency level deleted")
             << "DELETE FROM XZ紧急程度 WHERE ID = 1"
             << "SELECT ID, 紧急程度, 序 FROM XZ紧急程度 ORDER BY ID"

@@ -1,5 +1,5 @@
-// A row another user deleted after the dialog showed it, or an office copied to: the save, copy
-// or removal writes nothing, says so, and the dialog shows what is stored.
+// A row another user deleted after the dialog showed it, or an office saved or copied to: the
+// save, copy or removal writes nothing, says so, and the dialog shows what is stored.
 
 #include "dialog_kit.h"
 #include "invoicing_tables.h"
@@ -77,6 +77,29 @@ private slots:
                })
             << QStringLiteral("SELECT DH, SKXM FROM 税控盘收费项目设置 WHERE 管理处 = 'O1' ORDER BY ID")
             << QStringList{"A01|物业"};
+        // Written under an office that has gone: neither its stored row nor a new one.
+        QTest::addRow("invoicing items saved for a deleted office")
+            << Act([](TestDatabase& db, ScriptedUi& ui) {
+                   using F = frm开票项目设置;
+                   OpenDialog<F> f;
+                   f->Combo1->SetListIndex(1);
+                   FlexGrid& grid = *f->MSFlexGrid1;
+                   QCOMPARE(grid.TextMatrix(1, F::colDeviceName), QStringLiteral("二处物业"));
+                   grid.SetTextMatrix(1, F::colDeviceName, "物业费");
+                   grid.SetTextMatrix(2, F::colDeviceNumber, "5");
+                   grid.SetTextMatrix(2, F::colDeviceName, "水费");
+                   grid.SetTextMatrix(2, F::colRate, "3");
+                   QVERIFY(db.exec("DELETE FROM 设置管理处 WHERE GYD_DH = 'O2'"));
+                   ui.expect(kGone, ui::vbOK, QStringLiteral("提示"), ui::vbOKOnly + ui::vbInformation);
+                   f->Command1->click();
+                   QCOMPARE(Lines(*f->Combo1), (QStringList{"O1 一处", "O3 三处"}));
+                   QCOMPARE(f->Combo1->ListIndex(), -1);
+                   QCOMPARE(grid.TextMatrix(1, F::colDeviceName), QString());
+                   QCOMPARE(grid.TextMatrix(2, F::colDeviceName), QString());
+                   QVERIFY(!f->Command1->isEnabled());
+               })
+            << QStringLiteral("SELECT 管理处, DH, SKXM FROM 税控盘收费项目设置 ORDER BY ID")
+            << QStringList{"O1|A01|物业", "O1|A02|水", "O2|A01|二处物业"};
         // Written under an office that has gone: the other target is not written either.
         QTest::addRow("copied to other offices")
             << Act([](TestDatabase& db, ScriptedUi& ui) {

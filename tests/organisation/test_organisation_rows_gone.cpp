@@ -141,6 +141,21 @@ private slots:
                    QCOMPARE(f->List1->ListCount(), 0);
                })
             << preparers << QStringList{"12>1|"};
+        // Another user removed the preparer: no department is added for it.
+        QTest::addRow("preparer's department added")
+            << Act([](TestDatabase& db, ScriptedUi& ui) {
+                   OpenDialog<Frm非本部门制单人设置> f;
+                   f->Combo1->SetListIndex(0);
+                   ClickNode(*f->TreeView1, "$2");
+                   QVERIFY(db.exec("DELETE FROM 报销部门设置"));
+                   QVERIFY(db.exec("UPDATE 岗位信息new SET 非本部门制单 = 0"));
+                   ui.expect("是否要添加部门【2 财务部】？", ui::vbYes);
+                   ui.expect(kGone, ui::vbOK, QStringLiteral("提示"));
+                   f->Command1->click();
+                   QCOMPARE(f->Combo1->ListCount(), 0);
+                   QCOMPARE(f->List1->ListCount(), 0);
+               })
+            << preparers << QStringList{"|"};
 
         const QString groups = QStringLiteral("SELECT (SELECT group_concat(GroupID || ' ' || GroupName) FROM [Group]), "
                                               "(SELECT group_concat(GroupID) FROM GroupPrivilege)");
@@ -200,6 +215,21 @@ private slots:
                    QCOMPARE(f->List3->ListCount(), 0);
                })
             << QStringLiteral("SELECT COUNT(*) FROM 岗位权限设置") << QStringList{"0"};
+        // Added under a module another user deleted: the tree shows what is stored.
+        QTest::addRow("menu item added under a module")
+            << Act([](TestDatabase& db, ScriptedUi& ui) {
+                   OpenDialog<frmRole> f;
+                   f->List1->SetListIndex(0);
+                   f->TreeView1->NodeAt(1)->SetSelected(true);
+                   QCOMPARE(f->TreeView1->SelectedItem()->Text(), QStringLiteral("系统"));
+                   QVERIFY(db.exec("DELETE FROM ApplicationModule WHERE SuperiorModuleID IS NULL"));
+                   ui.expect("是否要添加模块或菜单项？", ui::vbYes).expect("是否要添加模块？", ui::vbNo).answerInput("票据设置");
+                   ui.expect(kGone, ui::vbOK, ExecutableName(), ui::vbOKOnly + ui::vbInformation);
+                   QTest::mouseClick(f->TreeView1->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+                   for (int i = 1; i <= f->TreeView1->Count(); ++i)
+                       QVERIFY(f->TreeView1->NodeAt(i)->Text() != QStringLiteral("系统"));
+               })
+            << QStringLiteral("SELECT group_concat(Name) FROM ApplicationModule") << QStringList{"组策略,用户设置"};
     }
 
     void actionOnARowThatHasGone()

@@ -1,6 +1,6 @@
 // A supplier, a service, unit details or a category that another user deleted after the list was
-// read, or the supplier whose departments are written: the write says so in the dialog's box,
-// stores nothing, and the list shows what is stored.
+// read, or the supplier whose departments, new service or first unit details are written: the
+// write says so in the dialog's box, stores nothing, and the list shows what is stored.
 
 #include "dialog_kit.h"
 #include "grid_clicks.h"
@@ -42,25 +42,27 @@ private slots:
     void aWriteToAGoneRowSaysSoAndReloads_data()
     {
         QTest::addColumn<QString>("deleted");
+        QTest::addColumn<QString>("first"); // a button clicked before the boxes are typed in
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("grid"); // 1: suppliers, 2: services
         QTest::addColumn<QStringList>("listed");
-        QTest::newRow("supplier 确定") << "DELETE FROM 供方信息 WHERE 供应商编号 = 'S001'"
-                                       << "Command3" << 1 << QStringList{"S002", kQuoteCode};
-        QTest::newRow("supplier 终止") << "DELETE FROM 供方信息 WHERE 供应商编号 = 'S001'"
-                                       << "Command4" << 1 << QStringList{"S002", kQuoteCode};
-        QTest::newRow("service 确定") << "DELETE FROM 供方服务内容信息 WHERE ID = 1"
-                                      << "Command9" << 2 << QStringList{"水泥"};
-        QTest::newRow("service 终止") << "DELETE FROM 供方服务内容信息 WHERE ID = 1"
-                                      << "Command8" << 2 << QStringList{"水泥"};
-        // Written under a supplier that has gone: its departments stay as they were.
-        QTest::newRow("departments 确定") << "DELETE FROM 供方信息 WHERE 供应商编号 = 'S001'"
-                                          << "Command12" << 1 << QStringList{"S002", kQuoteCode};
+        const QString supplierGone = QStringLiteral("DELETE FROM 供方信息 WHERE 供应商编号 = 'S001'");
+        const QString serviceGone = QStringLiteral("DELETE FROM 供方服务内容信息 WHERE ID = 1");
+        const QStringList othersListed{"S002", kQuoteCode};
+        QTest::newRow("supplier 确定") << supplierGone << QString() << "Command3" << 1 << othersListed;
+        QTest::newRow("supplier 终止") << supplierGone << QString() << "Command4" << 1 << othersListed;
+        QTest::newRow("service 确定") << serviceGone << QString() << "Command9" << 2 << QStringList{"水泥"};
+        QTest::newRow("service 终止") << serviceGone << QString() << "Command8" << 2 << QStringList{"水泥"};
+        // Written under a supplier that has gone: nothing is added to what it had.
+        QTest::newRow("departments 确定") << supplierGone << QString() << "Command12" << 1 << othersListed;
+        QTest::newRow("service added") << supplierGone << QStringLiteral("Command10") << "Command9" << 1 << othersListed;
+        QTest::newRow("first unit details 确定") << supplierGone << QString() << "Command5" << 1 << othersListed;
     }
 
     void aWriteToAGoneRowSaysSoAndReloads()
     {
         QFETCH(QString, deleted);
+        QFETCH(QString, first);
         QFETCH(QString, button);
         QFETCH(int, grid);
         QFETCH(QStringList, listed);
@@ -73,11 +75,15 @@ private slots:
         ScriptedUi ui;
         OpenDialog<F> f;
         ClickCell(*f->MSFlexGrid2, 1, 3);
+        if (!first.isEmpty())
+            f->findChild<QPushButton*>(first)->click();
         f->Text2->SetText(QStringLiteral("改名"));
+        f->Text8->SetText(QStringLiteral("甲建材有限公司"));
         f->Text24->SetText(QStringLiteral("改过"));
+        f->Text25->SetText(QStringLiteral("2020-01-01"));
         const auto stored = [&db] {
             return db.rows("SELECT * FROM 供方信息") + db.rows("SELECT * FROM 供方服务内容信息")
-                 + db.rows("SELECT * FROM 供方对应部门");
+                 + db.rows("SELECT * FROM 供方对应部门") + db.rows("SELECT * FROM 供方单位基本信息");
         };
         QVERIFY(db.exec(deleted));
         const QStringList before = stored();

@@ -744,6 +744,7 @@ TreeStatus KeyedTree::Move(TreeNode* node, TreeNode* newParent)
         if (p == node)
             return TreeError{TreeError::kWouldMakeCycle,
                              QStringLiteral("不能把节点“%1”移到它自己或它的下级节点之下").arg(node->Text())};
+    abandonLabelEdit(node);
     flushBatches();
 
     CodeChange change(this);

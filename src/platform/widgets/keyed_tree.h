@@ -38,7 +38,7 @@
 //     editor. It runs after the editor has closed, with the node still showing its old text;
 //     when no handler sets Cancel, the node's text becomes NewString. Escape abandons the edit
 //     without raising it, and so does removing the edited node, an ancestor of it or every
-//     node (Remove, Clear).
+//     node (Remove, Clear), or moving the node or an ancestor of it (Move).
 //   Handlers may show message boxes: nothing of the tree is in the middle of a change then.
 //
 // Not carried: VB's automatic label editing by default (here LabelEdit is off until a dialog
@@ -255,7 +255,8 @@ public:
     // Makes `node`, with everything under it, the last child of `newParent` (VB's
     // Set node.Parent = newParent). Keys, indexes, tags, pictures, ticks, expanded states and
     // the order under the node are kept. Fails with kElementNotFound for a null node or parent
-    // and with kWouldMakeCycle when newParent is the node or lies under it.
+    // and with kWouldMakeCycle when newParent is the node or lies under it. A label edit of the
+    // node or of one under it is abandoned.
     TreeStatus Move(TreeNode* node, TreeNode* newParent);
 
     TreeNode* SelectedItem() const;

@@ -716,19 +716,23 @@ void TestKeyedTree::labelEdit()
 void TestKeyedTree::labelEditEndsWithItsNode_data()
 {
     QTest::addColumn<QString>("edited");
-    QTest::addColumn<QString>("removed"); // empty: the whole tree is cleared
+    QTest::addColumn<QString>("removed");    // empty: the whole tree is cleared
+    QTest::addColumn<QString>("movedUnder"); // not empty: `removed` is moved there instead
 
-    QTest::newRow("the node, a sibling after it") << u"A1"_s << u"A1"_s;
-    QTest::newRow("the node, the last of its parent's") << u"A2"_s << u"A2"_s;
-    QTest::newRow("the node, its parent's only child") << u"B1"_s << u"B1"_s;
-    QTest::newRow("its parent") << u"A1"_s << u"A"_s;
-    QTest::newRow("the whole tree") << u"A1"_s << QString();
+    QTest::newRow("the node, a sibling after it") << u"A1"_s << u"A1"_s << QString();
+    QTest::newRow("the node, the last of its parent's") << u"A2"_s << u"A2"_s << QString();
+    QTest::newRow("the node, its parent's only child") << u"B1"_s << u"B1"_s << QString();
+    QTest::newRow("its parent") << u"A1"_s << u"A"_s << QString();
+    QTest::newRow("the whole tree") << u"A1"_s << QString() << QString();
+    QTest::newRow("the node moved, a sibling after it") << u"A1"_s << u"A1"_s << u"C"_s;
+    QTest::newRow("the node moved, its parent's only child") << u"B1"_s << u"B1"_s << u"C"_s;
 }
 
 void TestKeyedTree::labelEditEndsWithItsNode()
 {
     QFETCH(QString, edited);
     QFETCH(QString, removed);
+    QFETCH(QString, movedUnder);
 
     const QStringList fixture = {"A", "A>A1", "A>A2", "B", "B>B1", "C"};
     KeyedTree tree;
@@ -750,8 +754,8 @@ void TestKeyedTree::labelEditEndsWithItsNode()
         return QPointer<QLineEdit>();
     };
 
-    // Code takes the node away while the user types its new name: the name has nowhere to go,
-    // and no other node gets it.
+    // Code takes the node away, or moves it, while the user types its new name: the name has
+    // nowhere to go, and no other node gets it.
     tree.Node(edited)->EnsureVisible();
     tree.Node(edited)->SetSelected(true);
     tree.StartLabelEdit();
@@ -760,6 +764,8 @@ void TestKeyedTree::labelEditEndsWithItsNode()
     if (removed.isEmpty()) {
         tree.Clear();
         Build(tree, fixture);
+    } else if (!movedUnder.isEmpty()) {
+        QVERIFY(tree.Move(tree.Node(removed), tree.Node(movedUnder)).ok());
     } else {
         QVERIFY(tree.Remove(removed).ok());
     }
