@@ -1,5 +1,7 @@
 #include "platform/widgets/keyed_tree.h"
 
+#include "platform/db/connection.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMetaProperty>
@@ -995,6 +997,21 @@ void KeyedTree::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint 
     if (!m_pendingEdit)
         return;
     const PendingEdit edit = *std::exchange(m_pendingEdit, std::nullopt);
+    // While a statement waits for another program's lock, the window manager can still take
+    // the focus away and so end the edit; the handler writes, so it runs after the wait.
+    if (db::LockWaitInProgress()) {
+        db::AfterLockWait([tree = QPointer<KeyedTree>(this), edit] {
+            if (tree)
+                tree->finishLabelEdit(edit);
+        });
+        return;
+    }
+    finishLabelEdit(edit);
+}
+
+void KeyedTree::finishLabelEdit(const PendingEdit& edit)
+{
+    // Gone meanwhile: removed with its node, or the edit abandoned.
     if (!edit.index.isValid())
         return;
     bool cancel = false;

@@ -38,7 +38,9 @@
 //     editor. It runs after the editor has closed, with the node still showing its old text;
 //     when no handler sets Cancel, the node's text becomes NewString. Escape abandons the edit
 //     without raising it, and so does removing the edited node, an ancestor of it or every
-//     node (Remove, Clear), or moving the node or an ancestor of it (Move).
+//     node (Remove, Clear), or moving the node or an ancestor of it (Move). An edit that ends
+//     while a statement waits for another program's lock (the window manager took the focus)
+//     raises it once the wait is over.
 //   Handlers may show message boxes: nothing of the tree is in the middle of a change then.
 //
 // Not carried: VB's automatic label editing by default (here LabelEdit is off until a dialog
@@ -372,6 +374,9 @@ private:
         QString text;
     };
     std::optional<PendingEdit> m_pendingEdit;
+    // Raises AfterLabelEdit for an edit the editor has closed on, and keeps the text unless
+    // the handler cancels.
+    void finishLabelEdit(const PendingEdit& edit);
 };
 
 // Two texts and two numbers: a long list of them grows by moving its bytes.

@@ -9,6 +9,7 @@
 #include "platform/forms/place.h"
 #include "platform/html/html_view.h"
 #include "platform/ui/seams.h"
+#include "platform/widgets/keyed_tree.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
@@ -512,6 +514,66 @@ private slots:
 
         QVERIFY(first->Unload() && second->Unload());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The window manager taking the focus from a tree whose label editor is open ends the edit;
+    // the rename handler writes, so it runs after the wait, once, on the node that was edited.
+    void aLabelEditEndedDuringAWaitIsHandledAfterIt()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("label edit.sqlite"));
+        Connection c;
+        QVERIFY(c.open(connectionString(path), FileMode::CreateIfMissing).ok());
+        QVERIFY(c.exec(QStringLiteral("CREATE TABLE t (a)")).ok());
+        KeyedTree tree;
+        QVERIFY(tree.AddRoot(QStringLiteral("$1"), QStringLiteral("旧名称")).ok());
+        QWidget elsewhere;
+        elsewhere.resize(200, 100);
+        elsewhere.show();
+        tree.show();
+        tree.activateWindow();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), tree.windowHandle());
+        QStringList log;
+        QObject::connect(&tree, &KeyedTree::AfterLabelEdit, &tree, [&](bool&, const QString& text) {
+            QString line = tree.SelectedItem()->Key() + u' ' + text;
+            if (LockWaitInProgress())
+                line += QStringLiteral(" inside the wait");
+            if (!c.exec(QStringLiteral("UPDATE t SET a = 2")).ok())
+                line += QStringLiteral(", refused");
+            log.append(line);
+        });
+        tree.Node(QStringLiteral("$1"))->SetSelected(true);
+        tree.StartLabelEdit();
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = tree.viewport()->findChild<QLineEdit*>()) && editor->hasFocus());
+        editor->selectAll();
+        editor->insert(QStringLiteral("新名称"));
+
+        HoldingShell other;
+        QVERIFY(other.hold(path, "BEGIN IMMEDIATE"));
+        bool released = false;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+            if (!hourglassShown() || released)
+                return;
+            if (QGuiApplication::focusWindow() != elsewhere.windowHandle()) {
+                elsewhere.activateWindow();
+                return;
+            }
+            // The edit has ended by now, inside the wait.
+            if (editor && editor->isVisible())
+                return;
+            other.release();
+            released = true;
+        });
+        timer.start(5);
+        const Status written = c.exec(QStringLiteral("INSERT INTO t VALUES (1)")).status();
+        timer.stop();
+        QVERIFY2(written.ok(), qPrintable(written ? QString() : written.error().description));
+        QVERIFY(released);
+        QTRY_COMPARE(log, QStringList{QStringLiteral("$1 新名称")});
+        QCoreApplication::processEvents();
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(tree.Node(QStringLiteral("$1"))->Text(), QStringLiteral("新名称"));
     }
 
     // The check that a file is this program's database waits for another program that holds
