@@ -19,13 +19,13 @@
 
 namespace {
 
-const QString kErrorTitle = QStringLiteral("提示");
+const QString kConversionErrorTitle = QStringLiteral("提示");
 const QString kCallerWord = QStringLiteral("会计科目转换");
 const QString kAdd = QStringLiteral("新增");
-const QString kCancel = QStringLiteral("取消");
+const QString kConversionCancel = QStringLiteral("取消");
 
-constexpr double kClientWidth = 8040;
-constexpr double kClientHeight = 4860;
+constexpr double kConversionWidth = 8040;
+constexpr double kConversionHeight = 4860;
 
 void inform(const QString& text) { ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation); }
 
@@ -67,7 +67,7 @@ frm会计科目转换::frm会计科目转换() : Form(QStringLiteral("frm会计�
 
     StatusBar1 = AddStatusBar(QStringLiteral("StatusBar1"));
     MakeDeptPositionPanels(*StatusBar1);
-    SetClientSizeTwips(kClientWidth, kClientHeight);
+    SetClientSizeTwips(kConversionWidth, kConversionHeight);
 
     QWidget* order[] = {Text1, Text2, Text3, Text4, Command2, Command4, Command1, Command3, List1, Command5};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
@@ -97,7 +97,7 @@ void frm会计科目转换::Form_Load()
 void frm会计科目转换::setAdding(bool adding)
 {
     m_adding = adding;
-    Command1->setText(adding ? kCancel : kAdd);
+    Command1->setText(adding ? kConversionCancel : kAdd);
 }
 
 void frm会计科目转换::clearBoxes()
@@ -112,7 +112,7 @@ bool frm会计科目转换::LoadConversionList()
 {
     const db::Result<QList<CodeName>> lines = ReadConversionList();
     if (!lines) {
-        ReportDbError(lines.error(), kErrorTitle);
+        ReportDbError(lines.error(), kConversionErrorTitle);
         return false;
     }
     FillCodeNameList(*List1, *lines);
@@ -128,7 +128,7 @@ void frm会计科目转换::List1_Click()
         return;
     const db::Result<std::optional<BillConversion>> read = ReadConversion(List1->ItemData(index));
     if (!read) {
-        ReportDbError(read.error(), kErrorTitle);
+        ReportDbError(read.error(), kConversionErrorTitle);
         return;
     }
     if (const std::optional<BillConversion>& c = *read) {
@@ -180,7 +180,7 @@ void frm会计科目转换::Command2_Click()
         // Rows are found by their code, so a code is stored once.
         const db::Result<ConversionInsert> inserted = InsertConversion(conversion);
         if (!inserted) {
-            ReportDbError(inserted.error(), kErrorTitle);
+            ReportDbError(inserted.error(), kConversionErrorTitle);
             return;
         }
         if (*inserted == ConversionInsert::CodeTaken) {
@@ -204,7 +204,7 @@ void frm会计科目转换::Command2_Click()
         return;
     }
     if (const db::Status updated = UpdateConversion(List1->ItemData(index), conversion); !updated) {
-        ReportDbError(updated.error(), kErrorTitle);
+        ReportDbError(updated.error(), kConversionErrorTitle);
         // Another user deleted the conversion: the list shows what is stored.
         if (updated.error().isRowNotFound())
             LoadConversionList();
@@ -227,7 +227,7 @@ void frm会计科目转换::Command3_Click()
         != ui::vbYes)
         return;
     if (const db::Status deleted = DeleteConversion(List1->ItemData(index)); !deleted) {
-        ReportDbError(deleted.error(), kErrorTitle);
+        ReportDbError(deleted.error(), kConversionErrorTitle);
         if (deleted.error().isRowNotFound() && LoadConversionList()) {
             clearBoxes();
             List1->SetListIndex(-1);

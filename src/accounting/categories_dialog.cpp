@@ -23,8 +23,8 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("系统提示");
-const QString kErrorTitle = QStringLiteral("提示");
+const QString kCategoriesTitle = QStringLiteral("系统提示");
+const QString kCategoriesErrorTitle = QStringLiteral("提示");
 const QString kTaxTarget = QStringLiteral("科目类别设置(税额)");
 const QString kSubjectTarget = QStringLiteral("科目类别设置");
 
@@ -34,8 +34,8 @@ const QString kStop = QStringLiteral("终止");
 const QString kEnable = QStringLiteral("启用");
 const QString kDelete = QStringLiteral("删除");
 
-constexpr double kClientWidth = 11520;
-constexpr double kClientHeight = 8280;
+constexpr double kCategoriesWidth = 11520;
+constexpr double kCategoriesHeight = 8280;
 constexpr double kPickerWidth = 255;
 constexpr double kPickerHeight = 285;
 
@@ -56,7 +56,7 @@ void setUpGrid(FlexGrid& grid, int cols, const QString& format)
 bool connectionReady()
 {
     if (const db::Status ready = ReopenConnection(); !ready) {
-        ReportDbError(ready.error(), kErrorTitle);
+        ReportDbError(ready.error(), kCategoriesErrorTitle);
         return false;
     }
     return true;
@@ -108,7 +108,7 @@ frm会计科目类别设置::frm会计科目类别设置() : Form(QStringLiteral
 
     StatusBar1 = AddStatusBar(QStringLiteral("StatusBar1"));
     MakeSessionPanels(*StatusBar1);
-    SetClientSizeTwips(kClientWidth, kClientHeight);
+    SetClientSizeTwips(kCategoriesWidth, kCategoriesHeight);
 
     // The category grid: the name typed over its cell, the tax subject picked, the words act.
     m_categories = new GridCellEditor(*MSFlexGrid1);
@@ -170,7 +170,7 @@ void frm会计科目类别设置::科目类别列表()
         return;
     const db::Result<QList<ExpenseCategory>> categories = ReadCategories(Check1->Value() == CheckBox::vbChecked);
     if (!categories) {
-        ReportDbError(categories.error(), kErrorTitle);
+        ReportDbError(categories.error(), kCategoriesErrorTitle);
         return;
     }
     FlexGrid& grid = *MSFlexGrid1;
@@ -215,7 +215,7 @@ void frm会计科目类别设置::保存类别()
         return;
     if (grid.RowData(row) != 0) {
         if (const db::Status updated = UpdateCategory(grid.RowData(row), name, taxCode); !updated) {
-            ReportDbError(updated.error(), kErrorTitle);
+            ReportDbError(updated.error(), kCategoriesErrorTitle);
             // Another user deleted the category: the grid shows what is stored.
             if (updated.error().isRowNotFound())
                 科目类别列表();
@@ -224,7 +224,7 @@ void frm会计科目类别设置::保存类别()
     } else {
         const db::Result<qint64> inserted = InsertCategory(name, taxCode);
         if (!inserted) {
-            ReportDbError(inserted.error(), kErrorTitle);
+            ReportDbError(inserted.error(), kCategoriesErrorTitle);
             return;
         }
         grid.SetRowData(row, *inserted);
@@ -237,7 +237,7 @@ void frm会计科目类别设置::保存类别()
         grid.SetCol(colName);
         m_categories->Dispatch();
     }
-    ui::MsgBox(QStringLiteral("已保存！"), ui::vbInformation, kTitle);
+    ui::MsgBox(QStringLiteral("已保存！"), ui::vbInformation, kCategoriesTitle);
 }
 
 void frm会计科目类别设置::终止类别() { setStopped(true); }
@@ -256,13 +256,13 @@ void frm会计科目类别设置::setStopped(bool stopped)
     if (!connectionReady())
         return;
     if (const db::Status done = SetCategoryStopped(grid.RowData(row), stopped); !done) {
-        ReportDbError(done.error(), kErrorTitle);
+        ReportDbError(done.error(), kCategoriesErrorTitle);
         if (done.error().isRowNotFound())
             科目类别列表();
         return;
     }
     m_categories->WriteActionWord(row, colStop, stopped ? kEnable : kStop);
-    ui::MsgBox(stopped ? QStringLiteral("已终止！") : QStringLiteral("已启用！"), ui::vbInformation, kTitle);
+    ui::MsgBox(stopped ? QStringLiteral("已终止！") : QStringLiteral("已启用！"), ui::vbInformation, kCategoriesTitle);
 }
 
 void frm会计科目类别设置::openSubjects()
@@ -283,7 +283,7 @@ bool frm会计科目类别设置::对应科目列表(const QString& category)
         return false;
     const db::Result<QList<CategorySubject>> subjects = ReadCategorySubjects(category);
     if (!subjects) {
-        ReportDbError(subjects.error(), kErrorTitle);
+        ReportDbError(subjects.error(), kCategoriesErrorTitle);
         return false;
     }
     FlexGrid& grid = *MSFlexGrid2;
@@ -334,7 +334,7 @@ void frm会计科目类别设置::保存对应()
         return;
     const db::Result<qint64> inserted = InsertCategorySubject(m_panelCategory, code, name);
     if (!inserted) {
-        ReportDbError(inserted.error(), kErrorTitle);
+        ReportDbError(inserted.error(), kCategoriesErrorTitle);
         return;
     }
     grid.SetRowData(row, *inserted);
@@ -357,7 +357,7 @@ void frm会计科目类别设置::deleteSubject()
     if (!connectionReady())
         return;
     if (const db::Status deleted = DeleteCategorySubject(grid.RowData(row)); !deleted) {
-        ReportDbError(deleted.error(), kErrorTitle);
+        ReportDbError(deleted.error(), kCategoriesErrorTitle);
         if (deleted.error().isRowNotFound())
             对应科目列表(m_panelCategory);
         return;

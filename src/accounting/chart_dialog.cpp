@@ -22,10 +22,10 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("系统提示");
-const QString kErrorTitle = QStringLiteral("提示");
+const QString kChartTitle = QStringLiteral("系统提示");
+const QString kChartErrorTitle = QStringLiteral("提示");
 const QString kAddTopLevel = QStringLiteral("一级新增");
-const QString kCancel = QStringLiteral("取消");
+const QString kChartCancel = QStringLiteral("取消");
 const QString kNewCategory = QStringLiteral("新增类别");
 const QString kCancelNewCategory = QStringLiteral("取消新增");
 const QString kChildrenRefused = QStringLiteral("你所选择的科目有下级科目不能删除，请删除了全部下级科目后再删除");
@@ -33,8 +33,8 @@ const QString kCategoryRequired = QStringLiteral("对应费用类别不能为空
 
 // The switch while it is down: light cyan.
 constexpr quint32 kSwitchDownColour = 0xFFFF80;
-constexpr double kClientWidth = 10920;
-constexpr double kClientHeight = 7500;
+constexpr double kChartWidth = 10920;
+constexpr double kChartHeight = 7500;
 
 // The add-child switch: a check box drawn as a push button that stays down, light cyan, while
 // it is ticked. A click anywhere on the button toggles it.
@@ -139,7 +139,7 @@ frm会计科目设置::frm会计科目设置() : Form(QStringLiteral("frm会计�
 
     StatusBar1 = AddStatusBar(QStringLiteral("StatusBar1"));
     MakeSessionPanels(*StatusBar1);
-    SetClientSizeTwips(kClientWidth, kClientHeight);
+    SetClientSizeTwips(kChartWidth, kChartHeight);
 
     SetKeyPress(Text1[0], [this](int& KeyAscii) { KeyNum(KeyAscii, Text1[0]); });
 
@@ -172,10 +172,10 @@ void frm会计科目设置::Form_Load()
     TreeView1->Clear();
     // A failure while opening leaves the dialog usable with what was read.
     if (const auto loaded = LoadSubjectTree(*TreeView1, SubjectTreeOptions::AllSubjects()); !loaded)
-        ReportDbError(loaded.error(), kErrorTitle);
+        ReportDbError(loaded.error(), kChartErrorTitle);
     loadCategoryList();
     if (const auto loaded = LoadSubjectTree(*TreeView2, SubjectTreeOptions::ActiveSubjects()); !loaded)
-        ReportDbError(loaded.error(), kErrorTitle);
+        ReportDbError(loaded.error(), kChartErrorTitle);
     Frame2->setEnabled(false);
     Text1[2]->setEnabled(false);
     QFont bold = Text1[2]->font();
@@ -207,7 +207,7 @@ void frm会计科目设置::setCodeBoxLocked(bool locked)
 void frm会计科目设置::setAdding(bool adding)
 {
     m_adding = adding;
-    comAdd->setText(adding ? kCancel : kAddTopLevel);
+    comAdd->setText(adding ? kChartCancel : kAddTopLevel);
 }
 
 void frm会计科目设置::resetFlags()
@@ -235,7 +235,7 @@ void frm会计科目设置::TreeView1_NodeClick()
     if (TreeView1->SelectedItem()) {
         const db::Result<std::optional<ChartSubject>> read = ReadChartSubject(selectedCode());
         if (!read) {
-            ReportDbError(read.error(), kErrorTitle);
+            ReportDbError(read.error(), kChartErrorTitle);
             return;
         }
         if (const std::optional<ChartSubject>& subject = *read) {
@@ -337,7 +337,7 @@ void frm会计科目设置::comSave_Click()
         const QString parentCode = Text1[2]->Text();
         const db::Result<SubjectInsert> inserted = InsertChartSubject(code, parentCode, fields);
         if (!inserted) {
-            ReportDbError(inserted.error(), kErrorTitle);
+            ReportDbError(inserted.error(), kChartErrorTitle);
             // Another user deleted the parent: the trees show what is stored.
             if (inserted.error().isRowNotFound())
                 reloadSubjects();
@@ -353,7 +353,7 @@ void frm会计科目设置::comSave_Click()
                                                         key, text, kSubjectImage)
                                        : TreeView1->AddRoot(key, text, kSubjectImage);
         if (!added) {
-            ReportDbError(db::Error{added.error().number, added.error().description}, kErrorTitle);
+            ReportDbError(db::Error{added.error().number, added.error().description}, kChartErrorTitle);
             return;
         }
         if (ui::MsgBox(QStringLiteral("会计科目信息已经保存完毕,是否继续新增!"), ui::vbYesNo + ui::vbQuestion)
@@ -385,7 +385,7 @@ void frm会计科目设置::comSave_Click()
         return;
     }
     if (const db::Status updated = UpdateChartSubject(code, fields, Text3[0]->Text()); !updated) {
-        ReportDbError(updated.error(), kErrorTitle);
+        ReportDbError(updated.error(), kChartErrorTitle);
         if (updated.error().isRowNotFound())
             reloadSubjects();
         return;
@@ -410,7 +410,7 @@ void frm会计科目设置::comDel_Click()
         return;
     const db::Result<SubjectDelete> deleted = DeleteChartSubject(code);
     if (!deleted) {
-        ReportDbError(deleted.error(), kErrorTitle);
+        ReportDbError(deleted.error(), kChartErrorTitle);
         if (deleted.error().isRowNotFound())
             reloadSubjects();
         return;
@@ -441,7 +441,7 @@ void frm会计科目设置::comClose_Click() { Unload(); }
 void frm会计科目设置::reportFrameError(int number, const QString& description)
 {
     ui::MsgBox(QStringLiteral("错误码: %1 错误描述: %2").arg(number).arg(description), ui::vbOKOnly + ui::vbInformation,
-               kTitle);
+               kChartTitle);
 }
 
 void frm会计科目设置::showCategory(const QString& category, const QString& taxCode, const QString& taxName, bool taxFound)
@@ -473,7 +473,7 @@ void frm会计科目设置::reloadSubjects()
     // added keeps its boxes; a subject shown for editing is no longer there to show.
     TreeView1->Clear();
     if (const auto loaded = LoadSubjectTree(*TreeView1, SubjectTreeOptions::AllSubjects()); !loaded)
-        ReportDbError(loaded.error(), kErrorTitle);
+        ReportDbError(loaded.error(), kChartErrorTitle);
     loadTaxTree();
     if (m_adding)
         return;
@@ -489,7 +489,7 @@ void frm会计科目设置::reloadSubjects()
 bool frm会计科目设置::loadTaxTree()
 {
     if (const auto loaded = LoadSubjectTree(*TreeView2, SubjectTreeOptions::ActiveSubjects()); !loaded) {
-        ReportDbError(loaded.error(), kErrorTitle);
+        ReportDbError(loaded.error(), kChartErrorTitle);
         return false;
     }
     return true;
@@ -582,7 +582,7 @@ void frm会计科目设置::Command4_Click()
     const QString subjectCode = Text1[0]->Text();
     const bool link = category != m_loadedCategory;
     if (vb::Trim(category).isEmpty()) {
-        ui::MsgBox(kCategoryRequired, ui::vbOKOnly + ui::vbInformation, kTitle);
+        ui::MsgBox(kCategoryRequired, ui::vbOKOnly + ui::vbInformation, kChartTitle);
         Text3[0]->setFocus();
         return;
     }
@@ -602,12 +602,12 @@ void frm会计科目设置::Command4_Click()
     }
     switch (*saved) {
     case CategorySave::CategoryExists:
-        ui::MsgBox(QStringLiteral("新增的费用类别名称已存在,请核对!"), ui::vbOKOnly + ui::vbInformation, kTitle);
+        ui::MsgBox(QStringLiteral("新增的费用类别名称已存在,请核对!"), ui::vbOKOnly + ui::vbInformation, kChartTitle);
         Text3[0]->setFocus();
         return;
     case CategorySave::CategoryMissing:
         // Stopped or removed by someone else since the list was read: nothing was written.
-        ui::MsgBox(QStringLiteral("对应费用类别不存在,请重新选择!"), ui::vbOKOnly + ui::vbInformation, kTitle);
+        ui::MsgBox(QStringLiteral("对应费用类别不存在,请重新选择!"), ui::vbOKOnly + ui::vbInformation, kChartTitle);
         loadCategoryList();
         return;
     case CategorySave::Saved: break;
@@ -623,7 +623,7 @@ void frm会计科目设置::Command7_Click()
     if (m_newCategory || Text1[0]->Text().isEmpty())
         return;
     if (ui::MsgBox(QStringLiteral("你确定要删除科目【") + Text1[1]->Text() + QStringLiteral("】的对应费用类别吗?"),
-                   ui::vbYesNo + ui::vbExclamation, kTitle)
+                   ui::vbYesNo + ui::vbExclamation, kChartTitle)
         != ui::vbYes)
         return;
     if (const db::Status removed = RemoveSubjectCategory(Text1[0]->Text()); !removed) {

@@ -15,9 +15,9 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("系统提示");
-constexpr double kClientWidth = 6210;
-constexpr double kClientHeight = 6945;
+const QString kBrowserTitle = QStringLiteral("系统提示");
+constexpr double kBrowserWidth = 6210;
+constexpr double kBrowserHeight = 6945;
 
 QHash<QString, SubjectTarget>& targets()
 {
@@ -25,7 +25,7 @@ QHash<QString, SubjectTarget>& targets()
     return registry;
 }
 
-void reportError(const QString& description) { ui::MsgBox(description, ui::vbOKOnly + ui::vbInformation, kTitle); }
+void reportError(const QString& description) { ui::MsgBox(description, ui::vbOKOnly + ui::vbInformation, kBrowserTitle); }
 
 } // namespace
 
@@ -71,7 +71,7 @@ void OpenSubjectBrowser(const QString& callerWord, BrowserShow how, const QStrin
 frm会计科目浏览::frm会计科目浏览() : Form(QStringLiteral("frm会计科目浏览"), TopLevel)
 {
     SetCaption(QStringLiteral("会计科目浏览"));
-    SetClientSizeTwips(kClientWidth, kClientHeight);
+    SetClientSizeTwips(kBrowserWidth, kBrowserHeight);
 
     TreeView1 = Place(new KeyedTree(this), QStringLiteral("TreeView1"), 60, 60, 6045, 5685);
     TreeView1->setHeaderHidden(true);

@@ -22,9 +22,9 @@
 namespace {
 
 const QString kCallerWord = QStringLiteral("年月性质");
-const QString kErrorTitle = QStringLiteral("提示");
+const QString kYearMonthErrorTitle = QStringLiteral("提示");
 const QString kAdd = QStringLiteral("新增");
-const QString kCancel = QStringLiteral("取消");
+const QString kYearMonthCancel = QStringLiteral("取消");
 constexpr double kCellMargin = 90;
 
 const char* const kCategories[] = {"日常收费", "停车收费", "装修收费", "进户收费",
@@ -68,7 +68,7 @@ frm收款年月性质对应科目设置::frm收款年月性质对应科目设置
     Text1[1] = PlaceLabelled(Label1[2], new TextBox(this), QStringLiteral("Text1_1"), 5820, 4740, 4500, 300);
     Command5 = PlaceButton(this, QStringLiteral("Command5"), QStringLiteral("检索财务科目"), 1380, 5160, 1680, 360);
 
-    Command1 = PlaceButton(this, QStringLiteral("Command1"), kCancel, 4560, 5700, 1320, 420);
+    Command1 = PlaceButton(this, QStringLiteral("Command1"), kYearMonthCancel, 4560, 5700, 1320, 420);
     Command2 = PlaceButton(this, QStringLiteral("Command2"), QStringLiteral("确定"), 6000, 5700, 1320, 420);
     Command3 = PlaceButton(this, QStringLiteral("Command3"), QStringLiteral("删除"), 7440, 5700, 1320, 420);
     Command4 = PlaceButton(this, QStringLiteral("Command4"), QStringLiteral("退出"), 8880, 5700, 1320, 420);
@@ -122,7 +122,7 @@ void frm收款年月性质对应科目设置::markRow(int row)
 void frm收款年月性质对应科目设置::setAdding(bool adding)
 {
     m_adding = adding;
-    Command1->setText(adding ? kCancel : kAdd);
+    Command1->setText(adding ? kYearMonthCancel : kAdd);
 }
 
 void frm收款年月性质对应科目设置::Combo2_Click()
@@ -131,14 +131,14 @@ void frm收款年月性质对应科目设置::Combo2_Click()
     Combo1->Clear();
     const db::Result<QList<CodeName>> items = ReadCategoryItems(category);
     if (!items) {
-        ReportDbError(items.error(), kErrorTitle);
+        ReportDbError(items.error(), kYearMonthErrorTitle);
         return;
     }
     FillCodeNameList(*Combo1, *items);
     hideKeyColumns();
     const db::Result<QList<YearMonthMapping>> mappings = ReadCategoryMappings(category);
     if (!mappings) {
-        ReportDbError(mappings.error(), kErrorTitle);
+        ReportDbError(mappings.error(), kYearMonthErrorTitle);
         return;
     }
     FlexGrid& grid = *MSFlexGrid1;
@@ -230,7 +230,7 @@ void frm收款年月性质对应科目设置::Command2_Click()
     if (m_adding) {
         const db::Result<bool> exists = MappingExists(fields.itemCode, fields.nature);
         if (!exists) {
-            ReportDbError(exists.error(), kErrorTitle);
+            ReportDbError(exists.error(), kYearMonthErrorTitle);
             return;
         }
         if (*exists) {
@@ -239,7 +239,7 @@ void frm收款年月性质对应科目设置::Command2_Click()
         }
         const db::Result<qint64> added = AddMapping(fields);
         if (!added) {
-            ReportDbError(added.error(), kErrorTitle);
+            ReportDbError(added.error(), kYearMonthErrorTitle);
             return;
         }
         const int row = grid.Rows();
@@ -258,7 +258,7 @@ void frm收款年月性质对应科目设置::Command2_Click()
         return;
     }
     if (const db::Status updated = UpdateMapping(m_loadedId, fields); !updated) {
-        ReportDbError(updated.error(), kErrorTitle);
+        ReportDbError(updated.error(), kYearMonthErrorTitle);
         // Another user deleted the mapping: the grid shows what is stored.
         if (updated.error().isRowNotFound()) {
             m_loadedId = 0;

@@ -22,17 +22,17 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("系统提示");
-constexpr double kClientWidth = 9120;
-constexpr double kClientHeight = 6480;
+const QString kGrantsTitle = QStringLiteral("系统提示");
+constexpr double kGrantsWidth = 9120;
+constexpr double kGrantsHeight = 6480;
 
-void tell(const QString& text) { ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, kTitle); }
+void tell(const QString& text) { ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, kGrantsTitle); }
 
 // This dialog's error box: number and text on one line.
 void reportError(const db::Error& error)
 {
     ui::MsgBox(QStringLiteral("错误号: %1 错误描述: %2").arg(error.number).arg(error.description),
-               ui::vbOKOnly + ui::vbInformation, kTitle);
+               ui::vbOKOnly + ui::vbInformation, kGrantsTitle);
 }
 
 void setUpGrid(FlexGrid& grid, const QString& format)
@@ -157,7 +157,7 @@ frm授权处理项目设置::frm授权处理项目设置() : Form(QStringLiteral
 
     StatusBar1 = AddStatusBar(QStringLiteral("StatusBar1"));
     MakeSessionPanels(*StatusBar1);
-    SetClientSizeTwips(kClientWidth, kClientHeight, Border::Sizable);
+    SetClientSizeTwips(kGrantsWidth, kGrantsHeight, Border::Sizable);
 
     connect(TreeView1, &KeyedTree::NodeClick, this, [this](TreeNode* node) { TreeView1_NodeClick(node); });
     connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
@@ -401,7 +401,7 @@ void frm授权处理项目设置::Command2_Click()
         tell(QStringLiteral("请勾选要移除的管理处!"));
         return;
     }
-    if (ui::MsgBox(QStringLiteral("确认要移除勾选的已授权管理处吗?"), ui::vbYesNo + ui::vbExclamation, kTitle) != ui::vbYes)
+    if (ui::MsgBox(QStringLiteral("确认要移除勾选的已授权管理处吗?"), ui::vbYesNo + ui::vbExclamation, kGrantsTitle) != ui::vbYes)
         return;
     const std::optional<QString> employee = chosenEmployee();
     if (!employee)

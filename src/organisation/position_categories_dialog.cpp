@@ -26,15 +26,15 @@ namespace {
 
 const QString kSystemTitle = QStringLiteral("系统提示");
 const QString kDeleteTitle = QStringLiteral("汀岫2008版");
-const QString kErrorTitle = QStringLiteral("提示");
+const QString kPositionCategoriesErrorTitle = QStringLiteral("提示");
 const QString kAdd = QStringLiteral("新增");
-const QString kCancel = QStringLiteral("取消");
+const QString kPositionCategoriesCancel = QStringLiteral("取消");
 const QString kAutoCode = QStringLiteral("<编号自动生成>");
 constexpr int kMaxText = 50;
 
 // Client area of the dialog, status bar excluded, in twips.
-constexpr double kClientWidth = 9000;
-constexpr double kClientHeight = 6240;
+constexpr double kPositionCategoriesWidth = 9000;
+constexpr double kPositionCategoriesHeight = 6240;
 
 QLabel* redLabel(QWidget* parent, const QString& text, double left, double top, double width)
 {
@@ -138,12 +138,12 @@ frm岗位设置::frm岗位设置() : Form(QStringLiteral("frm岗位设置"), Top
     Command2 = PlaceButton(Picture1, QStringLiteral("Command2"), kAdd, 720, 1020, 1000, 360);
     Command3 = PlaceButton(Picture1, QStringLiteral("Command3"), QStringLiteral("确定"), 1860, 1020, 1000, 360);
     Command4 = PlaceButton(Picture1, QStringLiteral("Command4"), QStringLiteral("删除"), 3000, 1020, 1000, 360);
-    Command5 = PlaceButton(Picture1, QStringLiteral("Command5"), kCancel, 4140, 1020, 1000, 360);
+    Command5 = PlaceButton(Picture1, QStringLiteral("Command5"), kPositionCategoriesCancel, 4140, 1020, 1000, 360);
     Picture1->hide();
 
     StatusBar1 = AddStatusBar(QStringLiteral("StatusBar1"));
     MakeSessionPanels(*StatusBar1);
-    SetClientSizeTwips(kClientWidth, kClientHeight);
+    SetClientSizeTwips(kPositionCategoriesWidth, kPositionCategoriesHeight);
 
     txtNumber->setEnabled(false);
     cmdAdd->setEnabled(false);
@@ -172,7 +172,7 @@ void frm岗位设置::Form_Load()
 {
     CenterForm(*this);
     if (const db::Status loaded = 获取性质(); !loaded)
-        ReportDbError(loaded.error(), kErrorTitle);
+        ReportDbError(loaded.error(), kPositionCategoriesErrorTitle);
     ShowSessionInStatusBar(*StatusBar1);
 }
 
@@ -233,7 +233,7 @@ QString frm岗位设置::chosenCategoryCode() const
 void frm岗位设置::setAddMode(bool adding)
 {
     m_adding = adding;
-    cmdAdd->setText(adding ? kCancel : kAdd);
+    cmdAdd->setText(adding ? kPositionCategoriesCancel : kAdd);
 }
 
 void frm岗位设置::emptyEditBoxes()
@@ -261,7 +261,7 @@ void frm岗位设置::List1_Click()
         return;
     const db::Result<std::optional<PositionCategory>> read = ReadPositionCategory(chosenCategoryCode());
     if (!read) {
-        ReportDbError(read.error(), kErrorTitle);
+        ReportDbError(read.error(), kPositionCategoriesErrorTitle);
         return;
     }
     if (!read->has_value())
@@ -464,7 +464,7 @@ void frm岗位设置::Command7_Click()
     // has no selection, but the category is still on screen.
     if (const db::Status changed = SetPositionCategoryAttribute(txtNumber->Text(), CodeOfItem(Text2->Text()));
         !changed) {
-        ReportDbError(changed.error(), kErrorTitle);
+        ReportDbError(changed.error(), kPositionCategoriesErrorTitle);
         if (changed.error().isRowNotFound())
             获取岗位类别();
         return;
@@ -479,7 +479,7 @@ void frm岗位设置::showAttributeAddMode()
     Text1[1]->SetText(QString());
     Command4->setEnabled(false);
     m_addingAttribute = true;
-    Command2->setText(kCancel);
+    Command2->setText(kPositionCategoriesCancel);
 }
 
 void frm岗位设置::showAttributeEditMode()
@@ -517,23 +517,23 @@ void frm岗位设置::Command3_Click()
         qint64 n = 0;
         const db::Result<QString> code = 获取性质编号(n);
         if (!code) {
-            ReportDbError(code.error(), kErrorTitle);
+            ReportDbError(code.error(), kPositionCategoriesErrorTitle);
             return;
         }
         Text1[0]->SetText(*code);
         if (const db::Status added = AddPositionAttribute({*code, n}, Text1[1]->Text()); !added) {
-            ReportDbError(added.error(), kErrorTitle);
+            ReportDbError(added.error(), kPositionCategoriesErrorTitle);
             return;
         }
     } else if (const db::Status renamed = RenamePositionAttribute(Text1[0]->Text(), Text1[1]->Text()); !renamed) {
-        ReportDbError(renamed.error(), kErrorTitle);
+        ReportDbError(renamed.error(), kPositionCategoriesErrorTitle);
         // Another user deleted the attribute: the lists show what is stored.
         if (renamed.error().isRowNotFound())
             reloadAttributes();
         return;
     }
     if (const db::Status refilled = 获取性质(); !refilled) {
-        ReportDbError(refilled.error(), kErrorTitle);
+        ReportDbError(refilled.error(), kPositionCategoriesErrorTitle);
         return;
     }
     Picture1->hide();
@@ -544,7 +544,7 @@ void frm岗位设置::Command4_Click()
     const QString code = Text1[0]->Text();
     const db::Result<qint64> users = CountCategoriesOfAttribute(code);
     if (!users) {
-        ReportDbError(users.error(), kErrorTitle);
+        ReportDbError(users.error(), kPositionCategoriesErrorTitle);
         return;
     }
     if (*users > 0) {
@@ -552,13 +552,13 @@ void frm岗位设置::Command4_Click()
         return;
     }
     if (const db::Status deleted = DeletePositionAttribute(code); !deleted) {
-        ReportDbError(deleted.error(), kErrorTitle);
+        ReportDbError(deleted.error(), kPositionCategoriesErrorTitle);
         if (deleted.error().isRowNotFound())
             reloadAttributes();
         return;
     }
     if (const db::Status refilled = 获取性质(); !refilled) {
-        ReportDbError(refilled.error(), kErrorTitle);
+        ReportDbError(refilled.error(), kPositionCategoriesErrorTitle);
         return;
     }
     Picture1->hide();
@@ -567,7 +567,7 @@ void frm岗位设置::Command4_Click()
 void frm岗位设置::reloadAttributes()
 {
     if (const db::Status refilled = 获取性质(); !refilled) {
-        ReportDbError(refilled.error(), kErrorTitle);
+        ReportDbError(refilled.error(), kPositionCategoriesErrorTitle);
         return;
     }
     Picture1->hide();

@@ -17,17 +17,17 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("系统提示");
-const QString kErrorTitle = QStringLiteral("提示");
-constexpr double kClientWidth = 9240;
-constexpr double kClientHeight = 6420;
+const QString kPreparersTitle = QStringLiteral("系统提示");
+const QString kPreparersErrorTitle = QStringLiteral("提示");
+constexpr double kPreparersWidth = 9240;
+constexpr double kPreparersHeight = 6420;
 
 } // namespace
 
 Frm非本部门制单人设置::Frm非本部门制单人设置() : Form(QStringLiteral("Frm非本部门制单人设置"), TopLevel)
 {
     SetCaption(QStringLiteral("非本部门报销单制单人设置"));
-    SetClientSizeTwips(kClientWidth, kClientHeight);
+    SetClientSizeTwips(kPreparersWidth, kPreparersHeight);
 
     const ImageList images = DepartmentTreeImages();
     TreeView1 = Place(new KeyedTree(this), QStringLiteral("TreeView1"), 240, 240, 3720, 5460);
@@ -70,7 +70,7 @@ void Frm非本部门制单人设置::Form_Load()
     CenterForm(*this);
     loadDepartmentTree();
     if (const db::Status filled = DataToCombo(); !filled)
-        ReportDbError(filled.error(), kErrorTitle);
+        ReportDbError(filled.error(), kPreparersErrorTitle);
 }
 
 void Frm非本部门制单人设置::loadDepartmentTree()
@@ -80,7 +80,7 @@ void Frm非本部门制单人设置::loadDepartmentTree()
     options.childImage = kDepartmentImage;
     options.clearFirst = true;
     if (const auto loaded = LoadDepartmentTree(*TreeView1, options); !loaded)
-        ReportDbError(loaded.error(), kErrorTitle);
+        ReportDbError(loaded.error(), kPreparersErrorTitle);
 }
 
 db::Status Frm非本部门制单人设置::DataToCombo()
@@ -99,7 +99,7 @@ void Frm非本部门制单人设置::relistPreparers()
     Combo1->Clear();
     List1->Clear();
     if (const db::Status filled = DataToCombo(); !filled)
-        ReportDbError(filled.error(), kErrorTitle);
+        ReportDbError(filled.error(), kPreparersErrorTitle);
 }
 
 QString Frm非本部门制单人设置::chosenPreparer() const
@@ -112,7 +112,7 @@ void Frm非本部门制单人设置::TreeView1_NodeClick(TreeNode* node)
     if (!node || !IsUnloadedDepartment(*node))
         return;
     if (const db::Status added = 添加岗位信息(*TreeView1, node->Key(), PositionNodes::Name); !added)
-        ReportDbError(added.error(), kErrorTitle);
+        ReportDbError(added.error(), kPreparersErrorTitle);
 }
 
 void Frm非本部门制单人设置::Combo1_Click()
@@ -122,7 +122,7 @@ void Frm非本部门制单人设置::Combo1_Click()
         return;
     const db::Result<QList<CodeName>> departments = ReadPreparerDepartments(chosenPreparer());
     if (!departments) {
-        ReportDbError(departments.error(), kErrorTitle);
+        ReportDbError(departments.error(), kPreparersErrorTitle);
         return;
     }
     for (const CodeName& department : *departments)
@@ -135,24 +135,24 @@ void Frm非本部门制单人设置::Command1_Click()
     if (!node || node->Image() != kDepartmentImage)
         return;
     if (Combo1->ListIndex() < 0) {
-        ui::MsgBox(QStringLiteral("请先选择非本部门制单人！"), ui::vbOKOnly + ui::vbInformation, kTitle);
+        ui::MsgBox(QStringLiteral("请先选择非本部门制单人！"), ui::vbOKOnly + ui::vbInformation, kPreparersTitle);
         return;
     }
     if (ui::MsgBox(QStringLiteral("是否要添加部门【") + node->Text() + QStringLiteral("】？"),
-                   ui::vbYesNo + ui::vbQuestion, kTitle)
+                   ui::vbYesNo + ui::vbQuestion, kPreparersTitle)
         != ui::vbYes)
         return;
     const QString deptCode = node->Key().mid(1);
     for (int i = 0; i < List1->ListCount(); ++i) {
         if (List1->ItemData(i) == deptCode) {
             ui::MsgBox(node->Text() + QStringLiteral("部门已经在列表之中，不需要再添加！"),
-                       ui::vbOKOnly + ui::vbInformation, kTitle);
+                       ui::vbOKOnly + ui::vbInformation, kPreparersTitle);
             List1->SetListIndex(i);
             return;
         }
     }
     if (const db::Status added = AddPreparerDepartment(chosenPreparer(), deptCode); !added) {
-        ReportDbError(added.error(), kErrorTitle);
+        ReportDbError(added.error(), kPreparersErrorTitle);
         // Another user removed the preparer: the preparers listed are those stored.
         if (added.error().isRowNotFound())
             relistPreparers();
@@ -167,11 +167,11 @@ void Frm非本部门制单人设置::Command2_Click()
     if (index < 0 || Combo1->ListIndex() < 0)
         return;
     if (ui::MsgBox(QStringLiteral("是否要移除【") + List1->List(index) + QStringLiteral("】非本部门设置？"),
-                   ui::vbYesNo + ui::vbQuestion, kTitle)
+                   ui::vbYesNo + ui::vbQuestion, kPreparersTitle)
         != ui::vbYes)
         return;
     if (const db::Status removed = RemovePreparerDepartment(chosenPreparer(), List1->ItemData(index)); !removed) {
-        ReportDbError(removed.error(), kErrorTitle);
+        ReportDbError(removed.error(), kPreparersErrorTitle);
         // Another user removed it: the list shows what is stored.
         if (removed.error().isRowNotFound())
             Combo1_Click();
@@ -200,7 +200,7 @@ void Frm非本部门制单人设置::Command3_Click()
         }
     }
     if (const db::Status marked = MarkPreparer(positionCode); !marked) {
-        ReportDbError(marked.error(), kErrorTitle);
+        ReportDbError(marked.error(), kPreparersErrorTitle);
         // Another user deleted the position: the tree shows what is stored.
         if (marked.error().isRowNotFound())
             loadDepartmentTree();
@@ -219,7 +219,7 @@ void Frm非本部门制单人设置::Command4_Click()
         != ui::vbYes)
         return;
     if (const db::Status removed = RemovePreparer(Combo1->ItemData(index)); !removed) {
-        ReportDbError(removed.error(), kErrorTitle);
+        ReportDbError(removed.error(), kPreparersErrorTitle);
         if (removed.error().isRowNotFound())
             relistPreparers();
         return;

@@ -19,19 +19,19 @@
 
 namespace {
 
-const QString kErrorTitle = QStringLiteral("提示");
+const QString kSpecialErrorTitle = QStringLiteral("提示");
 const QString kAddType = QStringLiteral("新增专项");
 const QString kCancelAddType = QStringLiteral("取消新增专项");
 
-constexpr double kClientWidth = 7290;
-constexpr double kClientHeight = 5220;
+constexpr double kSpecialWidth = 7290;
+constexpr double kSpecialHeight = 5220;
 
 } // namespace
 
 frm专项权限设置::frm专项权限设置() : Form(QStringLiteral("frm专项权限设置"), TopLevel)
 {
     SetCaption(QStringLiteral("专项权限设置"));
-    SetClientSizeTwips(kClientWidth, kClientHeight);
+    SetClientSizeTwips(kSpecialWidth, kSpecialHeight);
 
     QLabel* typeLabel = PlaceLabel(this, QStringLiteral("专项权限"), 240, 270, 900, 255);
     Combo1 = Place(new ComboBox(ComboBox::Style::DropDownCombo, this), QStringLiteral("Combo1"), 1140, 210, 2820, 330);
@@ -100,7 +100,7 @@ void frm专项权限设置::Form_Load()
 
     const db::Result<QStringList> types = ReadSpecialPermissionTypes();
     if (!types) {
-        ReportDbError(types.error(), kErrorTitle);
+        ReportDbError(types.error(), kSpecialErrorTitle);
     } else {
         Combo1->Clear();
         for (const QString& type : *types)
@@ -108,7 +108,7 @@ void frm专项权限设置::Form_Load()
     }
 
     if (const auto loaded = LoadDepartmentTree(*TreeView1); !loaded)
-        ReportDbError(loaded.error(), kErrorTitle);
+        ReportDbError(loaded.error(), kSpecialErrorTitle);
 }
 
 void frm专项权限设置::hidePickers()
@@ -134,7 +134,7 @@ void frm专项权限设置::Combo1_Click()
     const db::Result<QList<SpecialGrant>> grants = ReadSpecialGrants(Combo1->Text());
     MSFlexGrid1->SetRows(1);
     if (!grants) {
-        ReportDbError(grants.error(), kErrorTitle);
+        ReportDbError(grants.error(), kSpecialErrorTitle);
         return;
     }
     MSFlexGrid1->SetRedraw(false);
@@ -321,7 +321,7 @@ void frm专项权限设置::Command6_Click()
     if (findDepartmentNode(deptCode)) {
         if (const db::Status filled = DataTolist1(); !filled) {
             wait.reset();
-            ReportDbError(filled.error(), kErrorTitle);
+            ReportDbError(filled.error(), kSpecialErrorTitle);
             List1->hide();
             return;
         }
@@ -355,7 +355,7 @@ void frm专项权限设置::List1_DblClick()
     const qint64 id = MSFlexGrid1->TextMatrix(row, colId).toLongLong();
     const db::Result<qint64> saved = SaveSpecialGrant(id, Combo1->Text(), MSFlexGrid1->TextMatrix(row, colDeptCode), code);
     if (!saved) {
-        ReportDbError(saved.error(), kErrorTitle);
+        ReportDbError(saved.error(), kSpecialErrorTitle);
         // Another user deleted the grant: the grid shows what is stored.
         if (saved.error().isRowNotFound())
             Combo1_Click();
@@ -377,7 +377,7 @@ void frm专项权限设置::Command7_Click()
     if (ui::MsgBox(QStringLiteral("确认要删除？"), ui::vbYesNo) != ui::vbYes)
         return;
     if (const db::Status deleted = DeleteSpecialGrant(id.toLongLong()); !deleted) {
-        ReportDbError(deleted.error(), kErrorTitle);
+        ReportDbError(deleted.error(), kSpecialErrorTitle);
         if (deleted.error().isRowNotFound())
             Combo1_Click();
         return;
