@@ -6,10 +6,20 @@ function(shuheng_warnings target)
   endif()
 endfunction()
 
+# A library's sources compiled in batches of eight, one compiler run each: the Qt headers, most
+# of what a source file costs, are parsed once a batch, and the inline code they hold is
+# compiled once. File-local names must then differ between the files of one library.
+# -DSHUHENG_UNITY_BUILD=OFF compiles every file on its own (each file's includes checked alone).
+option(SHUHENG_UNITY_BUILD "Compile each library's sources in batches" ON)
+function(shuheng_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${SHUHENG_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
+endfunction()
+
 # One static library per source folder: every .cpp/.h directly in the folder belongs to it.
-#   shuheng_library(<name> DEPS <targets...>)
+#   shuheng_library(<name> [SEPARATE_FILES] DEPS <targets...>)
+# SEPARATE_FILES: files of the library use the same file-local names, so they are not batched.
 function(shuheng_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SEPARATE_FILES" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     # A folder whose first sources have not landed yet still gives a target to link against.
@@ -23,6 +33,9 @@ function(shuheng_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   shuheng_warnings(${name})
+  if(NOT ARG_SEPARATE_FILES)
+    shuheng_unity(${name})
+  endif()
 endfunction()
 
 # A Qt Test executable registered with CTest, run offscreen.
