@@ -168,10 +168,14 @@ Result<CategorySave> SaveCategoryTax(const QString& category, const QString& tax
         return ids.error();
     if (ids->isEmpty())
         return CategorySave::CategoryMissing;
-    if (const Result<qint64> updated = gConn.exec(QStringLiteral("UPDATE 科目类别 SET 税额科目 = ? WHERE ID = ?"),
-                                                  {db::TextOrNull(taxCode), ids->first()});
-        !updated)
+    // On SQL Server the read above holds no lock: a category deleted after it is missing too.
+    if (const Status updated = gConn.execOne(QStringLiteral("UPDATE 科目类别 SET 税额科目 = ? WHERE ID = ?"),
+                                             {db::TextOrNull(taxCode), ids->first()});
+        !updated) {
+        if (updated.error().isRowNotFound())
+            return CategorySave::CategoryMissing;
         return updated.error();
+    }
     if (link) {
         if (const Status linked = linkSubject(category, subjectCode); !linked)
             return linked.error();

@@ -89,16 +89,18 @@ Result<qint64> SaveBodyTemplate(const TemplateSave& save)
         id = *added;
     } else {
         id = rows->first().toInt64(0);
-        Result<qint64> changed = 0;
+        // The holding of the document does not hold the template: on SQL Server its delete can
+        // still come after the read, and the pictures would then be written under no template.
+        Status changed;
         if (rows->first().text(2) == save.type)
-            changed = gConn.exec(QStringLiteral("UPDATE XZ文件模板 SET 模板内容 = ? WHERE ID = ?"), {content, id});
+            changed = gConn.execOne(QStringLiteral("UPDATE XZ文件模板 SET 模板内容 = ? WHERE ID = ?"), {content, id});
         else if (save.type == kHtmlTemplate)
-            changed = gConn.exec(
+            changed = gConn.execOne(
                 QStringLiteral("UPDATE XZ文件模板 SET 模板内容 = ?, 模板文件类型 = ?, 模板标题 = ? WHERE ID = ?"),
                 {content, save.type, OptionalText(save.title), id});
         else
-            changed = gConn.exec(QStringLiteral("UPDATE XZ文件模板 SET 模板内容 = ?, 模板文件类型 = ? WHERE ID = ?"),
-                                 {content, save.type, id});
+            changed = gConn.execOne(QStringLiteral("UPDATE XZ文件模板 SET 模板内容 = ?, 模板文件类型 = ? WHERE ID = ?"),
+                                    {content, save.type, id});
         if (!changed)
             return changed.error();
     }

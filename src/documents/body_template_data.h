@@ -46,7 +46,8 @@ struct TemplateSave {
 // transaction; the template's ID. A template is added with its type and title; a stored one
 // keeps them when saved in its own form, and takes the new type (and in HTML the new title)
 // when saved in the other, so that its text is never read in the wrong form. A document that has
-// gone is Error::isRowNotFound, and nothing is written.
+// gone, or a template gone between its read and its rewrite, is Error::isRowNotFound, and nothing
+// is written.
 db::Result<qint64> SaveBodyTemplate(const TemplateSave& save);
 
 // Deletes a template; its pictures stay. Error::kRowNotFound when it is gone.

@@ -107,7 +107,9 @@ db::Result<TaxKeySaveResult> SaveTaxKey(const TaxKeySave& save)
         if (!added)
             return added.error();
     }
-    const db::Result<qint64> office = gConn.exec(
+    // The office was read when the department was chosen: one deleted since then fails the
+    // whole save rather than leave a key under an office that is no longer there.
+    const db::Status office = gConn.execOne(
         QStringLiteral("UPDATE 设置管理处 SET 办公地址 = ?, 开户银行 = ? WHERE GYD_ID = ?"),
         {withoutLineBreaks(save.fields.at(4)), withoutLineBreaks(save.fields.at(5)), save.office.id});
     if (!office)

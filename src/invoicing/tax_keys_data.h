@@ -46,7 +46,8 @@ struct TaxKeySaveResult {
     QString otherDepartment; // KeyUsedElsewhere: that row's 部门名称
 };
 // Checks the identifier, writes the key row (stamped) and the office's 办公地址 and 开户银行
-// (line breaks taken out), all in one transaction.
+// (line breaks taken out), all in one transaction. An office that has gone is
+// Error::isRowNotFound, and nothing is written.
 db::Result<TaxKeySaveResult> SaveTaxKey(const TaxKeySave& save);
 
 // Removes the row; whether a row went.

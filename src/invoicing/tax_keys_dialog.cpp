@@ -215,6 +215,9 @@ void frm开票部门对应税控钥匙设置::Command1_Click()
     const db::Result<TaxKeySaveResult> saved = SaveTaxKey(save);
     if (!saved) {
         ReportDbError(saved.error(), kErrorTitle);
+        // Another user deleted the office: the department shows what is stored for it now.
+        if (saved.error().isRowNotFound())
+            reload();
         return;
     }
     switch (saved->outcome) {

@@ -176,6 +176,40 @@ private slots:
         QVERIFY(f->Command3->isEnabled());
     }
 
+    // The office shown was deleted after the department was chosen: neither the key row nor any
+    // office is written, the usual box says the row is gone, and the department shows no office.
+    void aSaveForAnOfficeDeletedMeanwhileWritesNothing_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("adding") << false;
+        QTest::newRow("editing") << true;
+    }
+
+    void aSaveForAnOfficeDeletedMeanwhileWritesNothing()
+    {
+        QFETCH(bool, editing);
+        TestDatabase db(InvoicingTestTables());
+        QVERIFY(db.ok() && writeFixture(db));
+        if (editing)
+            QVERIFY(addKey(db, "3010", "财务部", "OLD", false));
+        const QStringList before = db.rows(kKeys);
+
+        ScriptedUi ui;
+        OpenDialog<F> f;
+        ClickNode(*f->TreeView1, "$3010");
+        fillKey(*f, "K");
+        QVERIFY(db.exec("DELETE FROM 设置管理处 WHERE GYD_DH = 'O1'"));
+        ui.expect(QStringLiteral("错误号：-2147217864\n错误描述：该记录已被其他用户删除。"), ui::vbOK,
+                  QStringLiteral("提示"), kInformation);
+        ui.expect(QStringLiteral("开票部门【财务部】没有设置对应的管理处！"), ui::vbOK, kTitle, kInformation);
+        f->Command1->click();
+        QCOMPARE(ui.pending(), 0);
+        QCOMPARE(db.rows(kKeys), before);
+        QCOMPARE(db.rows("SELECT GYD_DH, 办公地址, 开户银行 FROM 设置管理处 ORDER BY GYD_ID"), QStringList{"O2||"});
+        QCOMPARE(f->Text3->Text(), QString());
+        QVERIFY(!f->Command1->isEnabled());
+    }
+
     // A full-width identifier is kept half-width, so the same key typed half-width is taken.
     void fullWidthIdentifiersAreStoredHalfWidth()
     {
