@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -543,7 +544,8 @@ private slots:
         });
         tree.Node(QStringLiteral("$1"))->SetSelected(true);
         tree.StartLabelEdit();
-        QLineEdit* editor = nullptr;
+        // The view deletes the editor once the edit has ended.
+        QPointer<QLineEdit> editor;
         QTRY_VERIFY((editor = tree.viewport()->findChild<QLineEdit*>()) && editor->hasFocus());
         editor->selectAll();
         editor->insert(QStringLiteral("新名称"));
