@@ -20,8 +20,8 @@
 namespace {
 
 const QString kConversionErrorTitle = QStringLiteral("提示");
-const QString kCallerWord = QStringLiteral("会计科目转换");
-const QString kAdd = QStringLiteral("新增");
+const QString kConversionCaller = QStringLiteral("会计科目转换");
+const QString kConversionAdd = QStringLiteral("新增");
 const QString kConversionCancel = QStringLiteral("取消");
 
 constexpr double kConversionWidth = 8040;
@@ -60,7 +60,7 @@ frm会计科目转换::frm会计科目转换() : Form(QStringLiteral("frm会计�
     Text4->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text4->setTabChangesFocus(true);
 
-    Command1 = PlaceButton(this, QStringLiteral("Command1"), kAdd, boxLeft, 3660, 1440, 450);
+    Command1 = PlaceButton(this, QStringLiteral("Command1"), kConversionAdd, boxLeft, 3660, 1440, 450);
     Command2 = PlaceButton(this, QStringLiteral("Command2"), QStringLiteral("确定"), boxLeft + 1680, 3660, 1440, 450);
     Command3 = PlaceButton(this, QStringLiteral("Command3"), QStringLiteral("删除"), boxLeft, 4260, 1440, 450);
     Command4 = PlaceButton(this, QStringLiteral("Command4"), QStringLiteral("退出"), boxLeft + 1680, 4260, 1440, 450);
@@ -81,7 +81,7 @@ frm会计科目转换::frm会计科目转换() : Form(QStringLiteral("frm会计�
     connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
 
     // The browser's "选择" lands in the open dialog, whatever it is doing; closed, nothing.
-    RegisterSubjectTarget(kCallerWord, [](const QString& code, const QString& name) {
+    RegisterSubjectTarget(kConversionCaller, [](const QString& code, const QString& name) {
         if (frm会计科目转换* f = LoadedForm<frm会计科目转换>())
             f->Text3->SetText(CodeNameLine(code, name));
     });
@@ -97,7 +97,7 @@ void frm会计科目转换::Form_Load()
 void frm会计科目转换::setAdding(bool adding)
 {
     m_adding = adding;
-    Command1->setText(adding ? kConversionCancel : kAdd);
+    Command1->setText(adding ? kConversionCancel : kConversionAdd);
 }
 
 void frm会计科目转换::clearBoxes()
@@ -244,4 +244,4 @@ void frm会计科目转换::Command3_Click()
 
 void frm会计科目转换::Command4_Click() { Unload(); }
 
-void frm会计科目转换::Command5_Click() { OpenSubjectBrowser(kCallerWord, BrowserShow::Modeless); }
+void frm会计科目转换::Command5_Click() { OpenSubjectBrowser(kConversionCaller, BrowserShow::Modeless); }

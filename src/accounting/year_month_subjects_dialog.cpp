@@ -21,9 +21,9 @@
 
 namespace {
 
-const QString kCallerWord = QStringLiteral("年月性质");
+const QString kYearMonthCaller = QStringLiteral("年月性质");
 const QString kYearMonthErrorTitle = QStringLiteral("提示");
-const QString kAdd = QStringLiteral("新增");
+const QString kYearMonthAdd = QStringLiteral("新增");
 const QString kYearMonthCancel = QStringLiteral("取消");
 constexpr double kCellMargin = 90;
 
@@ -84,7 +84,7 @@ frm收款年月性质对应科目设置::frm收款年月性质对应科目设置
     connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
     connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
 
-    RegisterSubjectTarget(kCallerWord, [](const QString& code, const QString& name) {
+    RegisterSubjectTarget(kYearMonthCaller, [](const QString& code, const QString& name) {
         if (auto* f = LoadedForm<frm收款年月性质对应科目设置>()) {
             f->Text1[0]->SetText(code);
             f->Text1[1]->SetText(name);
@@ -122,7 +122,7 @@ void frm收款年月性质对应科目设置::markRow(int row)
 void frm收款年月性质对应科目设置::setAdding(bool adding)
 {
     m_adding = adding;
-    Command1->setText(adding ? kYearMonthCancel : kAdd);
+    Command1->setText(adding ? kYearMonthCancel : kYearMonthAdd);
 }
 
 void frm收款年月性质对应科目设置::Combo2_Click()
@@ -282,4 +282,4 @@ void frm收款年月性质对应科目设置::Command2_Click()
 
 void frm收款年月性质对应科目设置::Command4_Click() { Unload(); }
 
-void frm收款年月性质对应科目设置::Command5_Click() { OpenSubjectBrowser(kCallerWord, BrowserShow::Modal); }
+void frm收款年月性质对应科目设置::Command5_Click() { OpenSubjectBrowser(kYearMonthCaller, BrowserShow::Modal); }

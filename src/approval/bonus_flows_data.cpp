@@ -12,7 +12,7 @@ namespace {
 // keeps it from going until the commit. A write rather than a read, because on SQL Server a read
 // holds no lock and another user's delete could still come between it and the step written
 // under the flow.
-Status holdFlow(const QString& code)
+Status holdBonusFlow(const QString& code)
 {
     return gConn.execSome(QStringLiteral("UPDATE 奖金类审批流程设置 SET 编号 = 编号 WHERE 编号 = ?"), {code});
 }
@@ -126,7 +126,7 @@ Result<AddedBonusStep> AddBonusStep(const QString& flowCode, const QString& dept
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status().error();
-    if (const Status held = holdFlow(flowCode); !held)
+    if (const Status held = holdBonusFlow(flowCode); !held)
         return held.error();
     const Result<qint64> number = NextStepNumber(BonusSteps(), flowCode);
     if (!number)

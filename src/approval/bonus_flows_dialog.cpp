@@ -7,6 +7,7 @@
 #include "platform/ui/seams.h"
 #include "platform/widgets/events.h"
 #include "platform/widgets/flex_grid.h"
+#include "platform/widgets/grid_procedures.h"
 #include "platform/widgets/keyed_tree.h"
 #include "platform/widgets/lists.h"
 #include "platform/widgets/status_bar.h"
@@ -21,12 +22,18 @@
 namespace {
 
 const QString kNew = QStringLiteral("新增");
-const QString kCancel = QStringLiteral("取消");
+const QString kBonusFlowsCancel = QStringLiteral("取消");
 const QColor kFlowHighlight(128, 128, 255);
-constexpr double kBoxHeight = 300;
+constexpr double kBonusFlowsBoxHeight = 300;
 
-enum FlowColumn : int { kOrdinal = 0, kFlowCode = 1, kDepartment = 2, kFlowId = 3 };
-enum StepColumn : int { kStepRow = 0, kStepDept = 1, kStepPosition = 2, kStepHolder = 3, kStepId = 4 };
+enum BonusFlowColumn : int { kBonusOrdinal = 0, kBonusFlowCode = 1, kBonusDepartment = 2, kBonusFlowId = 3 };
+enum BonusStepColumn : int {
+    kBonusStepRow = 0,
+    kBonusStepDept = 1,
+    kBonusStepPosition = 2,
+    kBonusStepHolder = 3,
+    kBonusStepId = 4
+};
 
 constexpr int kUp = 1;
 constexpr int kDown = 0;
@@ -37,14 +44,6 @@ void PrepareGrid(FlexGrid& grid)
     for (int col = 0; col < grid.Cols(); ++col)
         grid.SetFixedAlignment(col, 4);
     grid.SetColWidth(grid.Cols() - 1, 0);
-}
-
-void SelectWholeRow(FlexGrid& grid, int row)
-{
-    grid.SetRow(row);
-    grid.SetCol(0);
-    grid.SetRowSel(row);
-    grid.SetColSel(grid.Cols() - 1);
 }
 
 } // namespace
@@ -78,15 +77,15 @@ frm奖金类审批流程设置::frm奖金类审批流程设置() : Form(QStringL
     constexpr double boxLeft = 6600;
     constexpr double boxWidth = 3600;
     Text1[0] = PlaceLabelled(caption(QStringLiteral("部门"), 5940), new TextBox(this), QStringLiteral("Text1_0"),
-                             boxLeft, 5940, boxWidth - 330, kBoxHeight);
+                             boxLeft, 5940, boxWidth - 330, kBonusFlowsBoxHeight);
     Command11[0] = PlaceDropButton(this, QStringLiteral("Command11_0"), QStringLiteral("选择部门"),
-                                   boxLeft + boxWidth - 330, 5940, 330, kBoxHeight);
+                                   boxLeft + boxWidth - 330, 5940, 330, kBonusFlowsBoxHeight);
     Text1[1] = PlaceLabelled(caption(QStringLiteral("岗位"), 6360), new TextBox(this), QStringLiteral("Text1_1"),
-                             boxLeft, 6360, boxWidth - 330, kBoxHeight);
+                             boxLeft, 6360, boxWidth - 330, kBonusFlowsBoxHeight);
     Command11[1] = PlaceDropButton(this, QStringLiteral("Command11_1"), QStringLiteral("选择岗位"),
-                                   boxLeft + boxWidth - 330, 6360, 330, kBoxHeight);
+                                   boxLeft + boxWidth - 330, 6360, 330, kBonusFlowsBoxHeight);
     Text1[2] = PlaceLabelled(caption(QStringLiteral("序号"), 6780), new TextBox(this), QStringLiteral("Text1_2"),
-                             boxLeft, 6780, 900, kBoxHeight);
+                             boxLeft, 6780, 900, kBonusFlowsBoxHeight);
     Text1[2]->setReadOnly(true);
     PlaceLabel(this, QStringLiteral("审批顺序调整"), 10320, 5970, 1500, 255);
     Command8[kUp] = PlaceButton(this, QStringLiteral("Command8_1"), QStringLiteral("↑"), 10320, 6300, 480, 360);
@@ -213,15 +212,15 @@ void frm奖金类审批流程设置::刷新审批流程()
         const QStringList departments = flow.departments.isEmpty() ? QStringList{QString()} : flow.departments;
         for (const QString& department : departments) {
             ++row;
-            grid.SetTextMatrix(row, kOrdinal, QString::number(ordinal));
-            grid.SetTextMatrix(row, kFlowCode, flow.code);
-            grid.SetTextMatrix(row, kDepartment, department);
-            grid.SetTextMatrix(row, kFlowId, QString::number(flow.id));
+            grid.SetTextMatrix(row, kBonusOrdinal, QString::number(ordinal));
+            grid.SetTextMatrix(row, kBonusFlowCode, flow.code);
+            grid.SetTextMatrix(row, kBonusDepartment, department);
+            grid.SetTextMatrix(row, kBonusFlowId, QString::number(flow.id));
         }
     }
     grid.SetMergeCells(FlexGrid::flexMergeFree);
-    grid.SetMergeCol(kFlowCode, true);
-    grid.SetMergeCol(kOrdinal, true);
+    grid.SetMergeCol(kBonusFlowCode, true);
+    grid.SetMergeCol(kBonusOrdinal, true);
     grid.SetRedraw(true);
 }
 
@@ -229,7 +228,7 @@ QString frm奖金类审批流程设置::selectedFlowCode() const
 {
     if (MSFlexGrid1->Rows() < 2 || MSFlexGrid1->Row() < 1)
         return QString();
-    return MSFlexGrid1->TextMatrix(MSFlexGrid1->Row(), kFlowCode);
+    return MSFlexGrid1->TextMatrix(MSFlexGrid1->Row(), kBonusFlowCode);
 }
 
 void frm奖金类审批流程设置::MSFlexGrid1_Click()
@@ -242,12 +241,12 @@ void frm奖金类审批流程设置::MSFlexGrid1_Click()
 void frm奖金类审批流程设置::selectFlowRow(int row)
 {
     FlexGrid& grid = *MSFlexGrid1;
-    const QString code = grid.TextMatrix(row, kFlowCode);
+    const QString code = grid.TextMatrix(row, kBonusFlowCode);
     const QPalette palette = grid.palette();
     grid.SetRedraw(false);
     for (int r = 1; r < grid.Rows(); ++r) {
-        const bool chosen = grid.TextMatrix(r, kFlowCode) == code;
-        for (const int col : {kFlowCode, kDepartment}) {
+        const bool chosen = grid.TextMatrix(r, kBonusFlowCode) == code;
+        for (const int col : {kBonusFlowCode, kBonusDepartment}) {
             grid.SetCellBackColor(r, col, chosen ? kFlowHighlight : palette.color(QPalette::Base));
             grid.SetCellForeColor(r, col, palette.color(chosen ? QPalette::HighlightedText : QPalette::Text));
         }
@@ -290,9 +289,9 @@ void frm奖金类审批流程设置::Command7_Click()
     // Stored departments are found by their code, so a department renamed since the flow was
     // saved is still ticked (and then saved under its current name).
     for (int row = 1; row < MSFlexGrid1->Rows(); ++row) {
-        if (MSFlexGrid1->TextMatrix(row, kFlowCode) != code)
+        if (MSFlexGrid1->TextMatrix(row, kBonusFlowCode) != code)
             continue;
-        const QString department = MSFlexGrid1->TextMatrix(row, kDepartment);
+        const QString department = MSFlexGrid1->TextMatrix(row, kBonusDepartment);
         if (department.isEmpty())
             continue;
         if (TreeNode* node = TreeView2->Node(u'$' + CodeOfItem(department))) {
@@ -309,8 +308,8 @@ void frm奖金类审批流程设置::TreeView2_NodeCheck(TreeNode* node)
         return;
     const QString deptCode = node->Key().mid(1);
     for (int row = 1; row < MSFlexGrid1->Rows(); ++row) {
-        const QString department = MSFlexGrid1->TextMatrix(row, kDepartment);
-        const QString flow = MSFlexGrid1->TextMatrix(row, kFlowCode);
+        const QString department = MSFlexGrid1->TextMatrix(row, kBonusDepartment);
+        const QString flow = MSFlexGrid1->TextMatrix(row, kBonusFlowCode);
         if (department.isEmpty() || CodeOfItem(department) != deptCode || flow == m_panelTag)
             continue;
         m_refusedKey = node->Key();
@@ -357,9 +356,9 @@ void frm奖金类审批流程设置::Command9_Click()
     }
     刷新审批流程();
     for (int row = 1; row < MSFlexGrid1->Rows(); ++row)
-        if (MSFlexGrid1->TextMatrix(row, kFlowCode) == code) {
+        if (MSFlexGrid1->TextMatrix(row, kBonusFlowCode) == code) {
             MSFlexGrid1->SetRow(row);
-            const QRect cell = MSFlexGrid1->visualRect(MSFlexGrid1->model()->index(row, kFlowCode));
+            const QRect cell = MSFlexGrid1->visualRect(MSFlexGrid1->model()->index(row, kBonusFlowCode));
             if (!MSFlexGrid1->viewport()->rect().contains(cell))
                 MSFlexGrid1->SetTopRow(row);
             selectFlowRow(row);
@@ -375,7 +374,7 @@ void frm奖金类审批流程设置::Command5_Click()
         return;
     if (ui::MsgBox(QStringLiteral("确认要删除第 ") + code + QStringLiteral(" 个审批流程？ "), ui::vbYesNo) != ui::vbYes)
         return;
-    const qint64 id = MSFlexGrid1->TextMatrix(MSFlexGrid1->Row(), kFlowId).toLongLong();
+    const qint64 id = MSFlexGrid1->TextMatrix(MSFlexGrid1->Row(), kBonusFlowId).toLongLong();
     if (const db::Status deleted = DeleteBonusFlow(id, code); !deleted) {
         showError(deleted.error());
         // Deleted meanwhile by another user: the list shows what is stored all the same.
@@ -421,11 +420,11 @@ void frm奖金类审批流程设置::刷新审批环节(const QString& flowCode)
     int row = 0;
     for (const BonusStep& step : *steps) {
         ++row;
-        grid.SetTextMatrix(row, kStepRow, QString::number(row));
-        grid.SetTextMatrix(row, kStepDept, step.deptCode + u' ' + step.deptName);
-        grid.SetTextMatrix(row, kStepPosition, step.positionCode + u' ' + step.positionName);
-        grid.SetTextMatrix(row, kStepHolder, step.holder);
-        grid.SetTextMatrix(row, kStepId, QString::number(step.id));
+        grid.SetTextMatrix(row, kBonusStepRow, QString::number(row));
+        grid.SetTextMatrix(row, kBonusStepDept, step.deptCode + u' ' + step.deptName);
+        grid.SetTextMatrix(row, kBonusStepPosition, step.positionCode + u' ' + step.positionName);
+        grid.SetTextMatrix(row, kBonusStepHolder, step.holder);
+        grid.SetTextMatrix(row, kBonusStepId, QString::number(step.id));
     }
     grid.SetRow(row);
     grid.SetRedraw(true);
@@ -442,8 +441,8 @@ void frm奖金类审批流程设置::selectStepRow(int row)
 {
     Command6->setText(kNew);
     setStepButtons(true, true, true);
-    Text1[0]->SetText(MSFlexGrid2->TextMatrix(row, kStepDept));
-    Text1[1]->SetText(MSFlexGrid2->TextMatrix(row, kStepPosition));
+    Text1[0]->SetText(MSFlexGrid2->TextMatrix(row, kBonusStepDept));
+    Text1[1]->SetText(MSFlexGrid2->TextMatrix(row, kBonusStepPosition));
     Text1[2]->SetText(QString::number(row));
     SelectWholeRow(*MSFlexGrid2, row);
 }
@@ -512,7 +511,7 @@ void frm奖金类审批流程设置::Command6_Click()
         Command3->setEnabled(false);
         for (QPushButton* move : Command8)
             move->setEnabled(false);
-        Command6->setText(kCancel);
+        Command6->setText(kBonusFlowsCancel);
         Text1[2]->SetText(QString::number(MSFlexGrid2->Rows()));
         return;
     }
@@ -537,7 +536,7 @@ void frm奖金类审批流程设置::Command2_Click()
     if (flow.isEmpty())
         return;
     qint64 id = 0;
-    if (Command6->text() == kCancel) {
+    if (Command6->text() == kBonusFlowsCancel) {
         const db::Result<AddedBonusStep> added = AddBonusStep(flow, deptCode, positionCode);
         if (!added) {
             showError(added.error());
@@ -548,7 +547,7 @@ void frm奖金类审批流程设置::Command2_Click()
         }
         id = added->id;
     } else {
-        id = MSFlexGrid2->TextMatrix(MSFlexGrid2->Row(), kStepId).toLongLong();
+        id = MSFlexGrid2->TextMatrix(MSFlexGrid2->Row(), kBonusStepId).toLongLong();
         if (const db::Status updated = UpdateBonusStep(id, deptCode, positionCode); !updated) {
             showError(updated.error());
             if (updated.error().isRowNotFound())
@@ -558,7 +557,7 @@ void frm奖金类审批流程设置::Command2_Click()
     }
     刷新审批环节(flow);
     for (int row = 1; row < MSFlexGrid2->Rows(); ++row)
-        if (MSFlexGrid2->TextMatrix(row, kStepId).toLongLong() == id) {
+        if (MSFlexGrid2->TextMatrix(row, kBonusStepId).toLongLong() == id) {
             selectStepRow(row);
             break;
         }
@@ -572,7 +571,7 @@ void frm奖金类审批流程设置::Command3_Click()
     if (ui::MsgBox(QStringLiteral("确认要删除第 ") + Text1[2]->Text() + QStringLiteral(" 个审批环节？ "), ui::vbYesNo)
         != ui::vbYes)
         return;
-    const qint64 id = MSFlexGrid2->TextMatrix(row, kStepId).toLongLong();
+    const qint64 id = MSFlexGrid2->TextMatrix(row, kBonusStepId).toLongLong();
     if (const db::Status deleted = DeleteStepClosingGap(BonusSteps(), id); !deleted) {
         showError(deleted.error());
         if (!deleted.error().isRowNotFound())
@@ -598,7 +597,7 @@ void frm奖金类审批流程设置::Command8_Click(int index)
     }
     QList<qint64> ids;
     for (int r = 1; r <= last; ++r)
-        ids.append(grid.TextMatrix(r, kStepId).toLongLong());
+        ids.append(grid.TextMatrix(r, kBonusStepId).toLongLong());
     ids.swapItemsAt(row - 1, other - 1);
     const int upper = qMin(row, other);
     if (const db::Status written = RenumberBonusSteps(ids.mid(upper - 1), upper); !written) {

@@ -25,8 +25,8 @@
 
 namespace {
 
-const QString kAdd = QStringLiteral("新增");
-const QString kCancel = QStringLiteral("取消");
+const QString kReimbursementPathsAdd = QStringLiteral("新增");
+const QString kReimbursementPathsCancel = QStringLiteral("取消");
 const QString kTitle = QStringLiteral("系统提示");
 const QString kErrorTitle = QStringLiteral("提示");
 const QString kSettleRefund = QStringLiteral("结账退款");
@@ -34,9 +34,9 @@ const QString kBoundFormat = QStringLiteral("#0.00");
 const QString kNothingToEdit = QStringLiteral("没有可以编辑的信息,请重新查询!");
 const QString kNothingToDelete = QStringLiteral("没有可以删除的信息,请添加新项!");
 const QColor kBand(249, 249, 249);
-constexpr double kCellMargin = 90;
+constexpr double kReimbursementPathsCellMargin = 90;
 constexpr double kTreeTop = 375;
-constexpr double kBoxHeight = 300;
+constexpr double kReimbursementPathsBoxHeight = 300;
 
 // The path list's columns.
 enum PathColumn : int {
@@ -75,18 +75,10 @@ QString PositionText(const QString& code, const QString& name, const QString& ho
 }
 
 // A message of the path side: information icon, OK, the program's title.
-void Inform(const QString& text) { ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation); }
+void InformPath(const QString& text) { ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation); }
 // A message of the step side's checks and results.
 void InformStep(const QString& text) { ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, kTitle); }
 void ReportError(const db::Error& error) { ReportDbError(error, kErrorTitle); }
-
-void SelectWholeRow(FlexGrid& grid, int row)
-{
-    grid.SetRow(row);
-    grid.SetCol(0);
-    grid.SetRowSel(row);
-    grid.SetColSel(grid.Cols() - 1);
-}
 
 // Selects the last entry whose text is exactly `text`; none equal leaves the choice as it is.
 void SelectEqualEntry(ComboBox& box, const QString& text)
@@ -120,29 +112,29 @@ frm报销审批路径设置::frm报销审批路径设置() : Form(QStringLiteral
     };
     double top = 2760;
     Text1[0] = PlaceLabelled(caption(QStringLiteral("路径代号"), 120, top, 900), new TextBox(this),
-                             QStringLiteral("Text1_0"), 1080, top, 1800, kBoxHeight);
+                             QStringLiteral("Text1_0"), 1080, top, 1800, kReimbursementPathsBoxHeight);
     Text1[1] = PlaceLabelled(caption(QStringLiteral("路径名称"), 3000, top, 900), new TextBox(this),
-                             QStringLiteral("Text1_1"), 3960, top, 3000, kBoxHeight);
+                             QStringLiteral("Text1_1"), 3960, top, 3000, kReimbursementPathsBoxHeight);
     cobLB = PlaceLabelled(caption(QStringLiteral("部门类别"), 7080, top, 900),
                           new ComboBox(ComboBox::Style::DropDownList, this), QStringLiteral("cobLB"), 8040, top, 3240,
-                          kBoxHeight);
+                          kReimbursementPathsBoxHeight);
     top = 3180;
     cobBX = PlaceLabelled(caption(QStringLiteral("报销类别"), 120, top, 900),
                           new ComboBox(ComboBox::Style::DropDownList, this), QStringLiteral("cobBX"), 1080, top, 1800,
-                          kBoxHeight);
+                          kReimbursementPathsBoxHeight);
     Text1[2] = PlaceLabelled(caption(QStringLiteral("金额下限"), 3000, top, 900), new TextBox(this),
-                             QStringLiteral("Text1_2"), 3960, top, 1200, kBoxHeight);
+                             QStringLiteral("Text1_2"), 3960, top, 1200, kReimbursementPathsBoxHeight);
     Text1[3] = PlaceLabelled(caption(QStringLiteral("金额上限"), 5280, top, 900), new TextBox(this),
-                             QStringLiteral("Text1_3"), 6240, top, 1200, kBoxHeight);
+                             QStringLiteral("Text1_3"), 6240, top, 1200, kReimbursementPathsBoxHeight);
     Check1 = Place(new CheckBox(QStringLiteral("本部门主管审批"), this), QStringLiteral("Check1"), 7560, top, 1800,
-                   kBoxHeight);
+                   kReimbursementPathsBoxHeight);
     top = 3600;
     Text4 = PlaceLabelled(caption(QStringLiteral("部门主管对应层次"), 120, top, 1560), new TextBox(this),
-                          QStringLiteral("Text4"), 1740, top, 1800, kBoxHeight);
+                          QStringLiteral("Text4"), 1740, top, 1800, kReimbursementPathsBoxHeight);
     Text1[4] = PlaceLabelled(caption(QStringLiteral("备    注"), 3660, top, 900), new TextBox(this),
-                             QStringLiteral("Text1_4"), 4560, top, 6720, kBoxHeight);
+                             QStringLiteral("Text1_4"), 4560, top, 6720, kReimbursementPathsBoxHeight);
     top = 4020;
-    comAdd = PlaceButton(this, QStringLiteral("comAdd"), kAdd, 7560, top, 1140, 360);
+    comAdd = PlaceButton(this, QStringLiteral("comAdd"), kReimbursementPathsAdd, 7560, top, 1140, 360);
     comSave = PlaceButton(this, QStringLiteral("comSave"), QStringLiteral("确定"), 8820, top, 1140, 360);
     comDel = PlaceButton(this, QStringLiteral("comDel"), QStringLiteral("删除"), 10080, top, 1140, 360);
     laSP_ID = Place(new QLabel(this), QStringLiteral("laSP_ID"), 0, 0, 600, 255);
@@ -166,25 +158,27 @@ frm报销审批路径设置::frm报销审批路径设置() : Form(QStringLiteral
     constexpr double boxLeft = 7920;
     constexpr double boxWidth = 3120;
     txtLinkNumber = PlaceLabelled(stepCaption(QStringLiteral("环节序号"), 300), new TextBox(frame),
-                                  QStringLiteral("txtLinkNumber"), boxLeft, 300, 1200, kBoxHeight);
+                                  QStringLiteral("txtLinkNumber"), boxLeft, 300, 1200, kReimbursementPathsBoxHeight);
     txtLinkNumber->setEnabled(false);
-    txtUp = PlaceButton(frame, QStringLiteral("txtUp"), QStringLiteral("↑"), boxLeft + 1320, 300, 420, kBoxHeight);
+    txtUp = PlaceButton(frame, QStringLiteral("txtUp"), QStringLiteral("↑"), boxLeft + 1320, 300, 420,
+                        kReimbursementPathsBoxHeight);
     txtUp->setAccessibleName(QStringLiteral("上移"));
-    txtDown = PlaceButton(frame, QStringLiteral("txtDown"), QStringLiteral("↓"), boxLeft + 1800, 300, 420, kBoxHeight);
+    txtDown = PlaceButton(frame, QStringLiteral("txtDown"), QStringLiteral("↓"), boxLeft + 1800, 300, 420,
+                          kReimbursementPathsBoxHeight);
     txtDown->setAccessibleName(QStringLiteral("下移"));
     Text3 = PlaceLabelled(stepCaption(QStringLiteral("层次名称"), 720), new TextBox(frame), QStringLiteral("Text3"),
-                          boxLeft, 720, boxWidth, kBoxHeight);
+                          boxLeft, 720, boxWidth, kReimbursementPathsBoxHeight);
     Check2 = Place(new CheckBox(QStringLiteral("辅助账权限"), frame), QStringLiteral("Check2"), boxLeft, 1140, 1800,
-                   kBoxHeight);
+                   kReimbursementPathsBoxHeight);
     Text2 = PlaceLabelled(stepCaption(QStringLiteral("部    门"), 1560), new TextBox(frame), QStringLiteral("Text2"),
-                          boxLeft, 1560, boxWidth - 330, kBoxHeight);
+                          boxLeft, 1560, boxWidth - 330, kReimbursementPathsBoxHeight);
     Text2->setReadOnly(true);
     Command1 = PlaceDropButton(frame, QStringLiteral("Command1"), QStringLiteral("选择部门"), boxLeft + boxWidth - 330,
-                               1560, 330, kBoxHeight);
+                               1560, 330, kReimbursementPathsBoxHeight);
     cobGW = PlaceLabelled(stepCaption(QStringLiteral("岗    位"), 1980),
                           new ComboBox(ComboBox::Style::DropDownList, frame), QStringLiteral("cobGW"), boxLeft, 1980,
-                          boxWidth, kBoxHeight);
-    comSAdd = PlaceButton(frame, QStringLiteral("comSAdd"), kAdd, 6960, 2580, 1260, 360);
+                          boxWidth, kReimbursementPathsBoxHeight);
+    comSAdd = PlaceButton(frame, QStringLiteral("comSAdd"), kReimbursementPathsAdd, 6960, 2580, 1260, 360);
     comSSave = PlaceButton(frame, QStringLiteral("comSSave"), QStringLiteral("确定"), 8340, 2580, 1260, 360);
     comSDel = PlaceButton(frame, QStringLiteral("comSDel"), QStringLiteral("删除"), 9720, 2580, 1260, 360);
 
@@ -279,7 +273,7 @@ qint64 frm报销审批路径设置::selectedPathId() const { return laSP_ID->tex
 
 void frm报销审批路径设置::widenPathColumns(int row)
 {
-    WidenColumnsToRow(*MSFlexGrid1, row, *this, kCellMargin, kWidenedPathColumns);
+    WidenColumnsToRow(*MSFlexGrid1, row, *this, kReimbursementPathsCellMargin, kWidenedPathColumns);
 }
 
 void frm报销审批路径设置::FillPathGrid()
@@ -293,7 +287,7 @@ void frm报销审批路径设置::FillPathGrid()
     grid.SetRedraw(false);
     grid.SetRows(1);
     grid.SetRows(1 + int(paths->size()));
-    ColumnWidener widen(grid, *this, kCellMargin);
+    ColumnWidener widen(grid, *this, kReimbursementPathsCellMargin);
     bool tinted = false;
     QString category;
     int row = 0;
@@ -334,7 +328,7 @@ void frm报销审批路径设置::MSFlexGrid1_Click()
     if (MSFlexGrid1->Rows() > 1)
         SelectWholeRow(*MSFlexGrid1, MSFlexGrid1->Row());
     if (!pathSelected()) {
-        Inform(kNothingToEdit);
+        InformPath(kNothingToEdit);
         return;
     }
     const qint64 id = pathIdOfRow(MSFlexGrid1->Row());
@@ -359,7 +353,7 @@ void frm报销审批路径设置::MSFlexGrid1_Click()
     bold.setBold(true);
     Text1[0]->setFont(bold);
     m_addingPath = false;
-    comAdd->setText(kAdd);
+    comAdd->setText(kReimbursementPathsAdd);
     Frame2->setEnabled(true);
     cobGW->setEnabled(false);
     laSP_ID->setText(QString::number(id));
@@ -382,7 +376,7 @@ void frm报销审批路径设置::comAdd_Click()
 {
     if (!m_addingPath) {
         m_addingPath = true;
-        comAdd->setText(kCancel);
+        comAdd->setText(kReimbursementPathsCancel);
         for (TextBox* box : Text1)
             box->SetText(QString());
         cobLB->SetListIndex(-1);
@@ -393,7 +387,7 @@ void frm报销审批路径设置::comAdd_Click()
         return;
     }
     m_addingPath = false;
-    comAdd->setText(kAdd);
+    comAdd->setText(kReimbursementPathsAdd);
     Text1[0]->setReadOnly(false);
     MSFlexGrid1_Click();
 }
@@ -417,7 +411,7 @@ void frm报销审批路径设置::comSave_Click()
     };
     for (const auto& [failed, message] : checks) {
         if (failed) {
-            Inform(message);
+            InformPath(message);
             return;
         }
     }
@@ -451,7 +445,7 @@ void frm报销审批路径设置::comSave_Click()
             return;
         }
         if (saved->outcome == PathSave::CodeTaken) {
-            Inform(QStringLiteral("审批路径代号已经存在,请重新设置!"));
+            InformPath(QStringLiteral("审批路径代号已经存在,请重新设置!"));
             return;
         }
         const int row = MSFlexGrid1->Rows();
@@ -460,12 +454,12 @@ void frm报销审批路径设置::comSave_Click()
         MSFlexGrid1->SetRow(row);
         MSFlexGrid1->scrollTo(MSFlexGrid1->model()->index(row, kPathCode));
         m_addingPath = false;
-        comAdd->setText(kAdd);
+        comAdd->setText(kReimbursementPathsAdd);
         return;
     }
 
     if (!pathSelected()) {
-        Inform(kNothingToEdit);
+        InformPath(kNothingToEdit);
         return;
     }
     const int row = MSFlexGrid1->Row();
@@ -476,9 +470,9 @@ void frm报销审批路径设置::comSave_Click()
         return;
     }
     switch (saved->outcome) {
-    case PathSave::CodeTaken: Inform(QStringLiteral("审批路径代号已经存在,请重新设置!")); return;
+    case PathSave::CodeTaken: InformPath(QStringLiteral("审批路径代号已经存在,请重新设置!")); return;
     case PathSave::Gone:
-        Inform(kNothingToEdit);
+        InformPath(kNothingToEdit);
         emptyStepSide();
         FillPathGrid();
         return;
@@ -493,7 +487,7 @@ void frm报销审批路径设置::comSave_Click()
 void frm报销审批路径设置::comDel_Click()
 {
     if (!pathSelected()) {
-        Inform(kNothingToDelete);
+        InformPath(kNothingToDelete);
         return;
     }
     const int row = MSFlexGrid1->Row();
@@ -506,7 +500,7 @@ void frm报销审批路径设置::comDel_Click()
         return;
     }
     if (*steps > 0) {
-        Inform(refusal);
+        InformPath(refusal);
         return;
     }
     if (ui::MsgBox(QStringLiteral("是否要删除  路径代号=") + MSFlexGrid1->TextMatrix(row, kPathCode)
@@ -522,11 +516,11 @@ void frm报销审批路径设置::comDel_Click()
         return;
     }
     if (!*deleted) {
-        Inform(refusal);
+        InformPath(refusal);
         return;
     }
     clearPathEditorAndReload();
-    Inform(QStringLiteral("删除成功!"));
+    InformPath(QStringLiteral("删除成功!"));
 }
 
 void frm报销审批路径设置::clearPathEditorAndReload()
@@ -538,7 +532,7 @@ void frm报销审批路径设置::clearPathEditorAndReload()
     TreeView1->hide();
     emptyStepSide();
     m_addingPath = false;
-    comAdd->setText(kAdd);
+    comAdd->setText(kReimbursementPathsAdd);
     FillPathGrid();
 }
 
@@ -551,7 +545,7 @@ qint64 frm报销审批路径设置::stepIdOfRow(int row) const { return MSFlexGr
 void frm报销审批路径设置::endStepAddition()
 {
     m_addingStep = false;
-    comSAdd->setText(kAdd);
+    comSAdd->setText(kReimbursementPathsAdd);
     txtUp->setEnabled(true);
     txtDown->setEnabled(true);
 }
@@ -632,7 +626,7 @@ void frm报销审批路径设置::selectStepRow(int row)
             chosen = i;
     cobGW->SetListIndex(chosen);
     m_addingStep = false;
-    comSAdd->setText(kAdd);
+    comSAdd->setText(kReimbursementPathsAdd);
 }
 
 void frm报销审批路径设置::MSFlexGrid2_Click() { selectStepRow(MSFlexGrid2->Row()); }
@@ -676,7 +670,7 @@ void frm报销审批路径设置::comSAdd_Click()
         return;
     }
     m_addingStep = true;
-    comSAdd->setText(kCancel);
+    comSAdd->setText(kReimbursementPathsCancel);
     Text2->SetText(QString());
     TreeView1->hide();
     cobGW->Clear();
@@ -732,7 +726,7 @@ void frm报销审批路径设置::comSSave_Click()
     } else {
         row = grid.Row();
         if (!hasStepRows() || row < 1 || grid.TextMatrix(row, kStepNumber).isEmpty()) {
-            Inform(kNothingToEdit);
+            InformPath(kNothingToEdit);
             return;
         }
         id = stepIdOfRow(row);
@@ -760,7 +754,7 @@ void frm报销审批路径设置::comSDel_Click()
     FlexGrid& grid = *MSFlexGrid2;
     const int row = grid.Row();
     if (!hasStepRows() || row < 1 || grid.TextMatrix(row, kStepNumber).isEmpty()) {
-        Inform(kNothingToDelete);
+        InformPath(kNothingToDelete);
         return;
     }
     if (ui::MsgBox(QStringLiteral("是否要删除审批环节【") + grid.TextMatrix(row, kStepNumber) + QStringLiteral("】吗？"),
@@ -780,7 +774,7 @@ void frm报销审批路径设置::comSDel_Click()
     cobGW->Clear();
     cobGW->setEnabled(false);
     m_addingStep = false;
-    comSAdd->setText(kAdd);
+    comSAdd->setText(kReimbursementPathsAdd);
     if (deleted)
         InformStep(QStringLiteral("审批环节删除成功！"));
     else

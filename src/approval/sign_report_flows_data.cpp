@@ -32,7 +32,7 @@ SignFlow flowOf(const db::Row& row)
 // keeps it from going until the commit. A write rather than a read, because on SQL Server a read
 // holds no lock and another user's delete could still come between it and the node written
 // under the flow.
-Status holdFlow(const QString& code)
+Status holdSignReportFlow(const QString& code)
 {
     return gConn.execSome(QStringLiteral("UPDATE 签报流程 SET 流程代号 = 流程代号 WHERE 流程代号 = ?"), {code});
 }
@@ -152,7 +152,7 @@ Result<FlowPositionEntry> AddFlowNode(const QString& flowCode, const QString& ty
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status().error();
-    if (const Status held = holdFlow(flowCode); !held)
+    if (const Status held = holdSignReportFlow(flowCode); !held)
         return held.error();
     const Result<qint64> number = NextStepNumber(SignFlowNodes(), flowCode);
     if (!number)

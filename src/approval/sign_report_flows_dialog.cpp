@@ -21,14 +21,21 @@
 
 namespace {
 
-const QString kAdd = QStringLiteral("新增");
-const QString kCancel = QStringLiteral("取消");
+const QString kSignReportFlowsAdd = QStringLiteral("新增");
+const QString kSignReportFlowsCancel = QStringLiteral("取消");
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
-constexpr double kCellMargin = 90;
-constexpr double kBoxHeight = 300;
+constexpr double kSignReportFlowsCellMargin = 90;
+constexpr double kSignReportFlowsBoxHeight = 300;
 
-enum FlowColumn : int { kRowNumber = 0, kCodeName = 1, kCategory = 2, kSetDate = 3, kEndDate = 4, kFlowId = 5 };
-const QList<int> kWidened{kCodeName, kCategory, kSetDate, kEndDate};
+enum SignFlowColumn : int {
+    kSignRowNumber = 0,
+    kSignCodeName = 1,
+    kSignCategory = 2,
+    kSignSetDate = 3,
+    kSignEndDate = 4,
+    kSignFlowId = 5
+};
+const QList<int> kWidened{kSignCodeName, kSignCategory, kSignSetDate, kSignEndDate};
 
 void Inform(const QString& text) { ui::MsgBox(text, ui::vbOKOnly); }
 
@@ -86,25 +93,25 @@ frm签报流程设置::frm签报流程设置() : Form(QStringLiteral("frm签报�
         return PlaceLabel(header, text, 120, top + 30, 900, 255);
     };
     Text1 = PlaceLabelled(caption(QStringLiteral("流程代号"), 240), new TextBox(header), QStringLiteral("Text1"), 1080,
-                          240, 2340, kBoxHeight);
+                          240, 2340, kSignReportFlowsBoxHeight);
     Text2 = PlaceLabelled(caption(QStringLiteral("流程名称"), 630), new TextBox(header), QStringLiteral("Text2"), 1080,
-                          630, 2340, kBoxHeight);
+                          630, 2340, kSignReportFlowsBoxHeight);
     Combo2 = PlaceLabelled(caption(QStringLiteral("部门类别"), 1020), new ComboBox(ComboBox::Style::DropDownList, header),
-                           QStringLiteral("Combo2"), 1080, 1020, 2340, kBoxHeight);
+                           QStringLiteral("Combo2"), 1080, 1020, 2340, kSignReportFlowsBoxHeight);
     DTPicker1 = PlaceLabelled(caption(QStringLiteral("设置日期"), 1410), new DatePicker(header),
-                              QStringLiteral("DTPicker1"), 1080, 1410, 2340, kBoxHeight);
-    Command7 = PlaceButton(this, QStringLiteral("Command7"), kAdd, 8820, 4560, 1380, 360);
+                              QStringLiteral("DTPicker1"), 1080, 1410, 2340, kSignReportFlowsBoxHeight);
+    Command7 = PlaceButton(this, QStringLiteral("Command7"), kSignReportFlowsAdd, 8820, 4560, 1380, 360);
     Command6 = PlaceButton(this, QStringLiteral("Command6"), QStringLiteral("存盘"), 8820, 5040, 1380, 360);
     Command9 = PlaceButton(this, QStringLiteral("Command9"), QStringLiteral("删除"), 8820, 5520, 1380, 360);
     Command8 = PlaceButton(this, QStringLiteral("Command8"), QStringLiteral("终止"), 8820, 6000, 1380, 360);
     DTPicker2 = PlaceLabelled(PlaceLabel(this, QStringLiteral("终止日期"), 7860, 6570, 900, 255), new DatePicker(this),
-                              QStringLiteral("DTPicker2"), 8820, 6540, 1800, kBoxHeight);
+                              QStringLiteral("DTPicker2"), 8820, 6540, 1800, kSignReportFlowsBoxHeight);
     for (DatePicker* picker : {DTPicker1, DTPicker2})
         picker->SetCustomFormat(kDateFormat);
 
     Combo1 = PlaceLabelled(PlaceLabel(this, QStringLiteral("签报类型"), 120, 7650, 900, 255),
                            new ComboBox(ComboBox::Style::DropDownList, this), QStringLiteral("Combo1"), 1080, 7620,
-                           2400, kBoxHeight);
+                           2400, kSignReportFlowsBoxHeight);
     for (const QString& type : SignReportTypes())
         Combo1->AddItem(type);
     Command5 = PlaceButton(this, QStringLiteral("Command5"), QStringLiteral("关闭"), 9900, 7590, 1380, 360);
@@ -149,7 +156,7 @@ void frm签报流程设置::Form_Load()
 {
     CenterForm(*this);
     ShowSessionInStatusBar(*StatusBar1);
-    MSFlexGrid1->SetColWidth(kFlowId, 0);
+    MSFlexGrid1->SetColWidth(kSignFlowId, 0);
     DepartmentTreeOptions options;
     options.order = DepartmentOrder::DisplayPosition;
     options.topImage = kDepartmentImage;
@@ -180,13 +187,16 @@ void frm签报流程设置::部门类别类别()
 
 // --- flows -------------------------------------------------------------------------------------------
 
-bool frm签报流程设置::adding() const { return Command7->text() == kCancel; }
+bool frm签报流程设置::adding() const { return Command7->text() == kSignReportFlowsCancel; }
 
 bool frm签报流程设置::hasFlowRows() const { return MSFlexGrid1->Rows() > 1; }
 
 QString frm签报流程设置::categoryLine(const QString& code) const { return m_categoryLines.value(code); }
 
-void frm签报流程设置::widenRow(int row) { WidenColumnsToRow(*MSFlexGrid1, row, *this, kCellMargin, kWidened); }
+void frm签报流程设置::widenRow(int row)
+{
+    WidenColumnsToRow(*MSFlexGrid1, row, *this, kSignReportFlowsCellMargin, kWidened);
+}
 
 void frm签报流程设置::setFlowRow(int row, const SignFlow& flow)
 {
@@ -213,7 +223,7 @@ void frm签报流程设置::clearNodeSide()
 // share.
 void frm签报流程设置::resetHeader(bool frame3Enabled)
 {
-    Command7->setText(kAdd);
+    Command7->setText(kSignReportFlowsAdd);
     Command6->setEnabled(false);
     Command8->setEnabled(false);
     Command9->setEnabled(false);
@@ -228,7 +238,7 @@ void frm签报流程设置::resetHeader(bool frame3Enabled)
 // it cannot change.
 void frm签报流程设置::enterAddMode()
 {
-    Command7->setText(kCancel);
+    Command7->setText(kSignReportFlowsCancel);
     Command6->setEnabled(true);
     Command8->setEnabled(false);
     Command9->setEnabled(false);
@@ -258,12 +268,12 @@ void frm签报流程设置::Combo1_Click()
     FlexGrid& grid = *MSFlexGrid1;
     grid.SetRedraw(false);
     grid.SetRows(1 + int(flows->size()));
-    ColumnWidener widen(grid, *this, kCellMargin);
+    ColumnWidener widen(grid, *this, kSignReportFlowsCellMargin);
     for (int i = 0; i < flows->size(); ++i) {
         setFlowRow(i + 1, flows->at(i));
         widen.toRow(i + 1, kWidened);
     }
-    grid.SetColWidth(kFlowId, 0);
+    grid.SetColWidth(kSignFlowId, 0);
     grid.SetRedraw(true);
     if (flows->isEmpty())
         enterAddMode(); // the category last shown stays chosen
@@ -275,22 +285,22 @@ void frm签报流程设置::MSFlexGrid1_Click()
         return;
     const int row = MSFlexGrid1->Row();
     Command7->setEnabled(true);
-    Command7->setText(kAdd);
+    Command7->setText(kSignReportFlowsAdd);
     Frame3->setEnabled(true);
     Text1->setReadOnly(true);
     Command6->setEnabled(true);
     Command8->setEnabled(true);
     Command9->setEnabled(true);
-    const QString line = MSFlexGrid1->TextMatrix(row, kCodeName);
+    const QString line = MSFlexGrid1->TextMatrix(row, kSignCodeName);
     Text1->SetText(CodeOfItem(line));
     Text2->SetText(NameOfItem(line));
-    const QString category = MSFlexGrid1->TextMatrix(row, kCategory);
+    const QString category = MSFlexGrid1->TextMatrix(row, kSignCategory);
     for (int i = 0; i < Combo2->ListCount(); ++i)
         if (Combo2->List(i) == category) {
             Combo2->SetListIndex(i);
             break;
         }
-    const QDate setDate = QDate::fromString(MSFlexGrid1->TextMatrix(row, kSetDate), kDateFormat);
+    const QDate setDate = QDate::fromString(MSFlexGrid1->TextMatrix(row, kSignSetDate), kDateFormat);
     if (setDate.isValid())
         DTPicker1->SetValue(setDate);
     LoadFlowNodes();
@@ -340,7 +350,7 @@ void frm签报流程设置::Command6_Click()
         const int row = MSFlexGrid1->Rows();
         MSFlexGrid1->SetRows(row + 1);
         setFlowRow(row, SignFlow{added->id, code, Text2->Text(), CodeOfItem(Combo2->Text()), setDate, QDate()});
-        MSFlexGrid1->SetTextMatrix(row, kCategory, Combo2->Text());
+        MSFlexGrid1->SetTextMatrix(row, kSignCategory, Combo2->Text());
         MSFlexGrid1->SetRow(row);
         widenRow(row);
         Frame2->setEnabled(false);
@@ -348,7 +358,7 @@ void frm签报流程设置::Command6_Click()
         Text1->setReadOnly(true);
         Command8->setEnabled(true);
         Command9->setEnabled(true);
-        Command7->setText(kAdd);
+        Command7->setText(kSignReportFlowsAdd);
         return;
     }
     const int row = MSFlexGrid1->Row();
@@ -357,14 +367,14 @@ void frm签报流程设置::Command6_Click()
     db::Status updated;
     {
         ui::WaitCursor wait;
-        updated = UpdateFlow(MSFlexGrid1->TextMatrix(row, kFlowId).toLongLong(), Text2->Text(), setDate);
+        updated = UpdateFlow(MSFlexGrid1->TextMatrix(row, kSignFlowId).toLongLong(), Text2->Text(), setDate);
     }
     if (!updated) {
         showFailure(updated.error());
         return;
     }
-    MSFlexGrid1->SetTextMatrix(row, kCodeName, CodeNameLine(code, Text2->Text()));
-    MSFlexGrid1->SetTextMatrix(row, kSetDate, DateText(setDate));
+    MSFlexGrid1->SetTextMatrix(row, kSignCodeName, CodeNameLine(code, Text2->Text()));
+    MSFlexGrid1->SetTextMatrix(row, kSignSetDate, DateText(setDate));
     widenRow(row);
 }
 
@@ -380,7 +390,7 @@ void frm签报流程设置::Command8_Click()
         return;
     }
     if (hasFlowRows())
-        MSFlexGrid1->SetTextMatrix(MSFlexGrid1->Row(), kEndDate, DateText(endDate));
+        MSFlexGrid1->SetTextMatrix(MSFlexGrid1->Row(), kSignEndDate, DateText(endDate));
     resetHeader(false);
     Combo2->SetListIndex(-1);
 }
@@ -405,7 +415,7 @@ void frm签报流程设置::Command9_Click()
     const int removed = grid.Row();
     grid.RemoveItem(removed);
     for (int row = removed; row < grid.Rows(); ++row)
-        grid.SetTextMatrix(row, kRowNumber, QString::number(row));
+        grid.SetTextMatrix(row, kSignRowNumber, QString::number(row));
     resetHeader(false);
     Combo2->SetListIndex(-1);
 }

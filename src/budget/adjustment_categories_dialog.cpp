@@ -14,13 +14,13 @@
 
 namespace {
 
-const QString kAdd = QStringLiteral("新增");
-const QString kCancel = QStringLiteral("取消");
-constexpr double kClientWidth = 5055;
-constexpr double kClientHeight = 3780;
-constexpr double kCellMargin = 90;
+const QString kAdjustmentCategoriesAdd = QStringLiteral("新增");
+const QString kAdjustmentCategoriesCancel = QStringLiteral("取消");
+constexpr double kAdjustmentCategoriesClientWidth = 5055;
+constexpr double kAdjustmentCategoriesClientHeight = 3780;
+constexpr double kAdjustmentCategoriesCellMargin = 90;
 
-enum Column : int { kNumber = 0, kName = 1, kDescription = 2, kId = 3 };
+enum CategoryColumn : int { kCategoryNumber = 0, kCategoryName = 1, kCategoryDescription = 2, kCategoryId = 3 };
 
 } // namespace
 
@@ -30,7 +30,7 @@ frm预算调整科目类别设置::frm预算调整科目类别设置() : Form(QS
     // A fixed dialog: no minimise or maximise button, no button of its own in the taskbar.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
-    SetClientSizeTwips(kClientWidth, kClientHeight);
+    SetClientSizeTwips(kAdjustmentCategoriesClientWidth, kAdjustmentCategoriesClientHeight);
 
     MSFlexGrid1 = Place(new FlexGrid(this), QStringLiteral("MSFlexGrid1"), 30, 30, 4965, 1935);
     MSFlexGrid1->setAccessibleName(QStringLiteral("预算调整科目类别"));
@@ -44,7 +44,7 @@ frm预算调整科目类别设置::frm预算调整科目类别设置() : Form(QS
     Text1[1] = PlaceLabelled(Label1[1], new TextBox(this), QStringLiteral("Text1_1"), 840, 2400, 4125, 300);
 
     Command4 = PlaceButton(this, QStringLiteral("Command4"), QStringLiteral("删除"), 450, 3180, 945, 345);
-    Command1 = PlaceButton(this, QStringLiteral("Command1"), kAdd, 1920, 3180, 945, 345);
+    Command1 = PlaceButton(this, QStringLiteral("Command1"), kAdjustmentCategoriesAdd, 1920, 3180, 945, 345);
     Command2 = PlaceButton(this, QStringLiteral("Command2"), QStringLiteral("确定"), 2910, 3180, 945, 345);
     Command3 = PlaceButton(this, QStringLiteral("Command3"), QStringLiteral("退出"), 3900, 3180, 945, 345);
     Command4->setEnabled(false);
@@ -77,16 +77,16 @@ void frm预算调整科目类别设置::LoadCategories()
     if (!categories) {
         ShowBudgetError(categories.error());
     } else {
-        ColumnWidener widen(grid, *this, kCellMargin);
+        ColumnWidener widen(grid, *this, kAdjustmentCategoriesCellMargin);
         for (const AdjustmentCategory& category : *categories) {
             const int row = grid.Rows();
             grid.SetRows(row + 1);
             grid.SetRow(row);
-            grid.SetTextMatrix(row, kNumber, QString::number(row));
-            grid.SetTextMatrix(row, kName, category.name);
-            grid.SetTextMatrix(row, kDescription, category.description);
-            grid.SetTextMatrix(row, kId, QString::number(category.id));
-            widen.toRow(row, {kNumber, kName, kDescription});
+            grid.SetTextMatrix(row, kCategoryNumber, QString::number(row));
+            grid.SetTextMatrix(row, kCategoryName, category.name);
+            grid.SetTextMatrix(row, kCategoryDescription, category.description);
+            grid.SetTextMatrix(row, kCategoryId, QString::number(category.id));
+            widen.toRow(row, {kCategoryNumber, kCategoryName, kCategoryDescription});
         }
     }
     SetAdding(grid.Rows() < 2);
@@ -95,7 +95,7 @@ void frm预算调整科目类别设置::LoadCategories()
 void frm预算调整科目类别设置::SetAdding(bool adding)
 {
     m_adding = adding;
-    Command1->setText(adding ? kCancel : kAdd);
+    Command1->setText(adding ? kAdjustmentCategoriesCancel : kAdjustmentCategoriesAdd);
 }
 
 void frm预算调整科目类别设置::SelectWholeRow(int row, int lastCol)
@@ -108,7 +108,8 @@ void frm预算调整科目类别设置::SelectWholeRow(int row, int lastCol)
 
 void frm预算调整科目类别设置::WidenRow(int row)
 {
-    WidenColumnsToRow(*MSFlexGrid1, row, *this, kCellMargin, {kNumber, kName, kDescription});
+    WidenColumnsToRow(*MSFlexGrid1, row, *this, kAdjustmentCategoriesCellMargin,
+                      {kCategoryNumber, kCategoryName, kCategoryDescription});
 }
 
 int frm预算调整科目类别设置::ChosenRow() const
@@ -116,7 +117,7 @@ int frm预算调整科目类别设置::ChosenRow() const
     if (m_chosenId.isEmpty())
         return 0;
     for (int row = 1; row < MSFlexGrid1->Rows(); ++row) {
-        if (MSFlexGrid1->TextMatrix(row, kId) == m_chosenId)
+        if (MSFlexGrid1->TextMatrix(row, kCategoryId) == m_chosenId)
             return row;
     }
     return 0;
@@ -128,9 +129,9 @@ void frm预算调整科目类别设置::MSFlexGrid1_Click()
     const int row = grid.Row();
     if (grid.Rows() < 2 || row < 1)
         return;
-    Text1[0]->SetText(grid.TextMatrix(row, kName));
-    Text1[1]->SetText(grid.TextMatrix(row, kDescription));
-    m_chosenId = grid.TextMatrix(row, kId);
+    Text1[0]->SetText(grid.TextMatrix(row, kCategoryName));
+    Text1[1]->SetText(grid.TextMatrix(row, kCategoryDescription));
+    m_chosenId = grid.TextMatrix(row, kCategoryId);
     SetAdding(false);
     Command4->setEnabled(true);
     SelectWholeRow(row, grid.Cols() - 1);
@@ -177,10 +178,10 @@ void frm预算调整科目类别设置::Command2_Click()
         const int row = grid.Rows();
         grid.SetRows(row + 1);
         grid.SetRow(row);
-        grid.SetTextMatrix(row, kNumber, QString::number(row));
-        grid.SetTextMatrix(row, kName, name);
-        grid.SetTextMatrix(row, kDescription, description);
-        grid.SetTextMatrix(row, kId, QString::number(*id));
+        grid.SetTextMatrix(row, kCategoryNumber, QString::number(row));
+        grid.SetTextMatrix(row, kCategoryName, name);
+        grid.SetTextMatrix(row, kCategoryDescription, description);
+        grid.SetTextMatrix(row, kCategoryId, QString::number(*id));
         WidenRow(row);
         SelectWholeRow(row, grid.Cols() - 2);
         m_chosenId = QString::number(*id);
@@ -197,8 +198,8 @@ void frm预算调整科目类别设置::Command2_Click()
         ShowWriteError(stored.error());
         return;
     }
-    grid.SetTextMatrix(row, kName, name);
-    grid.SetTextMatrix(row, kDescription, description);
+    grid.SetTextMatrix(row, kCategoryName, name);
+    grid.SetTextMatrix(row, kCategoryDescription, description);
     WidenRow(row);
     SelectWholeRow(row, grid.Cols() - 2);
 }
@@ -222,10 +223,11 @@ void frm预算调整科目类别设置::Command4_Click()
     const int row = grid.Row();
     if (grid.Rows() < 2 || row < 1)
         return;
-    if (ui::MsgBox(QStringLiteral("确认删除“") + grid.TextMatrix(row, kName) + QStringLiteral("”科目类别?"), ui::vbYesNo)
+    if (ui::MsgBox(QStringLiteral("确认删除“") + grid.TextMatrix(row, kCategoryName) + QStringLiteral("”科目类别?"),
+                   ui::vbYesNo)
         != ui::vbYes)
         return;
-    if (const db::Status deleted = DeleteAdjustmentCategory(grid.TextMatrix(row, kId).toLongLong()); !deleted) {
+    if (const db::Status deleted = DeleteAdjustmentCategory(grid.TextMatrix(row, kCategoryId).toLongLong()); !deleted) {
         ShowWriteError(deleted.error());
         return;
     }
@@ -238,7 +240,7 @@ void frm预算调整科目类别设置::Command4_Click()
     }
     grid.RemoveItem(row);
     for (int r = row; r < grid.Rows(); ++r)
-        grid.SetTextMatrix(r, kNumber, QString::number(r));
+        grid.SetTextMatrix(r, kCategoryNumber, QString::number(r));
 }
 
 void ShowAdjustmentCategoriesDialog() { ShowFormModal<frm预算调整科目类别设置>(); }

@@ -37,7 +37,7 @@ std::optional<double> numberOrNone(const db::Row& row, int column)
 // name their row by its code, as the rows under them do.
 
 // A system gone is "该体系已不存在。", as for the system's own writes.
-Status holdSystem(const QString& systemCode)
+Status holdSystemByCode(const QString& systemCode)
 {
     const Status held = gConn.execSome(QStringLiteral("UPDATE 预算体系索引 SET 体系编号 = 体系编号 WHERE 体系编号 = ?"),
                                        {systemCode});
@@ -119,7 +119,7 @@ Result<qint64> AddAdjustmentPath(const QString& systemCode, const QString& code,
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status().error();
-    if (const Status held = holdSystem(systemCode); !held)
+    if (const Status held = holdSystemByCode(systemCode); !held)
         return held.error();
     const Result<qint64> id = gConn.insert(
         QStringLiteral("预算调整审批路径设置"),

@@ -16,7 +16,7 @@ using db::TextOrNull;
 
 namespace {
 
-const QString kTitle = QStringLiteral("系统提示");
+const QString kBudgetTitle = QStringLiteral("系统提示");
 const QString kSystems = QStringLiteral("预算体系索引");
 const QString kLines = QStringLiteral("预算体系明细表");
 const QString kFormulas = QStringLiteral("公式表");
@@ -26,8 +26,8 @@ QString q(const QString& identifier) { return Dialect::quote(identifier); }
 
 QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
-// The operator stamp's two columns, appended to a write's columns and values.
-void stamp(QStringList& columns, QVariantList& values)
+// The operator stampOperator's two columns, appended to a write's columns and values.
+void stampOperator(QStringList& columns, QVariantList& values)
 {
     columns << QStringLiteral("updatedate") << QStringLiteral("CzyDH");
     values << OperatorStamp() << LoginSession.gUserCode;
@@ -65,7 +65,7 @@ bool exists(QString sql, QVariantList params, qint64 excludedId)
 
 qint64 insertRow(const QString& table, QStringList columns, QVariantList values)
 {
-    stamp(columns, values);
+    stampOperator(columns, values);
     const Result<qint64> id = gConn.insert(table, columns, values);
     return failed(id) ? 0 : *id;
 }
@@ -73,7 +73,7 @@ qint64 insertRow(const QString& table, QStringList columns, QVariantList values)
 // UPDATE table SET columns = values (stamped) WHERE ID = id; a missing row is an error.
 Status updateRow(const QString& table, qint64 id, QStringList columns, QVariantList values)
 {
-    stamp(columns, values);
+    stampOperator(columns, values);
     QStringList assignments;
     for (const QString& column : columns)
         assignments << q(column) + QStringLiteral(" = ?");
@@ -150,7 +150,7 @@ QString firstValue(const QString& table, const QString& keyColumn, const QString
 
 void ShowBudgetError(const db::Error& error)
 {
-    ui::MsgBox(error.description, ui::vbOKOnly + ui::vbInformation, kTitle);
+    ui::MsgBox(error.description, ui::vbOKOnly + ui::vbInformation, kBudgetTitle);
 }
 
 // --- systems ---------------------------------------------------------------------------------

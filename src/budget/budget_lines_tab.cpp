@@ -30,41 +30,41 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("系统提示");
-const QString kAdd = QStringLiteral("新增");
-const QString kCancelAdd = QStringLiteral("取消新增");
+const QString kBudgetLinesTitle = QStringLiteral("系统提示");
+const QString kBudgetLinesAdd = QStringLiteral("新增");
+const QString kBudgetLinesCancelAdd = QStringLiteral("取消新增");
 const QString kInsert = QStringLiteral("插入一行");
 const QString kCancelInsert = QStringLiteral("取消插入");
 const QString kYes = QStringLiteral("是");
 const QString kNo = QStringLiteral("否");
 const QString kHas = QStringLiteral("有");
 const QString kHasNot = QStringLiteral("无");
-constexpr double kCellMargin = 90;
+constexpr double kBudgetLinesCellMargin = 90;
 
 using namespace budget_layout;
 
 // The columns of the lines grid MSFlexGrid2; MSFlexGrid3 shares the first three.
 enum LineColumn : int {
-    kNumber = 0,
-    kCode = 1,
-    kName = 2,
-    kHasFormula = 3,
-    kSource = 4,
-    kDataCode = 5,
-    kDataName = 6,
-    kMonthly = 7,
-    kStart = 8,
-    kStop = 9,
-    kRemark = 10,
+    kLineNumber = 0,
+    kLineCode = 1,
+    kLineName = 2,
+    kLineHasFormula = 3,
+    kLineSource = 4,
+    kLineDataCode = 5,
+    kLineDataName = 6,
+    kLineMonthly = 7,
+    kLineStart = 8,
+    kLineStop = 9,
+    kLineRemark = 10,
     kLineId = 12,
 };
-constexpr int kLastShown = kRemark; // MSFlexGrid2's last column with text to show
-constexpr int kLastShown3 = kName;  // MSFlexGrid3's
+constexpr int kLastShown = kLineRemark; // MSFlexGrid2's last column with text to show
+constexpr int kLastShown3 = kLineName;  // MSFlexGrid3's
 
 const QColor kHeadingFore(0, 0, 255);
 const QColor kHeadingBack(100, 255, 255);
 
-void Inform(const QString& text) { ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, kTitle); }
+void InformLines(const QString& text) { ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, kBudgetLinesTitle); }
 
 // The start date the editor holds as it is stored and shown: "YYYY-MM-DD" however it was typed
 // (CheckLineInput has let only dates through); an empty text stays empty.
@@ -307,16 +307,16 @@ void BudgetLinesTab::ClearLineFields()
 
 void BudgetLinesTab::FormatLineRow(FlexGrid& grid, int row, int lastColumn)
 {
-    const bool heading = isHeading(grid.TextMatrix(row, kCode));
+    const bool heading = isHeading(grid.TextMatrix(row, kLineCode));
     // A cell is measured in the weight of the cell before it: the code cell of a heading row
     // in regular type, the cells after it in bold.
     if (heading) {
-        WidenColumnsToRow(grid, row, m_measure, kCellMargin, columns(kNumber, kCode));
-        WidenColumnsToRow(grid, row, *m_boldMeasure, kCellMargin, columns(kName, lastColumn));
+        WidenColumnsToRow(grid, row, m_measure, kBudgetLinesCellMargin, columns(kLineNumber, kLineCode));
+        WidenColumnsToRow(grid, row, *m_boldMeasure, kBudgetLinesCellMargin, columns(kLineName, lastColumn));
     } else {
-        WidenColumnsToRow(grid, row, m_measure, kCellMargin, columns(kNumber, lastColumn));
+        WidenColumnsToRow(grid, row, m_measure, kBudgetLinesCellMargin, columns(kLineNumber, lastColumn));
     }
-    for (int col = kCode; col <= lastColumn; ++col) {
+    for (int col = kLineCode; col <= lastColumn; ++col) {
         grid.SetCellForeColor(row, col, heading ? kHeadingFore : QColor());
         grid.SetCellBackColor(row, col, heading ? kHeadingBack : QColor());
         grid.SetCellFontBold(row, col, heading);
@@ -356,9 +356,9 @@ void BudgetLinesTab::FillGrid2(qint64 systemId)
         grid.SetTextMatrix(row, kLineId, QString::number(line.id));
         grid.SetRow(row);
         FormatLineRow(grid, row, kLastShown);
-        refs.SetTextMatrix(row, kNumber, number);
-        refs.SetTextMatrix(row, kCode, line.code);
-        refs.SetTextMatrix(row, kName, name);
+        refs.SetTextMatrix(row, kLineNumber, number);
+        refs.SetTextMatrix(row, kLineCode, line.code);
+        refs.SetTextMatrix(row, kLineName, name);
         refs.SetRow(row);
     }
     grid.SetRedraw(true);
@@ -378,12 +378,12 @@ void BudgetLinesTab::RebuildGrid3()
     refs.SetRows(1); // drops the old rows' formats with them
     refs.SetRows(grid.Rows());
     for (int row = 1; row < grid.Rows(); ++row) {
-        refs.SetTextMatrix(row, kNumber, QString::number(row));
-        refs.SetTextMatrix(row, kCode, grid.TextMatrix(row, kCode));
-        refs.SetTextMatrix(row, kName, grid.TextMatrix(row, kName));
+        refs.SetTextMatrix(row, kLineNumber, QString::number(row));
+        refs.SetTextMatrix(row, kLineCode, grid.TextMatrix(row, kLineCode));
+        refs.SetTextMatrix(row, kLineName, grid.TextMatrix(row, kLineName));
     }
-    refs.SetColWidth(kCode, grid.ColWidth(kCode));
-    refs.SetColWidth(kName, grid.ColWidth(kName));
+    refs.SetColWidth(kLineCode, grid.ColWidth(kLineCode));
+    refs.SetColWidth(kLineName, grid.ColWidth(kLineName));
     FormatGrid3();
 }
 
@@ -420,7 +420,7 @@ void BudgetLinesTab::ClearLineEditor()
 void BudgetLinesTab::SetAddingLine(bool adding)
 {
     mAddingLine = adding;
-    Command12->setText(adding ? kCancelAdd : kAdd);
+    Command12->setText(adding ? kBudgetLinesCancelAdd : kBudgetLinesAdd);
 }
 
 void BudgetLinesTab::SetInsertionButtons(bool pending)
@@ -433,7 +433,7 @@ void BudgetLinesTab::SetInsertionButtons(bool pending)
 bool BudgetLinesTab::CheckLineInput()
 {
     const auto refuse = [](const QString& message, QWidget* box) {
-        Inform(message);
+        InformLines(message);
         box->setFocus();
         return false;
     };
@@ -453,10 +453,10 @@ void BudgetLinesTab::ShowLineInEditor(qint64 lineId)
     const FlexGrid& grid = *MSFlexGrid2;
     const int row = grid.Row();
     ClearLineEditor();
-    Text3[0]->SetText(grid.TextMatrix(row, kStart));
-    Text3[1]->SetText(grid.TextMatrix(row, kRemark));
-    const QString code = grid.TextMatrix(row, kCode);
-    const QString name = vb::Trim(grid.TextMatrix(row, kName));
+    Text3[0]->SetText(grid.TextMatrix(row, kLineStart));
+    Text3[1]->SetText(grid.TextMatrix(row, kLineRemark));
+    const QString code = grid.TextMatrix(row, kLineCode);
+    const QString name = vb::Trim(grid.TextMatrix(row, kLineName));
     cmdlYSTX& data = m_host.budgetData();
     // The code leads: its partner name follows it, while a name chosen after it never moves it
     // to another subject that bears the same name. A code or name the lists lack is shown as
@@ -470,15 +470,15 @@ void BudgetLinesTab::ShowLineInEditor(qint64 lineId)
         if (Combo4->ListIndex() < 0)
             Combo4->SetText(name);
     }
-    data.SetComboValue(*Combo6, grid.TextMatrix(row, kSource));
+    data.SetComboValue(*Combo6, grid.TextMatrix(row, kLineSource));
     m_showingLine = false;
-    data.SetComboValue(*Combo7, grid.TextMatrix(row, kDataCode));
+    data.SetComboValue(*Combo7, grid.TextMatrix(row, kLineDataCode));
     m_showingLine = true;
-    if (Combo8->Text() != grid.TextMatrix(row, kDataName))
-        data.SetComboValue(*Combo8, grid.TextMatrix(row, kDataName));
+    if (Combo8->Text() != grid.TextMatrix(row, kLineDataName))
+        data.SetComboValue(*Combo8, grid.TextMatrix(row, kLineDataName));
     m_showingLine = false;
-    data.SetComboValue(*Combo9, grid.TextMatrix(row, kMonthly));
-    data.SetComboValue(*Combo5, grid.TextMatrix(row, kHasFormula) == kYes ? kHas : kHasNot);
+    data.SetComboValue(*Combo9, grid.TextMatrix(row, kLineMonthly));
+    data.SetComboValue(*Combo5, grid.TextMatrix(row, kLineHasFormula) == kYes ? kHas : kHasNot);
 }
 
 void BudgetLinesTab::Combo3_Click()
@@ -509,7 +509,7 @@ void BudgetLinesTab::MSFlexGrid2_Click()
 {
     FlexGrid& grid = *MSFlexGrid2;
     int row = grid.Row();
-    if (grid.Rows() < 2 || row < 1 || grid.TextMatrix(row, kCode).isEmpty())
+    if (grid.Rows() < 2 || row < 1 || grid.TextMatrix(row, kLineCode).isEmpty())
         return;
     // Choosing a line gives up a pending insertion, so that no empty row is left behind.
     if (mInsertedRow > 0) {
@@ -525,8 +525,8 @@ void BudgetLinesTab::MSFlexGrid2_Click()
     if (mLineID <= 0)
         return;
     ShowLineInEditor(mLineID);
-    Text2_8->SetText(grid.TextMatrix(row, kCode));
-    Text2_9->SetText(grid.TextMatrix(row, kName));
+    Text2_8->SetText(grid.TextMatrix(row, kLineCode));
+    Text2_9->SetText(grid.TextMatrix(row, kLineName));
     HighlightLineRow(row);
     const db::Result<QString> formula = ReadLineFormula(mLineID);
     if (!formula) {
@@ -629,14 +629,14 @@ void BudgetLinesTab::Command11_Click()
     const QString shownName = indentedName(code, name);
     const QStringList cells{code,           shownName,      hasFormula ? kYes : kNo, Combo6->Text(),
                             Combo7->Text(), Combo8->Text(), Combo9->Text(),          start};
-    for (int col = kCode; col <= kStart; ++col)
-        grid.SetTextMatrix(row, col, cells.at(col - kCode));
-    grid.SetTextMatrix(row, kRemark, remark);
+    for (int col = kLineCode; col <= kLineStart; ++col)
+        grid.SetTextMatrix(row, col, cells.at(col - kLineCode));
+    grid.SetTextMatrix(row, kLineRemark, remark);
     FormatLineRow(grid, row, kLastShown);
     FlexGrid& refs = *MSFlexGrid3;
     if (row < refs.Rows()) {
-        refs.SetTextMatrix(row, kCode, code);
-        refs.SetTextMatrix(row, kName, shownName);
+        refs.SetTextMatrix(row, kLineCode, code);
+        refs.SetTextMatrix(row, kLineName, shownName);
         FormatLineRow(refs, row, kLastShown3);
     }
     Text2_8->SetText(code);
@@ -679,7 +679,7 @@ void BudgetLinesTab::RemoveLineRows()
             if (grid->Rows() > 2) {
                 grid->RemoveItem(row);
                 for (int r = 1; r < grid->Rows(); ++r)
-                    grid->SetTextMatrix(r, kNumber, QString::number(r));
+                    grid->SetTextMatrix(r, kLineNumber, QString::number(r));
             } else {
                 grid->SetRows(1);
             }
@@ -746,7 +746,7 @@ void BudgetLinesTab::Command27_Click(int Index)
     grid.SetRow(other);
     // The moved line stays in view: going up it becomes the top row, going down the grid shows
     // up to 17 rows above it.
-    const QRect cell = grid.visualRect(grid.model()->index(other, kCode));
+    const QRect cell = grid.visualRect(grid.model()->index(other, kLineCode));
     const bool inView = other >= grid.TopRow() && cell.isValid() && cell.bottom() <= grid.viewport()->height();
     if (!inView)
         grid.SetTopRow(Index == 0 ? other : qMax(1, other - 17));
@@ -774,7 +774,7 @@ bool BudgetLinesTab::Command28_Click()
         return false;
     }
     for (int row : rows)
-        grid.SetTextMatrix(row, kNumber, QString::number(row));
+        grid.SetTextMatrix(row, kLineNumber, QString::number(row));
     return true;
 }
 
@@ -833,7 +833,7 @@ void BudgetLinesTab::MSFlexGrid3_Click()
 {
     FlexGrid& refs = *MSFlexGrid3;
     const int row = refs.Row();
-    const QString code = refs.TextMatrix(row, kCode);
+    const QString code = refs.TextMatrix(row, kLineCode);
     if (refs.Rows() < 2 || row < 1 || code.isEmpty() || Text2_8->Text().isEmpty() || code == Text2_8->Text())
         return;
     ApplyFormulaEdit(InsertReference(FormulaState(), row));
@@ -890,11 +890,11 @@ void BudgetLinesTab::Command31_Click()
     const QString text = Text4->toPlainText();
     const script::Evaluation checked = script::Evaluate(text);
     if (!checked.ok) {
-        Inform(checked.text);
+        InformLines(checked.text);
     } else {
         Label2->setText(checked.text);
         if (mLineID > 0 && m_host.budgetData().InsertFormula(mLineID, text.trimmed()))
-            Inform(QStringLiteral("数据已保存！"));
+            InformLines(QStringLiteral("数据已保存！"));
         else if (mLineID > 0)
             ReloadLinesIfGone();
     }
@@ -915,11 +915,11 @@ void BudgetLinesTab::Command43_Click(int Index)
     FlexGrid& grid = *MSFlexGrid2;
     int row = 0;
     for (int r = 1; r < grid.Rows() && row == 0; ++r) {
-        if (grid.TextMatrix(r, kCode) == code)
+        if (grid.TextMatrix(r, kLineCode) == code)
             row = r;
     }
     if (row == 0) {
-        Inform(QStringLiteral("没有科目代码为“%1”的预算明细科目！").arg(code));
+        InformLines(QStringLiteral("没有科目代码为“%1”的预算明细科目！").arg(code));
         return;
     }
     Text9->SetText(QString::number(row));
@@ -939,7 +939,7 @@ void BudgetLinesTab::Command43_Click(int Index)
         rowIds.append(grid.TextMatrix(r, kLineId).toLongLong());
     const FormulaExpansion expansion = ExpandFormula(formula, rowIds, *formulas, mLineID);
     if (!expansion.ok) {
-        Inform(expansion.error);
+        InformLines(expansion.error);
         return;
     }
     if (const db::Status stored = StoreProfitFormula(m_host.currentSystemId(), expansion.text, code); !stored) {

@@ -24,33 +24,33 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("系统提示");
-const QString kAdd = QStringLiteral("新增");
-const QString kCancelAdd = QStringLiteral("取消新增");
+const QString kBudgetPlanTitle = QStringLiteral("系统提示");
+const QString kBudgetPlanAdd = QStringLiteral("新增");
+const QString kBudgetPlanCancelAdd = QStringLiteral("取消新增");
 const QString kMainTable = QStringLiteral("预算主表");
 const QString kSideTable = QStringLiteral("预算附表");
 
-constexpr double kClientWidth = 13440;
-constexpr double kClientHeight = 7860;
+constexpr double kBudgetPlanClientWidth = 13440;
+constexpr double kBudgetPlanClientHeight = 7860;
 constexpr double kPageWidth = 13200;
 // Widening a list column: the text's width in the window's font and this much more.
-constexpr double kCellMargin = 90;
+constexpr double kBudgetPlanCellMargin = 90;
 
 // The system list's columns.
-enum ListColumn : int {
-    kNumber = 0,
-    kCode = 1,
-    kName = 2,
-    kPlanWord = 3,
-    kCategory = 4,
-    kBudgetType = 5,
-    kControlType = 6,
-    kStartDate = 7,
-    kStopDate = 8,
-    kRemark = 9,
-    kProfitFormula = 10,
-    kProfitSubject = 11,
-    kParallel = 12,
+enum SystemColumn : int {
+    kSystemNumber = 0,
+    kSystemCode = 1,
+    kSystemName = 2,
+    kSystemPlanWord = 3,
+    kSystemCategory = 4,
+    kSystemBudgetType = 5,
+    kSystemControlType = 6,
+    kSystemStartDate = 7,
+    kSystemStopDate = 8,
+    kSystemRemark = 9,
+    kSystemProfitFormula = 10,
+    kSystemProfitSubject = 11,
+    kSystemParallel = 12,
     kSystemId = 13,
 };
 
@@ -58,7 +58,7 @@ enum ListColumn : int {
 constexpr std::array<std::array<int, 4>, 5> kHeaderBoxes{
     {{}, {0, 1, 2, 3}, {7, 6, 5, 4}, {13, 12, 11, 10}, {14, 15, 16, 17}}};
 
-void Inform(const QString& text) { ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, kTitle); }
+void InformPlan(const QString& text) { ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, kBudgetPlanTitle); }
 
 // A date as the window shows and stores it: "YYYY-MM-DD" when the text is one, else as it is.
 // "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS" with a real date and time: how dates are stored.
@@ -109,9 +109,10 @@ Frm预算计划体系设置::Frm预算计划体系设置() : Form(QStringLiteral
     SetCaption(QStringLiteral("预算计划体系设置"));
     StatusBar2 = AddStatusBar(QStringLiteral("StatusBar2"));
     MakeDeptPositionPanels(*StatusBar2);
-    SetClientSizeTwips(kClientWidth, kClientHeight);
+    SetClientSizeTwips(kBudgetPlanClientWidth, kBudgetPlanClientHeight);
 
-    SSTab1 = Place(new QTabWidget(this), QStringLiteral("SSTab1"), 60, 60, kClientWidth - 120, kClientHeight - 120);
+    SSTab1 = Place(new QTabWidget(this), QStringLiteral("SSTab1"), 60, 60, kBudgetPlanClientWidth - 120,
+                   kBudgetPlanClientHeight - 120);
     const QStringList tabCaptions{QStringLiteral("预算体系设置"), QStringLiteral("预算体系明细科目设置"),
                                   QStringLiteral("编辑公式"), QStringLiteral("计划审批路径设置"),
                                   QStringLiteral("预算调整审批路径设置")};
@@ -305,11 +306,11 @@ void Frm预算计划体系设置::LoadSystemList(bool showAll)
     } else {
         MSFlexGrid1->SetRedraw(false);
         MSFlexGrid1->SetRows(int(systems->size()) + 1);
-        ColumnWidener widen(*MSFlexGrid1, *this, kCellMargin);
-        const QList<int> shown = Columns(kNumber, kRemark);
+        ColumnWidener widen(*MSFlexGrid1, *this, kBudgetPlanCellMargin);
+        const QList<int> shown = Columns(kSystemNumber, kSystemRemark);
         for (qsizetype i = 0; i < systems->size(); ++i) {
             const int row = int(i) + 1;
-            MSFlexGrid1->SetTextMatrix(row, kNumber, QString::number(row));
+            MSFlexGrid1->SetTextMatrix(row, kSystemNumber, QString::number(row));
             WriteListRow(row, systems->at(i));
             widen.toRow(row, shown);
         }
@@ -327,24 +328,24 @@ void Frm预算计划体系设置::LoadSystemList(bool showAll)
 void Frm预算计划体系设置::WriteListRow(int row, const BudgetSystem& system)
 {
     FlexGrid& grid = *MSFlexGrid1;
-    grid.SetTextMatrix(row, kCode, system.code);
-    grid.SetTextMatrix(row, kName, system.name);
-    grid.SetTextMatrix(row, kPlanWord, system.planWord);
-    grid.SetTextMatrix(row, kCategory, system.categoryName);
-    grid.SetTextMatrix(row, kBudgetType, system.budgetType);
-    grid.SetTextMatrix(row, kControlType, system.controlType);
-    grid.SetTextMatrix(row, kStartDate, DateText(system.startDate));
-    grid.SetTextMatrix(row, kStopDate, DateText(system.stopDate));
-    grid.SetTextMatrix(row, kRemark, system.remark);
-    grid.SetTextMatrix(row, kProfitFormula, system.profitFormula);
-    grid.SetTextMatrix(row, kProfitSubject, system.profitSubject);
-    grid.SetTextMatrix(row, kParallel, system.parallel ? QStringLiteral("1") : QStringLiteral("0"));
+    grid.SetTextMatrix(row, kSystemCode, system.code);
+    grid.SetTextMatrix(row, kSystemName, system.name);
+    grid.SetTextMatrix(row, kSystemPlanWord, system.planWord);
+    grid.SetTextMatrix(row, kSystemCategory, system.categoryName);
+    grid.SetTextMatrix(row, kSystemBudgetType, system.budgetType);
+    grid.SetTextMatrix(row, kSystemControlType, system.controlType);
+    grid.SetTextMatrix(row, kSystemStartDate, DateText(system.startDate));
+    grid.SetTextMatrix(row, kSystemStopDate, DateText(system.stopDate));
+    grid.SetTextMatrix(row, kSystemRemark, system.remark);
+    grid.SetTextMatrix(row, kSystemProfitFormula, system.profitFormula);
+    grid.SetTextMatrix(row, kSystemProfitSubject, system.profitSubject);
+    grid.SetTextMatrix(row, kSystemParallel, system.parallel ? QStringLiteral("1") : QStringLiteral("0"));
     grid.SetTextMatrix(row, kSystemId, QString::number(system.id));
 }
 
 void Frm预算计划体系设置::WidenListColumns(int row, int first, int last)
 {
-    WidenColumnsToRow(*MSFlexGrid1, row, *this, kCellMargin, Columns(first, last));
+    WidenColumnsToRow(*MSFlexGrid1, row, *this, kBudgetPlanCellMargin, Columns(first, last));
 }
 
 void Frm预算计划体系设置::LoadCombos()
@@ -403,7 +404,7 @@ void Frm预算计划体系设置::reloadSystemList() { Check1_Click(); }
 void Frm预算计划体系设置::MSFlexGrid1_Click()
 {
     const int row = MSFlexGrid1->Row();
-    if (MSFlexGrid1->Rows() < 2 || row < 1 || MSFlexGrid1->TextMatrix(row, kCode).isEmpty())
+    if (MSFlexGrid1->Rows() < 2 || row < 1 || MSFlexGrid1->TextMatrix(row, kSystemCode).isEmpty())
         return;
     SelectSystemRow(row);
 }
@@ -416,10 +417,10 @@ void Frm预算计划体系设置::SelectSystemRow(int row)
     mSystemID = grid.TextMatrix(row, grid.Cols() - 1).toLongLong();
     ShowSystemInEditor(mSystemID);
     HighlightSystemRow(row);
-    ShowTabHeader(1, {grid.TextMatrix(row, kCode), grid.TextMatrix(row, kName), grid.TextMatrix(row, kCategory),
-                      grid.TextMatrix(row, kBudgetType)});
-    if (Combo12->Text() != grid.TextMatrix(row, kControlType))
-        Combo12->SetText(grid.TextMatrix(row, kControlType));
+    ShowTabHeader(1, {grid.TextMatrix(row, kSystemCode), grid.TextMatrix(row, kSystemName),
+                      grid.TextMatrix(row, kSystemCategory), grid.TextMatrix(row, kSystemBudgetType)});
+    if (Combo12->Text() != grid.TextMatrix(row, kSystemControlType))
+        Combo12->SetText(grid.TextMatrix(row, kSystemControlType));
     Lines->ShowProfitFormula(grid.TextMatrix(row, grid.Cols() - 4), grid.TextMatrix(row, grid.Cols() - 3));
     PlanSteps->ShowParallelApproval(grid.TextMatrix(row, grid.Cols() - 2) == QStringLiteral("1"));
     Lines->LoadSystem(mSystemID);
@@ -438,15 +439,15 @@ void Frm预算计划体系设置::ShowSystemInEditor(qint64 systemId)
     const FlexGrid& grid = *MSFlexGrid1;
     const int row = grid.Row();
     EmptyEditor();
-    Text1[0]->SetText(grid.TextMatrix(row, kCode));
-    Text1[1]->SetText(grid.TextMatrix(row, kName));
-    Text1[2]->SetText(grid.TextMatrix(row, kStartDate));
-    Text1[3]->SetText(grid.TextMatrix(row, kRemark));
-    Text1[4]->SetText(grid.TextMatrix(row, kPlanWord));
-    Text1[10]->SetText(grid.TextMatrix(row, kStopDate));
-    mYSTX().SetComboValue(*Combo1, grid.TextMatrix(row, kCategory));
-    mYSTX().SetComboValue(*Combo12, grid.TextMatrix(row, kControlType));
-    const QString budgetType = grid.TextMatrix(row, kBudgetType);
+    Text1[0]->SetText(grid.TextMatrix(row, kSystemCode));
+    Text1[1]->SetText(grid.TextMatrix(row, kSystemName));
+    Text1[2]->SetText(grid.TextMatrix(row, kSystemStartDate));
+    Text1[3]->SetText(grid.TextMatrix(row, kSystemRemark));
+    Text1[4]->SetText(grid.TextMatrix(row, kSystemPlanWord));
+    Text1[10]->SetText(grid.TextMatrix(row, kSystemStopDate));
+    mYSTX().SetComboValue(*Combo1, grid.TextMatrix(row, kSystemCategory));
+    mYSTX().SetComboValue(*Combo12, grid.TextMatrix(row, kSystemControlType));
+    const QString budgetType = grid.TextMatrix(row, kSystemBudgetType);
     if (budgetType == kMainTable)
         Combo2->SetListIndex(0);
     else if (budgetType == kSideTable)
@@ -493,7 +494,7 @@ void Frm预算计划体系设置::ClearCurrentSystem()
 void Frm预算计划体系设置::SetAddingSystem(bool adding)
 {
     mAddingSystem = adding;
-    Command1->setText(adding ? kCancelAdd : kAdd);
+    Command1->setText(adding ? kBudgetPlanCancelAdd : kBudgetPlanAdd);
 }
 
 // --- editing systems -----------------------------------------------------------------------------
@@ -504,7 +505,7 @@ bool Frm预算计划体系设置::CheckSystemHeader()
     const QString name = vb::Trim(Text1[1]->Text());
     const QString start = vb::Trim(Text1[2]->Text());
     const auto refuse = [](const QString& message, QWidget* box) {
-        Inform(message);
+        InformPlan(message);
         box->setFocus();
         return false;
     };
@@ -556,9 +557,9 @@ void Frm预算计划体系设置::Command3_Click()
     const int row = grid.Rows();
     grid.SetRows(row + 1);
     grid.SetRow(row);
-    grid.SetTextMatrix(row, kNumber, QString::number(row));
+    grid.SetTextMatrix(row, kSystemNumber, QString::number(row));
     WriteListRow(row, system);
-    WidenListColumns(row, kCode, kRemark);
+    WidenListColumns(row, kSystemCode, kSystemRemark);
     EmptyEditor();
     SetAddingSystem(false);
 }
@@ -587,15 +588,15 @@ void Frm预算计划体系设置::Command2_Click()
 
     if (const int row = RowOfSystem(mSystemID); row > 0) {
         FlexGrid& grid = *MSFlexGrid1;
-        grid.SetTextMatrix(row, kCode, code);
-        grid.SetTextMatrix(row, kName, name);
-        grid.SetTextMatrix(row, kPlanWord, planWord);
-        grid.SetTextMatrix(row, kCategory, category);
-        grid.SetTextMatrix(row, kBudgetType, budgetType);
-        grid.SetTextMatrix(row, kControlType, controlType);
-        grid.SetTextMatrix(row, kStartDate, start);
-        grid.SetTextMatrix(row, kRemark, remark);
-        WidenListColumns(row, kCode, kRemark);
+        grid.SetTextMatrix(row, kSystemCode, code);
+        grid.SetTextMatrix(row, kSystemName, name);
+        grid.SetTextMatrix(row, kSystemPlanWord, planWord);
+        grid.SetTextMatrix(row, kSystemCategory, category);
+        grid.SetTextMatrix(row, kSystemBudgetType, budgetType);
+        grid.SetTextMatrix(row, kSystemControlType, controlType);
+        grid.SetTextMatrix(row, kSystemStartDate, start);
+        grid.SetTextMatrix(row, kSystemRemark, remark);
+        WidenListColumns(row, kSystemCode, kSystemRemark);
     }
     for (int tab = 1; tab <= 4; ++tab)
         ShowTabHeader(tab, {code, name, category, budgetType});
@@ -607,7 +608,7 @@ void Frm预算计划体系设置::Command4_Click()
         return;
     const QString typed = Text1[10]->Text();
     if (!typed.isEmpty() && !vb::IsDate(typed)) {
-        Inform(QStringLiteral("请输入合法终止日期"));
+        InformPlan(QStringLiteral("请输入合法终止日期"));
         Text1[10]->setFocus();
         Text1[10]->selectAll();
         return;
@@ -621,7 +622,7 @@ void Frm预算计划体系设置::Command4_Click()
     }
     Text1[10]->SetText(stopDate);
     if (const int row = RowOfSystem(mSystemID); row > 0)
-        MSFlexGrid1->SetTextMatrix(row, kStopDate, stopDate);
+        MSFlexGrid1->SetTextMatrix(row, kSystemStopDate, stopDate);
 }
 
 void Frm预算计划体系设置::Command5_Click()
@@ -640,7 +641,7 @@ void Frm预算计划体系设置::Command5_Click()
         } else {
             grid.RemoveItem(row);
             for (int r = 1; r < grid.Rows(); ++r)
-                grid.SetTextMatrix(r, kNumber, QString::number(r));
+                grid.SetTextMatrix(r, kSystemNumber, QString::number(r));
         }
     }
     grid.SetColSel(0);

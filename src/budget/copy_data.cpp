@@ -11,8 +11,8 @@ using db::TextOrNull;
 
 namespace {
 
-// The operator stamp's two columns, appended to a row's columns and values.
-void stamp(QStringList& columns, QVariantList& values)
+// The operator stampCopy's two columns, appended to a row's columns and values.
+void stampCopy(QStringList& columns, QVariantList& values)
 {
     columns << QStringLiteral("updatedate") << QStringLiteral("CzyDH");
     values << OperatorStamp() << LoginSession.gUserCode;
@@ -20,7 +20,7 @@ void stamp(QStringList& columns, QVariantList& values)
 
 Result<qint64> insertStamped(const QString& table, QStringList columns, QVariantList values)
 {
-    stamp(columns, values);
+    stampCopy(columns, values);
     return gConn.insert(table, columns, values);
 }
 

@@ -22,21 +22,21 @@
 
 namespace {
 
-constexpr double kBoxHeight = 330;
-constexpr double kCellMargin = 90;
+constexpr double kCopyBoxHeight = 330;
+constexpr double kCopyCellMargin = 90;
 
 // The system list's columns the copy fills.
-enum ListColumn : int {
-    kNumber = 0,
-    kCode = 1,
-    kName = 2,
-    kPlanWord = 3,
-    kCategory = 4,
-    kBudgetType = 5,
-    kControlType = 6,
-    kStartDate = 7,
-    kStopDate = 8,
-    kRemark = 9,
+enum CopyColumn : int {
+    kCopyNumber = 0,
+    kCopyCode = 1,
+    kCopyName = 2,
+    kCopyPlanWord = 3,
+    kCopyCategory = 4,
+    kCopyBudgetType = 5,
+    kCopyControlType = 6,
+    kCopyStartDate = 7,
+    kCopyStopDate = 8,
+    kCopyRemark = 9,
 };
 
 } // namespace
@@ -47,7 +47,7 @@ void Frm预算计划体系设置::BuildCopyPanel()
     const auto pair = [panel](const QString& caption, auto* box, const QString& name, int column, double top) {
         const double left = column == 0 ? 240 : 4080;
         QLabel* label = PlaceLabel(panel, caption, left, top + 45, 960, 255);
-        return PlaceLabelled(label, box, name, left + 960, top, 2640, kBoxHeight);
+        return PlaceLabelled(label, box, name, left + 960, top, 2640, kCopyBoxHeight);
     };
     Text1[7] = pair(QStringLiteral("体系编号"), new TextBox(panel), QStringLiteral("Text1_7"), 0, 300);
     Text1[6] = pair(QStringLiteral("体系名称"), new TextBox(panel), QStringLiteral("Text1_6"), 1, 300);
@@ -140,12 +140,12 @@ void Frm预算计划体系设置::Command17_Click()
                             copy->startDate,
                             QString(),
                             copy->remark};
-    for (int col = kNumber; col <= kRemark; ++col)
+    for (int col = kCopyNumber; col <= kCopyRemark; ++col)
         grid.SetTextMatrix(row, col, cells.at(col));
     grid.SetTextMatrix(row, grid.Cols() - 2, copy->parallel ? QStringLiteral("1") : QStringLiteral("0"));
     grid.SetTextMatrix(row, grid.Cols() - 1, QString::number(copy->id));
     QList<int> widened;
-    for (int col = kNumber; col <= kStopDate; ++col)
+    for (int col = kCopyNumber; col <= kCopyStopDate; ++col)
         widened << col;
-    WidenColumnsToRow(grid, row, *this, kCellMargin, widened);
+    WidenColumnsToRow(grid, row, *this, kCopyCellMargin, widened);
 }

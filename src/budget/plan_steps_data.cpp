@@ -15,7 +15,7 @@ db::Error gone() { return db::Error{db::Error::kRowNotFound, QStringLiteral("该
 // Inside the caller's transaction: fails with gone() when the system has gone, and keeps it from
 // going until the commit. A write rather than a read, because on SQL Server a read holds no lock
 // and another user's delete could still come between it and the step written under the system.
-Status holdSystem(qint64 systemId)
+Status holdStepsSystem(qint64 systemId)
 {
     const Status held = gConn.execOne(QStringLiteral("UPDATE 预算体系索引 SET 体系编号 = 体系编号 WHERE ID = ?"),
                                       {systemId});
@@ -66,7 +66,7 @@ Result<AddedPlanStep> AddPlanStep(qint64 systemId, const QString& deptCode, cons
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status().error();
-    if (const Status held = holdSystem(systemId); !held)
+    if (const Status held = holdStepsSystem(systemId); !held)
         return held.error();
     const Result<int> number = NextPlanStepNumber(systemId);
     if (!number)

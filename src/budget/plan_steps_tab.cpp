@@ -25,26 +25,26 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("系统提示");
-const QString kAdd = QStringLiteral("新增");
-const QString kCancelAdd = QStringLiteral("取消新增");
-constexpr double kCellMargin = 90;
-constexpr double kBoxHeight = 330;
+const QString kPlanStepsTitle = QStringLiteral("系统提示");
+const QString kPlanStepsAdd = QStringLiteral("新增");
+const QString kPlanStepsCancelAdd = QStringLiteral("取消新增");
+constexpr double kPlanStepsCellMargin = 90;
+constexpr double kPlanStepsBoxHeight = 330;
 
 // The step grid's columns; the step's ID is in the last one, after an empty column.
-enum StepColumn : int {
-    kRowNumber = 0,
-    kNumber = 1,
-    kDeptName = 2,
-    kPositionName = 3,
-    kRemark = 4,
-    kDeptCode = 5,
-    kPositionCode = 6,
-    kStepId = 8,
+enum PlanStepColumn : int {
+    kPlanRowNumber = 0,
+    kPlanNumber = 1,
+    kPlanDeptName = 2,
+    kPlanPositionName = 3,
+    kPlanRemark = 4,
+    kPlanDeptCode = 5,
+    kPlanPositionCode = 6,
+    kPlanStepId = 8,
 };
-const QList<int> kWidened{kRowNumber, kNumber, kDeptName, kPositionName, kRemark};
+const QList<int> kWidened{kPlanRowNumber, kPlanNumber, kPlanDeptName, kPlanPositionName, kPlanRemark};
 
-void Inform(const QString& text) { ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, kTitle); }
+void InformSteps(const QString& text) { ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, kPlanStepsTitle); }
 
 // A "code name" line with a code: the text before its first blank must not be empty.
 bool HasCode(const QString& line) { return line.indexOf(u' ') > 0; }
@@ -79,19 +79,19 @@ PlanStepsTab::PlanStepsTab(PlanStepsHost& host, QWidget* page, const QWidget& me
         return PlaceLabel(page, text, left, top + 45, 1200, 255);
     };
     Text5 = PlaceLabelled(caption(QStringLiteral("环节序号"), 240, 5040), new TextBox(page), QStringLiteral("Text5"),
-                          1440, 5040, 2760, kBoxHeight);
+                          1440, 5040, 2760, kPlanStepsBoxHeight);
     Combo10 = PlaceLabelled(caption(QStringLiteral("部门名称"), 4440, 5040),
                             new ComboBox(ComboBox::Style::DropDownCombo, page), QStringLiteral("Combo10"), 5640, 5040,
-                            2760, kBoxHeight);
+                            2760, kPlanStepsBoxHeight);
     Combo11 = PlaceLabelled(caption(QStringLiteral("岗位名称"), 8640, 5040),
                             new ComboBox(ComboBox::Style::DropDownCombo, page), QStringLiteral("Combo11"), 9840, 5040,
-                            2760, kBoxHeight);
+                            2760, kPlanStepsBoxHeight);
     Text6 = PlaceLabelled(caption(QStringLiteral("备注"), 240, 5460), new QPlainTextEdit(page), QStringLiteral("Text6"),
                           1440, 5460, 11160, 660);
     Text6->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Check2 = Place(new CheckBox(QStringLiteral("审批时采用平行审批方式"), page), QStringLiteral("Check2"), 240, 6240,
                    3600, 315);
-    Command33 = PlaceButton(page, QStringLiteral("Command33"), kAdd, 4440, 6720, 1200, 375);
+    Command33 = PlaceButton(page, QStringLiteral("Command33"), kPlanStepsAdd, 4440, 6720, 1200, 375);
     Command34 = PlaceButton(page, QStringLiteral("Command34"), QStringLiteral("删除"), 5760, 6720, 1200, 375);
     Command35 = PlaceButton(page, QStringLiteral("Command35"), QStringLiteral("确定"), 7080, 6720, 1200, 375);
 
@@ -147,7 +147,7 @@ void PlanStepsTab::LoadPlanSteps()
     if (!steps)
         return ShowBudgetError(steps.error());
     grid.SetRows(int(steps->size()) + 1);
-    ColumnWidener widen(grid, m_measure, kCellMargin);
+    ColumnWidener widen(grid, m_measure, kPlanStepsCellMargin);
     for (qsizetype i = 0; i < steps->size(); ++i) {
         const PlanStep& step = steps->at(i);
         const int row = int(i) + 1;
@@ -155,7 +155,7 @@ void PlanStepsTab::LoadPlanSteps()
                                 step.remark,          step.deptCode, step.positionCode};
         for (int col = 0; col < cells.size(); ++col)
             grid.SetTextMatrix(row, col, cells.at(col));
-        grid.SetTextMatrix(row, kStepId, QString::number(step.id));
+        grid.SetTextMatrix(row, kPlanStepId, QString::number(step.id));
         widen.toRow(row, kWidened);
     }
     if (grid.Rows() > 1)
@@ -168,7 +168,7 @@ int PlanStepsTab::RowOfPlanStep(qint64 stepId) const
         return 0;
     const QString id = QString::number(stepId);
     for (int row = 1; row < MSFlexGrid4->Rows(); ++row) {
-        if (MSFlexGrid4->TextMatrix(row, kStepId) == id)
+        if (MSFlexGrid4->TextMatrix(row, kPlanStepId) == id)
             return row;
     }
     return 0;
@@ -184,33 +184,33 @@ void PlanStepsTab::ShowPlanStep()
     Text6->clear();
     Combo10->SetListIndex(-1);
     Combo11->SetListIndex(-1);
-    Text5->SetText(grid.TextMatrix(row, kNumber));
-    Text6->setPlainText(grid.TextMatrix(row, kRemark));
+    Text5->SetText(grid.TextMatrix(row, kPlanNumber));
+    Text6->setPlainText(grid.TextMatrix(row, kPlanRemark));
     // A department or position the lists do not have leaves its box without a choice.
     Combo10->SetListIndex(
-        FindItem(*Combo10, CodeNameLine(grid.TextMatrix(row, kDeptCode), grid.TextMatrix(row, kDeptName))));
-    Combo11->SetListIndex(
-        FindItem(*Combo11, CodeNameLine(grid.TextMatrix(row, kPositionCode), grid.TextMatrix(row, kPositionName))));
+        FindItem(*Combo10, CodeNameLine(grid.TextMatrix(row, kPlanDeptCode), grid.TextMatrix(row, kPlanDeptName))));
+    Combo11->SetListIndex(FindItem(
+        *Combo11, CodeNameLine(grid.TextMatrix(row, kPlanPositionCode), grid.TextMatrix(row, kPlanPositionName))));
 }
 
 void PlanStepsTab::MSFlexGrid4_Click()
 {
     FlexGrid& grid = *MSFlexGrid4;
     const int row = grid.Row();
-    if (grid.Rows() < 2 || row < 1 || grid.TextMatrix(row, kNumber).isEmpty())
+    if (grid.Rows() < 2 || row < 1 || grid.TextMatrix(row, kPlanNumber).isEmpty())
         return;
     ShowPlanStep();
     grid.SetCol(0);
     grid.SetRowSel(row);
     grid.SetColSel(grid.Cols() - 1);
-    m_shownStep = grid.TextMatrix(row, kStepId).toLongLong();
+    m_shownStep = grid.TextMatrix(row, kPlanStepId).toLongLong();
     SetAddingPlanStep(false);
 }
 
 void PlanStepsTab::SetAddingPlanStep(bool adding)
 {
     m_adding = adding;
-    Command33->setText(adding ? kCancelAdd : kAdd);
+    Command33->setText(adding ? kPlanStepsCancelAdd : kPlanStepsAdd);
     for (QPushButton* button : Command32)
         button->setEnabled(!adding);
 }
@@ -242,12 +242,12 @@ void PlanStepsTab::Command35_Click()
     const QString department = Combo10->Text();
     const QString position = Combo11->Text();
     if (!HasCode(department)) {
-        Inform(QStringLiteral("请选择审批部门！"));
+        InformSteps(QStringLiteral("请选择审批部门！"));
         Combo10->setFocus();
         return;
     }
     if (!HasCode(position)) {
-        Inform(QStringLiteral("请选择审批岗位！"));
+        InformSteps(QStringLiteral("请选择审批岗位！"));
         Combo11->setFocus();
         return;
     }
@@ -274,8 +274,8 @@ void PlanStepsTab::Command35_Click()
                             CodeOfItem(position)};
     for (int col = 0; col < cells.size(); ++col)
         grid.SetTextMatrix(row, col, cells.at(col));
-    grid.SetTextMatrix(row, kStepId, QString::number(added->id));
-    WidenColumnsToRow(grid, row, m_measure, kCellMargin, kWidened);
+    grid.SetTextMatrix(row, kPlanStepId, QString::number(added->id));
+    WidenColumnsToRow(grid, row, m_measure, kPlanStepsCellMargin, kWidened);
     Text5->clear();
     Text6->clear();
     Combo10->SetText(QString());
@@ -291,8 +291,8 @@ void PlanStepsTab::Command34_Click()
     const int row = RowOfPlanStep(m_shownStep);
     if (row < 1)
         return;
-    if (ui::MsgBox(QStringLiteral("是否要删除 ") + grid.TextMatrix(row, kNumber) + u' '
-                       + grid.TextMatrix(row, kDeptName) + QStringLiteral("的设置？"),
+    if (ui::MsgBox(QStringLiteral("是否要删除 ") + grid.TextMatrix(row, kPlanNumber) + u' '
+                       + grid.TextMatrix(row, kPlanDeptName) + QStringLiteral("的设置？"),
                    ui::vbYesNo)
         != ui::vbYes)
         return;
@@ -300,18 +300,18 @@ void PlanStepsTab::Command34_Click()
         return ShowPlanStepError(deleted.error());
 
     bool numbered = false;
-    const int bound = grid.TextMatrix(row, kNumber).toInt(&numbered);
+    const int bound = grid.TextMatrix(row, kPlanNumber).toInt(&numbered);
     if (grid.Rows() < 3) {
         grid.SetRows(1);
     } else {
         grid.RemoveItem(row);
         for (int r = 1; r < grid.Rows(); ++r) {
-            grid.SetTextMatrix(r, kRowNumber, QString::number(r));
+            grid.SetTextMatrix(r, kPlanRowNumber, QString::number(r));
             // The later steps were lowered by one: the list says what is stored.
             bool ok = false;
-            const int number = grid.TextMatrix(r, kNumber).toInt(&ok);
+            const int number = grid.TextMatrix(r, kPlanNumber).toInt(&ok);
             if (numbered && ok && number > bound)
-                grid.SetTextMatrix(r, kNumber, QString::number(number - 1));
+                grid.SetTextMatrix(r, kPlanNumber, QString::number(number - 1));
         }
     }
     m_shownStep = 0;
@@ -324,13 +324,13 @@ void PlanStepsTab::Command34_Click()
 void PlanStepsTab::ExchangePlanStepRows(int upper, int lower, const MovedNumbers& numbers)
 {
     FlexGrid& grid = *MSFlexGrid4;
-    for (int col = kDeptName; col < grid.Cols(); ++col) {
+    for (int col = kPlanDeptName; col < grid.Cols(); ++col) {
         const QString text = grid.TextMatrix(upper, col);
         grid.SetTextMatrix(upper, col, grid.TextMatrix(lower, col));
         grid.SetTextMatrix(lower, col, text);
     }
-    grid.SetTextMatrix(upper, kNumber, numbers.upperRow);
-    grid.SetTextMatrix(lower, kNumber, numbers.lowerRow);
+    grid.SetTextMatrix(upper, kPlanNumber, numbers.upperRow);
+    grid.SetTextMatrix(lower, kPlanNumber, numbers.lowerRow);
 }
 
 void PlanStepsTab::Command32_Click(int Index)
@@ -340,7 +340,7 @@ void PlanStepsTab::Command32_Click(int Index)
     const int row = RowOfPlanStep(m_shownStep);
     if (row < 1)
         return;
-    const auto stepAt = [&grid](int r) { return grid.TextMatrix(r, kStepId).toLongLong(); };
+    const auto stepAt = [&grid](int r) { return grid.TextMatrix(r, kPlanStepId).toLongLong(); };
     if (Index == 0) {
         if (row >= 2) {
             const db::Result<MovedNumbers> moved = SwapPlanSteps(stepAt(row - 1), stepAt(row), row - 1);

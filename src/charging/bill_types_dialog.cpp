@@ -22,13 +22,13 @@
 
 namespace {
 
-const QString kAdd = QStringLiteral("新增");
+const QString kBillTypesAdd = QStringLiteral("新增");
 const QString kCancelAdd = QStringLiteral("取消新增");
 const QString kYes = QStringLiteral("是");
-const QString kErrorTitle = QStringLiteral("提示");
+const QString kBillTypesErrorTitle = QStringLiteral("提示");
 
-constexpr double kClientWidth = 11280;
-constexpr double kClientHeight = 7080;
+constexpr double kBillTypesClientWidth = 11280;
+constexpr double kBillTypesClientHeight = 7080;
 // The grid's blank space on both sides of a cell's text.
 constexpr double kCellMarginsTwips = 90;
 
@@ -94,7 +94,7 @@ frm票据类型设置::frm票据类型设置() : Form(QStringLiteral("frm票据�
                          QStringLiteral("Label1_11")),
               vb::kVbRed);
 
-    Command1 = PlaceButton(this, QStringLiteral("Command1"), kAdd, 5400, 6420, 1320, 420);
+    Command1 = PlaceButton(this, QStringLiteral("Command1"), kBillTypesAdd, 5400, 6420, 1320, 420);
     Command2 = PlaceButton(this, QStringLiteral("Command2"), QStringLiteral("确定"), 6840, 6420, 1320, 420);
     Command3 = PlaceButton(this, QStringLiteral("Command3"), QStringLiteral("删除"), 8280, 6420, 1320, 420);
     Command4 = PlaceButton(this, QStringLiteral("Command4"), QStringLiteral("退出"), 9720, 6420, 1320, 420);
@@ -108,7 +108,7 @@ frm票据类型设置::frm票据类型设置() : Form(QStringLiteral("frm票据�
 
     StatusBar2 = AddStatusBar(QStringLiteral("StatusBar2"));
     MakeSessionPanels(*StatusBar2);
-    SetClientSizeTwips(kClientWidth, kClientHeight);
+    SetClientSizeTwips(kBillTypesClientWidth, kBillTypesClientHeight);
 
     // The face value takes whole numbers only.
     SetKeyPress(Text3, [](int& KeyAscii) {
@@ -160,7 +160,7 @@ void frm票据类型设置::LoadBillTypes()
 {
     const db::Result<QList<BillTypeRow>> types = ReadBillTypes();
     if (!types) {
-        ReportDbError(types.error(), kErrorTitle);
+        ReportDbError(types.error(), kBillTypesErrorTitle);
         return;
     }
     FlexGrid& grid = *MSFlexGrid1;
@@ -185,7 +185,7 @@ void frm票据类型设置::LoadBillTypes()
 void frm票据类型设置::setAdding(bool adding, bool forced)
 {
     m_adding = adding;
-    Command1->setText(adding ? kCancelAdd : kAdd);
+    Command1->setText(adding ? kCancelAdd : kBillTypesAdd);
     Command1->setEnabled(!forced);
 }
 
@@ -328,14 +328,14 @@ void frm票据类型设置::Command2_Click()
     if (m_adding) {
         const db::Result<bool> taken = BillTypeCodeTaken(fields.code);
         if (!taken)
-            return ReportDbError(taken.error(), kErrorTitle);
+            return ReportDbError(taken.error(), kBillTypesErrorTitle);
         if (*taken)
             return refuseDuplicate();
         const db::Result<qint64> added = AddBillType(fields);
         if (!added) {
             if (added.error().isUniqueViolation())
                 return refuseDuplicate();
-            return ReportDbError(added.error(), kErrorTitle);
+            return ReportDbError(added.error(), kBillTypesErrorTitle);
         }
         id = *added;
     } else {
@@ -347,7 +347,7 @@ void frm票据类型设置::Command2_Click()
         if (fields.code != m_loadedCode)
             return refuse(QStringLiteral("类型代号") + m_loadedCode + QStringLiteral("不能修改，请改回原代号"), Text1);
         if (const db::Status updated = UpdateBillType(m_loadedId, fields); !updated) {
-            ReportDbError(updated.error(), kErrorTitle);
+            ReportDbError(updated.error(), kBillTypesErrorTitle);
             // Another user deleted the type: the grid shows what is stored.
             if (updated.error().isRowNotFound())
                 LoadBillTypes();
@@ -357,7 +357,7 @@ void frm票据类型设置::Command2_Click()
 
     const db::Result<std::optional<BillTypeRow>> stored = ReadBillType(id);
     if (!stored)
-        return ReportDbError(stored.error(), kErrorTitle);
+        return ReportDbError(stored.error(), kBillTypesErrorTitle);
     if (!*stored)
         return;
     FlexGrid& grid = *MSFlexGrid1;
@@ -381,7 +381,7 @@ void frm票据类型设置::Command3_Click()
     if (ui::MsgBox(QStringLiteral("是否确认要删除") + m_loadedCode + u'?', ui::vbYesNo) != ui::vbYes)
         return;
     if (const db::Status deleted = DeleteBillType(m_loadedId); !deleted) {
-        ReportDbError(deleted.error(), kErrorTitle);
+        ReportDbError(deleted.error(), kBillTypesErrorTitle);
         if (deleted.error().isRowNotFound())
             LoadBillTypes();
         return;

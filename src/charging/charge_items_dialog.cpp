@@ -31,7 +31,7 @@
 
 namespace {
 
-const QString kAdd = QStringLiteral("新增");
+const QString kChargeItemsAdd = QStringLiteral("新增");
 const QString kEdit = QStringLiteral("修正");
 const QString kSystemTitle = QStringLiteral("系统提示");
 const QString kResortTitle = QStringLiteral("汀岫2008版");
@@ -40,12 +40,12 @@ const QString kTaxTag = QStringLiteral("4");
 const QString kDepositCategory = QStringLiteral("押金");
 const QString kCurrentMark = QStringLiteral("→");
 
-constexpr double kClientWidth = 11580;
-constexpr double kClientHeight = 7380;
+constexpr double kChargeItemsClientWidth = 11580;
+constexpr double kChargeItemsClientHeight = 7380;
 constexpr double kGridLeft = 45;
 constexpr double kGridTop = 60;
 constexpr double kGridWidth = 8700;
-constexpr double kBoxHeight = 300;
+constexpr double kChargeItemsBoxHeight = 300;
 constexpr int kCodeLength = 5;
 constexpr int kRateLength = 5;
 
@@ -135,23 +135,23 @@ ChargeItemsForm::ChargeItemsForm(const QString& name, Kind kind) : Form(name, Md
     constexpr double line1 = 4440;
     constexpr double line2 = 5160;
     Text1[0] = PlaceLabelled(label(0, QStringLiteral("项目代号"), 120, line1), new TextBox(this),
-                             QStringLiteral("Text1_0"), 1080, line1, 1200, kBoxHeight);
+                             QStringLiteral("Text1_0"), 1080, line1, 1200, kChargeItemsBoxHeight);
     Text1[1] = PlaceLabelled(label(1, QStringLiteral("项目名称"), 2460, line1), new TextBox(this),
-                             QStringLiteral("Text1_1"), 3420, line1, 2400, kBoxHeight);
+                             QStringLiteral("Text1_1"), 3420, line1, 2400, kChargeItemsBoxHeight);
     Text3 = PlaceLabelled(label(4, QStringLiteral("显示名称"), 6000, line1), new TextBox(this), QStringLiteral("Text3"),
-                          6960, line1, 2400, kBoxHeight);
+                          6960, line1, 2400, kChargeItemsBoxHeight);
     Text2 = PlaceLabelled(label(3, QStringLiteral("对应科目"), 120, line2), new TextBox(this), QStringLiteral("Text2"),
-                          1080, line2, 3000, kBoxHeight);
+                          1080, line2, 3000, kChargeItemsBoxHeight);
     Text2->setReadOnly(true);
     Command5 = PlaceDropButton(this, QStringLiteral("Command5"), QStringLiteral("选择对应科目"), 4080, line2, 300,
-                               kBoxHeight);
+                               kChargeItemsBoxHeight);
     Text4 = PlaceLabelled(label(5, QStringLiteral("税收科目"), 4560, line2), new TextBox(this), QStringLiteral("Text4"),
-                          5520, line2, 2940, kBoxHeight);
+                          5520, line2, 2940, kChargeItemsBoxHeight);
     Text4->setReadOnly(true);
     Command4 = PlaceDropButton(this, QStringLiteral("Command4"), QStringLiteral("选择税收科目"), 8460, line2, 300,
-                               kBoxHeight);
+                               kChargeItemsBoxHeight);
     Text1[3] = PlaceLabelled(label(6, QStringLiteral("税率"), 8880, line2), new TextBox(this),
-                             QStringLiteral("Text1_3"), 9780, line2, 1680, kBoxHeight);
+                             QStringLiteral("Text1_3"), 9780, line2, 1680, kChargeItemsBoxHeight);
 
     Frame1 = Place(new QGroupBox(QStringLiteral("费用类别"), this), QStringLiteral("Frame1"), 120, 5580, 6000, 1020);
     if (deposit()) {
@@ -207,7 +207,7 @@ ChargeItemsForm::ChargeItemsForm(const QString& name, Kind kind) : Form(name, Md
     using Size = StatusBar::PanelSize;
     if (deposit()) {
         StatusBar1->AddPanel(QStringLiteral("状态"), Style::Text, Size::Contents, 600);
-        StatusBar1->AddPanel(kAdd, Style::Text, Size::Contents, 900);
+        StatusBar1->AddPanel(kChargeItemsAdd, Style::Text, Size::Contents, 900);
         StatusBar1->AddPanel(QString(), Style::Text, Size::Fixed, 300);
     } else {
         StatusBar1->AddPanel(QStringLiteral("操作员"), Style::Text, Size::Contents, 600);
@@ -216,11 +216,11 @@ ChargeItemsForm::ChargeItemsForm(const QString& name, Kind kind) : Form(name, Md
         StatusBar1->AddPanel(QString(), Style::Text, Size::Contents, 1440);
         StatusBar1->AddPanel(QStringLiteral("岗位"), Style::Text, Size::Contents, 600);
         StatusBar1->AddPanel(QString(), Style::Text, Size::Contents, 1440);
-        StatusBar1->AddPanel(kAdd, Style::Text, Size::Spring, 900);
+        StatusBar1->AddPanel(kChargeItemsAdd, Style::Text, Size::Spring, 900);
     }
     StatusBar1->AddPanel(QString(), Style::Date, Size::Contents, 1200);
     StatusBar1->AddPanel(QString(), Style::Time, Size::Contents, 1000);
-    SetClientSizeTwips(kClientWidth, kClientHeight);
+    SetClientSizeTwips(kChargeItemsClientWidth, kChargeItemsClientHeight);
 
     // Enter moves on to the next control; the key still reaches the box (a new line in the remark).
     const auto enterMovesOn = [this](int& KeyAscii) {
@@ -385,7 +385,7 @@ int ChargeItemsForm::rowOfCode(const QString& code) const
 void ChargeItemsForm::setMode(bool adding)
 {
     m_adding = adding;
-    StatusBar1->SetPanelText(deposit() ? 2 : 7, adding ? kAdd : kEdit);
+    StatusBar1->SetPanelText(deposit() ? 2 : 7, adding ? kChargeItemsAdd : kEdit);
 }
 
 void ChargeItemsForm::setCodeLocked(bool locked) { Text1[0]->setReadOnly(locked); }

@@ -24,12 +24,12 @@
 namespace {
 
 const QString kTitle = QStringLiteral("系统提示");
-const QString kErrorTitle = QStringLiteral("提示");
-const QString kAdd = QStringLiteral("新增");
+const QString kCollectionMethodsErrorTitle = QStringLiteral("提示");
+const QString kCollectionMethodsAdd = QStringLiteral("新增");
 const QString kCancel = QStringLiteral("取消");
 
-constexpr double kClientWidth = 10080;
-constexpr double kClientHeight = 6660;
+constexpr double kCollectionMethodsClientWidth = 10080;
+constexpr double kCollectionMethodsClientHeight = 6660;
 
 // How the grid loader and the row click report a failure: number and text in one line.
 void reportError(const db::Error& error)
@@ -82,7 +82,7 @@ frm收费方式设置::frm收费方式设置() : Form(QStringLiteral("frm收费�
     Text1[3] = PlaceLabelled(Label1[4], new TextBox(frame), QStringLiteral("Text1_3"), 1080, rowC, 8640, 300);
 
     Command2 = PlaceButton(frame, QStringLiteral("Command2"), QStringLiteral("确定"), 4920, 5880, 1140, 420);
-    Command1 = PlaceButton(frame, QStringLiteral("Command1"), kAdd, 6120, 5880, 1140, 420);
+    Command1 = PlaceButton(frame, QStringLiteral("Command1"), kCollectionMethodsAdd, 6120, 5880, 1140, 420);
     Command3 = PlaceButton(frame, QStringLiteral("Command3"), QStringLiteral("删除"), 7320, 5880, 1140, 420);
     Command4 = PlaceButton(frame, QStringLiteral("Command4"), QStringLiteral("…"), 1080 + 3660 - 300, rowB + 15, 285, 270);
     Command4->setAccessibleName(QStringLiteral("选择对应科目"));
@@ -107,7 +107,7 @@ frm收费方式设置::frm收费方式设置() : Form(QStringLiteral("frm收费�
 
     StatusBar1 = AddStatusBar(QStringLiteral("StatusBar1"));
     MakeSessionPanels(*StatusBar1);
-    SetClientSizeTwips(kClientWidth, kClientHeight);
+    SetClientSizeTwips(kCollectionMethodsClientWidth, kCollectionMethodsClientHeight);
 
     // The state on opening: adding nothing, no method loaded, the fee inputs off.
     setEditButtons(false);
@@ -141,7 +141,7 @@ void frm收费方式设置::会计科目刷新()
     const auto loaded = LoadSubjectTree(*TreeView1, SubjectTreeOptions::AllSubjectsWithoutCollapse());
     // The dialog opens with whatever tree was built.
     if (!loaded)
-        ReportDbError(loaded.error(), kErrorTitle);
+        ReportDbError(loaded.error(), kCollectionMethodsErrorTitle);
 }
 
 void frm收费方式设置::LoadMethods()
@@ -192,7 +192,7 @@ void frm收费方式设置::markRow(int row)
 void frm收费方式设置::setAdding(bool adding)
 {
     m_adding = adding;
-    Command1->setText(adding ? kCancel : kAdd);
+    Command1->setText(adding ? kCancel : kCollectionMethodsAdd);
 }
 
 void frm收费方式设置::setEditButtons(bool enabled)

@@ -16,11 +16,11 @@ namespace {
 
 const QString kWarning = QStringLiteral("警告");
 const QString kDuplicate = QStringLiteral("代号重复，请重新输入！");
-const QString kSaveHandler = QStringLiteral("SSCommand2_Click");
-const QString kDeleteHandler = QStringLiteral("Command3D18_Click");
+const QString kHouseNaturesSaveHandler = QStringLiteral("SSCommand2_Click");
+const QString kHouseNaturesDeleteHandler = QStringLiteral("Command3D18_Click");
 
 // How the list's loading reports a failure: number and text, titled with the program's name.
-void reportLoadError(const db::Error& error)
+void reportNatureLoadError(const db::Error& error)
 {
     ui::MsgBox(QString::number(error.number) + u' ' + error.description, ui::vbInformation, ExecutableName());
 }
@@ -73,7 +73,7 @@ void frm房屋性质设置::FWXZCL()
 {
     const db::Result<QList<CodeName>> natures = ReadHouseNatures();
     if (!natures) {
-        reportLoadError(natures.error());
+        reportNatureLoadError(natures.error());
         return;
     }
     FillCodeNameList(*List9, *natures);
@@ -88,7 +88,7 @@ void frm房屋性质设置::List9_Click()
         return;
     const db::Result<std::optional<CodeName>> nature = ReadHouseNature(List9->ItemData(index));
     if (!nature) {
-        reportLoadError(nature.error());
+        reportNatureLoadError(nature.error());
         return;
     }
     if (!*nature) {
@@ -130,7 +130,7 @@ void frm房屋性质设置::SSCommand2_Click()
     if (m_adding) {
         const db::Result<bool> taken = HouseNatureCodeTaken(code);
         if (!taken) {
-            ShowErrorNumber(taken.error(), kSaveHandler, Caption());
+            ShowErrorNumber(taken.error(), kHouseNaturesSaveHandler, Caption());
             return;
         }
         if (*taken) {
@@ -142,7 +142,7 @@ void frm房屋性质设置::SSCommand2_Click()
             if (added.error().isUniqueViolation())
                 ui::MsgBox(kDuplicate, ui::vbOKOnly, kWarning);
             else
-                ShowErrorNumber(added.error(), kSaveHandler, Caption());
+                ShowErrorNumber(added.error(), kHouseNaturesSaveHandler, Caption());
             return;
         }
         setAdding(false);
@@ -156,7 +156,7 @@ void frm房屋性质设置::SSCommand2_Click()
     const QString oldCode = List9->ItemData(index);
     const db::Result<bool> taken = HouseNatureCodeTaken(code, oldCode);
     if (!taken) {
-        ShowErrorNumber(taken.error(), kSaveHandler, Caption());
+        ShowErrorNumber(taken.error(), kHouseNaturesSaveHandler, Caption());
         return;
     }
     if (*taken) {
@@ -167,7 +167,7 @@ void frm房屋性质设置::SSCommand2_Click()
         if (updated.error().isUniqueViolation())
             ui::MsgBox(kDuplicate, ui::vbOKOnly, kWarning);
         else
-            ShowErrorNumber(updated.error(), kSaveHandler);
+            ShowErrorNumber(updated.error(), kHouseNaturesSaveHandler);
         // Another user deleted the nature: the list shows what is stored.
         if (updated.error().isRowNotFound()) {
             setAdding(false);
@@ -189,7 +189,7 @@ void frm房屋性质设置::Command3D18_Click()
         != ui::vbYes)
         return;
     if (const db::Status deleted = DeleteHouseNature(List9->ItemData(index)); !deleted) {
-        ShowErrorNumber(deleted.error(), kDeleteHandler);
+        ShowErrorNumber(deleted.error(), kHouseNaturesDeleteHandler);
         if (deleted.error().isRowNotFound())
             FWXZCL();
         return;

@@ -31,18 +31,18 @@
 
 namespace {
 
-const QString kErrorTitle = QStringLiteral("提示");
+const QString kOfficesErrorTitle = QStringLiteral("提示");
 const QString kListTitle = QStringLiteral("管理处信息列表");
-const QString kSaveHandler = QStringLiteral("Command3d20_Click");
-const QString kDeleteHandler = QStringLiteral("Command3d22_Click");
+const QString kOfficesSaveHandler = QStringLiteral("Command3d20_Click");
+const QString kOfficesDeleteHandler = QStringLiteral("Command3d22_Click");
 // The number the save reports when the office it changes is gone (the database's "no current
 // record").
 constexpr int kOfficeGone = 3021;
 
-constexpr double kClientWidth = 12720;
-constexpr double kClientHeight = 7860;
+constexpr double kOfficesClientWidth = 12720;
+constexpr double kOfficesClientHeight = 7860;
 constexpr double kRowStep = 420;
-constexpr double kBoxHeight = 300;
+constexpr double kOfficesBoxHeight = 300;
 constexpr double kLabel1 = 5400;
 constexpr double kBox1 = 6540;
 constexpr double kLabel2 = 9060;
@@ -56,7 +56,7 @@ double rowTop(int row) { return 120 + row * kRowStep; }
 
 // "number text" with the information icon, titled with the program's name: how the loading
 // reports a failure.
-void reportLoadError(const db::Error& error)
+void reportOfficeLoadError(const db::Error& error)
 {
     ui::MsgBox(QString::number(error.number) + u' ' + error.description, ui::vbInformation, ExecutableName());
 }
@@ -95,13 +95,13 @@ frm管理处设置::frm管理处设置() : Form(QStringLiteral("frm管理处设�
     const auto box = [this](int index, const QString& caption, double labelLeft, double boxLeft, int row, double width) {
         Text9[size_t(index)] = PlaceLabelled(PlaceLabel(this, caption, labelLeft, rowTop(row) + 45, kLabelWidth, 255),
                                              new TextBox(this), QStringLiteral("Text9_%1").arg(index), boxLeft,
-                                             rowTop(row), width, kBoxHeight);
+                                             rowTop(row), width, kOfficesBoxHeight);
     };
     const double wide = kRight - kBox1;
     box(0, QStringLiteral("项目代号"), kLabel1, kBox1, 0, kBoxWidth);
     Combo1 = PlaceLabelled(PlaceLabel(this, QStringLiteral("项目类型"), kLabel2, rowTop(0) + 45, kLabelWidth, 255),
                            new ComboBox(ComboBox::Style::DropDownList, this), QStringLiteral("Combo1"), kBox2,
-                           rowTop(0), kBoxWidth, kBoxHeight);
+                           rowTop(0), kBoxWidth, kOfficesBoxHeight);
     for (const char* type : {"居住物业", "商用物业", "公租物业"})
         Combo1->AddItem(QString::fromUtf8(type));
     box(1, QStringLiteral("名称"), kLabel1, kBox1, 1, kBoxWidth);
@@ -112,7 +112,7 @@ frm管理处设置::frm管理处设置() : Form(QStringLiteral("frm管理处设�
     box(6, QStringLiteral("对应部门"), kLabel2, kBox2, 4, kBoxWidth - kPickerWidth);
     Text9[6]->setReadOnly(true);
     Command5 = PlaceDropButton(this, QStringLiteral("Command5"), QStringLiteral("选择对应部门"), kRight - kPickerWidth,
-                               rowTop(4), kPickerWidth, kBoxHeight);
+                               rowTop(4), kPickerWidth, kOfficesBoxHeight);
     box(4, QStringLiteral("业务电话"), kLabel1, kBox1, 5, kBoxWidth);
     box(5, QStringLiteral("维修电话"), kLabel2, kBox2, 5, kBoxWidth);
     box(7, QStringLiteral("传    真"), kLabel1, kBox1, 6, kBoxWidth);
@@ -148,7 +148,7 @@ frm管理处设置::frm管理处设置() : Form(QStringLiteral("frm管理处设�
 
     StatusBar1 = AddStatusBar(QStringLiteral("StatusBar1"));
     MakeSessionPanels(*StatusBar1);
-    SetClientSizeTwips(kClientWidth, kClientHeight);
+    SetClientSizeTwips(kOfficesClientWidth, kOfficesClientHeight);
 
     connect(Grid6, &FlexGrid::Click, this, [this] { Grid6_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
@@ -174,7 +174,7 @@ void frm管理处设置::Form_Load()
     options.topImage = kDepartmentImage;
     options.childImage = kDepartmentImage;
     if (const auto loaded = LoadDepartmentTree(*TreeView1, options); !loaded)
-        ReportDbError(loaded.error(), kErrorTitle);
+        ReportDbError(loaded.error(), kOfficesErrorTitle);
     Grid6->SetColWidth(colKey, 0);
     for (int col = 0; col < Grid6->Cols(); ++col)
         Grid6->SetFixedAlignment(col, FlexGrid::flexAlignCenterCenter);
@@ -267,7 +267,7 @@ void frm管理处设置::BMSZCL()
 {
     const db::Result<QList<OfficeListRow>> offices = ReadOfficeList();
     if (!offices) {
-        ReportDbError(offices.error(), kErrorTitle);
+        ReportDbError(offices.error(), kOfficesErrorTitle);
         return;
     }
     FlexGrid& grid = *Grid6;
@@ -393,7 +393,7 @@ void frm管理处设置::Command3D20_Click()
     FlexGrid& grid = *Grid6;
     if (!m_adding) {
         if (const db::Status updated = UpdateOffice(m_shownId, values); !updated) {
-            ShowErrorNumber(updated.error(), kSaveHandler);
+            ShowErrorNumber(updated.error(), kOfficesSaveHandler);
             if (updated.error().isRowNotFound())
                 reloadAfterOfficeGone();
             return;
@@ -401,9 +401,9 @@ void frm管理处设置::Command3D20_Click()
         const db::Result<std::optional<OfficeListRow>> saved = ReadOfficeListRow(m_shownId);
         if (!saved || !*saved) {
             if (saved)
-                ShowErrorNumber(kOfficeGone, kSaveHandler);
+                ShowErrorNumber(kOfficeGone, kOfficesSaveHandler);
             else
-                ShowErrorNumber(saved.error(), kSaveHandler);
+                ShowErrorNumber(saved.error(), kOfficesSaveHandler);
             return;
         }
         m_shownCode = (*saved)->code;
@@ -418,7 +418,7 @@ void frm管理处设置::Command3D20_Click()
 
     const db::Result<bool> taken = OfficeCodeTaken(values.code);
     if (!taken) {
-        ShowErrorNumber(taken.error(), kSaveHandler, Caption());
+        ShowErrorNumber(taken.error(), kOfficesSaveHandler, Caption());
         return;
     }
     const auto refuseDuplicate = [] {
@@ -433,15 +433,15 @@ void frm管理处设置::Command3D20_Click()
         if (added.error().isUniqueViolation())
             refuseDuplicate();
         else
-            ShowErrorNumber(added.error(), kSaveHandler, Caption());
+            ShowErrorNumber(added.error(), kOfficesSaveHandler, Caption());
         return;
     }
     const db::Result<std::optional<OfficeListRow>> saved = ReadOfficeListRow(*added);
     if (!saved || !*saved) {
         if (saved)
-            ShowErrorNumber(kOfficeGone, kSaveHandler);
+            ShowErrorNumber(kOfficeGone, kOfficesSaveHandler);
         else
-            ShowErrorNumber(saved.error(), kSaveHandler);
+            ShowErrorNumber(saved.error(), kOfficesSaveHandler);
         return;
     }
     int row = 1;
@@ -468,7 +468,7 @@ void frm管理处设置::Command3D22_Click()
         != ui::vbYes)
         return;
     if (const db::Status deleted = DeleteOffice(m_shownId); !deleted) {
-        ShowErrorNumber(deleted.error(), kDeleteHandler);
+        ShowErrorNumber(deleted.error(), kOfficesDeleteHandler);
         if (deleted.error().isRowNotFound())
             reloadAfterOfficeGone();
         return;
@@ -502,7 +502,7 @@ void frm管理处设置::Grid6_Click()
     selectRow(row);
     const db::Result<std::optional<OfficeRecord>> read = ReadOffice(grid.TextMatrix(row, colKey).toLongLong());
     if (!read) {
-        reportLoadError(read.error());
+        reportOfficeLoadError(read.error());
         return;
     }
     m_adding = false;
@@ -532,7 +532,7 @@ void frm管理处设置::Grid6_Click()
 
     int state = CheckBox::vbGrayed;
     if (const db::Status lock = 锁定设置(office.code, LockRowID, state); !lock) {
-        reportLoadError(lock.error());
+        reportOfficeLoadError(lock.error());
         showNoOffice();
         return;
     }
@@ -549,21 +549,21 @@ void frm管理处设置::Check1_Click()
     const bool locked = Check1->Value() == CheckBox::vbChecked;
     if (LockRowID != 0) {
         if (const db::Status set = SetOfficeLock(LockRowID, locked); !set) {
-            ReportDbError(set.error(), kErrorTitle);
+            ReportDbError(set.error(), kOfficesErrorTitle);
             // Another user deleted the lock row: the box shows the lock as it is stored.
             if (set.error().isRowNotFound()) {
                 int state = CheckBox::vbGrayed;
                 if (const db::Status lock = 锁定设置(m_shownCode, LockRowID, state); lock)
                     Check1->SetValue(state);
                 else
-                    reportLoadError(lock.error());
+                    reportOfficeLoadError(lock.error());
             }
         }
         return;
     }
     const db::Result<qint64> added = AddOfficeLock(m_shownCode, locked);
     if (!added) {
-        ReportDbError(added.error(), kErrorTitle);
+        ReportDbError(added.error(), kOfficesErrorTitle);
         if (added.error().isRowNotFound())
             reloadAfterOfficeGone();
         return;

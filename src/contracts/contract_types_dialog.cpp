@@ -23,21 +23,21 @@
 namespace {
 
 constexpr int kCodeCol = 1;
-constexpr int kNameCol = 2;
+constexpr int kContractTypesNameCol = 2;
 constexpr int kCategoryCol = 3;
 constexpr int kLetterCol = 4;
 constexpr int kSubjectCol = 5;
 constexpr int kCommonCol = 6;
-constexpr int kIdCol = 7;
+constexpr int kContractTypesIdCol = 7;
 
-const QString kNew = QStringLiteral("新增");
+const QString kContractTypesNew = QStringLiteral("新增");
 const QString kCancelNew = QStringLiteral("取消新增");
 const QString kYes = QStringLiteral("是");
 const QString kNo = QStringLiteral("否");
 const QString kSystemTitle = QStringLiteral("系统提示");
 const QString kSubjectTarget = QStringLiteral("合同类型设置");
 
-void tell(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbInformation, kSystemTitle); }
+void tellTypes(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbInformation, kSystemTitle); }
 
 } // namespace
 
@@ -73,7 +73,7 @@ frm合同类型设置::frm合同类型设置() : Form(QStringLiteral("frm合同�
     MSFlexGrid1->SetSelectionMode(FlexGrid::flexSelectionByRow);
 
     Command1 = PlaceButton(this, QStringLiteral("Command1"), QStringLiteral("确定"), 4440, 6480, 1140, 400);
-    Command2 = PlaceButton(this, QStringLiteral("Command2"), kNew, 5700, 6480, 1140, 400);
+    Command2 = PlaceButton(this, QStringLiteral("Command2"), kContractTypesNew, 5700, 6480, 1140, 400);
     Command3 = PlaceButton(this, QStringLiteral("Command3"), QStringLiteral("删除"), 6960, 6480, 1140, 400);
     Command4 = PlaceButton(this, QStringLiteral("Command4"), QStringLiteral("关闭"), 8220, 6480, 1140, 400);
     SetClientSizeTwips(9600, 7020);
@@ -123,12 +123,12 @@ void frm合同类型设置::LoadContractTypes()
     for (const ContractType& type : *types) {
         const int row = AppendNumberedRow(grid);
         grid.SetTextMatrix(row, kCodeCol, type.code);
-        grid.SetTextMatrix(row, kNameCol, type.name);
+        grid.SetTextMatrix(row, kContractTypesNameCol, type.name);
         grid.SetTextMatrix(row, kCategoryCol, type.category);
         grid.SetTextMatrix(row, kLetterCol, type.letter);
         grid.SetTextMatrix(row, kSubjectCol, type.subjectCode + u' ' + type.subjectName);
         grid.SetTextMatrix(row, kCommonCol, type.common ? kYes : kNo);
-        grid.SetTextMatrix(row, kIdCol, QString::number(type.id));
+        grid.SetTextMatrix(row, kContractTypesIdCol, QString::number(type.id));
         widener.toRow(row, widened);
     }
     grid.SetRedraw(true);
@@ -144,7 +144,7 @@ void frm合同类型设置::reloadAfterGone()
 {
     ++m_reloads;
     m_adding = false;
-    Command2->setText(kNew);
+    Command2->setText(kContractTypesNew);
     LoadContractTypes();
 }
 
@@ -165,7 +165,7 @@ void frm合同类型设置::MSFlexGrid1_Click()
     if (row < 0 || !RowId(grid, row))
         return;
     Text1->SetText(grid.TextMatrix(row, kCodeCol));
-    Text2->SetText(grid.TextMatrix(row, kNameCol));
+    Text2->SetText(grid.TextMatrix(row, kContractTypesNameCol));
     Combo1->SetText(grid.TextMatrix(row, kCategoryCol));
     Text4->SetText(grid.TextMatrix(row, kLetterCol));
     Text3->SetText(grid.TextMatrix(row, kSubjectCol));
@@ -181,7 +181,7 @@ void frm合同类型设置::MSFlexGrid1_Click()
     if (Text2->isVisible())
         Text2->setFocus();
     m_adding = false;
-    Command2->setText(kNew);
+    Command2->setText(kContractTypesNew);
     Command6->setEnabled(true);
 }
 
@@ -202,7 +202,7 @@ void frm合同类型设置::Command2_Click()
     MSFlexGrid1_Click();
     Check6->setEnabled(true);
     m_adding = false;
-    Command2->setText(kNew);
+    Command2->setText(kContractTypesNew);
 }
 
 void frm合同类型设置::Check6_Click()
@@ -229,17 +229,17 @@ void frm合同类型设置::Command1_Click()
 {
     const QString code = Text1->Text().trimmed();
     if (code.isEmpty()) {
-        tell(QStringLiteral("合同类型编号不能为空！"));
+        tellTypes(QStringLiteral("合同类型编号不能为空！"));
         Text1->setFocus();
         return;
     }
     if (Text2->Text().trimmed().isEmpty()) {
-        tell(QStringLiteral("合同类型不能为空！"));
+        tellTypes(QStringLiteral("合同类型不能为空！"));
         Text2->setFocus();
         return;
     }
     if (Combo1->Text().trimmed().isEmpty()) {
-        tell(QStringLiteral("合同类别不能为空！"));
+        tellTypes(QStringLiteral("合同类别不能为空！"));
         Combo1->setFocus();
         return;
     }
@@ -270,7 +270,7 @@ void frm合同类型设置::Command1_Click()
         }
         const db::Result<qint64> added = *taken ? db::Result<qint64>(0) : InsertContractType(type);
         if (*taken || (!added && added.error().isUniqueViolation())) {
-            tell(duplicate);
+            tellTypes(duplicate);
             Text1->setFocus();
             return;
         }
@@ -280,18 +280,18 @@ void frm合同类型设置::Command1_Click()
         }
         const int row = AppendNumberedRow(grid);
         grid.SetTextMatrix(row, kCodeCol, type.code);
-        grid.SetTextMatrix(row, kNameCol, type.name);
+        grid.SetTextMatrix(row, kContractTypesNameCol, type.name);
         grid.SetTextMatrix(row, kCategoryCol, type.category);
         grid.SetTextMatrix(row, kLetterCol, Text4->Text());
         grid.SetTextMatrix(row, kSubjectCol, Text3->Text());
         grid.SetTextMatrix(row, kCommonCol, type.common ? kYes : kNo);
-        grid.SetTextMatrix(row, kIdCol, QString::number(*added));
+        grid.SetTextMatrix(row, kContractTypesIdCol, QString::number(*added));
         Check6->SetValue(type.common ? CheckBox::vbChecked : CheckBox::vbUnchecked);
         widen(row, kSubjectCol);
         Text1->setEnabled(false);
         Text2->setFocus();
         m_adding = false;
-        Command2->setText(kNew);
+        Command2->setText(kContractTypesNew);
         return;
     }
 
@@ -309,7 +309,7 @@ void frm合同类型设置::Command1_Click()
         return;
     }
     grid.SetTextMatrix(row, 0, QString::number(row));
-    grid.SetTextMatrix(row, kNameCol, type.name);
+    grid.SetTextMatrix(row, kContractTypesNameCol, type.name);
     grid.SetTextMatrix(row, kCategoryCol, type.category);
     grid.SetTextMatrix(row, kLetterCol, Text4->Text());
     grid.SetTextMatrix(row, kSubjectCol, Text3->Text());

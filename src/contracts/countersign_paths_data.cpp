@@ -14,7 +14,7 @@ namespace {
 // gone, and keeps it from going until the commit. A write rather than a read, because on SQL
 // Server a read holds no lock and another user's delete could still come between it and the path
 // written under it.
-Status holdType(const QString& typeCode)
+Status holdPathsType(const QString& typeCode)
 {
     return gConn.execSome(QStringLiteral("UPDATE 合同类型 SET 合同类型编号 = 合同类型编号 WHERE 合同类型编号 = ?"),
                           {typeCode});
@@ -54,7 +54,7 @@ Result<std::optional<NewPath>> InsertCountersignPath(const PathWrite& path)
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status().error();
-    if (const Status held = holdType(path.typeCode); !held)
+    if (const Status held = holdPathsType(path.typeCode); !held)
         return held.error();
     NewPath added;
     if (path.number.isEmpty()) {

@@ -22,23 +22,23 @@
 namespace {
 
 constexpr int kNumberCol = 1;
-constexpr int kNameCol = 2;
+constexpr int kCountersignPathsNameCol = 2;
 constexpr int kSingleCol = 3;
 constexpr int kHeadCol = 4;
 constexpr int kNoteCol = 5;
-constexpr int kSaveCol = 6;
-constexpr int kStopCol = 7;
+constexpr int kCountersignPathsSaveCol = 6;
+constexpr int kCountersignPathsStopCol = 7;
 constexpr int kCoverageCol = 8;
 constexpr int kStepsCol = 9;
 constexpr int kSealCol = 10;
 constexpr int kDocumentCol = 11;
-constexpr int kIdCol = 12;
+constexpr int kCountersignPathsIdCol = 12;
 
-const QString kTick = QStringLiteral("√");
-const QString kSave = QStringLiteral("保存");
-const QString kStop = QStringLiteral("终止");
-const QString kRestore = QStringLiteral("恢复");
-const QString kSet = QStringLiteral("设置");
+const QString kCountersignPathsTick = QStringLiteral("√");
+const QString kCountersignPathsSave = QStringLiteral("保存");
+const QString kCountersignPathsStop = QStringLiteral("终止");
+const QString kCountersignPathsRestore = QStringLiteral("恢复");
+const QString kCountersignPathsSet = QStringLiteral("设置");
 const QString kNone = QStringLiteral("无");
 
 QColor blue() { return vb::VbColor(vb::kVbBlue); }
@@ -120,17 +120,18 @@ frm合同审批会签路径::frm合同审批会签路径() : Form(QStringLiteral
     const GridCellEditor::TextColumn typed{Text1, GridCellEditor::KeyFilter::None,
                                            GridCellEditor::Focus::SelectAllFromStart};
     m_cells->SetCustomColumn(kNumberCol, [this] { numberClicked(); });
-    m_cells->SetTextColumn(kNameCol, typed);
+    m_cells->SetTextColumn(kCountersignPathsNameCol, typed);
     m_cells->SetTextColumn(kNoteCol, typed);
-    m_cells->SetTickColumn(kSingleCol, kTick);
-    m_cells->SetTickColumn(kHeadCol, kTick);
-    m_cells->SetActionColumn(kSaveCol, {{kSave, blue(), [this] { save(); }}});
-    m_cells->SetActionColumn(kStopCol, {{kStop, red(), [this] { stopOrRestore(false); }},
-                                        {kRestore, red(), [this] { stopOrRestore(true); }}});
-    m_cells->SetActionColumn(kCoverageCol, {{kSet, QColor(), [this] { openCoverage(); }}});
-    m_cells->SetActionColumn(kStepsCol, {{kSet, QColor(), [this] { openSteps(); }}});
-    m_cells->SetActionColumn(kSealCol, {{kSet, QColor(), [this] { openSeal(); }}});
-    m_cells->SetActionColumn(kDocumentCol, {{kSet, QColor(), [this] { openDocumentPanel(); }}});
+    m_cells->SetTickColumn(kSingleCol, kCountersignPathsTick);
+    m_cells->SetTickColumn(kHeadCol, kCountersignPathsTick);
+    m_cells->SetActionColumn(kCountersignPathsSaveCol, {{kCountersignPathsSave, blue(), [this] { save(); }}});
+    m_cells->SetActionColumn(kCountersignPathsStopCol,
+                             {{kCountersignPathsStop, red(), [this] { stopOrRestore(false); }},
+                              {kCountersignPathsRestore, red(), [this] { stopOrRestore(true); }}});
+    m_cells->SetActionColumn(kCoverageCol, {{kCountersignPathsSet, QColor(), [this] { openCoverage(); }}});
+    m_cells->SetActionColumn(kStepsCol, {{kCountersignPathsSet, QColor(), [this] { openSteps(); }}});
+    m_cells->SetActionColumn(kSealCol, {{kCountersignPathsSet, QColor(), [this] { openSeal(); }}});
+    m_cells->SetActionColumn(kDocumentCol, {{kCountersignPathsSet, QColor(), [this] { openDocumentPanel(); }}});
     m_cells->SetKeyRange(kNumberCol, kNoteCol, GridCellEditor::RangeEnd::Stay, GridCellEditor::Arrows::AtTextEdge);
     m_cells->SetHideWhenCellLeaves(true);
     m_cells->AttachPanel(Picture1, Image3);
@@ -157,18 +158,18 @@ std::optional<qint64> frm合同审批会签路径::rowId(int row) const
     if (row < grid.FixedRows() || row >= grid.Rows())
         return std::nullopt;
     bool numeric = false;
-    const qint64 id = grid.TextMatrix(row, kIdCol).toLongLong(&numeric);
+    const qint64 id = grid.TextMatrix(row, kCountersignPathsIdCol).toLongLong(&numeric);
     return numeric ? std::optional<qint64>(id) : std::nullopt;
 }
 
 void frm合同审批会签路径::writeActiveWords(int row, bool reloaded)
 {
     FlexGrid& grid = *MSFlexGrid1;
-    m_cells->WriteActionWord(row, kSaveCol, kSave);
-    m_cells->WriteActionWord(row, kStopCol, kStop);
+    m_cells->WriteActionWord(row, kCountersignPathsSaveCol, kCountersignPathsSave);
+    m_cells->WriteActionWord(row, kCountersignPathsStopCol, kCountersignPathsStop);
     for (int col : {kCoverageCol, kStepsCol}) {
         // A reloaded list shows them teal on cyan; a row saved or restored just now, cyan.
-        m_cells->WriteActionWord(row, col, kSet, reloaded ? teal() : cyan());
+        m_cells->WriteActionWord(row, col, kCountersignPathsSet, reloaded ? teal() : cyan());
         grid.SetCellBackColor(row, col, reloaded ? cyan() : QColor());
     }
 }
@@ -180,7 +181,7 @@ void frm合同审批会签路径::appendNewRow()
     grid.SetRows(row + 1);
     grid.SetTextMatrix(row, kNumberCol, kGenerated);
     grid.SetCellForeColor(row, kNumberCol, blue());
-    m_cells->WriteActionWord(row, kSaveCol, kSave);
+    m_cells->WriteActionWord(row, kCountersignPathsSaveCol, kCountersignPathsSave);
 }
 
 void frm合同审批会签路径::刷新路径()
@@ -202,18 +203,18 @@ void frm合同审批会签路径::刷新路径()
         grid.SetRows(row + 1);
         grid.SetTextMatrix(row, 0, QString::number(row));
         grid.SetTextMatrix(row, kNumberCol, path.number);
-        grid.SetTextMatrix(row, kNameCol, path.name);
-        grid.SetTextMatrix(row, kSingleCol, path.singleLevel ? kTick : QString());
-        grid.SetTextMatrix(row, kHeadCol, path.headApproval ? kTick : QString());
+        grid.SetTextMatrix(row, kCountersignPathsNameCol, path.name);
+        grid.SetTextMatrix(row, kSingleCol, path.singleLevel ? kCountersignPathsTick : QString());
+        grid.SetTextMatrix(row, kHeadCol, path.headApproval ? kCountersignPathsTick : QString());
         grid.SetTextMatrix(row, kNoteCol, path.note);
-        grid.SetTextMatrix(row, kIdCol, QString::number(path.id));
+        grid.SetTextMatrix(row, kCountersignPathsIdCol, QString::number(path.id));
         if (path.stopped) {
-            m_cells->WriteActionWord(row, kStopCol, kRestore);
+            m_cells->WriteActionWord(row, kCountersignPathsStopCol, kCountersignPathsRestore);
             continue;
         }
         writeActiveWords(row, true);
         for (const auto& [col, set] : {std::pair{kSealCol, path.hasSeal}, std::pair{kDocumentCol, path.hasDocument}}) {
-            m_cells->WriteActionWord(row, col, kSet, teal());
+            m_cells->WriteActionWord(row, col, kCountersignPathsSet, teal());
             grid.SetCellBackColor(row, col, cyan());
             if (set)
                 grid.SetCellPicture(row, col, dot);
@@ -222,7 +223,7 @@ void frm合同审批会签路径::刷新路径()
     appendNewRow();
     grid.SetRedraw(true);
     grid.SetRow(grid.Rows() - 1);
-    grid.SetCol(kSaveCol);
+    grid.SetCol(kCountersignPathsSaveCol);
 }
 
 void frm合同审批会签路径::numberClicked()
@@ -249,13 +250,13 @@ qint64 frm合同审批会签路径::新增路径()
     FlexGrid& grid = *MSFlexGrid1;
     const int row = grid.Row();
     const QString number = grid.TextMatrix(row, kNumberCol);
-    const QString name = grid.TextMatrix(row, kNameCol);
+    const QString name = grid.TextMatrix(row, kCountersignPathsNameCol);
     const QString nameEmpty = QStringLiteral("路径名称为空，请输入新的路径名称！");
     PathWrite path;
     path.typeCode = m_typeCode;
     if (number == kGenerated) {
         if (name.trimmed().isEmpty()) {
-            refuse(nameEmpty, kNameCol);
+            refuse(nameEmpty, kCountersignPathsNameCol);
             return 0;
         }
     } else {
@@ -273,15 +274,15 @@ qint64 frm合同审批会签路径::新增路径()
             return 0;
         }
         if (name.trimmed().isEmpty()) {
-            refuse(nameEmpty, kNameCol);
+            refuse(nameEmpty, kCountersignPathsNameCol);
             return 0;
         }
         path.number = number;
     }
     path.name = name;
     path.note = grid.TextMatrix(row, kNoteCol);
-    path.singleLevel = grid.TextMatrix(row, kSingleCol) == kTick;
-    path.headApproval = grid.TextMatrix(row, kHeadCol) == kTick;
+    path.singleLevel = grid.TextMatrix(row, kSingleCol) == kCountersignPathsTick;
+    path.headApproval = grid.TextMatrix(row, kHeadCol) == kCountersignPathsTick;
     path.user = LoginSession.gUserCode;
     const db::Result<std::optional<NewPath>> added = InsertCountersignPath(path);
     if (!added) {
@@ -303,14 +304,14 @@ bool frm合同审批会签路径::修改路径()
     FlexGrid& grid = *MSFlexGrid1;
     const int row = grid.Row();
     PathWrite path;
-    path.name = grid.TextMatrix(row, kNameCol);
+    path.name = grid.TextMatrix(row, kCountersignPathsNameCol);
     if (path.name.trimmed().isEmpty()) {
         ui::MsgBox(QStringLiteral("请输入路径名称"));
         return false;
     }
     path.note = grid.TextMatrix(row, kNoteCol);
-    path.singleLevel = grid.TextMatrix(row, kSingleCol) == kTick;
-    path.headApproval = grid.TextMatrix(row, kHeadCol) == kTick;
+    path.singleLevel = grid.TextMatrix(row, kSingleCol) == kCountersignPathsTick;
+    path.headApproval = grid.TextMatrix(row, kHeadCol) == kCountersignPathsTick;
     const std::optional<qint64> id = rowId(row);
     if (!id)
         return false;
@@ -340,7 +341,7 @@ void frm合同审批会签路径::save()
     if (id == 0)
         return;
     grid.SetTextMatrix(row, 0, QString::number(row));
-    grid.SetTextMatrix(row, kIdCol, QString::number(id));
+    grid.SetTextMatrix(row, kCountersignPathsIdCol, QString::number(id));
     writeActiveWords(row, false);
     appendNewRow();
 }
@@ -374,12 +375,12 @@ void frm合同审批会签路径::openSteps()
     const FlexGrid& grid = *MSFlexGrid1;
     const int row = grid.Row();
     PathStepsContext context;
-    context.heading = QStringLiteral("编辑“") + grid.TextMatrix(row, kNumberCol) + u' ' + grid.TextMatrix(row, kNameCol)
-                    + QStringLiteral("”的详细路径");
+    context.heading = QStringLiteral("编辑“") + grid.TextMatrix(row, kNumberCol) + u' '
+                    + grid.TextMatrix(row, kCountersignPathsNameCol) + QStringLiteral("”的详细路径");
     context.pathNumber = grid.TextMatrix(row, kNumberCol);
     context.typeCode = m_typeCode;
     // As shown, an unsaved tick included.
-    context.singleLevel = grid.TextMatrix(row, kSingleCol) == kTick;
+    context.singleLevel = grid.TextMatrix(row, kSingleCol) == kCountersignPathsTick;
     ShowPathSteps(context);
 }
 
@@ -388,7 +389,8 @@ void frm合同审批会签路径::openCoverage()
     const FlexGrid& grid = *MSFlexGrid1;
     const int row = grid.Row();
     const QString number = grid.TextMatrix(row, kNumberCol);
-    ShowPathCoverage(QStringLiteral("编辑“") + number + u' ' + grid.TextMatrix(row, kNameCol) + QStringLiteral("”的部门"),
+    ShowPathCoverage(QStringLiteral("编辑“") + number + u' ' + grid.TextMatrix(row, kCountersignPathsNameCol)
+                         + QStringLiteral("”的部门"),
                      number);
 }
 

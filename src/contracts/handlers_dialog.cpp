@@ -25,28 +25,28 @@
 
 namespace {
 
-constexpr int kDeptCol = 1;
-constexpr int kPositionCol = 2;
+constexpr int kHandlersDeptCol = 1;
+constexpr int kHandlersPositionCol = 2;
 constexpr int kPersonCol = 3;
 constexpr int kDraftCol = 4;
 constexpr int kViewCol = 5;
-constexpr int kSaveCol = 6;
-constexpr int kStopCol = 7;
+constexpr int kHandlersSaveCol = 6;
+constexpr int kHandlersStopCol = 7;
 constexpr int kDeptsCol = 8;
 constexpr int kTypesCol = 9;
-constexpr int kIdCol = 10;
+constexpr int kHandlersIdCol = 10;
 
-const QString kTick = QStringLiteral("√");
-const QString kSave = QStringLiteral("保存");
-const QString kStop = QStringLiteral("终止");
-const QString kRestore = QStringLiteral("恢复");
-const QString kSet = QStringLiteral("设置");
-const QString kSystem = QStringLiteral("系统提示");
+const QString kHandlersTick = QStringLiteral("√");
+const QString kHandlersSave = QStringLiteral("保存");
+const QString kHandlersStop = QStringLiteral("终止");
+const QString kHandlersRestore = QStringLiteral("恢复");
+const QString kHandlersSet = QStringLiteral("设置");
+const QString kHandlersSystem = QStringLiteral("系统提示");
 const QString kPositionKey = QStringLiteral("*G*");
 
 QColor setBack() { return QColor(52, 135, 113); }
 
-void tell(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbInformation, kSystem); }
+void tellHandlers(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbInformation, kHandlersSystem); }
 
 // The second blank-separated word; empty when there is none ("无" has no name).
 QString secondWord(const QString& text)
@@ -101,19 +101,20 @@ frm合同事务处理人设置::frm合同事务处理人设置() : Form(QStringL
     GridCellEditor::TextColumn person{Text1, GridCellEditor::KeyFilter::None, GridCellEditor::Focus::CaretAtEnd};
     person.picker = Command1;
     m_cells->SetTextColumn(kPersonCol, person);
-    for (int col : {kDeptCol, kPositionCol})
+    for (int col : {kHandlersDeptCol, kHandlersPositionCol})
         m_cells->SetCustomColumn(col, [this] { personClicked(); });
     for (int col : {kDraftCol, kViewCol})
         m_cells->SetCustomColumn(col, [this] { tickClicked(); });
-    m_cells->SetActionColumn(kSaveCol, {{kSave, vb::VbColor(vb::kVbBlue), [this] { saveClicked(); }}});
-    m_cells->SetActionColumn(kStopCol, {{kStop, vb::VbColor(vb::kVbRed), [this] { stopClicked(false); }},
-                                        {kRestore, vb::VbColor(vb::kVbRed), [this] { stopClicked(true); }}});
-    m_cells->SetActionColumn(kDeptsCol, {{kSet, QColor(Qt::white), [this] { openPickList(false); }}});
-    m_cells->SetActionColumn(kTypesCol, {{kSet, QColor(Qt::white), [this] { openPickList(true); }}});
+    m_cells->SetActionColumn(kHandlersSaveCol, {{kHandlersSave, vb::VbColor(vb::kVbBlue), [this] { saveClicked(); }}});
+    m_cells->SetActionColumn(kHandlersStopCol,
+                             {{kHandlersStop, vb::VbColor(vb::kVbRed), [this] { stopClicked(false); }},
+                              {kHandlersRestore, vb::VbColor(vb::kVbRed), [this] { stopClicked(true); }}});
+    m_cells->SetActionColumn(kDeptsCol, {{kHandlersSet, QColor(Qt::white), [this] { openPickList(false); }}});
+    m_cells->SetActionColumn(kTypesCol, {{kHandlersSet, QColor(Qt::white), [this] { openPickList(true); }}});
     m_cells->SetHideOnClick({Text1, Command1, TreeView1, List1});
     // The editor stays on its person cell while the grid scrolls.
     m_cells->SetHideOnScroll({});
-    m_cells->SetKeyRange(kDeptCol, kViewCol, GridCellEditor::RangeEnd::Stay, GridCellEditor::Arrows::AlongWithText);
+    m_cells->SetKeyRange(kHandlersDeptCol, kViewCol, GridCellEditor::RangeEnd::Stay, GridCellEditor::Arrows::AlongWithText);
 
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
@@ -134,7 +135,7 @@ void frm合同事务处理人设置::Form_Load()
     ShowSessionInStatusBar(*StatusBar1);
     for (int col = 0; col < MSFlexGrid1->Cols(); ++col)
         MSFlexGrid1->SetFixedAlignment(col, FlexGrid::flexAlignCenterCenter);
-    MSFlexGrid1->SetColWidth(kIdCol, 0);
+    MSFlexGrid1->SetColWidth(kHandlersIdCol, 0);
     DepartmentTreeOptions options;
     options.order = DepartmentOrder::DisplayPosition;
     options.clearFirst = true;
@@ -166,10 +167,10 @@ void frm合同事务处理人设置::LoadAttributeList()
 
 void frm合同事务处理人设置::writeActiveWords(int row)
 {
-    m_cells->WriteActionWord(row, kSaveCol, kSave);
-    m_cells->WriteActionWord(row, kStopCol, kStop);
+    m_cells->WriteActionWord(row, kHandlersSaveCol, kHandlersSave);
+    m_cells->WriteActionWord(row, kHandlersStopCol, kHandlersStop);
     for (int col : {kDeptsCol, kTypesCol}) {
-        m_cells->WriteActionWord(row, col, kSet);
+        m_cells->WriteActionWord(row, col, kHandlersSet);
         MSFlexGrid1->SetCellBackColor(row, col, setBack());
     }
 }
@@ -189,16 +190,16 @@ void frm合同事务处理人设置::列表(bool withStopped)
         const int row = grid.Rows();
         grid.SetRows(row + 1);
         grid.SetTextMatrix(row, 0, QString::number(row));
-        grid.SetTextMatrix(row, kDeptCol, CodeNameLine(h.dept, h.deptName));
-        grid.SetTextMatrix(row, kPositionCol, CodeNameLine(h.position, h.positionName));
+        grid.SetTextMatrix(row, kHandlersDeptCol, CodeNameLine(h.dept, h.deptName));
+        grid.SetTextMatrix(row, kHandlersPositionCol, CodeNameLine(h.position, h.positionName));
         grid.SetTextMatrix(row, kPersonCol, h.hasHolder ? CodeNameLine(h.holderNo, h.holderName) : QStringLiteral("无"));
-        grid.SetTextMatrix(row, kDraftCol, h.draft ? kTick : QString());
-        grid.SetTextMatrix(row, kViewCol, h.view ? kTick : QString());
+        grid.SetTextMatrix(row, kDraftCol, h.draft ? kHandlersTick : QString());
+        grid.SetTextMatrix(row, kViewCol, h.view ? kHandlersTick : QString());
         if (h.stopped)
-            m_cells->WriteActionWord(row, kStopCol, kRestore);
+            m_cells->WriteActionWord(row, kHandlersStopCol, kHandlersRestore);
         else
             writeActiveWords(row);
-        grid.SetTextMatrix(row, kIdCol, QString::number(h.id));
+        grid.SetTextMatrix(row, kHandlersIdCol, QString::number(h.id));
     }
     grid.setVisible(true);
     appendNewRow();
@@ -209,11 +210,11 @@ void frm合同事务处理人设置::appendNewRow()
     FlexGrid& grid = *MSFlexGrid1;
     const int row = grid.Rows();
     grid.SetRows(row + 1);
-    grid.SetTextMatrix(row, kDraftCol, kTick);
-    grid.SetTextMatrix(row, kViewCol, kTick);
-    m_cells->WriteActionWord(row, kSaveCol, kSave);
+    grid.SetTextMatrix(row, kDraftCol, kHandlersTick);
+    grid.SetTextMatrix(row, kViewCol, kHandlersTick);
+    m_cells->WriteActionWord(row, kHandlersSaveCol, kHandlersSave);
     grid.SetRow(row);
-    grid.SetCol(kDeptCol);
+    grid.SetCol(kHandlersDeptCol);
     m_cells->Dispatch();
 }
 
@@ -226,7 +227,7 @@ void frm合同事务处理人设置::personClicked()
 void frm合同事务处理人设置::tickClicked()
 {
     FlexGrid& grid = *MSFlexGrid1;
-    grid.SetText(grid.Text().isEmpty() ? kTick : QString());
+    grid.SetText(grid.Text().isEmpty() ? kHandlersTick : QString());
     // Where it last stood, still over its person cell.
     Text1->show();
     Text1->raise();
@@ -236,18 +237,19 @@ qint64 frm合同事务处理人设置::新增()
 {
     const FlexGrid& grid = *MSFlexGrid1;
     const int row = grid.Row();
-    if (grid.TextMatrix(row, kDeptCol).isEmpty()) {
-        tell(QStringLiteral("请确定合同事务处理人！"));
+    if (grid.TextMatrix(row, kHandlersDeptCol).isEmpty()) {
+        tellHandlers(QStringLiteral("请确定合同事务处理人！"));
         return 0;
     }
-    const HandlerWrite handler{CodeOfItem(grid.TextMatrix(row, kDeptCol)), CodeOfItem(grid.TextMatrix(row, kPositionCol)),
+    const HandlerWrite handler{CodeOfItem(grid.TextMatrix(row, kHandlersDeptCol)),
+                               CodeOfItem(grid.TextMatrix(row, kHandlersPositionCol)),
                                !grid.TextMatrix(row, kDraftCol).isEmpty(), !grid.TextMatrix(row, kViewCol).isEmpty()};
     const db::Result<qint64> id = InsertContractHandler(handler);
     if (!id) {
         ReportContractFailure(id.error());
         return 0;
     }
-    MSFlexGrid1->SetTextMatrix(row, kIdCol, QString::number(*id));
+    MSFlexGrid1->SetTextMatrix(row, kHandlersIdCol, QString::number(*id));
     return *id;
 }
 
@@ -255,13 +257,15 @@ void frm合同事务处理人设置::保存()
 {
     const FlexGrid& grid = *MSFlexGrid1;
     const int row = grid.Row();
-    if (grid.TextMatrix(row, kDeptCol).isEmpty()) {
+    if (grid.TextMatrix(row, kHandlersDeptCol).isEmpty()) {
         ui::MsgBox(QStringLiteral("合同事务处理人不能空"));
         return;
     }
-    const HandlerWrite handler{CodeOfItem(grid.TextMatrix(row, kDeptCol)), CodeOfItem(grid.TextMatrix(row, kPositionCol)),
+    const HandlerWrite handler{CodeOfItem(grid.TextMatrix(row, kHandlersDeptCol)),
+                               CodeOfItem(grid.TextMatrix(row, kHandlersPositionCol)),
                                !grid.TextMatrix(row, kDraftCol).isEmpty(), !grid.TextMatrix(row, kViewCol).isEmpty()};
-    if (const db::Status written = UpdateContractHandler(grid.TextMatrix(row, kIdCol).toLongLong(), handler); !written)
+    if (const db::Status written = UpdateContractHandler(grid.TextMatrix(row, kHandlersIdCol).toLongLong(), handler);
+        !written)
         reportWriteFailure(written.error());
 }
 
@@ -275,7 +279,7 @@ void frm合同事务处理人设置::reportWriteFailure(const db::Error& error)
 void frm合同事务处理人设置::saveClicked()
 {
     const int row = MSFlexGrid1->Row();
-    if (!MSFlexGrid1->TextMatrix(row, kIdCol).isEmpty()) {
+    if (!MSFlexGrid1->TextMatrix(row, kHandlersIdCol).isEmpty()) {
         保存();
         return;
     }
@@ -289,21 +293,21 @@ bool frm合同事务处理人设置::askAndWrite(const QString& verb, db::Status
 {
     const FlexGrid& grid = *MSFlexGrid1;
     const int row = grid.Row();
-    const QString question = QStringLiteral("确认要") + verb + secondWord(grid.TextMatrix(row, kDeptCol))
-                           + secondWord(grid.TextMatrix(row, kPositionCol))
+    const QString question = QStringLiteral("确认要") + verb + secondWord(grid.TextMatrix(row, kHandlersDeptCol))
+                           + secondWord(grid.TextMatrix(row, kHandlersPositionCol))
                            + secondWord(grid.TextMatrix(row, kPersonCol)) + QStringLiteral("合同事务处理人的设置？");
     if (ui::MsgBox(question, ui::vbYesNo) != ui::vbYes)
         return false;
-    if (const db::Status written = write(grid.TextMatrix(row, kIdCol).toLongLong()); !written) {
+    if (const db::Status written = write(grid.TextMatrix(row, kHandlersIdCol).toLongLong()); !written) {
         reportWriteFailure(written.error());
         return false;
     }
     return true;
 }
 
-bool frm合同事务处理人设置::终止() { return askAndWrite(kStop, StopContractHandler); }
+bool frm合同事务处理人设置::终止() { return askAndWrite(kHandlersStop, StopContractHandler); }
 
-bool frm合同事务处理人设置::恢复() { return askAndWrite(kRestore, RestoreContractHandler); }
+bool frm合同事务处理人设置::恢复() { return askAndWrite(kHandlersRestore, RestoreContractHandler); }
 
 void frm合同事务处理人设置::stopClicked(bool restore)
 {
@@ -316,8 +320,8 @@ void frm合同事务处理人设置::stopClicked(bool restore)
     }
     if (!终止())
         return;
-    m_cells->WriteActionWord(row, kStopCol, kRestore);
-    for (int col : {kSaveCol, kDeptsCol, kTypesCol})
+    m_cells->WriteActionWord(row, kHandlersStopCol, kHandlersRestore);
+    for (int col : {kHandlersSaveCol, kDeptsCol, kTypesCol})
         grid.SetTextMatrix(row, col, QString());
 }
 
@@ -325,13 +329,14 @@ void frm合同事务处理人设置::openPickList(bool types)
 {
     const FlexGrid& grid = *MSFlexGrid1;
     const int row = grid.Row();
-    const QString heading =
-        secondWord(grid.TextMatrix(row, kDeptCol)) + u' ' + secondWord(grid.TextMatrix(row, kPositionCol))
-        + (types ? QStringLiteral("的合同事务处理对应合同类型授权") : QStringLiteral("的合同事务处理部门范围"));
+    const QString heading = secondWord(grid.TextMatrix(row, kHandlersDeptCol)) + u' '
+                          + secondWord(grid.TextMatrix(row, kHandlersPositionCol))
+                          + (types ? QStringLiteral("的合同事务处理对应合同类型授权")
+                                   : QStringLiteral("的合同事务处理部门范围"));
     if (types)
-        ShowHandlerTypes(heading, grid.TextMatrix(row, kIdCol));
+        ShowHandlerTypes(heading, grid.TextMatrix(row, kHandlersIdCol));
     else
-        ShowHandlerDepartments(heading, grid.TextMatrix(row, kIdCol));
+        ShowHandlerDepartments(heading, grid.TextMatrix(row, kHandlersIdCol));
 }
 
 QString frm合同事务处理人设置::属性条件() const
@@ -347,7 +352,7 @@ QString frm合同事务处理人设置::属性条件() const
 void frm合同事务处理人设置::Command1_Click()
 {
     if (List1->ListCount() == 0) {
-        tell(QStringLiteral("岗位属性没有设置，\n请在岗位类型设置中去编辑岗位属性！"));
+        tellHandlers(QStringLiteral("岗位属性没有设置，\n请在岗位类型设置中去编辑岗位属性！"));
         Command4->setFocus();
         return;
     }
@@ -399,8 +404,8 @@ void frm合同事务处理人设置::TreeView1_NodeClick(TreeNode* node)
         const qsizetype bracket = text.indexOf(u'[');
         QString holder = bracket < 0 ? QString() : text.mid(bracket + 1);
         holder.remove(u'[').remove(u']');
-        grid.SetTextMatrix(row, kDeptCol, node->Parent() ? node->Parent()->Text() : QString());
-        grid.SetTextMatrix(row, kPositionCol, bracket < 0 ? text : text.left(bracket));
+        grid.SetTextMatrix(row, kHandlersDeptCol, node->Parent() ? node->Parent()->Text() : QString());
+        grid.SetTextMatrix(row, kHandlersPositionCol, bracket < 0 ? text : text.left(bracket));
         grid.SetTextMatrix(row, kPersonCol, holder);
         Text1->SetText(grid.TextMatrix(row, kPersonCol));
         TreeView1->hide();
@@ -433,7 +438,7 @@ void frm合同事务处理人设置::LoadFilteredPositions(const QString& text, 
             codes << CodeOfItem(List1->List(i));
     }
     if (codes.isEmpty()) {
-        tell(QStringLiteral("请选择岗位属性条件！"));
+        tellHandlers(QStringLiteral("请选择岗位属性条件！"));
         return;
     }
     const db::Result<QList<HandlerPosition>> positions = ReadFilteredPositions(codes, CodeOfItem(text));
@@ -447,8 +452,8 @@ void frm合同事务处理人设置::LoadFilteredPositions(const QString& text, 
                              kPositionImage);
     }
     if (positions->isEmpty()) {
-        tell(QStringLiteral("部门【") + text
-             + QStringLiteral("】的岗位类别没有关联岗位属性，\n请在岗位类别设置中去关联！"));
+        tellHandlers(QStringLiteral("部门【") + text
+                     + QStringLiteral("】的岗位类别没有关联岗位属性，\n请在岗位类别设置中去关联！"));
         TreeView1->hide();
         Command4->setFocus();
     }

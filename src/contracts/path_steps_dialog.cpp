@@ -20,13 +20,13 @@
 
 namespace {
 
-constexpr int kDeptCol = 1;
-constexpr int kPositionCol = 2;
+constexpr int kPathStepsDeptCol = 1;
+constexpr int kPathStepsPositionCol = 2;
 constexpr int kDecisionCol = 3;
 constexpr int kStepCol = 4;
-constexpr int kIdCol = 5;
+constexpr int kPathStepsIdCol = 5;
 
-const QString kNew = QStringLiteral("新增");
+const QString kPathStepsNew = QStringLiteral("新增");
 const QString kCancel = QStringLiteral("取消");
 const QString kHas = QStringLiteral("有");
 const QString kHasNot = QStringLiteral("无");
@@ -34,7 +34,7 @@ const QString kSingle = QStringLiteral("单级");
 const QString kStepwise = QStringLiteral("逐级");
 const QList<int> kWidened{0, 1, 2, 3, 4};
 
-void tell(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbInformation, QStringLiteral("系统提示")); }
+void tellSteps(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbInformation, QStringLiteral("系统提示")); }
 
 QString positionLine(const QString& code, const QString& name, const QString& holder)
 {
@@ -84,7 +84,7 @@ frm合同会签路径详细设置::frm合同会签路径详细设置() : Form(QS
     Label2 = PlaceLabel(this, QString(), 240, 4845, 8520, 255, QStringLiteral("Label2"));
     darkRed(Label2);
 
-    Command6 = PlaceButton(this, QStringLiteral("Command6"), kNew, 3000, 5400, 1200, 400);
+    Command6 = PlaceButton(this, QStringLiteral("Command6"), kPathStepsNew, 3000, 5400, 1200, 400);
     Command9 = PlaceButton(this, QStringLiteral("Command9"), QStringLiteral("保存"), 4440, 5400, 1200, 400);
     Command8 = PlaceButton(this, QStringLiteral("Command8"), QStringLiteral("删除"), 5880, 5400, 1200, 400);
     Command1 = PlaceButton(this, QStringLiteral("Command1"), QStringLiteral("关闭"), 7320, 5400, 1200, 400);
@@ -137,7 +137,7 @@ void frm合同会签路径详细设置::Form_Activate() { LoadPathSteps(); }
 void frm合同会签路径详细设置::setAdding(bool adding)
 {
     m_adding = adding;
-    Command6->setText(adding ? kCancel : kNew);
+    Command6->setText(adding ? kCancel : kPathStepsNew);
 }
 
 void frm合同会签路径详细设置::LoadPathSteps()
@@ -155,13 +155,13 @@ void frm合同会签路径详细设置::LoadPathSteps()
     ColumnWidener widener(grid, *this, 90);
     for (const PathStep& step : *steps) {
         const int row = AppendNumberedRow(grid);
-        grid.SetTextMatrix(row, kDeptCol, CodeNameLine(step.deptCode, step.deptName));
+        grid.SetTextMatrix(row, kPathStepsDeptCol, CodeNameLine(step.deptCode, step.deptName));
         grid.SetTextMatrix(
-            row, kPositionCol,
+            row, kPathStepsPositionCol,
             positionLine(step.positionCode, step.positionName, step.holder.isEmpty() ? kHasNot : step.holder));
         grid.SetTextMatrix(row, kDecisionCol, step.decision ? kHas : kHasNot);
         grid.SetTextMatrix(row, kStepCol, singleLevel() ? QStringLiteral("0") : QString::number(step.step));
-        grid.SetTextMatrix(row, kIdCol, QString::number(step.id));
+        grid.SetTextMatrix(row, kPathStepsIdCol, QString::number(step.id));
         widener.toRow(row, kWidened);
     }
     grid.setVisible(true);
@@ -184,8 +184,8 @@ void frm合同会签路径详细设置::clearFields()
 void frm合同会签路径详细设置::showRow(int row)
 {
     const FlexGrid& grid = *MSFlexGrid2;
-    Text13->SetText(grid.TextMatrix(row, kDeptCol));
-    Combo5->SetText(grid.TextMatrix(row, kPositionCol));
+    Text13->SetText(grid.TextMatrix(row, kPathStepsDeptCol));
+    Combo5->SetText(grid.TextMatrix(row, kPathStepsPositionCol));
     Check2->SetValue(grid.TextMatrix(row, kDecisionCol) == kHas ? CheckBox::vbChecked : CheckBox::vbUnchecked);
 }
 
@@ -259,12 +259,12 @@ void frm合同会签路径详细设置::Text13_Change()
 void frm合同会签路径详细设置::Command9_Click()
 {
     if (Text13->Text().trimmed().isEmpty()) {
-        tell(QStringLiteral("请选择部门！"));
+        tellSteps(QStringLiteral("请选择部门！"));
         return;
     }
     const QString position = Combo5->Text();
     if (position.isEmpty()) {
-        tell(QStringLiteral("请选择岗位！"));
+        tellSteps(QStringLiteral("请选择岗位！"));
         return;
     }
     PathStepWrite step;
@@ -281,14 +281,14 @@ void frm合同会签路径详细设置::Command9_Click()
         return;
     }
     if (!*known) {
-        tell(QStringLiteral("请选择岗位！"));
+        tellSteps(QStringLiteral("请选择岗位！"));
         return;
     }
     FlexGrid& grid = *MSFlexGrid2;
     if (m_adding) {
         for (int row = grid.FixedRows(); row < grid.Rows(); ++row) {
-            if (grid.TextMatrix(row, kPositionCol) == position) {
-                tell(QStringLiteral("此岗位信息已存在，不能新增！"));
+            if (grid.TextMatrix(row, kPathStepsPositionCol) == position) {
+                tellSteps(QStringLiteral("此岗位信息已存在，不能新增！"));
                 return;
             }
         }
@@ -316,15 +316,15 @@ void frm合同会签路径详细设置::Command9_Click()
             return;
         }
     }
-    grid.SetTextMatrix(row, kDeptCol, Text13->Text());
-    grid.SetTextMatrix(row, kPositionCol, position);
+    grid.SetTextMatrix(row, kPathStepsDeptCol, Text13->Text());
+    grid.SetTextMatrix(row, kPathStepsPositionCol, position);
     grid.SetTextMatrix(row, kDecisionCol, step.decision ? kHas : kHasNot);
     grid.SetTextMatrix(row, kStepCol, QString::number(step.step));
-    grid.SetTextMatrix(row, kIdCol, QString::number(id));
+    grid.SetTextMatrix(row, kPathStepsIdCol, QString::number(id));
     WidenColumnsToRow(grid, row, *this, 90, kWidened);
     HighlightRow(grid, row);
-    tell(m_adding ? QStringLiteral("当前路径的部门及岗位新增保存成功！")
-                  : QStringLiteral("当前路径的部门及岗位修改保存成功！"));
+    tellSteps(m_adding ? QStringLiteral("当前路径的部门及岗位新增保存成功！")
+                       : QStringLiteral("当前路径的部门及岗位修改保存成功！"));
     setAdding(false);
 }
 
@@ -352,8 +352,8 @@ void frm合同会签路径详细设置::Command8_Click()
     const std::optional<qint64> id = RowId(grid, row);
     if (row < 0 || !id)
         return;
-    const QStringList dept = grid.TextMatrix(row, kDeptCol).split(u' ');
-    const QStringList place = grid.TextMatrix(row, kPositionCol).split(u' ');
+    const QStringList dept = grid.TextMatrix(row, kPathStepsDeptCol).split(u' ');
+    const QStringList place = grid.TextMatrix(row, kPathStepsPositionCol).split(u' ');
     const QString question = QStringLiteral("确认要删除 ") + dept.value(1) + u' ' + place.value(1) + place.value(2)
                            + QStringLiteral(" 这个会签环节？");
     if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion) != ui::vbYes)

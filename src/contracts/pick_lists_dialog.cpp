@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString kSystem = QStringLiteral("系统提示");
+const QString kPickListsSystem = QStringLiteral("系统提示");
 
 QString captionOf(PickList list)
 {
@@ -314,7 +314,8 @@ void ContractPickListDialog::Command2_Click()
             LoadList();
         return;
     }
-    ui::MsgBox(QStringLiteral("添加的") + word() + QStringLiteral("已保存！"), ui::vbOKOnly | ui::vbInformation, kSystem);
+    ui::MsgBox(QStringLiteral("添加的") + word() + QStringLiteral("已保存！"), ui::vbOKOnly | ui::vbInformation,
+               kPickListsSystem);
     LoadList();
 }
 
@@ -350,7 +351,7 @@ void ContractPickListDialog::Command3_Click()
         }
     }
     Command3->setEnabled(false);
-    ui::MsgBox(word() + QStringLiteral("删除成功！"), ui::vbOKOnly | ui::vbInformation, kSystem);
+    ui::MsgBox(word() + QStringLiteral("删除成功！"), ui::vbOKOnly | ui::vbInformation, kPickListsSystem);
 }
 
 void ContractPickListDialog::Command4_Click()
@@ -359,7 +360,7 @@ void ContractPickListDialog::Command4_Click()
     for (int row = 1; row < grid.Rows(); ++row) {
         if (!grid.TextMatrix(row, 1).isEmpty() && grid.TextMatrix(row, 0).isEmpty()) {
             if (ui::MsgBox(QStringLiteral("您有添加的") + word() + QStringLiteral("没有保存，是否放弃保存？"),
-                           ui::vbYesNo | ui::vbQuestion, kSystem)
+                           ui::vbYesNo | ui::vbQuestion, kPickListsSystem)
                 != ui::vbYes)
                 return;
             break;

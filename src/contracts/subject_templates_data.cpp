@@ -44,7 +44,7 @@ QVariantList values(const TemplateWrite& fields)
 // gone, and keeps it from going until the commit. A write rather than a read, because on SQL
 // Server a read holds no lock and another user's delete could still come between it and the template
 // written under it.
-Status holdType(const QString& typeCode)
+Status holdTemplatesType(const QString& typeCode)
 {
     return gConn.execSome(QStringLiteral("UPDATE 合同类型 SET 合同类型编号 = 合同类型编号 WHERE 合同类型编号 = ?"),
                           {typeCode});
@@ -85,7 +85,7 @@ Result<qint64> InsertSubjectTemplate(const QString& typeCode, const TemplateWrit
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status().error();
-    if (const Status held = holdType(typeCode); !held)
+    if (const Status held = holdTemplatesType(typeCode); !held)
         return held.error();
     const Result<qint64> id = gConn.insert(
         QStringLiteral("合同类型对应标的模板"),

@@ -18,25 +18,25 @@
 
 namespace {
 
-constexpr int kNameCol = 1;
-constexpr int kIdCol = 7;
+constexpr int kSubjectTemplatesNameCol = 1;
+constexpr int kSubjectTemplatesIdCol = 7;
 constexpr int kQuantityCol = 3;
 constexpr int kAmountCol = 5;
 // The grid's blank space on both sides of a cell's text.
 constexpr double kCellMarginsTwips = 90;
-const QString kSystem = QStringLiteral("系统提示");
+const QString kSubjectTemplatesSystem = QStringLiteral("系统提示");
 
-void tell(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbInformation, kSystem); }
+void tellTemplates(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbInformation, kSubjectTemplatesSystem); }
 
 // The one error box of this dialog, for its loads and its writes alike.
 void report(const db::Error& error)
 {
     // A template another user deleted is told in words alone: its number would mean nothing.
     if (error.isRowNotFound()) {
-        tell(error.description);
+        tellTemplates(error.description);
         return;
     }
-    tell(QStringLiteral("错误号: %1 错误描述: %2").arg(error.number).arg(error.description));
+    tellTemplates(QStringLiteral("错误号: %1 错误描述: %2").arg(error.number).arg(error.description));
 }
 
 QString shown(const std::optional<double>& number)
@@ -208,7 +208,7 @@ void frm合同类型对应标的模板设置::刷新标的模板(const QString& 
             grid.SetRows(row + 1);
             grid.SetTextMatrix(row, 0, QString::number(row));
             writeRow(row, {t.name, t.unit, t.quantity, t.price, t.amount, t.note});
-            grid.SetTextMatrix(row, kIdCol, QString::number(t.id));
+            grid.SetTextMatrix(row, kSubjectTemplatesIdCol, QString::number(t.id));
         }
     }
     grid.SetRedraw(true);
@@ -258,7 +258,7 @@ void frm合同类型对应标的模板设置::Command2_Click()
     if (Label3[0]->text().isEmpty())
         return;
     if (Text2[0]->Text().trimmed().isEmpty()) {
-        tell(QStringLiteral("请输入合同标的模板的标的名称！"));
+        tellTemplates(QStringLiteral("请输入合同标的模板的标的名称！"));
         Text2[0]->setFocus();
         return;
     }
@@ -266,7 +266,7 @@ void frm合同类型对应标的模板设置::Command2_Click()
     for (int i = 2; i <= 4; ++i) {
         const QString typed = Text2[i]->Text().trimmed();
         if (!typed.isEmpty() && !vb::IsNumeric(typed)) {
-            tell(Text2[i]->accessibleName() + QStringLiteral("必须是数字！"));
+            tellTemplates(Text2[i]->accessibleName() + QStringLiteral("必须是数字！"));
             Text2[i]->setFocus();
             return;
         }
@@ -299,11 +299,11 @@ void frm合同类型对应标的模板设置::Command2_Click()
         grid.SetRows(row + 1);
         grid.SetTextMatrix(row, 0, QString::number(row));
         writeRow(row, fields);
-        grid.SetTextMatrix(row, kIdCol, QString::number(*id));
+        grid.SetTextMatrix(row, kSubjectTemplatesIdCol, QString::number(*id));
         grid.SetRow(row);
     } else {
         const int row = grid.Row();
-        const qint64 id = qint64(TemplateNumber(grid.TextMatrix(row, kIdCol)).value_or(0));
+        const qint64 id = qint64(TemplateNumber(grid.TextMatrix(row, kSubjectTemplatesIdCol)).value_or(0));
         if (const db::Status written = UpdateSubjectTemplate(id, fields); !written) {
             report(written.error());
             if (written.error().isRowNotFound())
@@ -312,7 +312,7 @@ void frm合同类型对应标的模板设置::Command2_Click()
         }
         writeRow(row, fields);
     }
-    tell(adding ? QStringLiteral("新增合同标的模板已保存！") : QStringLiteral("修改合同标的模板已保存！"));
+    tellTemplates(adding ? QStringLiteral("新增合同标的模板已保存！") : QStringLiteral("修改合同标的模板已保存！"));
     MSFlexGrid1_Click();
 }
 
@@ -322,21 +322,22 @@ void frm合同类型对应标的模板设置::Command3_Click()
     if (grid.Rows() == 1)
         return;
     if (m_adding) {
-        tell(QStringLiteral("当前在新增数据状态，不可做删除操作！"));
+        tellTemplates(QStringLiteral("当前在新增数据状态，不可做删除操作！"));
         return;
     }
     const int row = grid.Row();
-    if (ui::MsgBox(QStringLiteral("您确定要删除标的【") + grid.TextMatrix(row, kNameCol) + QStringLiteral("】吗？"),
-                   ui::vbYesNo | ui::vbQuestion, kSystem)
+    if (ui::MsgBox(QStringLiteral("您确定要删除标的【") + grid.TextMatrix(row, kSubjectTemplatesNameCol)
+                       + QStringLiteral("】吗？"),
+                   ui::vbYesNo | ui::vbQuestion, kSubjectTemplatesSystem)
         != ui::vbYes)
         return;
-    const qint64 id = qint64(TemplateNumber(grid.TextMatrix(row, kIdCol)).value_or(0));
+    const qint64 id = qint64(TemplateNumber(grid.TextMatrix(row, kSubjectTemplatesIdCol)).value_or(0));
     if (const db::Status deleted = DeleteSubjectTemplate(id); !deleted) {
         report(deleted.error());
         if (deleted.error().isRowNotFound())
             刷新标的模板(Label3[0]->text());
         return;
     }
-    tell(QStringLiteral("删除标的成功！"));
+    tellTemplates(QStringLiteral("删除标的成功！"));
     刷新标的模板(Label3[0]->text());
 }

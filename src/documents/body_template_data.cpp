@@ -20,7 +20,7 @@ QVariant OptionalText(const std::optional<QString>& text) { return text ? QVaria
 // keeps it from going until the commit. A write rather than a read, because on SQL Server a read
 // holds no lock and another user's delete could still come between it and the template written
 // under it.
-Status holdDocument(qint64 documentId)
+Status holdTemplateDocument(qint64 documentId)
 {
     return gConn.execOne(QStringLiteral("UPDATE XZ文件名称 SET 文件编号 = 文件编号 WHERE ID = ?"), {documentId});
 }
@@ -72,7 +72,7 @@ Result<qint64> SaveBodyTemplate(const TemplateSave& save)
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status().error();
-    if (const Status held = holdDocument(save.documentId); !held)
+    if (const Status held = holdTemplateDocument(save.documentId); !held)
         return held.error();
     const Result<db::Rows> rows = gConn.query(kSelectTemplate, {save.documentId});
     if (!rows)

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kNumberCol = 1;
+constexpr int kDocumentAttachmentsNumberCol = 1;
 constexpr int kTitleCol = 2;
 constexpr int kTypeCol = 3;
 constexpr double kWidenTwips = 90;
@@ -105,11 +105,12 @@ void DocumentAttachments::ShouDataToMsflexgrid3()
     MSFlexGrid3->SetRows(MSFlexGrid3->FixedRows());
     for (const Attachment& attachment : *attachments) {
         const int row = AppendNumberedRow(*MSFlexGrid3);
-        MSFlexGrid3->SetTextMatrix(row, kNumberCol, m_host.shownDocumentNumber());
+        MSFlexGrid3->SetTextMatrix(row, kDocumentAttachmentsNumberCol, m_host.shownDocumentNumber());
         MSFlexGrid3->SetTextMatrix(row, kTitleCol, attachment.title);
         MSFlexGrid3->SetTextMatrix(row, kTypeCol, attachment.fileType);
         MSFlexGrid3->SetTextMatrix(row, MSFlexGrid3->Cols() - 1, QString::number(attachment.id));
-        WidenColumnsToRow(*MSFlexGrid3, row, *parentWidget(), kWidenTwips, {0, kNumberCol, kTitleCol, kTypeCol});
+        WidenColumnsToRow(*MSFlexGrid3, row, *parentWidget(), kWidenTwips,
+                          {0, kDocumentAttachmentsNumberCol, kTitleCol, kTypeCol});
     }
 }
 
@@ -224,11 +225,12 @@ void DocumentAttachments::Command10_Click()
         id = *added;
         row = AppendNumberedRow(*MSFlexGrid3);
     }
-    MSFlexGrid3->SetTextMatrix(row, kNumberCol, number);
+    MSFlexGrid3->SetTextMatrix(row, kDocumentAttachmentsNumberCol, number);
     MSFlexGrid3->SetTextMatrix(row, kTitleCol, title);
     MSFlexGrid3->SetTextMatrix(row, kTypeCol, fileType);
     MSFlexGrid3->SetTextMatrix(row, MSFlexGrid3->Cols() - 1, QString::number(id));
-    WidenColumnsToRow(*MSFlexGrid3, row, *parentWidget(), kWidenTwips, {0, kNumberCol, kTitleCol, kTypeCol});
+    WidenColumnsToRow(*MSFlexGrid3, row, *parentWidget(), kWidenTwips,
+                      {0, kDocumentAttachmentsNumberCol, kTitleCol, kTypeCol});
     HighlightRow(*MSFlexGrid3, row);
 }
 
@@ -267,8 +269,8 @@ void DocumentAttachments::Command14_Click()
         ReportFailure(fileError(QStringLiteral("无法建立临时文件夹“%1”。").arg(temp)));
         return;
     }
-    const QString path = QDir(temp).filePath(
-        FileNameInFolder(MSFlexGrid3->TextMatrix(row, kNumberCol) + u'.' + MSFlexGrid3->TextMatrix(row, kTypeCol)));
+    const QString path = QDir(temp).filePath(FileNameInFolder(MSFlexGrid3->TextMatrix(row, kDocumentAttachmentsNumberCol)
+                                                              + u'.' + MSFlexGrid3->TextMatrix(row, kTypeCol)));
     if (const QString refused = db::DatabaseFileRefusal(path); !refused.isEmpty()) {
         ReportFailure(fileError(refused));
         return;

@@ -15,7 +15,7 @@ namespace {
 // keeps it from going until the commit. A write rather than a read, because on SQL Server a read
 // holds no lock and another user's delete could still come between it and the attachment written
 // under it.
-Status holdDocument(qint64 documentId)
+Status holdAttachmentsDocument(qint64 documentId)
 {
     return gConn.execOne(QStringLiteral("UPDATE XZ文件名称 SET 文件编号 = 文件编号 WHERE ID = ?"), {documentId});
 }
@@ -37,7 +37,7 @@ Result<qint64> AddAttachment(qint64 documentId, const QString& number, const QSt
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status().error();
-    if (const Status held = holdDocument(documentId); !held)
+    if (const Status held = holdAttachmentsDocument(documentId); !held)
         return held.error();
     const Result<qint64> id = gConn.insert(
         QStringLiteral("XZ文件附件模板"),

@@ -12,7 +12,7 @@ namespace {
 // keeps it from going until the commit. A write rather than a read, because on SQL Server a read
 // holds no lock and another user's delete could still come between it and the option written
 // under it.
-Status holdDocument(const QString& number)
+Status holdOptionsDocument(const QString& number)
 {
     return gConn.execSome(QStringLiteral("UPDATE XZ文件名称 SET 文件编号 = 文件编号 WHERE 文件编号 = ?"), {number});
 }
@@ -41,7 +41,7 @@ Result<qint64> AddDocumentOption(const QString& number, const QString& text)
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status().error();
-    if (const Status held = holdDocument(number); !held)
+    if (const Status held = holdOptionsDocument(number); !held)
         return held.error();
     const Result<qint64> id = gConn.insert(QStringLiteral("XZ文件辅助选项"),
                                            {QStringLiteral("文件编号"), QStringLiteral("选项")}, {number, text});

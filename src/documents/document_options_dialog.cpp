@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr double kClientWidth = 7200;
-constexpr double kClientHeight = 5040;
+constexpr double kDocumentOptionsClientWidth = 7200;
+constexpr double kDocumentOptionsClientHeight = 5040;
 
 // This dialog's failure report: number and text on two lines, titled "提示".
 void reportError(const db::Error& error)
@@ -23,7 +23,7 @@ void reportError(const db::Error& error)
 }
 
 // A change needs the option it changes; the error a missing choice or a vanished row gives.
-constexpr int kNoCurrentRow = 3021;
+constexpr int kDocumentOptionsNoCurrentRow = 3021;
 
 } // namespace
 
@@ -45,7 +45,7 @@ frmXZ文件辅助选项设置::frmXZ文件辅助选项设置() : Form(QStringLit
     Command3 = PlaceButton(this, QStringLiteral("Command3"), QStringLiteral("删除"), 2880, 4440, 1200, 400);
     Command4 = PlaceButton(this, QStringLiteral("Command4"), QStringLiteral("退出"), 5760, 4440, 1200, 400);
     StatusBar1 = AddStatusBar(QStringLiteral("StatusBar1"));
-    SetClientSizeTwips(kClientWidth, kClientHeight);
+    SetClientSizeTwips(kDocumentOptionsClientWidth, kDocumentOptionsClientHeight);
 
     connect(List1, &ListBox::Click, this, [this] { List1_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
@@ -111,7 +111,7 @@ void frmXZ文件辅助选项设置::Command2_Click()
     if (!m_adding) {
         const int index = List1->ListIndex();
         if (index < 0) {
-            reportError(db::Error{kNoCurrentRow, QStringLiteral("没有选中要修改的选项。")});
+            reportError(db::Error{kDocumentOptionsNoCurrentRow, QStringLiteral("没有选中要修改的选项。")});
             return;
         }
         if (const db::Status changed = ChangeDocumentOption(List1->ItemData(index).toLongLong(), text); !changed) {

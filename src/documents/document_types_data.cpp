@@ -11,8 +11,8 @@ using db::Status;
 namespace {
 
 const QString kCustomDocuments = QStringLiteral("自定义文件");
-const QString kYes = QStringLiteral("是");
-const QString kNo = QStringLiteral("否");
+const QString kStoredYes = QStringLiteral("是");
+const QString kStoredNo = QStringLiteral("否");
 
 bool flag(const db::Row& row, int column) { return row.toInt(column) != 0; }
 
@@ -175,7 +175,7 @@ Status WriteCustomDocumentsSwitch(bool allowed)
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status();
-    const QString value = allowed ? kYes : kNo;
+    const QString value = allowed ? kStoredYes : kStoredNo;
     const Result<qint64> rows = gConn.count(QStringLiteral("SELECT COUNT(*) FROM SystemSetup WHERE Code = ?"),
                                             {kCustomDocuments});
     if (!rows)

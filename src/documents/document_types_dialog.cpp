@@ -20,29 +20,29 @@
 
 namespace {
 
-const QString kCancel = QStringLiteral("取消");
-const QString kAdd = QStringLiteral("新增");
-const QString kSystemTitle = QStringLiteral("系统提示");
+const QString kDocumentTypesCancel = QStringLiteral("取消");
+const QString kDocumentTypesAdd = QStringLiteral("新增");
+const QString kDocumentTypesSystemTitle = QStringLiteral("系统提示");
 const QString kAnnouncement = QStringLiteral("公告");
 const QString kNotice = QStringLiteral("通知");
-const QString kYes = QStringLiteral("是");
-const QString kNo = QStringLiteral("否");
+const QString kShownYes = QStringLiteral("是");
+const QString kShownNo = QStringLiteral("否");
 const QString kDefaultDigits = QStringLiteral("000000");
 
-constexpr double kClientWidth = 13380;
-constexpr double kClientHeight = 7980;
+constexpr double kDocumentTypesClientWidth = 13380;
+constexpr double kDocumentTypesClientHeight = 7980;
 constexpr double kRightLeft = 3960;
 constexpr double kRightWidth = 9360;
 
 // Columns of the documents grid.
-constexpr int kNumberCol = 1;
-constexpr int kNameCol = 2;
+constexpr int kDocumentTypesNumberCol = 1;
+constexpr int kDocumentTypesNameCol = 2;
 constexpr int kMarkerCol = 3;
 constexpr int kKindCol = 4;
 constexpr int kApprovalCol = 5;
 
-TextBox* labelledBox(QWidget* parent, const QString& caption, const QString& name, double labelLeft, double top,
-                     double boxLeft, double boxWidth)
+TextBox* typeLabelledBox(QWidget* parent, const QString& caption, const QString& name, double labelLeft, double top,
+                         double boxLeft, double boxWidth)
 {
     return PlaceLabelled(PlaceLabel(parent, caption, labelLeft, top + 45, boxLeft - labelLeft, 255),
                          new TextBox(parent), name, boxLeft, top, boxWidth, 330);
@@ -66,7 +66,7 @@ FrmXZ文件类型及名称设置::FrmXZ文件类型及名称设置() : Form(QStr
 
     StatusBar1 = AddStatusBar(QStringLiteral("StatusBar1"));
     MakeSessionPanels(*StatusBar1);
-    SetClientSizeTwips(kClientWidth, kClientHeight);
+    SetClientSizeTwips(kDocumentTypesClientWidth, kDocumentTypesClientHeight);
 
     // The state before the first click, set before the handlers are connected.
     Option1[0]->SetValue(true);
@@ -102,10 +102,10 @@ void FrmXZ文件类型及名称设置::buildTypesFrame()
     MSFlexGrid1 = Place(new FlexGrid(frame), QStringLiteral("MSFlexGrid1"), 120, 300, 3600, 5160);
     MSFlexGrid1->setAccessibleName(QStringLiteral("文件类型"));
     MSFlexGrid1->SetFormatString(QStringLiteral("^序  |<类型编号  |<文件类型                     |"));
-    Text1 = labelledBox(frame, QStringLiteral("文件类型编号"), QStringLiteral("Text1"), 120, 5580, 1320, 2400);
-    Text2 = labelledBox(frame, QStringLiteral("文件类型"), QStringLiteral("Text2"), 120, 6000, 1320, 2400);
+    Text1 = typeLabelledBox(frame, QStringLiteral("文件类型编号"), QStringLiteral("Text1"), 120, 5580, 1320, 2400);
+    Text2 = typeLabelledBox(frame, QStringLiteral("文件类型"), QStringLiteral("Text2"), 120, 6000, 1320, 2400);
     Check5 = checkBox(frame, QStringLiteral("允许有自定义文件"), QStringLiteral("Check5"), 120, 6420, 3000);
-    Command1 = PlaceButton(frame, QStringLiteral("Command1"), kAdd, 120, 7320, 1140, 400);
+    Command1 = PlaceButton(frame, QStringLiteral("Command1"), kDocumentTypesAdd, 120, 7320, 1140, 400);
     Command2 = PlaceButton(frame, QStringLiteral("Command2"), QStringLiteral("确定"), 1350, 7320, 1140, 400);
     Command3 = PlaceButton(frame, QStringLiteral("Command3"), QStringLiteral("删除"), 2580, 7320, 1140, 400);
 }
@@ -119,11 +119,11 @@ void FrmXZ文件类型及名称设置::buildDocumentsFrame()
     MSFlexGrid2->SetFormatString(QStringLiteral(
         "<序   |<文件编号                |<文件名称                                              |<通知/公告|<流程类型|<审批文件|"));
 
-    Text3 = labelledBox(frame, QStringLiteral("文件编号"), QStringLiteral("Text3"), 120, 2160, 1020, 2400);
-    Text4 = labelledBox(frame, QStringLiteral("文件名称"), QStringLiteral("Text4"), 3600, 2160, 4500, 3300);
+    Text3 = typeLabelledBox(frame, QStringLiteral("文件编号"), QStringLiteral("Text3"), 120, 2160, 1020, 2400);
+    Text4 = typeLabelledBox(frame, QStringLiteral("文件名称"), QStringLiteral("Text4"), 3600, 2160, 4500, 3300);
     Check1 = checkBox(frame, QStringLiteral("审批文件"), QStringLiteral("Check1"), 7980, 2175, 1260);
-    Text7 = labelledBox(frame, QStringLiteral("文号组成：文头"), QStringLiteral("Text7"), 120, 2580, 1620, 1800);
-    Text8 = labelledBox(frame, QStringLiteral("流水号位数"), QStringLiteral("Text8"), 3600, 2580, 4680, 1200);
+    Text7 = typeLabelledBox(frame, QStringLiteral("文号组成：文头"), QStringLiteral("Text7"), 120, 2580, 1620, 1800);
+    Text8 = typeLabelledBox(frame, QStringLiteral("流水号位数"), QStringLiteral("Text8"), 3600, 2580, 4680, 1200);
     Check4 = checkBox(frame, QStringLiteral("部门简称"), QStringLiteral("Check4"), 1620, 2985, 1200);
     Check2 = checkBox(frame, QStringLiteral("年"), QStringLiteral("Check2"), 2940, 2985, 720);
     Check3 = checkBox(frame, QStringLiteral("月"), QStringLiteral("Check3"), 3720, 2985, 720);
@@ -144,7 +144,7 @@ void FrmXZ文件类型及名称设置::buildDocumentsFrame()
     Command15 = PlaceButton(Frame2, QStringLiteral("Command15"), QStringLiteral("使用部门"), 3840, 315, 1080, 360);
     Command7 = PlaceButton(Frame2, QStringLiteral("Command7"), QStringLiteral("流程设置"), 4980, 315, 1080, 360);
 
-    Command6 = PlaceButton(frame, QStringLiteral("Command6"), kAdd, 120, 4260, 1200, 400);
+    Command6 = PlaceButton(frame, QStringLiteral("Command6"), kDocumentTypesAdd, 120, 4260, 1200, 400);
     Command5 = PlaceButton(frame, QStringLiteral("Command5"), QStringLiteral("确定"), 1440, 4260, 1200, 400);
     Command4 = PlaceButton(frame, QStringLiteral("Command4"), QStringLiteral("删除"), 2760, 4260, 1200, 400);
     Command12 = PlaceButton(frame, QStringLiteral("Command12"), QStringLiteral("用印设置"), 4080, 4260, 1200, 400);
@@ -178,7 +178,7 @@ void FrmXZ文件类型及名称设置::Form_Load()
     if (const db::Result<std::optional<QString>> stored = ReadCustomDocumentsSwitch(); !stored)
         ReportFailure(stored.error());
     else
-        Check5->SetValue(!stored->has_value() || **stored == kYes ? CheckBox::vbChecked : CheckBox::vbUnchecked);
+        Check5->SetValue(!stored->has_value() || **stored == kShownYes ? CheckBox::vbChecked : CheckBox::vbUnchecked);
 
     PrepareGrid(*MSFlexGrid2);
     Frame4->Load();
@@ -230,14 +230,14 @@ void FrmXZ文件类型及名称设置::reportDocumentFailure(const db::Error& er
 void FrmXZ文件类型及名称设置::setTypesAdding(bool adding)
 {
     m_addingType = adding;
-    Command1->setText(adding ? kCancel : kAdd);
+    Command1->setText(adding ? kDocumentTypesCancel : kDocumentTypesAdd);
     Command3->setEnabled(!adding);
 }
 
 void FrmXZ文件类型及名称设置::setDocumentMode(DocumentMode mode)
 {
     m_documentMode = mode;
-    Command6->setText(mode == DocumentMode::Adding ? kCancel : kAdd);
+    Command6->setText(mode == DocumentMode::Adding ? kDocumentTypesCancel : kDocumentTypesAdd);
     Text3->setReadOnly(mode != DocumentMode::Adding);
 }
 
@@ -254,7 +254,7 @@ std::optional<QString> FrmXZ文件类型及名称设置::currentDocumentNumber()
     const int row = CurrentDataRow(*MSFlexGrid2);
     if (row < 0)
         return std::nullopt;
-    return MSFlexGrid2->TextMatrix(row, kNumberCol);
+    return MSFlexGrid2->TextMatrix(row, kDocumentTypesNumberCol);
 }
 
 QString FrmXZ文件类型及名称设置::shownDocumentNumber() const { return Text3->Text(); }
@@ -266,7 +266,7 @@ std::optional<AttachmentDocument> FrmXZ文件类型及名称设置::chosenDocume
     const int row = chosenDocumentRow();
     if (row < 0)
         return std::nullopt;
-    return AttachmentDocument{*RowId(*MSFlexGrid2, row), MSFlexGrid2->TextMatrix(row, kNumberCol)};
+    return AttachmentDocument{*RowId(*MSFlexGrid2, row), MSFlexGrid2->TextMatrix(row, kDocumentTypesNumberCol)};
 }
 
 void FrmXZ文件类型及名称设置::MSFlexGrid1_Click()
@@ -311,11 +311,11 @@ void FrmXZ文件类型及名称设置::ShouDataToMsflexgrid2(const QString& type
     }
     for (const DocumentName& d : *documents) {
         const int row = AppendNumberedRow(*MSFlexGrid2);
-        MSFlexGrid2->SetTextMatrix(row, kNumberCol, d.number);
-        MSFlexGrid2->SetTextMatrix(row, kNameCol, d.name);
+        MSFlexGrid2->SetTextMatrix(row, kDocumentTypesNumberCol, d.number);
+        MSFlexGrid2->SetTextMatrix(row, kDocumentTypesNameCol, d.name);
         MSFlexGrid2->SetTextMatrix(row, kMarkerCol, markerOf(d));
         MSFlexGrid2->SetTextMatrix(row, kKindCol, d.flowKind);
-        MSFlexGrid2->SetTextMatrix(row, kApprovalCol, d.approval ? kYes : kNo);
+        MSFlexGrid2->SetTextMatrix(row, kApprovalCol, d.approval ? kShownYes : kShownNo);
         MSFlexGrid2->SetRowData(row, d.common ? 1 : 0);
         MSFlexGrid2->SetTextMatrix(row, MSFlexGrid2->Cols() - 1, QString::number(d.id));
     }
@@ -328,15 +328,15 @@ void FrmXZ文件类型及名称设置::MSFlexGrid2_Click()
     const int row = CurrentDataRow(*MSFlexGrid2);
     if (row < 0)
         return;
-    Text3->SetText(MSFlexGrid2->TextMatrix(row, kNumberCol));
-    Text4->SetText(MSFlexGrid2->TextMatrix(row, kNameCol));
+    Text3->SetText(MSFlexGrid2->TextMatrix(row, kDocumentTypesNumberCol));
+    Text4->SetText(MSFlexGrid2->TextMatrix(row, kDocumentTypesNameCol));
     Text3->setReadOnly(true);
 
     const QString marker = MSFlexGrid2->TextMatrix(row, kMarkerCol);
     Option2[marker == kAnnouncement ? 0 : marker == kNotice ? 1 : 2]->SetValue(true);
     // A change of flow kind runs its check, a change of the common flag stores it (both at once).
     selectFlowKind(MSFlexGrid2->TextMatrix(row, kKindCol) == kMultiLevel);
-    Check1->SetValue(MSFlexGrid2->TextMatrix(row, kApprovalCol) == kYes ? CheckBox::vbChecked : CheckBox::vbUnchecked);
+    Check1->SetValue(MSFlexGrid2->TextMatrix(row, kApprovalCol) == kShownYes ? CheckBox::vbChecked : CheckBox::vbUnchecked);
     Check6->SetValue(MSFlexGrid2->RowData(row) != 0 ? CheckBox::vbChecked : CheckBox::vbUnchecked);
 
     setDocumentMode(DocumentMode::Editing);
@@ -448,12 +448,12 @@ NumberingRule FrmXZ文件类型及名称设置::shownRule() const
 void FrmXZ文件类型及名称设置::Command5_Click()
 {
     if (Text3->Text().trimmed().isEmpty()) {
-        ui::MsgBox(QStringLiteral("请输入文件编号！"), ui::vbOKOnly | ui::vbInformation, kSystemTitle);
+        ui::MsgBox(QStringLiteral("请输入文件编号！"), ui::vbOKOnly | ui::vbInformation, kDocumentTypesSystemTitle);
         Text3->setFocus();
         return;
     }
     if (Text4->Text().trimmed().isEmpty()) {
-        ui::MsgBox(QStringLiteral("请输入文件名称！"), ui::vbOKOnly | ui::vbInformation, kSystemTitle);
+        ui::MsgBox(QStringLiteral("请输入文件名称！"), ui::vbOKOnly | ui::vbInformation, kDocumentTypesSystemTitle);
         Text4->setFocus();
         return;
     }
@@ -476,7 +476,7 @@ void FrmXZ文件类型及名称设置::Command5_Click()
         }
         if (*exists) {
             ui::MsgBox(QStringLiteral("【") + save.number + QStringLiteral("】编号已经存在，请输入新的文件编号！"),
-                       ui::vbOKOnly | ui::vbInformation, kSystemTitle);
+                       ui::vbOKOnly | ui::vbInformation, kDocumentTypesSystemTitle);
             Text3->setFocus();
             return;
         }
@@ -502,11 +502,11 @@ void FrmXZ文件类型及名称设置::Command5_Click()
     }
     const int row = adding ? AppendNumberedRow(*MSFlexGrid2) : CurrentDataRow(*MSFlexGrid2);
     if (adding)
-        MSFlexGrid2->SetTextMatrix(row, kNumberCol, save.number);
-    MSFlexGrid2->SetTextMatrix(row, kNameCol, save.name);
+        MSFlexGrid2->SetTextMatrix(row, kDocumentTypesNumberCol, save.number);
+    MSFlexGrid2->SetTextMatrix(row, kDocumentTypesNameCol, save.name);
     MSFlexGrid2->SetTextMatrix(row, kMarkerCol, save.announcement ? kAnnouncement : save.notice ? kNotice : QString());
     MSFlexGrid2->SetTextMatrix(row, kKindCol, save.flowKind);
-    MSFlexGrid2->SetTextMatrix(row, kApprovalCol, save.approval ? kYes : kNo);
+    MSFlexGrid2->SetTextMatrix(row, kApprovalCol, save.approval ? kShownYes : kShownNo);
     MSFlexGrid2->SetTextMatrix(row, MSFlexGrid2->Cols() - 1, QString::number(*saved));
     MSFlexGrid2->SetRowData(row, save.common ? 1 : 0);
     MSFlexGrid2_Click();
@@ -592,7 +592,8 @@ bool FrmXZ文件类型及名称设置::多级改单级()
         reportDocumentFailure(converted.error());
         return false;
     }
-    if (const int row = CurrentDataRow(*MSFlexGrid2); row >= 0 && MSFlexGrid2->TextMatrix(row, kNumberCol) == number)
+    if (const int row = CurrentDataRow(*MSFlexGrid2);
+        row >= 0 && MSFlexGrid2->TextMatrix(row, kDocumentTypesNumberCol) == number)
         MSFlexGrid2->SetTextMatrix(row, kKindCol, kSingleLevel);
     // A routing dialog open on this document would otherwise go on numbering new steps.
     RepointOpenRoutingDialog(routingContext(false));
@@ -610,7 +611,8 @@ bool FrmXZ文件类型及名称设置::单级改多级()
         reportDocumentFailure(converted.error());
         return false;
     }
-    if (const int row = CurrentDataRow(*MSFlexGrid2); row >= 0 && MSFlexGrid2->TextMatrix(row, kNumberCol) == number)
+    if (const int row = CurrentDataRow(*MSFlexGrid2);
+        row >= 0 && MSFlexGrid2->TextMatrix(row, kDocumentTypesNumberCol) == number)
         MSFlexGrid2->SetTextMatrix(row, kKindCol, kMultiLevel);
     return true;
 }

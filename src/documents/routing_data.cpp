@@ -9,7 +9,7 @@ using db::Status;
 namespace {
 
 // What a read of a missing current row raises, for a document or step that is gone.
-constexpr int kNoCurrentRow = 3021;
+constexpr int kRoutingNoCurrentRow = 3021;
 
 const QStringList kStepColumns{QStringLiteral("文件编号"), QStringLiteral("部门编号"), QStringLiteral("岗位编号"),
                                QStringLiteral("环节序号"), QStringLiteral("单级流转"), QStringLiteral("需要回复")};
@@ -24,7 +24,7 @@ QVariantList stepValues(const StepWrite& step)
 // keeps it from going until the commit. A write rather than a read, because on SQL Server a read
 // holds no lock and another user's delete could still come between it and the step written
 // under it.
-Status holdDocument(const QString& number)
+Status holdRoutingDocument(const QString& number)
 {
     return gConn.execSome(QStringLiteral("UPDATE XZ文件名称 SET 文件编号 = 文件编号 WHERE 文件编号 = ?"), {number});
 }
@@ -57,7 +57,7 @@ Result<RoutingFlags> ReadRoutingFlags(const QString& number)
     if (!flags)
         return flags.error();
     if (flags->isEmpty())
-        return db::Error{kNoCurrentRow, QStringLiteral("没有编号为“%1”的文件，可能已被他人删除。").arg(number)};
+        return db::Error{kRoutingNoCurrentRow, QStringLiteral("没有编号为“%1”的文件，可能已被他人删除。").arg(number)};
     return flags->first();
 }
 
@@ -77,7 +77,7 @@ Result<QList<qint64>> InsertSingleLevelSteps(const QString& number, const QList<
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status().error();
-    if (const Status held = holdDocument(number); !held)
+    if (const Status held = holdRoutingDocument(number); !held)
         return held.error();
     QList<qint64> ids;
     ids.reserve(places.size());
@@ -98,7 +98,7 @@ Result<qint64> InsertRoutingStep(const StepWrite& step)
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status().error();
-    if (const Status held = holdDocument(step.number); !held)
+    if (const Status held = holdRoutingDocument(step.number); !held)
         return held.error();
     const Result<qint64> id = gConn.insert(QStringLiteral("XZ文件默认流转路径设置"), kStepColumns, stepValues(step));
     if (!id)

@@ -20,28 +20,28 @@
 
 namespace {
 
-constexpr double kClientWidth = 9000;
-constexpr double kClientHeight = 6420;
+constexpr double kRoutingClientWidth = 9000;
+constexpr double kRoutingClientHeight = 6420;
 
 // Columns of the step list.
-constexpr int kDeptCol = 1;
-constexpr int kPositionCol = 2;
+constexpr int kRoutingDeptCol = 1;
+constexpr int kRoutingPositionCol = 2;
 constexpr int kStepCol = 3;
 constexpr int kReplyCol = 4;
 
 const QString kNew = QStringLiteral("新增");
 const QString kChoose = QStringLiteral("选择");
-const QString kCancel = QStringLiteral("取消");
+const QString kRoutingCancel = QStringLiteral("取消");
 const QString kRenew = QStringLiteral("新建");
 const QString kSave = QStringLiteral("保存");
-const QString kYes = QStringLiteral("是");
-const QString kNo = QStringLiteral("否");
+const QString kRoutingYes = QStringLiteral("是");
+const QString kRoutingNo = QStringLiteral("否");
 const QString kLoaded = QStringLiteral("OK");
 
 // A column grows to a new cell's text and this much more (twips).
 constexpr double kWidenMargin = 90;
 
-void tell(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbInformation); }
+void tellRouting(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbInformation); }
 
 } // namespace
 
@@ -85,7 +85,7 @@ frmXZ文件默认流转路径设置::frmXZ文件默认流转路径设置() : For
     Command9 = PlaceButton(this, QStringLiteral("Command9"), kSave, 4440, 5880, 1200, 400);
     Command8 = PlaceButton(this, QStringLiteral("Command8"), QStringLiteral("删除"), 5760, 5880, 1200, 400);
     Command1 = PlaceButton(this, QStringLiteral("Command1"), QStringLiteral("关闭"), 7560, 5880, 1200, 400);
-    SetClientSizeTwips(kClientWidth, kClientHeight);
+    SetClientSizeTwips(kRoutingClientWidth, kRoutingClientHeight);
 
     // The boxes are filled from the tree and the step list only.
     for (TextBox* box : {Text13, Text1, Text14})
@@ -183,12 +183,12 @@ void frmXZ文件默认流转路径设置::显示流转环节()
     }
     for (const RoutingStep& step : *steps) {
         const int row = AppendNumberedRow(*MSFlexGrid2);
-        MSFlexGrid2->SetTextMatrix(row, kDeptCol, CodeNameLine(step.deptCode, step.deptName));
-        MSFlexGrid2->SetTextMatrix(row, kPositionCol, CodeNameLine(step.positionCode, step.positionName));
+        MSFlexGrid2->SetTextMatrix(row, kRoutingDeptCol, CodeNameLine(step.deptCode, step.deptName));
+        MSFlexGrid2->SetTextMatrix(row, kRoutingPositionCol, CodeNameLine(step.positionCode, step.positionName));
         MSFlexGrid2->SetTextMatrix(row, kStepCol, QString::number(step.step));
-        MSFlexGrid2->SetTextMatrix(row, kReplyCol, step.reply ? kYes : kNo);
+        MSFlexGrid2->SetTextMatrix(row, kReplyCol, step.reply ? kRoutingYes : kRoutingNo);
         MSFlexGrid2->SetTextMatrix(row, MSFlexGrid2->Cols() - 1, QString::number(step.id));
-        widenColumns(row, kPositionCol);
+        widenColumns(row, kRoutingPositionCol);
     }
     MSFlexGrid2->setVisible(true);
 }
@@ -245,10 +245,10 @@ bool frmXZ文件默认流转路径设置::showStep(int row)
     m_stepShown = false;
     if (row < MSFlexGrid2->FixedRows() || !RowId(*MSFlexGrid2, row))
         return false;
-    Text13->SetText(MSFlexGrid2->TextMatrix(row, kDeptCol));
-    Text1->SetText(MSFlexGrid2->TextMatrix(row, kPositionCol));
+    Text13->SetText(MSFlexGrid2->TextMatrix(row, kRoutingDeptCol));
+    Text1->SetText(MSFlexGrid2->TextMatrix(row, kRoutingPositionCol));
     Text14->SetText(MSFlexGrid2->TextMatrix(row, kStepCol));
-    Check2->SetValue(MSFlexGrid2->TextMatrix(row, kReplyCol) == kYes ? CheckBox::vbChecked : CheckBox::vbUnchecked);
+    Check2->SetValue(MSFlexGrid2->TextMatrix(row, kReplyCol) == kRoutingYes ? CheckBox::vbChecked : CheckBox::vbUnchecked);
     HighlightRow(*MSFlexGrid2, row);
     m_stepShown = true;
     setAddButton(AddButton::New);
@@ -261,7 +261,7 @@ void frmXZ文件默认流转路径设置::setAddButton(AddButton state)
     switch (state) {
     case AddButton::New: Command6->setText(kNew); break;
     case AddButton::Choose: Command6->setText(kChoose); break;
-    case AddButton::Cancel: Command6->setText(kCancel); break;
+    case AddButton::Cancel: Command6->setText(kRoutingCancel); break;
     case AddButton::Renew: Command6->setText(kRenew); break;
     }
 }
@@ -269,7 +269,7 @@ void frmXZ文件默认流转路径设置::setAddButton(AddButton state)
 void frmXZ文件默认流转路径设置::setSelecting(bool selecting)
 {
     m_selecting = selecting;
-    Command9->setText(selecting ? kCancel : kSave);
+    Command9->setText(selecting ? kRoutingCancel : kSave);
     Command8->setEnabled(!selecting);
 }
 
@@ -330,12 +330,12 @@ void frmXZ文件默认流转路径设置::addTickedPositions()
     }
     for (int i = 0; i < ticked.size(); ++i) {
         const int row = AppendNumberedRow(*MSFlexGrid2);
-        MSFlexGrid2->SetTextMatrix(row, kDeptCol, ticked.at(i)->Parent()->Text());
-        MSFlexGrid2->SetTextMatrix(row, kPositionCol, ticked.at(i)->Text());
+        MSFlexGrid2->SetTextMatrix(row, kRoutingDeptCol, ticked.at(i)->Parent()->Text());
+        MSFlexGrid2->SetTextMatrix(row, kRoutingPositionCol, ticked.at(i)->Text());
         MSFlexGrid2->SetTextMatrix(row, kStepCol, QStringLiteral("0"));
-        MSFlexGrid2->SetTextMatrix(row, kReplyCol, kNo);
+        MSFlexGrid2->SetTextMatrix(row, kReplyCol, kRoutingNo);
         MSFlexGrid2->SetTextMatrix(row, MSFlexGrid2->Cols() - 1, QString::number(ids->at(i)));
-        widenColumns(row, kPositionCol);
+        widenColumns(row, kRoutingPositionCol);
     }
     TreeView1->hide();
     setAddButton(AddButton::New);
@@ -355,18 +355,18 @@ void frmXZ文件默认流转路径设置::Command9_Click()
 void frmXZ文件默认流转路径设置::saveStep()
 {
     if (Text13->Text().trimmed().isEmpty()) {
-        tell(QStringLiteral("请选择部门！"));
+        tellRouting(QStringLiteral("请选择部门！"));
         return;
     }
     if (Text1->Text().trimmed().isEmpty()) {
-        tell(QStringLiteral("请选择岗位！"));
+        tellRouting(QStringLiteral("请选择岗位！"));
         return;
     }
     const QString position = CodeOfItem(Text1->Text());
     if (m_add != AddButton::New) {
         for (int row = MSFlexGrid2->FixedRows(); row < MSFlexGrid2->Rows(); ++row) {
-            if (CodeOfItem(MSFlexGrid2->TextMatrix(row, kPositionCol)) == position) {
-                tell(QStringLiteral("此岗位信息已存在！"));
+            if (CodeOfItem(MSFlexGrid2->TextMatrix(row, kRoutingPositionCol)) == position) {
+                tellRouting(QStringLiteral("此岗位信息已存在！"));
                 return;
             }
         }
@@ -375,7 +375,7 @@ void frmXZ文件默认流转路径设置::saveStep()
     const int current = CurrentDataRow(*MSFlexGrid2);
     const std::optional<qint64> shownId = m_stepShown ? RowId(*MSFlexGrid2, current) : std::nullopt;
     if (!adding && !shownId) {
-        tell(QStringLiteral("请先在列表中选择要修改的流转环节！"));
+        tellRouting(QStringLiteral("请先在列表中选择要修改的流转环节！"));
         return;
     }
 
@@ -403,10 +403,10 @@ void frmXZ文件默认流转路径设置::saveStep()
     }
 
     const int row = adding ? AppendNumberedRow(*MSFlexGrid2) : current;
-    MSFlexGrid2->SetTextMatrix(row, kDeptCol, Text13->Text());
-    MSFlexGrid2->SetTextMatrix(row, kPositionCol, Text1->Text());
+    MSFlexGrid2->SetTextMatrix(row, kRoutingDeptCol, Text13->Text());
+    MSFlexGrid2->SetTextMatrix(row, kRoutingPositionCol, Text1->Text());
     MSFlexGrid2->SetTextMatrix(row, kStepCol, QString::number(step.step));
-    MSFlexGrid2->SetTextMatrix(row, kReplyCol, step.reply ? kYes : kNo);
+    MSFlexGrid2->SetTextMatrix(row, kReplyCol, step.reply ? kRoutingYes : kRoutingNo);
     MSFlexGrid2->SetTextMatrix(row, MSFlexGrid2->Cols() - 1, QString::number(id));
     widenColumns(row, kReplyCol);
     HighlightRow(*MSFlexGrid2, row);

@@ -16,13 +16,13 @@
 
 namespace {
 
-const QString kSystemTitle = QStringLiteral("系统提示");
+const QString kSealAssignmentSystemTitle = QStringLiteral("系统提示");
 const QString kNone = QStringLiteral("无");
 const QString kDocumentCaption = QStringLiteral("行政文件用印设置");
 const QString kContractCaption = QStringLiteral("合同会签用印设置");
 
-constexpr double kClientWidth = 6600;
-constexpr double kClientHeight = 5280;
+constexpr double kSealAssignmentClientWidth = 6600;
+constexpr double kSealAssignmentClientHeight = 5280;
 constexpr double kTwipsPerInch = 1440;
 constexpr double kMillimetresPerInch = 25.4;
 
@@ -43,7 +43,7 @@ double SealPreviewPanel::MillimetresToTwips(double mm) { return mm * kTwipsPerIn
 frm用印设置::frm用印设置() : Form(QStringLiteral("frm用印设置"), TopLevel)
 {
     SetCaption(kDocumentCaption);
-    SetClientSizeTwips(kClientWidth, kClientHeight);
+    SetClientSizeTwips(kSealAssignmentClientWidth, kSealAssignmentClientHeight);
 
     Label1[0] = PlaceLabel(this, QStringLiteral("印章名称"), 120, 165, 900, 255, QStringLiteral("Label1_0"));
     Text1 = PlaceLabelled(Label1[0], new TextBox(this), QStringLiteral("Text1"), 1080, 120, 2400, 330);
@@ -60,8 +60,8 @@ frm用印设置::frm用印设置() : Form(QStringLiteral("frm用印设置"), Top
 
     const double panelWidth = SealPreviewPanel::MillimetresToTwips(kPanelWidthMm);
     const double panelHeight = SealPreviewPanel::MillimetresToTwips(kPanelHeightMm);
-    Picture1 = Place(new SealPreviewPanel(this), QStringLiteral("Picture1"), (kClientWidth - panelWidth) / 2, 2580,
-                     panelWidth, panelHeight);
+    Picture1 = Place(new SealPreviewPanel(this), QStringLiteral("Picture1"),
+                     (kSealAssignmentClientWidth - panelWidth) / 2, 2580, panelWidth, panelHeight);
     Picture1->setAccessibleName(QStringLiteral("印章预览"));
     Image1 = Place(new QLabel(Picture1), QStringLiteral("Image1"), 0, 0, 0, 0);
     Image1->setScaledContents(true);
@@ -117,7 +117,7 @@ void frm用印设置::Form_Activate()
             return;
     }
     ui::MsgBox(QStringLiteral("原设置的印章在印章列表中没有找到，可能该印章已经停止使用，请选择新的印章！"),
-               ui::vbOKOnly | ui::vbInformation, kSystemTitle);
+               ui::vbOKOnly | ui::vbInformation, kSealAssignmentSystemTitle);
 }
 
 void frm用印设置::noPreview()
@@ -177,12 +177,12 @@ void frm用印设置::Command1_Click()
         }
         if (!written) {
             // The owner's key is empty or no row has it any more: nothing was stored.
-            ui::MsgBox(Caption() + QStringLiteral("失败！"), ui::vbOKOnly | ui::vbInformation, kSystemTitle);
+            ui::MsgBox(Caption() + QStringLiteral("失败！"), ui::vbOKOnly | ui::vbInformation, kSealAssignmentSystemTitle);
             Unload();
             return;
         }
     }
-    ui::MsgBox(Caption() + QStringLiteral("成功！"), ui::vbOKOnly | ui::vbInformation, kSystemTitle);
+    ui::MsgBox(Caption() + QStringLiteral("成功！"), ui::vbOKOnly | ui::vbInformation, kSealAssignmentSystemTitle);
     Unload();
 }
 

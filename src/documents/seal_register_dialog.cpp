@@ -30,11 +30,11 @@
 
 namespace {
 
-const QString kAdd = QStringLiteral("新增");
-const QString kCancelAdd = QStringLiteral("取消新增");
+const QString kSealRegisterAdd = QStringLiteral("新增");
+const QString kSealRegisterCancelAdd = QStringLiteral("取消新增");
 
-constexpr double kClientWidth = 14400;
-constexpr double kClientHeight = 9000;
+constexpr double kSealRegisterClientWidth = 14400;
+constexpr double kSealRegisterClientHeight = 9000;
 constexpr double kGridLeft = 120;
 constexpr double kGridTop = 540;
 constexpr double kPanelHeight = 3960;
@@ -44,11 +44,11 @@ constexpr double kFrameLeft = 60;
 constexpr double kViewportLeft = 120;
 
 // Columns of the list.
-constexpr int kNameCol = 1;
+constexpr int kSealRegisterNameCol = 1;
 constexpr int kHeightCol = 2;
 constexpr int kWidthCol = 3;
 constexpr int kDepartmentCol = 4;
-constexpr int kPositionCol = 5;
+constexpr int kSealRegisterPositionCol = 5;
 constexpr int kKeeperCol = 6;
 constexpr int kIdCol = 7;
 
@@ -61,10 +61,10 @@ const QColor& voidColour()
 }
 
 // The validation boxes of this dialog: OK only, no icon, the program's title.
-void tell(const QString& text) { ui::MsgBox(text, ui::vbOKOnly); }
+void tellSeal(const QString& text) { ui::MsgBox(text, ui::vbOKOnly); }
 
-TextBox* labelledBox(QWidget* parent, const QString& caption, const QString& name, double labelLeft, double top,
-                     double boxLeft, double boxWidth)
+TextBox* sealLabelledBox(QWidget* parent, const QString& caption, const QString& name, double labelLeft, double top,
+                         double boxLeft, double boxWidth)
 {
     return PlaceLabelled(PlaceLabel(parent, caption, labelLeft, top + 45, boxLeft - labelLeft, 255),
                          new TextBox(parent), name, boxLeft, top, boxWidth, 330);
@@ -108,7 +108,7 @@ frm印章设置::frm印章设置() : Form(QStringLiteral("frm印章设置"), Mdi
 
     StatusBar1 = AddStatusBar(QStringLiteral("StatusBar1"));
     MakeSessionPanels(*StatusBar1);
-    SetClientSizeTwips(kClientWidth, kClientHeight, Border::Sizable);
+    SetClientSizeTwips(kSealRegisterClientWidth, kSealRegisterClientHeight, Border::Sizable);
     Form_Resize();
 
     connect(MSFlexGrid1, &FlexGrid::Click, this, [this] { MSFlexGrid1_Click(); });
@@ -147,7 +147,7 @@ void frm印章设置::buildFilterRow()
 
 void frm印章设置::buildSettings()
 {
-    Picture1 = Place(new QFrame(this), QStringLiteral("Picture1"), 0, 0, kClientWidth, kPanelHeight);
+    Picture1 = Place(new QFrame(this), QStringLiteral("Picture1"), 0, 0, kSealRegisterClientWidth, kPanelHeight);
 
     Frame1 = Place(new QGroupBox(QStringLiteral("印章"), Picture1), QStringLiteral("Frame1"), kFrameLeft, 60, 7000,
                    kSettingsHeight);
@@ -168,27 +168,27 @@ void frm印章设置::buildSettings()
 
     Frame2 = Place(new QGroupBox(QStringLiteral("印章设置"), Picture1), QStringLiteral("Frame2"), 7200, 60,
                    kSettingsWidth, kSettingsHeight);
-    Text2 = labelledBox(Frame2, QStringLiteral("印章名称"), QStringLiteral("Text2"), 120, 300, 1560, 3000);
-    Text3 = labelledBox(Frame2, QStringLiteral("印章高度(厘米)"), QStringLiteral("Text3"), 120, 720, 1560, 1200);
-    Text4 = labelledBox(Frame2, QStringLiteral("印章宽度(厘米)"), QStringLiteral("Text4"), 2940, 720, 4380, 1200);
-    Text5 = labelledBox(Frame2, QStringLiteral("印章管理部门"), QStringLiteral("Text5"), 120, 1140, 1560, 4440);
+    Text2 = sealLabelledBox(Frame2, QStringLiteral("印章名称"), QStringLiteral("Text2"), 120, 300, 1560, 3000);
+    Text3 = sealLabelledBox(Frame2, QStringLiteral("印章高度(厘米)"), QStringLiteral("Text3"), 120, 720, 1560, 1200);
+    Text4 = sealLabelledBox(Frame2, QStringLiteral("印章宽度(厘米)"), QStringLiteral("Text4"), 2940, 720, 4380, 1200);
+    Text5 = sealLabelledBox(Frame2, QStringLiteral("印章管理部门"), QStringLiteral("Text5"), 120, 1140, 1560, 4440);
     Text5->setReadOnly(true);
     Command1 = pickButton(Frame2, QStringLiteral("Command1"), QStringLiteral("选择印章管理部门"), 6010, 1140);
-    Text6 = labelledBox(Frame2, QStringLiteral("印章管理人 岗位"), QStringLiteral("Text6"), 120, 1560, 1560, 2640);
+    Text6 = sealLabelledBox(Frame2, QStringLiteral("印章管理人 岗位"), QStringLiteral("Text6"), 120, 1560, 1560, 2640);
     Text6->setReadOnly(true);
     Command2 = pickButton(Frame2, QStringLiteral("Command2"), QStringLiteral("选择印章管理人岗位"), 4210, 1560);
-    Text7 = labelledBox(Frame2, QStringLiteral("姓名"), QStringLiteral("Text7"), 4660, 1560, 5160, 1320);
+    Text7 = sealLabelledBox(Frame2, QStringLiteral("姓名"), QStringLiteral("Text7"), 4660, 1560, 5160, 1320);
     Text7->setReadOnly(true);
 
-    Command5 = PlaceButton(Frame2, QStringLiteral("Command5"), kAdd, 120, 2040, 1440, 400);
+    Command5 = PlaceButton(Frame2, QStringLiteral("Command5"), kSealRegisterAdd, 120, 2040, 1440, 400);
     Command6 = PlaceButton(Frame2, QStringLiteral("Command6"), QStringLiteral("确定"), 1680, 2040, 1440, 400);
     Command7 = PlaceButton(Frame2, QStringLiteral("Command7"), QStringLiteral("终止使用"), 3240, 2040, 1440, 400);
     Command8 = PlaceButton(Frame2, QStringLiteral("Command8"), QStringLiteral("退出"), 4800, 2040, 1440, 400);
 
     Frame3 = Place(new QGroupBox(QStringLiteral("印章销毁记录"), Frame2), QStringLiteral("Frame3"), 120, 2580, 6360, 1140);
-    Text8 = labelledBox(Frame3, QStringLiteral("销毁日期"), QStringLiteral("Text8"), 120, 300, 1080, 1560);
+    Text8 = sealLabelledBox(Frame3, QStringLiteral("销毁日期"), QStringLiteral("Text8"), 120, 300, 1080, 1560);
     Command3 = pickButton(Frame3, QStringLiteral("Command3"), QStringLiteral("选择销毁日期"), 2650, 300);
-    Text9 = labelledBox(Frame3, QStringLiteral("销毁处理人"), QStringLiteral("Text9"), 3120, 300, 4200, 2040);
+    Text9 = sealLabelledBox(Frame3, QStringLiteral("销毁处理人"), QStringLiteral("Text9"), 3120, 300, 4200, 2040);
     Command4 = PlaceButton(Frame3, QStringLiteral("Command4"), QStringLiteral("确定"), 5040, 690, 1200, 360);
     Frame3->setEnabled(false);
 
@@ -298,11 +298,11 @@ void frm印章设置::印章列表()
     for (const Seal& seal : *seals) {
         ++row;
         MSFlexGrid1->SetTextMatrix(row, 0, QString::number(row));
-        MSFlexGrid1->SetTextMatrix(row, kNameCol, seal.name);
+        MSFlexGrid1->SetTextMatrix(row, kSealRegisterNameCol, seal.name);
         MSFlexGrid1->SetTextMatrix(row, kHeightCol, seal.height);
         MSFlexGrid1->SetTextMatrix(row, kWidthCol, seal.width);
         MSFlexGrid1->SetTextMatrix(row, kDepartmentCol, CodeNameLine(seal.department, seal.departmentName));
-        MSFlexGrid1->SetTextMatrix(row, kPositionCol, CodeNameLine(seal.position, seal.positionName));
+        MSFlexGrid1->SetTextMatrix(row, kSealRegisterPositionCol, CodeNameLine(seal.position, seal.positionName));
         MSFlexGrid1->SetTextMatrix(row, kKeeperCol, seal.keeper);
         MSFlexGrid1->SetTextMatrix(row, kIdCol, QString::number(seal.id));
         if (!seal.inUse())
@@ -323,7 +323,7 @@ void frm印章设置::resetSettings(bool adding)
         box->SetText(QString());
     Text2->setReadOnly(!adding);
     Frame3->setEnabled(false);
-    Command5->setText(adding ? kCancelAdd : kAdd);
+    Command5->setText(adding ? kSealRegisterCancelAdd : kSealRegisterAdd);
     Command6->setEnabled(adding);
     Command7->setEnabled(false);
     Command1->setEnabled(adding);
@@ -451,7 +451,7 @@ bool frm印章设置::showRow(int row)
     }
 
     m_adding = false;
-    Command5->setText(kAdd);
+    Command5->setText(kSealRegisterAdd);
     Text2->setReadOnly(true);
     for (QPushButton* button : {Command6, Command1, Command2})
         button->setEnabled(true);
@@ -507,7 +507,7 @@ void frm印章设置::Command5_Click()
 bool frm印章设置::checkSettings()
 {
     const auto refuse = [](const QString& text, QWidget* focus) {
-        tell(text);
+        tellSeal(text);
         if (focus)
             focus->setFocus();
         return false;
@@ -534,14 +534,14 @@ void frm印章设置::Command6_Click()
 void frm印章设置::addSeal()
 {
     if (Text2->Text().trimmed().isEmpty()) {
-        tell(QStringLiteral("请输入印章名称"));
+        tellSeal(QStringLiteral("请输入印章名称"));
         Text2->setFocus();
         return;
     }
     if (!checkSettings())
         return;
     if (m_picturePath.isEmpty()) {
-        tell(QStringLiteral("请导入印章图片文件"));
+        tellSeal(QStringLiteral("请导入印章图片文件"));
         return;
     }
     const QString name = Text2->Text();
@@ -552,7 +552,7 @@ void frm印章设置::addSeal()
         return;
     }
     if (*exists) {
-        tell(taken);
+        tellSeal(taken);
         return;
     }
     // The picture can never be replaced later: without it nothing is saved.
@@ -574,7 +574,7 @@ void frm印章设置::addSeal()
         return;
     }
     if (!*added) {
-        tell(taken);
+        tellSeal(taken);
         return;
     }
 
@@ -588,11 +588,11 @@ void frm印章设置::addSeal()
         width = (*stored)->seal.width;
     }
     const int row = AppendNumberedRow(*MSFlexGrid1);
-    MSFlexGrid1->SetTextMatrix(row, kNameCol, name);
+    MSFlexGrid1->SetTextMatrix(row, kSealRegisterNameCol, name);
     MSFlexGrid1->SetTextMatrix(row, kHeightCol, height);
     MSFlexGrid1->SetTextMatrix(row, kWidthCol, width);
     MSFlexGrid1->SetTextMatrix(row, kDepartmentCol, Text5->Text());
-    MSFlexGrid1->SetTextMatrix(row, kPositionCol, Text6->Text());
+    MSFlexGrid1->SetTextMatrix(row, kSealRegisterPositionCol, Text6->Text());
     MSFlexGrid1->SetTextMatrix(row, kKeeperCol, Text7->Text());
     MSFlexGrid1->SetTextMatrix(row, kIdCol, QString::number(**added));
     HighlightRow(*MSFlexGrid1, row);
@@ -600,7 +600,7 @@ void frm印章设置::addSeal()
     m_adding = false;
     Text2->setReadOnly(true);
     Label2->hide();
-    Command5->setText(kAdd);
+    Command5->setText(kSealRegisterAdd);
     setSealInUse(true);
 }
 
@@ -629,7 +629,7 @@ void frm印章设置::editSeal()
     MSFlexGrid1->SetTextMatrix(row, kHeightCol, height);
     MSFlexGrid1->SetTextMatrix(row, kWidthCol, width);
     MSFlexGrid1->SetTextMatrix(row, kDepartmentCol, Text5->Text());
-    MSFlexGrid1->SetTextMatrix(row, kPositionCol, Text6->Text());
+    MSFlexGrid1->SetTextMatrix(row, kSealRegisterPositionCol, Text6->Text());
     MSFlexGrid1->SetTextMatrix(row, kKeeperCol, Text7->Text());
 }
 
@@ -662,7 +662,7 @@ void frm印章设置::Command7_Click()
 void frm印章设置::Command13_Click()
 {
     if (Text11->toPlainText().trimmed().isEmpty()) {
-        tell(QStringLiteral("请输入终止使用原因"));
+        tellSeal(QStringLiteral("请输入终止使用原因"));
         return;
     }
     const db::Result<bool> voided = VoidSeal(Text2->Text(), QDate::currentDate(), Text11->toPlainText());
@@ -704,7 +704,7 @@ void frm印章设置::Command10_Click()
 {
     TreeNode* node = TreeView1->SelectedItem();
     if (!node) {
-        tell(QStringLiteral("请选择部门"));
+        tellSeal(QStringLiteral("请选择部门"));
         return;
     }
     if (m_pickerTarget == PickerTarget::Seal) {
@@ -723,7 +723,7 @@ void frm印章设置::Command11_Click() { Picture4->hide(); }
 void frm印章设置::Command2_Click()
 {
     if (List1->ListCount() == 0) {
-        tell(QStringLiteral("请选择印章管理部门"));
+        tellSeal(QStringLiteral("请选择印章管理部门"));
         return;
     }
     List1->show();
@@ -761,7 +761,7 @@ void frm印章设置::Label2_Click()
     const QPixmap picture(file);
     if (picture.isNull()) {
         // Said now: dropped silently, the save would later ask for a picture already chosen.
-        tell(QStringLiteral("文件“%1”不是本程序能读取的图片，请另选印章图片文件。").arg(QFileInfo(file).fileName()));
+        tellSeal(QStringLiteral("文件“%1”不是本程序能读取的图片，请另选印章图片文件。").arg(QFileInfo(file).fileName()));
         return;
     }
     m_lastPictureFolder = QFileInfo(file).absolutePath();

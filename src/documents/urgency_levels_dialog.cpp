@@ -24,11 +24,11 @@
 
 namespace {
 
-constexpr double kClientWidth = 9600;
-constexpr double kClientHeight = 5520;
+constexpr double kUrgencyLevelsClientWidth = 9600;
+constexpr double kUrgencyLevelsClientHeight = 5520;
 
-const QString kAdd = QStringLiteral("添加");
-const QString kCancelAdd = QStringLiteral("取消添加");
+const QString kUrgencyLevelsAdd = QStringLiteral("添加");
+const QString kUrgencyLevelsCancelAdd = QStringLiteral("取消添加");
 const QString kSeparator = QStringLiteral("|");
 
 // A limit the column takes: digits with at most one ".", at least one digit.
@@ -116,7 +116,7 @@ frm文件紧急程度及处理时限设置::frm文件紧急程度及处理时限
     Notes[0] = placeNote(this, QStringLiteral("注意：紧急程度不能名称重复"), 4080, vb::VbColor(vb::kVbRed));
     Notes[1] = placeNote(this, QStringLiteral("处理时限设置为0表示没有处理时间限制"), 4380, vb::VbColor(0x000080));
 
-    Command3 = PlaceButton(this, QStringLiteral("Command3"), kAdd, 240, 4860, 1140, 400);
+    Command3 = PlaceButton(this, QStringLiteral("Command3"), kUrgencyLevelsAdd, 240, 4860, 1140, 400);
     Command4 = PlaceButton(this, QStringLiteral("Command4"), QStringLiteral("保存"), 1500, 4860, 1140, 400);
     Command5 = PlaceButton(this, QStringLiteral("Command5"), QStringLiteral("删除"), 2760, 4860, 1140, 400);
     for (int i = 0; i < 2; ++i) {
@@ -152,7 +152,7 @@ frm文件紧急程度及处理时限设置::frm文件紧急程度及处理时限
 
     StatusBar1 = AddStatusBar(QStringLiteral("StatusBar1"));
     MakeSessionPanels(*StatusBar1);
-    SetClientSizeTwips(kClientWidth, kClientHeight);
+    SetClientSizeTwips(kUrgencyLevelsClientWidth, kUrgencyLevelsClientHeight);
 
     // The label of a new level, the limit of every level, the positions through the picker only;
     // Enter moves on to the next of these. Scrolling leaves the editor where it is.
@@ -241,7 +241,7 @@ void frm文件紧急程度及处理时限设置::添加岗位信息()
 void frm文件紧急程度及处理时限设置::setAdding(bool adding)
 {
     m_adding = adding;
-    Command3->setText(adding ? kCancelAdd : kAdd);
+    Command3->setText(adding ? kUrgencyLevelsCancelAdd : kUrgencyLevelsAdd);
 }
 
 QList<qint64> frm文件紧急程度及处理时限设置::shownIds(int skip) const

@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr double kClientWidth = 7020;
-constexpr double kClientHeight = 2805;
+constexpr double kUrgencyPeriodsClientWidth = 7020;
+constexpr double kUrgencyPeriodsClientHeight = 2805;
 
 const QString kUrgentLine = QStringLiteral("0");
 const QString kNormalLine = QStringLiteral("1");
@@ -133,7 +133,7 @@ frm紧急程度时间段设置::frm紧急程度时间段设置() : Form(QStringL
     TreeView2->SetImageList(pictures);
     TreeView2->hide();
 
-    SetClientSizeTwips(kClientWidth, kClientHeight);
+    SetClientSizeTwips(kUrgencyPeriodsClientWidth, kUrgencyPeriodsClientHeight);
 
     setTabOrder(Text1, Text2);
     setTabOrder(Text2, Command1);

@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr double kClientWidth = 6300;
-constexpr double kClientHeight = 5400;
-constexpr int kDeptCol = 1;
+constexpr double kUsageDepartmentsClientWidth = 6300;
+constexpr double kUsageDepartmentsClientHeight = 5400;
+constexpr int kUsageDepartmentsDeptCol = 1;
 
 // Both pictures show a department: this tree holds departments only, whatever picture number
 // its nodes carry.
@@ -62,7 +62,7 @@ UsageDepartmentsDialog::UsageDepartmentsDialog(UsageDepartmentsSetup setup)
     MSFlexGrid1 = PlaceLabelled(Label2, new FlexGrid(this), QStringLiteral("MSFlexGrid1"), 240, 960, 5820, 3660);
     MSFlexGrid1->SetCols(2);
     MSFlexGrid1->SetFormatString(QStringLiteral("^序  |<使用部门"));
-    MSFlexGrid1->SetColWidth(kDeptCol, 5340);
+    MSFlexGrid1->SetColWidth(kUsageDepartmentsDeptCol, 5340);
     MSFlexGrid1->SetRows(1);
     MSFlexGrid1->SetSelectionMode(FlexGrid::flexSelectionByRow);
 
@@ -85,7 +85,7 @@ UsageDepartmentsDialog::UsageDepartmentsDialog(UsageDepartmentsSetup setup)
     for (QPushButton* link : Label3)
         link->hide();
 
-    SetClientSizeTwips(kClientWidth, kClientHeight);
+    SetClientSizeTwips(kUsageDepartmentsClientWidth, kUsageDepartmentsClientHeight);
 
     // Only the picker button of the cell editor: placed by "添加", left where it is by clicks
     // and scrolling.
@@ -137,7 +137,7 @@ void UsageDepartmentsDialog::fillGrid()
     MSFlexGrid1->SetRows(MSFlexGrid1->FixedRows());
     for (const UsageDepartment& usage : *rows) {
         const int row = m_cells->AppendRow();
-        MSFlexGrid1->SetTextMatrix(row, kDeptCol, CodeNameLine(usage.deptCode, usage.deptName));
+        MSFlexGrid1->SetTextMatrix(row, kUsageDepartmentsDeptCol, CodeNameLine(usage.deptCode, usage.deptName));
         MSFlexGrid1->SetRowData(row, usage.id);
     }
     MSFlexGrid1->setVisible(true);
@@ -147,10 +147,10 @@ void UsageDepartmentsDialog::Command1_Click()
 {
     FlexGrid& grid = *MSFlexGrid1;
     const int last = grid.Rows() - 1;
-    if (last < grid.FixedRows() || !grid.TextMatrix(last, kDeptCol).isEmpty())
+    if (last < grid.FixedRows() || !grid.TextMatrix(last, kUsageDepartmentsDeptCol).isEmpty())
         m_cells->AppendRow(false);
     grid.SetRow(grid.Rows() - 1);
-    grid.SetCol(kDeptCol);
+    grid.SetCol(kUsageDepartmentsDeptCol);
     m_cells->PlacePicker(*Command5);
 }
 
@@ -179,7 +179,7 @@ void UsageDepartmentsDialog::Label3_Click(int Index)
             return;
         // Only a data row takes a department: the caption row keeps its caption.
         if (const int row = CurrentDataRow(*MSFlexGrid1); row >= 0)
-            MSFlexGrid1->SetTextMatrix(row, kDeptCol, node->Text());
+            MSFlexGrid1->SetTextMatrix(row, kUsageDepartmentsDeptCol, node->Text());
     }
     showTree(false);
 }
@@ -188,7 +188,7 @@ void UsageDepartmentsDialog::Command2_Click()
 {
     QList<UsageSave> rows;
     for (int row = MSFlexGrid1->FixedRows(); row < MSFlexGrid1->Rows(); ++row) {
-        const QString department = MSFlexGrid1->TextMatrix(row, kDeptCol);
+        const QString department = MSFlexGrid1->TextMatrix(row, kUsageDepartmentsDeptCol);
         if (!department.isEmpty())
             rows.append(UsageSave{MSFlexGrid1->RowData(row), CodeOfItem(department)});
     }
@@ -211,7 +211,7 @@ void UsageDepartmentsDialog::Command3_Click()
     const int row = CurrentDataRow(*MSFlexGrid1);
     if (row < 0)
         return;
-    const QString question = QStringLiteral("确认要删除 ") + MSFlexGrid1->TextMatrix(row, kDeptCol)
+    const QString question = QStringLiteral("确认要删除 ") + MSFlexGrid1->TextMatrix(row, kUsageDepartmentsDeptCol)
                            + QStringLiteral(" 这个使用部门？");
     if (ui::MsgBox(question, ui::vbYesNo) != ui::vbYes)
         return;
@@ -233,7 +233,7 @@ void UsageDepartmentsDialog::Command3_Click()
 void UsageDepartmentsDialog::MSFlexGrid1_Click()
 {
     const int row = CurrentDataRow(*MSFlexGrid1);
-    Command3->setEnabled(row >= 0 && !MSFlexGrid1->TextMatrix(row, kDeptCol).isEmpty());
+    Command3->setEnabled(row >= 0 && !MSFlexGrid1->TextMatrix(row, kUsageDepartmentsDeptCol).isEmpty());
 }
 
 void UsageDepartmentsDialog::Command4_Click() { Unload(); }

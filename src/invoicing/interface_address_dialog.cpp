@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString kErrorTitle = QStringLiteral("提示");
+const QString kInterfaceAddressErrorTitle = QStringLiteral("提示");
 
 } // namespace
 
@@ -35,7 +35,7 @@ void InterfaceAddressDialog::Form_Load()
     CenterForm(*this);
     const db::Result<std::optional<NamedSetting>> setting = ReadNamedSetting(m_twin.settingName);
     if (!setting) {
-        ReportDbError(setting.error(), kErrorTitle);
+        ReportDbError(setting.error(), kInterfaceAddressErrorTitle);
         return;
     }
     if (!*setting) {
@@ -53,7 +53,7 @@ void InterfaceAddressDialog::Command1_Click()
     const bool empty = vb::Trim(Text1->Text()).isEmpty();
     if (known && !empty) {
         if (const db::Status updated = UpdateNamedSetting(Text1->Tag().toLongLong(), Text1->Text()); !updated) {
-            ReportDbError(updated.error(), kErrorTitle);
+            ReportDbError(updated.error(), kInterfaceAddressErrorTitle);
             if (updated.error().isRowNotFound())
                 reloadAfterSettingGone();
         }
@@ -61,7 +61,7 @@ void InterfaceAddressDialog::Command1_Click()
     }
     if (!known && !empty) {
         if (const db::Result<qint64> added = AddNamedSetting(m_twin.settingName, Text1->Text()); !added) {
-            ReportDbError(added.error(), kErrorTitle);
+            ReportDbError(added.error(), kInterfaceAddressErrorTitle);
             return;
         }
         Form_Load();
@@ -76,7 +76,7 @@ void InterfaceAddressDialog::Command1_Click()
         return;
     }
     if (const db::Status removed = RemoveNamedSetting(Text1->Tag().toLongLong()); !removed) {
-        ReportDbError(removed.error(), kErrorTitle);
+        ReportDbError(removed.error(), kInterfaceAddressErrorTitle);
         if (removed.error().isRowNotFound())
             reloadAfterSettingGone();
         return;

@@ -29,7 +29,7 @@
 
 namespace {
 
-const QString kErrorTitle = QStringLiteral("提示");
+const QString kInvoicingItemsErrorTitle = QStringLiteral("提示");
 
 } // namespace
 
@@ -152,7 +152,7 @@ void frm开票项目设置::Form_Load()
     CenterForm(*this);
     ShowSessionInStatusBar(*StatusBar1);
     if (const db::Status reopened = ReopenConnection(); !reopened) {
-        ReportDbError(reopened.error(), kErrorTitle);
+        ReportDbError(reopened.error(), kInvoicingItemsErrorTitle);
         return;
     }
     科目列表();
@@ -169,11 +169,11 @@ void frm开票项目设置::Form_Load()
     if (const db::Result<QList<CodeName>> offices = ReadInvoicingOffices(); offices)
         FillCodeNameList(*Combo1, *offices);
     else
-        ReportDbError(offices.error(), kErrorTitle);
+        ReportDbError(offices.error(), kInvoicingItemsErrorTitle);
 
     const db::Result<QList<InvoicingChargeItem>> items = ReadActiveChargeItems();
     if (!items) {
-        ReportDbError(items.error(), kErrorTitle);
+        ReportDbError(items.error(), kInvoicingItemsErrorTitle);
         return;
     }
     m_defaultSubjects.clear();
@@ -190,7 +190,7 @@ void frm开票项目设置::科目列表()
 {
     SubjectTreeOptions options = SubjectTreeOptions::AllSubjects();
     if (const auto loaded = LoadSubjectTree(*TreeView1, options); !loaded)
-        ReportDbError(loaded.error(), kErrorTitle);
+        ReportDbError(loaded.error(), kInvoicingItemsErrorTitle);
 }
 
 QString frm开票项目设置::officeCode() const { return CodeOfItem(Combo1->Text()); }
@@ -242,7 +242,7 @@ void frm开票项目设置::Combo1_Click()
     const QString office = officeCode();
     const db::Result<QList<OfficeItem>> stored = ReadOfficeItems(office);
     if (!stored) {
-        ReportDbError(stored.error(), kErrorTitle);
+        ReportDbError(stored.error(), kInvoicingItemsErrorTitle);
         return;
     }
     FlexGrid& grid = *MSFlexGrid1;
@@ -308,7 +308,7 @@ void frm开票项目设置::reloadOffices()
 {
     const db::Result<QList<CodeName>> offices = ReadInvoicingOffices();
     if (!offices) {
-        ReportDbError(offices.error(), kErrorTitle);
+        ReportDbError(offices.error(), kInvoicingItemsErrorTitle);
         return;
     }
     // The office shown stays chosen, and its grid as it is: the copy panel stays open.
@@ -419,11 +419,11 @@ void frm开票项目设置::Command1_Click()
     if (rows.isEmpty())
         return;
     if (const db::Status reopened = ReopenConnection(); !reopened) {
-        ReportDbError(reopened.error(), kErrorTitle);
+        ReportDbError(reopened.error(), kInvoicingItemsErrorTitle);
         return;
     }
     if (const db::Status saved = SaveOfficeItems(officeCode(), rows); !saved) {
-        ReportDbError(saved.error(), kErrorTitle);
+        ReportDbError(saved.error(), kInvoicingItemsErrorTitle);
         // Another user deleted a row or the office: the offices and the grid show what is stored.
         if (saved.error().isRowNotFound()) {
             reloadOffices();
@@ -484,7 +484,7 @@ void frm开票项目设置::Command4_Click()
         rows.append(copy);
     }
     if (const db::Status copied = CopyOfficeItems(targets, rows); !copied) {
-        ReportDbError(copied.error(), kErrorTitle);
+        ReportDbError(copied.error(), kInvoicingItemsErrorTitle);
         // Another user deleted a chosen office: the offices listed are those stored.
         if (copied.error().isRowNotFound())
             reloadOffices();

@@ -25,7 +25,7 @@
 
 namespace {
 
-const QString kErrorTitle = QStringLiteral("提示");
+const QString kInvoicingItemsPanelsErrorTitle = QStringLiteral("提示");
 const QString kParent = QStringLiteral("..");
 constexpr int kEnter = 13;
 constexpr int kBackspace = 8;
@@ -152,7 +152,7 @@ void OfficeSettingsPanels::获取编号()
 {
     const db::Result<std::optional<OfficeNumbering>> numbering = ReadOfficeNumbering(officeCode());
     if (!numbering) {
-        ReportDbError(numbering.error(), kErrorTitle);
+        ReportDbError(numbering.error(), kInvoicingItemsPanelsErrorTitle);
         return;
     }
     const OfficeNumbering stored = numbering->value_or(OfficeNumbering{});
@@ -196,7 +196,7 @@ void OfficeSettingsPanels::Command10_Click()
     }
     const db::Result<NumberingResult> stored = StoreOfficeNumbering(officeCode(), prefix.toLongLong(), start.toLongLong());
     if (!stored) {
-        ReportDbError(stored.error(), kErrorTitle);
+        ReportDbError(stored.error(), kInvoicingItemsPanelsErrorTitle);
         return;
     }
     switch (stored->outcome) {

@@ -13,14 +13,14 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("系统提示");
+const QString kInvoicingServerTitle = QStringLiteral("系统提示");
 const QString kMustMatch = QStringLiteral("\r\n并且必须与税控服务器保持一致！");
 
 // This dialog's own error report.
 void reportError(const db::Error& error)
 {
     ui::MsgBox(QStringLiteral("错误码: ") + QString::number(error.number) + QStringLiteral(" 错误描述: ") + error.description,
-               ui::vbInformation, kTitle);
+               ui::vbInformation, kInvoicingServerTitle);
 }
 
 } // namespace
@@ -94,7 +94,7 @@ void frm开票服务器及纳税人设置::Command1_Click()
     for (int i = 0; i < 6; ++i) {
         const QString value = vb::Trim(Text1[size_t(i)]->Text());
         if (value.isEmpty()) {
-            ui::MsgBox(messages[size_t(i)], ui::vbOKOnly + ui::vbInformation, kTitle);
+            ui::MsgBox(messages[size_t(i)], ui::vbOKOnly + ui::vbInformation, kInvoicingServerTitle);
             Text1[size_t(i)]->setFocus();
             return;
         }
@@ -105,7 +105,7 @@ void frm开票服务器及纳税人设置::Command1_Click()
     const int port = values[1].toInt(&isPort);
     if (!isPort || values[1].front() == u'+' || values[1].front() == u'-' || port < 1 || port > 65535) {
         ui::MsgBox(QStringLiteral("税控开票服务器端口号必须是 1 到 65535 之间的整数！"),
-                   ui::vbOKOnly + ui::vbInformation, kTitle);
+                   ui::vbOKOnly + ui::vbInformation, kInvoicingServerTitle);
         Text1[1]->setFocus();
         return;
     }
@@ -113,7 +113,7 @@ void frm开票服务器及纳税人设置::Command1_Click()
         reportError(saved.error());
         return;
     }
-    ui::MsgBox(QStringLiteral("开票服务器及纳税人信息已保存！"), ui::vbOKOnly + ui::vbInformation, kTitle);
+    ui::MsgBox(QStringLiteral("开票服务器及纳税人信息已保存！"), ui::vbOKOnly + ui::vbInformation, kInvoicingServerTitle);
 }
 
 void frm开票服务器及纳税人设置::Command2_Click() { Unload(); }

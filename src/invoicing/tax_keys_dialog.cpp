@@ -20,11 +20,11 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("系统提示");
-const QString kErrorTitle = QStringLiteral("提示");
+const QString kTaxKeysTitle = QStringLiteral("系统提示");
+const QString kTaxKeysErrorTitle = QStringLiteral("提示");
 const QColor kChosen(0, 192, 192);
 
-void inform(const QString& text) { ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, kTitle); }
+void inform(const QString& text) { ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, kTaxKeysTitle); }
 
 QLabel* redHint(QWidget* parent, const QString& text, double left, double top)
 {
@@ -137,7 +137,7 @@ void frm开票部门对应税控钥匙设置::TreeView1_NodeClick(TreeNode* node
 
     const db::Result<std::optional<DepartmentOffice>> office = ReadDepartmentOffice(code);
     if (!office) {
-        ReportDbError(office.error(), kErrorTitle);
+        ReportDbError(office.error(), kTaxKeysErrorTitle);
         Command1->setEnabled(false);
         markSelected();
         return;
@@ -159,7 +159,7 @@ void frm开票部门对应税控钥匙设置::TreeView1_NodeClick(TreeNode* node
 
     const db::Result<std::optional<TaxKey>> key = ReadDepartmentKey(code);
     if (!key) {
-        ReportDbError(key.error(), kErrorTitle);
+        ReportDbError(key.error(), kTaxKeysErrorTitle);
     } else if (*key) {
         Text1[2]->SetTag(QString::number((*key)->id));
         for (int i = 0; i < kKeyFields; ++i)
@@ -214,7 +214,7 @@ void frm开票部门对应税控钥匙设置::Command1_Click()
 
     const db::Result<TaxKeySaveResult> saved = SaveTaxKey(save);
     if (!saved) {
-        ReportDbError(saved.error(), kErrorTitle);
+        ReportDbError(saved.error(), kTaxKeysErrorTitle);
         // Another user deleted the office: the department shows what is stored for it now.
         if (saved.error().isRowNotFound())
             reload();
@@ -254,7 +254,7 @@ void frm开票部门对应税控钥匙设置::Command3_Click()
         return;
     const db::Result<bool> removed = DeleteTaxKey(Text1[2]->Tag().toLongLong());
     if (!removed) {
-        ReportDbError(removed.error(), kErrorTitle);
+        ReportDbError(removed.error(), kTaxKeysErrorTitle);
         return;
     }
     if (*removed)

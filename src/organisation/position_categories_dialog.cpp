@@ -27,7 +27,7 @@ namespace {
 const QString kSystemTitle = QStringLiteral("系统提示");
 const QString kDeleteTitle = QStringLiteral("汀岫2008版");
 const QString kPositionCategoriesErrorTitle = QStringLiteral("提示");
-const QString kAdd = QStringLiteral("新增");
+const QString kPositionCategoriesAdd = QStringLiteral("新增");
 const QString kPositionCategoriesCancel = QStringLiteral("取消");
 const QString kAutoCode = QStringLiteral("<编号自动生成>");
 constexpr int kMaxText = 50;
@@ -98,7 +98,7 @@ frm岗位设置::frm岗位设置() : Form(QStringLiteral("frm岗位设置"), Top
                    labelLeft, 3345, 4000, 300);
     Check3 = Place(new CheckBox(QStringLiteral("人事信息修改部门主管审批"), this), QStringLiteral("Check3"), labelLeft,
                    3690, 4000, 300);
-    cmdAdd = PlaceButton(this, QStringLiteral("cmdAdd"), kAdd, labelLeft, 4140, 1300, 360);
+    cmdAdd = PlaceButton(this, QStringLiteral("cmdAdd"), kPositionCategoriesAdd, labelLeft, 4140, 1300, 360);
     cmdOk = PlaceButton(this, QStringLiteral("cmdOk"), QStringLiteral("确定"), labelLeft + 1720, 4140, 1300, 360);
     cmdDel = PlaceButton(this, QStringLiteral("cmdDel"), QStringLiteral("删除"), labelLeft + 3440, 4140, 1300, 360);
 
@@ -135,7 +135,7 @@ frm岗位设置::frm岗位设置() : Form(QStringLiteral("frm岗位设置"), Top
     QLabel* attributeNameLabel = PlaceLabel(Picture1, QStringLiteral("名称"), 2640, 480, 600, 255);
     Text1[1] = Place(new TextBox(Picture1), QStringLiteral("Text1_1"), 3240, 435, 2000, 330);
     LabelFor(attributeNameLabel, Text1[1]);
-    Command2 = PlaceButton(Picture1, QStringLiteral("Command2"), kAdd, 720, 1020, 1000, 360);
+    Command2 = PlaceButton(Picture1, QStringLiteral("Command2"), kPositionCategoriesAdd, 720, 1020, 1000, 360);
     Command3 = PlaceButton(Picture1, QStringLiteral("Command3"), QStringLiteral("确定"), 1860, 1020, 1000, 360);
     Command4 = PlaceButton(Picture1, QStringLiteral("Command4"), QStringLiteral("删除"), 3000, 1020, 1000, 360);
     Command5 = PlaceButton(Picture1, QStringLiteral("Command5"), kPositionCategoriesCancel, 4140, 1020, 1000, 360);
@@ -233,7 +233,7 @@ QString frm岗位设置::chosenCategoryCode() const
 void frm岗位设置::setAddMode(bool adding)
 {
     m_adding = adding;
-    cmdAdd->setText(adding ? kPositionCategoriesCancel : kAdd);
+    cmdAdd->setText(adding ? kPositionCategoriesCancel : kPositionCategoriesAdd);
 }
 
 void frm岗位设置::emptyEditBoxes()
@@ -489,7 +489,7 @@ void frm岗位设置::showAttributeEditMode()
     Text1[1]->SetText(NameOfItem(line));
     Command4->setEnabled(Check1->Value() == CheckBox::vbUnchecked);
     m_addingAttribute = false;
-    Command2->setText(kAdd);
+    Command2->setText(kPositionCategoriesAdd);
 }
 
 void frm岗位设置::Command1_Click()

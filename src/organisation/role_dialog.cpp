@@ -33,7 +33,7 @@
 
 namespace {
 
-const QString kAdd = QStringLiteral("新增");
+const QString kRoleAdd = QStringLiteral("新增");
 const QString kCancelAdd = QStringLiteral("取消");
 const QString kPrompt = QStringLiteral("提示");
 
@@ -91,7 +91,7 @@ frmRole::frmRole() : Form(QStringLiteral("frmRole"), MdiChild)
     Text3 = PlaceLabelled(caption(Picture1, QStringLiteral("策略描述"), 0, 1500, 960), new QPlainTextEdit(Picture1),
                           QStringLiteral("Text3"), 1020, 1470, 2460, 900);
     Text3->setTabChangesFocus(true);
-    Command1 = button(Picture1, QStringLiteral("Command1"), kAdd, 0, 2520);
+    Command1 = button(Picture1, QStringLiteral("Command1"), kRoleAdd, 0, 2520);
     Command2 = button(Picture1, QStringLiteral("Command2"), QStringLiteral("确定"), 900, 2520);
     Command3 = button(Picture1, QStringLiteral("Command3"), QStringLiteral("删除"), 1800, 2520);
     Command4 = button(Picture1, QStringLiteral("Command4"), QStringLiteral("退出"), 2700, 2520);
@@ -209,7 +209,7 @@ void frmRole::showNoGroupChosen() const { showError(db::Error{9, QStringLiteral(
 void frmRole::setAddMode(bool adding)
 {
     m_adding = adding;
-    Command1->setText(adding ? kCancelAdd : kAdd);
+    Command1->setText(adding ? kCancelAdd : kRoleAdd);
 }
 
 QString frmRole::selectedGroupCode() const

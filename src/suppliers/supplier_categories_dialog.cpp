@@ -13,14 +13,14 @@
 
 namespace {
 
-constexpr double kClientWidth = 6960;
-constexpr double kClientHeight = 4680;
+constexpr double kSupplierCategoriesClientWidth = 6960;
+constexpr double kSupplierCategoriesClientHeight = 4680;
 
-constexpr int kCode = 1;
-constexpr int kName = 2;
+constexpr int kSupplierCategoriesCode = 1;
+constexpr int kSupplierCategoriesName = 2;
 constexpr int kGoods = 3;
 constexpr int kServices = 4;
-constexpr int kId = 5;
+constexpr int kSupplierCategoriesId = 5;
 
 const QString kSet = QStringLiteral("●");
 const QString kClear = QStringLiteral("○");
@@ -42,7 +42,7 @@ ListBox* MarkList(QWidget* parent, const QString& name)
 frmKC供应商类别设置::frmKC供应商类别设置() : Form(QStringLiteral("frmKC供应商类别设置"), TopLevel)
 {
     SetCaption(QStringLiteral("供应商类别设置"));
-    SetClientSizeTwips(kClientWidth, kClientHeight);
+    SetClientSizeTwips(kSupplierCategoriesClientWidth, kSupplierCategoriesClientHeight);
 
     MSFlexGrid1 = Place(new FlexGrid(this), QStringLiteral("MSFlexGrid1"), 120, 120, 6720, 3840);
     MSFlexGrid1->setAccessibleName(QStringLiteral("供应商类别"));
@@ -105,7 +105,7 @@ void frmKC供应商类别设置::loadCategories()
         if (categories->isEmpty()) {
             appendNewRow();
             grid.SetRow(1);
-            grid.SetCol(kCode);
+            grid.SetCol(kSupplierCategoriesCode);
             placeEditor(Text1);
             Text1->setFocus();
             mAdding = true;
@@ -159,11 +159,11 @@ void frmKC供应商类别设置::MSFlexGrid1_Click()
         grid.SetRows(grid.Rows() - 1);
     }
     switch (grid.Col()) {
-    case kCode:
+    case kSupplierCategoriesCode:
         Text2->hide();
         placeEditor(Text1);
         break;
-    case kName:
+    case kSupplierCategoriesName:
         Text1->hide();
         placeEditor(Text2);
         break;
@@ -176,13 +176,13 @@ void frmKC供应商类别设置::MSFlexGrid1_Click()
 void frmKC供应商类别设置::Text1_Change()
 {
     if (Text1->isVisible() && mEditorRow >= MSFlexGrid1->FixedRows())
-        MSFlexGrid1->SetTextMatrix(mEditorRow, kCode, Text1->Text());
+        MSFlexGrid1->SetTextMatrix(mEditorRow, kSupplierCategoriesCode, Text1->Text());
 }
 
 void frmKC供应商类别设置::Text2_Change()
 {
     if (Text2->isVisible() && mEditorRow >= MSFlexGrid1->FixedRows())
-        MSFlexGrid1->SetTextMatrix(mEditorRow, kName, Text2->Text());
+        MSFlexGrid1->SetTextMatrix(mEditorRow, kSupplierCategoriesName, Text2->Text());
 }
 
 void frmKC供应商类别设置::Text1_KeyPress(int& KeyAscii)
@@ -191,7 +191,7 @@ void frmKC供应商类别设置::Text1_KeyPress(int& KeyAscii)
         return;
     KeyAscii = 0;
     Text1->hide();
-    MSFlexGrid1->SetCol(kName);
+    MSFlexGrid1->SetCol(kSupplierCategoriesName);
     placeEditor(Text2);
     Text2->setFocus();
 }
@@ -236,7 +236,7 @@ void frmKC供应商类别设置::Command1_Click()
     if (!mAdding) {
         appendNewRow();
         grid.SetRow(grid.Rows() - 1);
-        grid.SetCol(kCode);
+        grid.SetCol(kSupplierCategoriesCode);
         placeEditor(Text1);
         Text1->setFocus();
         mAdding = true;
@@ -257,19 +257,20 @@ void frmKC供应商类别设置::Command2_Click()
     const int row = grid.Row();
     if (grid.Rows() <= grid.FixedRows() || row < grid.FixedRows())
         return;
-    SupplierCategory category{0, grid.TextMatrix(row, kCode), grid.TextMatrix(row, kName),
-                              StoredMark(grid.TextMatrix(row, kGoods)), StoredMark(grid.TextMatrix(row, kServices))};
+    SupplierCategory category{0, grid.TextMatrix(row, kSupplierCategoriesCode),
+                              grid.TextMatrix(row, kSupplierCategoriesName), StoredMark(grid.TextMatrix(row, kGoods)),
+                              StoredMark(grid.TextMatrix(row, kServices))};
     if (mAdding) {
         const db::Result<qint64> id = InsertSupplierCategory(category);
         if (!id)
             return showError(id.error().description);
-        grid.SetTextMatrix(row, kId, QString::number(*id));
+        grid.SetTextMatrix(row, kSupplierCategoriesId, QString::number(*id));
         mAdding = false;
         Command1->setText(QStringLiteral("新增"));
         return;
     }
     bool ok = false;
-    category.id = grid.TextMatrix(row, kId).toLongLong(&ok);
+    category.id = grid.TextMatrix(row, kSupplierCategoriesId).toLongLong(&ok);
     if (!ok)
         return;
     if (const db::Status updated = UpdateSupplierCategory(category); !updated) {

@@ -30,21 +30,21 @@
 
 namespace {
 
-constexpr double kClientWidth = 11400;
-constexpr double kClientHeight = 7440;
+constexpr double kSupplierRegisterClientWidth = 11400;
+constexpr double kSupplierRegisterClientHeight = 7440;
 constexpr double kWidenTwips = 90;
 
 // Columns of both lists: 0 序, 1 供应商编号, 2 供应商名称, then the supplier list's
 // 3 类别, 4 开始日期, 5 结束日期, 6 备注 or the services list's 3 服务内容, 4 开始日期,
 // 5 结束日期, 6 备注; 7 the hidden ID.
-constexpr int kCode = 1;
-constexpr int kName = 2;
+constexpr int kSupplierRegisterCode = 1;
+constexpr int kSupplierRegisterName = 2;
 constexpr int kCategory = 3;
 constexpr int kContent = 3;
 constexpr int kStart = 4;
 constexpr int kEnd = 5;
 constexpr int kRemarks = 6;
-constexpr int kId = 7;
+constexpr int kSupplierRegisterId = 7;
 
 const QString kDateFormatMessage = QStringLiteral("请输入正确的日期格式！如：2009-01-01");
 
@@ -79,7 +79,7 @@ std::optional<qint64> IdOfRow(const FlexGrid& grid)
     if (grid.Rows() <= grid.FixedRows() || grid.Row() < grid.FixedRows())
         return std::nullopt;
     bool ok = false;
-    const qint64 id = grid.TextMatrix(grid.Row(), kId).toLongLong(&ok);
+    const qint64 id = grid.TextMatrix(grid.Row(), kSupplierRegisterId).toLongLong(&ok);
     return ok ? std::optional<qint64>(id) : std::nullopt;
 }
 
@@ -129,7 +129,8 @@ QPlainTextEdit* LabelledMemo(QWidget* parent, const QString& caption, const QStr
 frm供应商设置::frm供应商设置() : Form(QStringLiteral("frm供应商设置"), MdiChild)
 {
     SetCaption(QStringLiteral("供应商设置"));
-    SSTab1 = Place(new QTabWidget(this), QStringLiteral("SSTab1"), 60, 60, kClientWidth - 120, kClientHeight - 120);
+    SSTab1 = Place(new QTabWidget(this), QStringLiteral("SSTab1"), 60, 60, kSupplierRegisterClientWidth - 120,
+                   kSupplierRegisterClientHeight - 120);
     const QStringList captions{QStringLiteral("供应商编辑"), QStringLiteral("供应商单位基本信息"),
                                QStringLiteral("提供服务内容"), QStringLiteral("对应部门")};
     QList<QWidget*> pages;
@@ -145,7 +146,7 @@ frm供应商设置::frm供应商设置() : Form(QStringLiteral("frm供应商设�
 
     StatusBar1 = AddStatusBar(QStringLiteral("StatusBar1"));
     MakeSessionPanels(*StatusBar1);
-    SetClientSizeTwips(kClientWidth, kClientHeight);
+    SetClientSizeTwips(kSupplierRegisterClientWidth, kSupplierRegisterClientHeight);
 
     // The navigation buttons only change tab; nothing in them can fail.
     const QList<std::pair<QPushButton*, int>> steps{{Command6, 1},  {Command39, 0}, {Command2, 2},
@@ -340,15 +341,15 @@ db::Status frm供应商设置::loadCurrentSupplier()
         return {};
     FlexGrid& grid = *MSFlexGrid1;
     const int row = grid.Row();
-    Text1->SetText(grid.TextMatrix(row, kCode));
-    Text2->SetText(grid.TextMatrix(row, kName));
+    Text1->SetText(grid.TextMatrix(row, kSupplierRegisterCode));
+    Text2->SetText(grid.TextMatrix(row, kSupplierRegisterName));
     Text3->SetText(grid.TextMatrix(row, kStart));
     Text4->SetText(grid.TextMatrix(row, kEnd));
     Text5->setPlainText(grid.TextMatrix(row, kRemarks));
     selectCategory(mCategoryOf.value(*id));
     SelectWholeRow(grid);
     Text1->setEnabled(false);
-    showHeader(grid.TextMatrix(row, kCode), grid.TextMatrix(row, kName));
+    showHeader(grid.TextMatrix(row, kSupplierRegisterCode), grid.TextMatrix(row, kSupplierRegisterName));
     db::Status loaded = LoadUnitDetails();
     if (loaded)
         loaded = LoadSupplierServices();
@@ -487,8 +488,8 @@ void frm供应商设置::Command3_Click()
         grid.SetRows(row + 1);
         grid.SetRow(row);
         grid.SetTextMatrix(row, 0, QString::number(row));
-        grid.SetTextMatrix(row, kCode, code);
-        grid.SetTextMatrix(row, kId, QString::number(*id));
+        grid.SetTextMatrix(row, kSupplierRegisterCode, code);
+        grid.SetTextMatrix(row, kSupplierRegisterId, QString::number(*id));
         mCategoryOf.insert(*id, values.category.toString());
         // The stored code is the supplier's for good: tabs 1 to 3 write under it.
         Text1->setEnabled(false);
@@ -502,10 +503,10 @@ void frm供应商设置::Command3_Click()
         if (const db::Status updated = UpdateSupplier(*id, values); !updated)
             return showWriteError(updated.error(), &frm供应商设置::reloadSuppliers);
         mCategoryOf.insert(*id, values.category.toString());
-        storedCode = grid.TextMatrix(grid.Row(), kCode);
+        storedCode = grid.TextMatrix(grid.Row(), kSupplierRegisterCode);
     }
     const int row = grid.Row();
-    grid.SetTextMatrix(row, kName, name);
+    grid.SetTextMatrix(row, kSupplierRegisterName, name);
     grid.SetTextMatrix(row, kCategory, Combo1->Text());
     grid.SetTextMatrix(row, kStart, *start);
     grid.SetTextMatrix(row, kEnd, *end);
@@ -720,9 +721,9 @@ void frm供应商设置::Command9_Click()
         grid.SetRows(row + 1);
         grid.SetRow(row);
         grid.SetTextMatrix(row, 0, QString::number(row));
-        grid.SetTextMatrix(row, kCode, Text22->Text());
-        grid.SetTextMatrix(row, kName, Text23->Text());
-        grid.SetTextMatrix(row, kId, QString::number(*id));
+        grid.SetTextMatrix(row, kSupplierRegisterCode, Text22->Text());
+        grid.SetTextMatrix(row, kSupplierRegisterName, Text23->Text());
+        grid.SetTextMatrix(row, kSupplierRegisterId, QString::number(*id));
         mAddingService = false;
         Command10->setText(QStringLiteral("新增"));
     } else {

@@ -40,6 +40,14 @@ void ResetGrid(FlexGrid& grid)
     grid.SetRows(2);
 }
 
+void SelectWholeRow(FlexGrid& grid, int row)
+{
+    grid.SetRow(row);
+    grid.SetCol(0);
+    grid.SetRowSel(row);
+    grid.SetColSel(grid.Cols() - 1);
+}
+
 namespace {
 
 // Characters whose advance in a text is their advance alone, up to kerning: no marks that

@@ -33,6 +33,9 @@ void WidenColumnsToRow(FlexGrid& grid, int row, const QWidget& measure, double e
 // data row is gone (with its RowData and cell formats).
 void ResetGrid(FlexGrid& grid);
 
+// Makes `row` the current row and selects it from the first column to the last.
+void SelectWholeRow(FlexGrid& grid, int row);
+
 // Widths of many texts in one font without shaping each of them. A text's estimate is the sum
 // of its characters' advances and of the kerning between neighbours (outside the ideographs,
 // which do not kern), each character and each pair measured once: for the texts it estimates
