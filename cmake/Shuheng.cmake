@@ -16,10 +16,9 @@ function(shuheng_unity target)
 endfunction()
 
 # One static library per source folder: every .cpp/.h directly in the folder belongs to it.
-#   shuheng_library(<name> [SEPARATE_FILES] DEPS <targets...>)
-# SEPARATE_FILES: files of the library use the same file-local names, so they are not batched.
+#   shuheng_library(<name> DEPS <targets...>)
 function(shuheng_library name)
-  cmake_parse_arguments(ARG "SEPARATE_FILES" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     # A folder whose first sources have not landed yet still gives a target to link against.
@@ -33,9 +32,7 @@ function(shuheng_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   shuheng_warnings(${name})
-  if(NOT ARG_SEPARATE_FILES)
-    shuheng_unity(${name})
-  endif()
+  shuheng_unity(${name})
 endfunction()
 
 # A Qt Test executable registered with CTest, run offscreen.
