@@ -35,6 +35,14 @@ function(shuheng_library name)
   shuheng_unity(${name})
 endfunction()
 
+# Test code at -Og, whatever the build's level: a test file's compile is mostly the parsing of
+# the Qt headers, and its run time is spent in the libraries, which keep their level; -Og
+# compiles a third faster than -O2 (with the sanitizers, -O1) and keeps the warnings that need
+# the optimiser's flow analysis.
+function(shuheng_test_code target)
+  target_compile_options(${target} PRIVATE -Og)
+endfunction()
+
 # A Qt Test executable registered with CTest, run offscreen.
 #   shuheng_test(<name> SOURCES <files...> DEPS <targets...>)
 function(shuheng_test name)
@@ -42,6 +50,7 @@ function(shuheng_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE test_support Qt6::Test ${ARG_DEPS})
   shuheng_warnings(${name})
+  shuheng_test_code(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}.config"
