@@ -25,13 +25,10 @@ QVariantList fieldValues(const SubjectFields& fields)
             fields.other ? 1 : 0, fields.expense ? 1 : 0, fields.remark};
 }
 
-// Inside the caller's transaction: fails with Error::isRowNotFound when the subject has gone, and
-// keeps it from going until the commit. A write rather than a read, because on SQL Server a read
-// holds no lock and another user's delete could still come between it and the subject added
-// under it.
+// Holds the subject until the commit (db::Connection::hold).
 Status holdSubject(const QString& code)
 {
-    return gConn.execOne(QStringLiteral("UPDATE 财务科目 SET 科目名称 = 科目名称 WHERE 科目代号 = ?"), {code});
+    return gConn.hold(QStringLiteral("财务科目"), QStringLiteral("科目名称"), QStringLiteral("科目代号"), code);
 }
 
 } // namespace

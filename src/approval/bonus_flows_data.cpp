@@ -8,13 +8,11 @@ using db::Status;
 
 namespace {
 
-// Inside the caller's transaction: fails with Error::isRowNotFound when the flow has gone, and
-// keeps it from going until the commit. A write rather than a read, because on SQL Server a read
-// holds no lock and another user's delete could still come between it and the step written
-// under the flow.
+// Holds the flow until the commit (db::Connection::hold).
 Status holdBonusFlow(const QString& code)
 {
-    return gConn.execSome(QStringLiteral("UPDATE 奖金类审批流程设置 SET 编号 = 编号 WHERE 编号 = ?"), {code});
+    return gConn.hold(QStringLiteral("奖金类审批流程设置"), QStringLiteral("编号"), QStringLiteral("编号"), code,
+                      db::Connection::HoldRows::Some);
 }
 
 } // namespace

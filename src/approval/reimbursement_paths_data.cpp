@@ -90,13 +90,10 @@ Result<bool> codeTaken(const QString& code, qint64 exceptId)
     return *found > 0;
 }
 
-// Inside the caller's transaction: fails with Error::isRowNotFound when the path has gone, and
-// keeps it from going until the commit. A write rather than a read, because on SQL Server a read
-// holds no lock and another user's delete could still come between it and the step written
-// under the path.
+// Holds the path until the commit (db::Connection::hold).
 Status holdPath(qint64 pathId)
 {
-    return gConn.execOne(QStringLiteral("UPDATE 报销审批路径设置 SET 审批路径代号 = 审批路径代号 WHERE ID = ?"), {pathId});
+    return gConn.hold(QStringLiteral("报销审批路径设置"), QStringLiteral("审批路径代号"), QStringLiteral("ID"), pathId);
 }
 
 } // namespace

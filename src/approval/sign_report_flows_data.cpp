@@ -28,13 +28,11 @@ SignFlow flowOf(const db::Row& row)
     return SignFlow{row.toInt64(0), row.text(1), row.text(2), row.text(3), dateOf(row, 4), dateOf(row, 5)};
 }
 
-// Inside the caller's transaction: fails with Error::isRowNotFound when the flow has gone, and
-// keeps it from going until the commit. A write rather than a read, because on SQL Server a read
-// holds no lock and another user's delete could still come between it and the node written
-// under the flow.
+// Holds the flow until the commit (db::Connection::hold).
 Status holdSignReportFlow(const QString& code)
 {
-    return gConn.execSome(QStringLiteral("UPDATE 签报流程 SET 流程代号 = 流程代号 WHERE 流程代号 = ?"), {code});
+    return gConn.hold(QStringLiteral("签报流程"), QStringLiteral("流程代号"), QStringLiteral("流程代号"), code,
+                      db::Connection::HoldRows::Some);
 }
 
 } // namespace

@@ -31,16 +31,14 @@ std::optional<double> numberOrNone(const db::Row& row, int column)
     return row.toDouble(column);
 }
 
-// Inside the caller's transaction, each of these fails when its row has gone and keeps it from
-// going until the commit: a write rather than a read, because on SQL Server a read holds no lock
-// and another user's delete could still come between it and the rows written under it. Both
-// name their row by its code, as the rows under them do.
+// Each holds its row until the commit (db::Connection::hold). Both name their row by its code,
+// as the rows under them do.
 
 // A system gone is "该体系已不存在。", as for the system's own writes.
 Status holdSystemByCode(const QString& systemCode)
 {
-    const Status held = gConn.execSome(QStringLiteral("UPDATE 预算体系索引 SET 体系编号 = 体系编号 WHERE 体系编号 = ?"),
-                                       {systemCode});
+    const Status held = gConn.hold(QStringLiteral("预算体系索引"), QStringLiteral("体系编号"),
+                                   QStringLiteral("体系编号"), systemCode, db::Connection::HoldRows::Some);
     if (!held && held.error().isRowNotFound())
         return db::Error{db::Error::kRowNotFound, QStringLiteral("该体系已不存在。")};
     return held;
@@ -49,8 +47,8 @@ Status holdSystemByCode(const QString& systemCode)
 // A path gone is Error::isRowNotFound.
 Status holdPath(const QString& pathCode)
 {
-    return gConn.execSome(
-        QStringLiteral("UPDATE 预算调整审批路径设置 SET 审批路径编号 = 审批路径编号 WHERE 审批路径编号 = ?"), {pathCode});
+    return gConn.hold(QStringLiteral("预算调整审批路径设置"), QStringLiteral("审批路径编号"),
+                      QStringLiteral("审批路径编号"), pathCode, db::Connection::HoldRows::Some);
 }
 
 } // namespace

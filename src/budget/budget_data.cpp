@@ -87,13 +87,10 @@ bool written(const Result<qint64>& changed) { return !failed(changed); }
 // "该体系已不存在。": the system a write names has gone.
 db::Error systemGone() { return db::Error{db::Error::kRowNotFound, QStringLiteral("该体系已不存在。")}; }
 
-// Inside the caller's transaction: fails with systemGone() when the system has gone, and keeps it
-// from going until the commit. A write rather than a read, because on SQL Server a read holds no
-// lock and another user's delete could still come between it and the rows written under the
-// system.
+// Holds the system until the commit (db::Connection::hold); a system gone is systemGone().
 Status holdSystem(qint64 id)
 {
-    const Status held = gConn.execOne(QStringLiteral("UPDATE 预算体系索引 SET 体系编号 = 体系编号 WHERE ID = ?"), {id});
+    const Status held = gConn.hold(QStringLiteral("预算体系索引"), QStringLiteral("体系编号"), QStringLiteral("ID"), id);
     if (!held && held.error().isRowNotFound())
         return systemGone();
     return held;

@@ -12,13 +12,11 @@ namespace {
 
 db::Error gone() { return db::Error{db::Error::kRowNotFound, QStringLiteral("该体系已不存在。")}; }
 
-// Inside the caller's transaction: fails with gone() when the system has gone, and keeps it from
-// going until the commit. A write rather than a read, because on SQL Server a read holds no lock
-// and another user's delete could still come between it and the step written under the system.
+// Holds the system until the commit (db::Connection::hold); a system gone is gone().
 Status holdStepsSystem(qint64 systemId)
 {
-    const Status held = gConn.execOne(QStringLiteral("UPDATE 预算体系索引 SET 体系编号 = 体系编号 WHERE ID = ?"),
-                                      {systemId});
+    const Status held = gConn.hold(QStringLiteral("预算体系索引"), QStringLiteral("体系编号"), QStringLiteral("ID"),
+                                   systemId);
     if (!held && held.error().isRowNotFound())
         return gone();
     return held;

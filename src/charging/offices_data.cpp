@@ -58,13 +58,10 @@ QVariantList valuesOf(const OfficeValues& v)
             v.projectType};
 }
 
-// Inside the caller's transaction: fails with Error::isRowNotFound when the office has gone, and
-// keeps it from going until the commit. A write rather than a read, because on SQL Server a read
-// holds no lock and another user's delete could still come between it and the row written under
-// the office.
+// Holds the office until the commit (db::Connection::hold).
 Status holdOffice(const QString& officeCode)
 {
-    return gConn.execOne(QStringLiteral("UPDATE 设置管理处 SET GYD_Name = GYD_Name WHERE GYD_DH = ?"), {officeCode});
+    return gConn.hold(QStringLiteral("设置管理处"), QStringLiteral("GYD_Name"), QStringLiteral("GYD_DH"), officeCode);
 }
 
 } // namespace

@@ -8,14 +8,11 @@ using db::Status;
 
 namespace {
 
-// Inside the caller's transaction: fails with Error::isRowNotFound when the path has gone, and
-// keeps it from going until the commit. A write rather than a read, because on SQL Server a read
-// holds no lock and another user's delete could still come between it and the step written
-// under it.
+// Holds the path until the commit (db::Connection::hold).
 Status holdPath(const QString& pathNumber)
 {
-    return gConn.execSome(QStringLiteral("UPDATE 合同会签路径设置 SET 路径编号 = 路径编号 WHERE 路径编号 = ?"),
-                          {pathNumber});
+    return gConn.hold(QStringLiteral("合同会签路径设置"), QStringLiteral("路径编号"), QStringLiteral("路径编号"),
+                      pathNumber, db::Connection::HoldRows::Some);
 }
 
 } // namespace

@@ -36,16 +36,14 @@ QVariant ownerValue(PickList list, const QString& owner)
     return owner.trimmed().toLongLong();
 }
 
-// Inside the caller's transaction: fails with Error::isRowNotFound when the owner (the path or
-// the handler) has gone, and keeps it from going until the commit. A write rather than a read,
-// because on SQL Server a read holds no lock and another user's delete could still come between
-// it and the rows written under the owner.
+// Holds the owner (the path or the handler) until the commit (db::Connection::hold).
 Status holdOwner(PickList list, const QString& owner)
 {
     if (list == PickList::Coverage)
-        return gConn.execSome(QStringLiteral("UPDATE 合同会签路径设置 SET 路径编号 = 路径编号 WHERE 路径编号 = ?"),
-                              {owner});
-    return gConn.execOne(QStringLiteral("UPDATE 合同事务处理人 SET 部门 = 部门 WHERE ID = ?"), {ownerValue(list, owner)});
+        return gConn.hold(QStringLiteral("合同会签路径设置"), QStringLiteral("路径编号"), QStringLiteral("路径编号"),
+                          owner, db::Connection::HoldRows::Some);
+    return gConn.hold(QStringLiteral("合同事务处理人"), QStringLiteral("部门"), QStringLiteral("ID"),
+                      ownerValue(list, owner));
 }
 
 } // namespace

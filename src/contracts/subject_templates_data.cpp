@@ -40,14 +40,11 @@ QVariantList values(const TemplateWrite& fields)
             QDateTime::currentDateTime(), LoginSession.gUserName};
 }
 
-// Inside the caller's transaction: fails with Error::isRowNotFound when the contract type has
-// gone, and keeps it from going until the commit. A write rather than a read, because on SQL
-// Server a read holds no lock and another user's delete could still come between it and the template
-// written under it.
+// Holds the contract type until the commit (db::Connection::hold).
 Status holdTemplatesType(const QString& typeCode)
 {
-    return gConn.execSome(QStringLiteral("UPDATE 合同类型 SET 合同类型编号 = 合同类型编号 WHERE 合同类型编号 = ?"),
-                          {typeCode});
+    return gConn.hold(QStringLiteral("合同类型"), QStringLiteral("合同类型编号"), QStringLiteral("合同类型编号"),
+                      typeCode, db::Connection::HoldRows::Some);
 }
 
 } // namespace

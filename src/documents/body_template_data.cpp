@@ -16,13 +16,10 @@ const QString kSelectTemplate = QStringLiteral(
 
 QVariant OptionalText(const std::optional<QString>& text) { return text ? QVariant(*text) : db::Null(); }
 
-// Inside the caller's transaction: fails with Error::isRowNotFound when the document has gone, and
-// keeps it from going until the commit. A write rather than a read, because on SQL Server a read
-// holds no lock and another user's delete could still come between it and the template written
-// under it.
+// Holds the document until the commit (db::Connection::hold).
 Status holdTemplateDocument(qint64 documentId)
 {
-    return gConn.execOne(QStringLiteral("UPDATE XZ文件名称 SET 文件编号 = 文件编号 WHERE ID = ?"), {documentId});
+    return gConn.hold(QStringLiteral("XZ文件名称"), QStringLiteral("文件编号"), QStringLiteral("ID"), documentId);
 }
 
 } // namespace

@@ -11,13 +11,10 @@ using db::Status;
 
 namespace {
 
-// Inside the caller's transaction: fails with Error::isRowNotFound when the document has gone, and
-// keeps it from going until the commit. A write rather than a read, because on SQL Server a read
-// holds no lock and another user's delete could still come between it and the attachment written
-// under it.
+// Holds the document until the commit (db::Connection::hold).
 Status holdAttachmentsDocument(qint64 documentId)
 {
-    return gConn.execOne(QStringLiteral("UPDATE XZ文件名称 SET 文件编号 = 文件编号 WHERE ID = ?"), {documentId});
+    return gConn.hold(QStringLiteral("XZ文件名称"), QStringLiteral("文件编号"), QStringLiteral("ID"), documentId);
 }
 
 } // namespace

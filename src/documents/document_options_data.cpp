@@ -8,13 +8,11 @@ using db::Status;
 
 namespace {
 
-// Inside the caller's transaction: fails with Error::isRowNotFound when the document has gone, and
-// keeps it from going until the commit. A write rather than a read, because on SQL Server a read
-// holds no lock and another user's delete could still come between it and the option written
-// under it.
+// Holds the document until the commit (db::Connection::hold).
 Status holdOptionsDocument(const QString& number)
 {
-    return gConn.execSome(QStringLiteral("UPDATE XZ文件名称 SET 文件编号 = 文件编号 WHERE 文件编号 = ?"), {number});
+    return gConn.hold(QStringLiteral("XZ文件名称"), QStringLiteral("文件编号"), QStringLiteral("文件编号"), number,
+                      db::Connection::HoldRows::Some);
 }
 
 } // namespace

@@ -16,13 +16,11 @@ const QString kStoredNo = QStringLiteral("否");
 
 bool flag(const db::Row& row, int column) { return row.toInt(column) != 0; }
 
-// Inside the caller's transaction: fails with Error::isRowNotFound when the type has gone, and
-// keeps it from going until the commit. A write rather than a read, because on SQL Server a read
-// holds no lock and another user's delete could still come between it and the document written
-// under it.
+// Holds the type until the commit (db::Connection::hold).
 Status holdType(const QString& typeCode)
 {
-    return gConn.execSome(QStringLiteral("UPDATE XZ文件类型 SET 类型编号 = 类型编号 WHERE 类型编号 = ?"), {typeCode});
+    return gConn.hold(QStringLiteral("XZ文件类型"), QStringLiteral("类型编号"), QStringLiteral("类型编号"), typeCode,
+                      db::Connection::HoldRows::Some);
 }
 
 Status writeRule(const QString& number, const QString& name, const NumberingRule& rule)

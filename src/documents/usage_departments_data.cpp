@@ -24,11 +24,8 @@ Status SaveUsageDepartments(const UsageTable& table, const QString& owner, const
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status();
-    // The owner is held until the commit: a write rather than a read, because on SQL Server a
-    // read holds no lock and another user's delete could still come between it and the rows
-    // written under the owner.
-    if (const Status held = gConn.execSome(
-            QStringLiteral("UPDATE %1 SET %2 = %2 WHERE %2 = ?").arg(table.ownerTable, table.ownerColumn), {owner});
+    if (const Status held = gConn.hold(table.ownerTable, table.ownerColumn, table.ownerColumn, owner,
+                                       db::Connection::HoldRows::Some);
         !held)
         return held;
     for (const UsageSave& row : rows) {

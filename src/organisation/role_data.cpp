@@ -18,19 +18,16 @@ QVariantList groupParams(const GroupValues& v)
     return {v.groupId, v.groupName, v.memo, v.fileLevel, v.operatorCode, OperatorStamp()};
 }
 
-// Inside the caller's transaction: fails with Error::isRowNotFound when the group has gone, and
-// keeps it from going until the commit. A write rather than a read, because on SQL Server a read
-// holds no lock and another user's delete could still come between it and the rows written
-// under the group.
+// Holds the group until the commit (db::Connection::hold).
 db::Status holdGroup(const QString& groupId)
 {
-    return gConn.execOne(QStringLiteral("UPDATE [Group] SET GroupName = GroupName WHERE GroupID = ?"), {groupId});
+    return gConn.hold(QStringLiteral("Group"), QStringLiteral("GroupName"), QStringLiteral("GroupID"), groupId);
 }
 
 // The same for the module row a menu item is added under.
 db::Status holdModuleRow(qint64 uniqueId)
 {
-    return gConn.execOne(QStringLiteral("UPDATE ApplicationModule SET Name = Name WHERE UniqueID = ?"), {uniqueId});
+    return gConn.hold(QStringLiteral("ApplicationModule"), QStringLiteral("Name"), QStringLiteral("UniqueID"), uniqueId);
 }
 
 } // namespace

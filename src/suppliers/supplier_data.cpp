@@ -30,14 +30,10 @@ QStringList UnitColumns()
          + QStringList{QStringLiteral("注册资金"), QStringLiteral("注册日期"), QStringLiteral("企业类型")};
 }
 
-// Inside the caller's transaction: fails with Error::isRowNotFound when the supplier has gone,
-// and keeps it from going until the commit. A write rather than a read, because on SQL Server a
-// read holds no lock and another user's delete could still come between it and the rows written
-// under the supplier.
+// Holds the supplier until the commit (db::Connection::hold).
 Status holdSupplier(const QString& supplierCode)
 {
-    return gConn.execOne(QStringLiteral("UPDATE 供方信息 SET 供应商名称 = 供应商名称 WHERE 供应商编号 = ?"),
-                         {supplierCode});
+    return gConn.hold(QStringLiteral("供方信息"), QStringLiteral("供应商名称"), QStringLiteral("供应商编号"), supplierCode);
 }
 
 } // namespace

@@ -733,6 +733,15 @@ Status Connection::execOne(const QString& sql, const QVariantList& params)
     return own ? own->commit() : Status();
 }
 
+Status Connection::hold(const QString& table, const QString& column, const QString& keyColumn, const QVariant& key,
+                        HoldRows rows)
+{
+    const QString quotedColumn = Dialect::quote(column);
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 = %2 WHERE %3 = ?")
+                            .arg(Dialect::quote(table), quotedColumn, Dialect::quote(keyColumn));
+    return rows == HoldRows::One ? execOne(sql, {key}) : execSome(sql, {key});
+}
+
 Result<qint64> Connection::insert(const QString& table, const QStringList& columns, const QVariantList& values)
 {
     QStringList quoted;

@@ -112,6 +112,16 @@ public:
     // error makes the whole transaction roll back.
     Status execOne(const QString& sql, const QVariantList& params = {});
     Status execSome(const QString& sql, const QVariantList& params = {});
+    // How many rows a hold's key names: exactly one (execOne), or one or more (execSome).
+    enum class HoldRows { One, Some };
+    // Inside the caller's transaction: keeps the rows of `table` whose `keyColumn` is `key` from
+    // going until the commit, and fails with Error::kRowNotFound when they have gone already.
+    // For a write under a row the user chose. It is an update that sets `column` to itself: a
+    // write rather than a read, because on SQL Server a read holds no lock and another user's
+    // delete could still come between it and the rows written under the held ones. The table
+    // and column names come from the program, never from input; the key is bound.
+    Status hold(const QString& table, const QString& column, const QString& keyColumn, const QVariant& key,
+                HoldRows rows = HoldRows::One);
     // Inserts one row and returns the identity the database gave it (0 when the back end
     // reports none).
     Result<qint64> insert(const QString& table, const QStringList& columns, const QVariantList& values);
