@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 #include <pwd.h>
@@ -170,6 +171,28 @@ QByteArray contents(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Writes a row into t while `other` holds the file. Every 5 ms of the wait, `duringWait` runs;
+// once it returns true, the other program lets go. True when the write went through after that.
+bool writeWhileHeld(Connection& c, HoldingShell& other, const std::function<bool()>& duringWait)
+{
+    bool released = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+        if (!hourglassShown() || released)
+            return;
+        if (duringWait()) {
+            other.release();
+            released = true;
+        }
+    });
+    timer.start(5);
+    const Status written = c.exec(QStringLiteral("INSERT INTO t VALUES (1)")).status();
+    timer.stop();
+    if (!written)
+        qWarning() << written.error().description;
+    return written.ok() && released;
 }
 
 // What the busy hook was told, in order: "wait" and "done".
@@ -351,26 +374,14 @@ private slots:
         PaintsWhileWaiting paints;
         window.installEventFilter(&paints);
         int ticks = 0;
-        bool released = false;
         std::optional<Status> reentered;
-        QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
-            if (!hourglassShown())
-                return;
+        QVERIFY(writeWhileHeld(c, other, [&] {
             ++ticks;
             window.update();
             if (!reentered)
                 reentered = c.exec(QStringLiteral("INSERT INTO t VALUES (2)")).status();
-            if (ticks >= 3 && paints.count >= 1 && !released) {
-                other.release();
-                released = true;
-            }
-        });
-        timer.start(5);
-        const Status written = c.exec(QStringLiteral("INSERT INTO t VALUES (1)")).status();
-        timer.stop();
-        QVERIFY2(written.ok(), qPrintable(written ? QString() : written.error().description));
-        QVERIFY(released);
+            return ticks >= 3 && paints.count >= 1;
+        }));
         QVERIFY(ticks >= 3 && paints.count >= 1);
         QVERIFY(reentered && !reentered->ok() && reentered->error().isBusy());
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM t")).valueOr(-1), 1);
@@ -490,25 +501,14 @@ private slots:
         QVERIFY(other.hold(path, "BEGIN IMMEDIATE"));
         const QList<Form*> order{first, second, first, second};
         qsizetype next = 0;
-        bool released = false;
-        QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
-            if (!hourglassShown() || released)
-                return;
+        QVERIFY(writeWhileHeld(c, other, [&] {
             if (next > 0 && QGuiApplication::focusWindow() != order[next - 1]->windowHandle())
-                return;
-            if (next < order.size()) {
-                order[next++]->activateWindow();
-            } else {
-                other.release();
-                released = true;
-            }
-        });
-        timer.start(5);
-        const Status written = c.exec(QStringLiteral("INSERT INTO t VALUES (1)")).status();
-        timer.stop();
-        QVERIFY2(written.ok(), qPrintable(written ? QString() : written.error().description));
-        QVERIFY(released);
+                return false;
+            if (next == order.size())
+                return true;
+            order[next++]->activateWindow();
+            return false;
+        }));
         QTRY_COMPARE(log, (QStringList{QStringLiteral("frm甲"), QStringLiteral("frm乙")}));
         QCoreApplication::processEvents();
         QCOMPARE(log.size(), 2);
@@ -552,26 +552,14 @@ private slots:
 
         HoldingShell other;
         QVERIFY(other.hold(path, "BEGIN IMMEDIATE"));
-        bool released = false;
-        QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
-            if (!hourglassShown() || released)
-                return;
+        QVERIFY(writeWhileHeld(c, other, [&] {
             if (QGuiApplication::focusWindow() != elsewhere.windowHandle()) {
                 elsewhere.activateWindow();
-                return;
+                return false;
             }
             // The edit has ended by now, inside the wait.
-            if (editor && editor->isVisible())
-                return;
-            other.release();
-            released = true;
-        });
-        timer.start(5);
-        const Status written = c.exec(QStringLiteral("INSERT INTO t VALUES (1)")).status();
-        timer.stop();
-        QVERIFY2(written.ok(), qPrintable(written ? QString() : written.error().description));
-        QVERIFY(released);
+            return !editor || !editor->isVisible();
+        }));
         QTRY_COMPARE(log, QStringList{QStringLiteral("$1 新名称")});
         QCoreApplication::processEvents();
         QCOMPARE(log.size(), 1);
