@@ -1,4 +1,5 @@
 #include "budget/adjustment_data.h"
+#include "budget/budget_data.h"
 
 #include "platform/db/connection.h"
 #include "platform/vb/dates.h"
@@ -31,20 +32,8 @@ std::optional<double> numberOrNone(const db::Row& row, int column)
     return row.toDouble(column);
 }
 
-// Each holds its row until the commit (db::Connection::hold). Both name their row by its code,
-// as the rows under them do.
-
-// A system gone is "该体系已不存在。", as for the system's own writes.
-Status holdSystemByCode(const QString& systemCode)
-{
-    const Status held = gConn.hold(QStringLiteral("预算体系索引"), QStringLiteral("体系编号"),
-                                   QStringLiteral("体系编号"), systemCode, db::Connection::HoldRows::Some);
-    if (!held && held.error().isRowNotFound())
-        return db::Error{db::Error::kRowNotFound, QStringLiteral("该体系已不存在。")};
-    return held;
-}
-
-// A path gone is Error::isRowNotFound.
+// Holds the path until the commit (db::Connection::hold), by its code as the steps under it name
+// it; a path gone is Error::isRowNotFound.
 Status holdPath(const QString& pathCode)
 {
     return gConn.hold(QStringLiteral("预算调整审批路径设置"), QStringLiteral("审批路径编号"),
@@ -117,7 +106,7 @@ Result<qint64> AddAdjustmentPath(const QString& systemCode, const QString& code,
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status().error();
-    if (const Status held = holdSystemByCode(systemCode); !held)
+    if (const Status held = HoldBudgetSystemByCode(systemCode); !held)
         return held.error();
     const Result<qint64> id = gConn.insert(
         QStringLiteral("预算调整审批路径设置"),

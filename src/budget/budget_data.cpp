@@ -84,18 +84,6 @@ Status updateRow(const QString& table, qint64 id, QStringList columns, QVariantL
 
 bool written(const Result<qint64>& changed) { return !failed(changed); }
 
-// "该体系已不存在。": the system a write names has gone.
-db::Error systemGone() { return db::Error{db::Error::kRowNotFound, QStringLiteral("该体系已不存在。")}; }
-
-// Holds the system until the commit (db::Connection::hold); a system gone is systemGone().
-Status holdSystem(qint64 id)
-{
-    const Status held = gConn.hold(QStringLiteral("预算体系索引"), QStringLiteral("体系编号"), QStringLiteral("ID"), id);
-    if (!held && held.error().isRowNotFound())
-        return systemGone();
-    return held;
-}
-
 const QStringList kSystemColumns{"体系编号", "体系名称", "预算计划字", "部门类别代号",
                                  "预算类型", "预算控制", "备注",       "起始日期"};
 
@@ -143,7 +131,27 @@ QString firstValue(const QString& table, const QString& keyColumn, const QString
     return rows->first().text(0);
 }
 
+Status mapSystemGone(const Status& held)
+{
+    if (!held && held.error().isRowNotFound())
+        return BudgetSystemGone();
+    return held;
+}
+
 } // namespace
+
+db::Error BudgetSystemGone() { return db::Error{db::Error::kRowNotFound, QStringLiteral("该体系已不存在。")}; }
+
+Status HoldBudgetSystem(qint64 id)
+{
+    return mapSystemGone(gConn.hold(QStringLiteral("预算体系索引"), QStringLiteral("体系编号"), QStringLiteral("ID"), id));
+}
+
+Status HoldBudgetSystemByCode(const QString& code)
+{
+    return mapSystemGone(gConn.hold(QStringLiteral("预算体系索引"), QStringLiteral("体系编号"),
+                                    QStringLiteral("体系编号"), code, db::Connection::HoldRows::Some));
+}
 
 void ShowBudgetError(const db::Error& error)
 {
@@ -206,7 +214,7 @@ bool cmdlYSTX::UpdateYSTXInfo(qint64 id, const QString& code, const QString& nam
     if (failed(before))
         return false;
     if (before->isEmpty())
-        return wrote(systemGone());
+        return wrote(BudgetSystemGone());
     const QString oldCode = before->first().text(0);
     if (!wrote(updateRow(kSystems, id, kSystemColumns,
                          systemValues(code, name, categoryCode, budgetType, controlType, startDate, remark, planWord))))
@@ -297,7 +305,7 @@ qint64 cmdlYSTX::InsertYSJHTXInfo(qint64 systemId, int hasFormula, const QString
     db::Transaction transaction(gConn);
     if (failed(transaction.status()))
         return 0;
-    if (!wrote(holdSystem(systemId)))
+    if (!wrote(HoldBudgetSystem(systemId)))
         return 0;
     const qint64 id = insertRow(kLines, QStringList{QStringLiteral("体系ID")} + kLineColumns,
                                 QVariantList{systemId}
@@ -425,6 +433,6 @@ Status SetSystemStopDate(qint64 id, const QString& stopDate)
 {
     const Status changed = updateRow(kSystems, id, {QStringLiteral("终止日期")}, {TextOrNull(stopDate)});
     if (!changed && changed.error().isRowNotFound())
-        return systemGone();
+        return BudgetSystemGone();
     return changed;
 }

@@ -26,6 +26,13 @@ class ComboBox;
 // The error box of the budget window and its data class.
 void ShowBudgetError(const db::Error& error);
 
+// "该体系已不存在。" (Error::isRowNotFound): the system a write names has gone.
+db::Error BudgetSystemGone();
+// Inside the caller's transaction: holds the system, named by its ID or by its code (体系编号),
+// until the commit (db::Connection::hold); a system gone is BudgetSystemGone().
+db::Status HoldBudgetSystem(qint64 id);
+db::Status HoldBudgetSystemByCode(const QString& code);
+
 class cmdlYSTX {
 public:
     // --- systems (预算体系索引) ---------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "budget/lines_data.h"
+#include "budget/budget_data.h"
 
 #include "platform/db/connection.h"
 #include "shell/shared_connection.h"
@@ -56,6 +57,6 @@ db::Status StoreProfitFormula(qint64 systemId, const QString& formula, const QSt
         QStringLiteral("UPDATE 预算体系索引 SET 利润计算公式 = ?, 利润计算对应科目 = ? WHERE ID = ?"),
         {formula, subjectCode, systemId});
     if (!changed && changed.error().isRowNotFound())
-        return db::Error{db::Error::kRowNotFound, QStringLiteral("该体系已不存在。")};
+        return BudgetSystemGone();
     return changed;
 }

@@ -1,4 +1,5 @@
 #include "budget/plan_steps_data.h"
+#include "budget/budget_data.h"
 
 #include "platform/db/connection.h"
 #include "shell/shared_connection.h"
@@ -7,22 +8,6 @@
 
 using db::Result;
 using db::Status;
-
-namespace {
-
-db::Error gone() { return db::Error{db::Error::kRowNotFound, QStringLiteral("该体系已不存在。")}; }
-
-// Holds the system until the commit (db::Connection::hold); a system gone is gone().
-Status holdStepsSystem(qint64 systemId)
-{
-    const Status held = gConn.hold(QStringLiteral("预算体系索引"), QStringLiteral("体系编号"), QStringLiteral("ID"),
-                                   systemId);
-    if (!held && held.error().isRowNotFound())
-        return gone();
-    return held;
-}
-
-} // namespace
 
 Result<QList<PlanStep>> ReadPlanSteps(qint64 systemId)
 {
@@ -64,7 +49,7 @@ Result<AddedPlanStep> AddPlanStep(qint64 systemId, const QString& deptCode, cons
     db::Transaction transaction(gConn);
     if (!transaction)
         return transaction.status().error();
-    if (const Status held = holdStepsSystem(systemId); !held)
+    if (const Status held = HoldBudgetSystem(systemId); !held)
         return held.error();
     const Result<int> number = NextPlanStepNumber(systemId);
     if (!number)
@@ -143,6 +128,6 @@ Status SetParallelApproval(qint64 systemId, bool parallel)
     const Status changed = gConn.execOne(QStringLiteral("UPDATE 预算体系索引 SET 平行审批 = ? WHERE ID = ?"),
                                          {parallel ? 1 : 0, systemId});
     if (!changed && changed.error().isRowNotFound())
-        return gone();
+        return BudgetSystemGone();
     return changed;
 }
