@@ -42,6 +42,13 @@ QString shellProgram() { return QStandardPaths::findExecutable(QStringLiteral("s
 
 QString connectionString(const QString& path) { return QStringLiteral("Provider=SQLite;Data Source=") + path; }
 
+// Creates the database at `path` with one empty table t (a) and opens `c` on it.
+bool createWithTable(Connection& c, const QString& path)
+{
+    return c.open(connectionString(path), FileMode::CreateIfMissing).ok()
+        && c.exec(QStringLiteral("CREATE TABLE t (a)")).ok();
+}
+
 // Another program that opens the file, runs one statement and closes it again; what it printed.
 QString runShell(const QString& path, const QString& sql)
 {
@@ -233,8 +240,7 @@ private slots:
         QTemporaryDir folder;
         const QString path = folder.filePath(name);
         Connection c;
-        QVERIFY(c.open(connectionString(path), FileMode::CreateIfMissing).ok());
-        QVERIFY(c.exec(QStringLiteral("CREATE TABLE t (a)")).ok());
+        QVERIFY(createWithTable(c, path));
         QVERIFY(c.exec(QStringLiteral("INSERT INTO t VALUES (1)")).ok());
         const QString wal = path + QStringLiteral("-wal");
         QVERIFY(QFile::exists(wal));
@@ -298,8 +304,7 @@ private slots:
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("db.sqlite"));
         Connection c;
-        QVERIFY(c.open(connectionString(path), FileMode::CreateIfMissing).ok());
-        QVERIFY(c.exec(QStringLiteral("CREATE TABLE t (a)")).ok());
+        QVERIFY(createWithTable(c, path));
         QVERIFY(c.exec(QStringLiteral("INSERT INTO t VALUES (1)")).ok());
         const QString wal = path + QStringLiteral("-wal");
         QVERIFY(QFile::exists(wal));
@@ -362,8 +367,7 @@ private slots:
     {
         const QString path = m_dir.filePath(QStringLiteral("alive.sqlite"));
         Connection c;
-        QVERIFY(c.open(connectionString(path), FileMode::CreateIfMissing).ok());
-        QVERIFY(c.exec(QStringLiteral("CREATE TABLE t (a)")).ok());
+        QVERIFY(createWithTable(c, path));
         HoldingShell other;
         QVERIFY(other.hold(path, "BEGIN IMMEDIATE"));
 
@@ -394,8 +398,7 @@ private slots:
     {
         const QString path = m_dir.filePath(QStringLiteral("read.sqlite"));
         Connection c;
-        QVERIFY(c.open(connectionString(path), FileMode::CreateIfMissing).ok());
-        QVERIFY(c.exec(QStringLiteral("CREATE TABLE t (a)")).ok());
+        QVERIFY(createWithTable(c, path));
         QVERIFY(c.exec(QStringLiteral("INSERT INTO t VALUES (1)")).ok());
         // In WAL mode a read hardly ever waits; in the rollback journal mode a writer that
         // holds the file shuts readers out.
@@ -440,8 +443,7 @@ private slots:
     {
         const QString path = m_dir.filePath(QStringLiteral("two locks.sqlite"));
         Connection c;
-        QVERIFY(c.open(connectionString(path), FileMode::CreateIfMissing).ok());
-        QVERIFY(c.exec(QStringLiteral("CREATE TABLE t (a)")).ok());
+        QVERIFY(createWithTable(c, path));
         // Only the rollback journal has a reader hold back a writer's commit.
         QVERIFY(c.exec(QStringLiteral("PRAGMA journal_mode = DELETE")).ok());
         HoldingShell other;
@@ -485,8 +487,7 @@ private slots:
     {
         const QString path = m_dir.filePath(QStringLiteral("activations.sqlite"));
         Connection c;
-        QVERIFY(c.open(connectionString(path), FileMode::CreateIfMissing).ok());
-        QVERIFY(c.exec(QStringLiteral("CREATE TABLE t (a)")).ok());
+        QVERIFY(createWithTable(c, path));
         QStringList log;
         auto* first = new ReadingForm(QStringLiteral("frm甲"), c, log);
         auto* second = new ReadingForm(QStringLiteral("frm乙"), c, log);
@@ -523,8 +524,7 @@ private slots:
     {
         const QString path = m_dir.filePath(QStringLiteral("label edit.sqlite"));
         Connection c;
-        QVERIFY(c.open(connectionString(path), FileMode::CreateIfMissing).ok());
-        QVERIFY(c.exec(QStringLiteral("CREATE TABLE t (a)")).ok());
+        QVERIFY(createWithTable(c, path));
         KeyedTree tree;
         QVERIFY(tree.AddRoot(QStringLiteral("$1"), QStringLiteral("旧名称")).ok());
         QWidget elsewhere;
@@ -597,8 +597,7 @@ private slots:
             QCOMPARE(runShell(path, QStringLiteral("CREATE TABLE 账目 (金额); INSERT INTO 账目 VALUES (1);")), QString());
         } else {
             Connection ours;
-            QVERIFY(ours.open(connectionString(path), FileMode::CreateIfMissing).ok());
-            QVERIFY(ours.exec(QStringLiteral("CREATE TABLE t (a)")).ok());
+            QVERIFY(createWithTable(ours, path));
             if (file.endsWith(QLatin1String("no WAL")))
                 QVERIFY(ours.exec(QStringLiteral("PRAGMA journal_mode = DELETE")).ok());
         }
