@@ -8,6 +8,7 @@
 
 #include "budget/adjustment_categories_dialog.h"
 #include "budget/adjustment_data.h"
+#include "budget/budget_layout.h"
 #include "budget/budget_plan_dialog.h"
 #include "organisation/department_tree.h"
 #include "platform/forms/place.h"
@@ -31,11 +32,12 @@
 
 namespace {
 
-const QString kAdjustmentAdd = QStringLiteral("新增");
+using budget_layout::kAdd;
+using budget_layout::kBoxHeight;
+using budget_layout::kCellMargin;
+
 const QString kAdjustmentCancel = QStringLiteral("取消");
 const QString kAllSubjects = QStringLiteral("全部科目");
-constexpr double kAdjustmentCellMargin = 90;
-constexpr double kAdjustmentBoxHeight = 330;
 
 // The path grid's columns.
 enum PathColumn : int {
@@ -134,23 +136,23 @@ void Frm预算计划体系设置::BuildAdjustmentTab(QWidget* page)
 
     double top = 2370;
     Text7[0] = PlaceLabelled(CaptionAt(page, QStringLiteral("编号"), 120, top, 480), new TextBox(page),
-                             QStringLiteral("Text7_0"), 600, top, 1500, kAdjustmentBoxHeight);
+                             QStringLiteral("Text7_0"), 600, top, 1500, kBoxHeight);
     Text7[1] = PlaceLabelled(CaptionAt(page, QStringLiteral("名称"), 2280, top, 480), new TextBox(page),
-                             QStringLiteral("Text7_1"), 2760, top, 3000, kAdjustmentBoxHeight);
+                             QStringLiteral("Text7_1"), 2760, top, 3000, kBoxHeight);
     Text7[2] = PlaceLabelled(CaptionAt(page, QStringLiteral("上限"), 5940, top, 480), new TextBox(page),
-                             QStringLiteral("Text7_2"), 6420, top, 1500, kAdjustmentBoxHeight);
+                             QStringLiteral("Text7_2"), 6420, top, 1500, kBoxHeight);
     Text7[3] = PlaceLabelled(CaptionAt(page, QStringLiteral("下限"), 8100, top, 480), new TextBox(page),
-                             QStringLiteral("Text7_3"), 8580, top, 1500, kAdjustmentBoxHeight);
+                             QStringLiteral("Text7_3"), 8580, top, 1500, kBoxHeight);
     CaptionAt(page, QStringLiteral("(元)"), 10140, top, 480);
     top = 2790;
     Text7[4] = PlaceLabelled(CaptionAt(page, QStringLiteral("说明"), 120, top, 480), new TextBox(page),
-                             QStringLiteral("Text7_4"), 600, top, 5160, kAdjustmentBoxHeight);
+                             QStringLiteral("Text7_4"), 600, top, 5160, kBoxHeight);
     Combo15 = PlaceLabelled(CaptionAt(page, QStringLiteral("调整科目类别"), 5940, top, 1260),
                             new ComboBox(ComboBox::Style::DropDownList, page), QStringLiteral("Combo15"), 7200, top,
-                            2880, kAdjustmentBoxHeight);
+                            2880, kBoxHeight);
     Command19 = PlaceButton(page, QStringLiteral("Command19"), QStringLiteral("调整科目类别设置"), 10260, top - 15,
                             2040, 360);
-    const QStringList pathCaptions{kAdjustmentAdd, QStringLiteral("保存"), QStringLiteral("终止"), QStringLiteral("删除")};
+    const QStringList pathCaptions{kAdd, QStringLiteral("保存"), QStringLiteral("终止"), QStringLiteral("删除")};
     for (int i = 0; i < 4; ++i)
         Command20[size_t(i)] = PlaceButton(page, QStringLiteral("Command20_%1").arg(i), pathCaptions.at(i),
                                            600 + i * 1260, 3240, 1140, 375);
@@ -167,26 +169,24 @@ void Frm预算计划体系设置::BuildAdjustmentTab(QWidget* page)
 
     top = 3780;
     Text8[0] = PlaceLabelled(CaptionAt(page, QStringLiteral("审批环节序号"), 6360, top, 1320), new TextBox(page),
-                             QStringLiteral("Text8_0"), 7680, top, 900, kAdjustmentBoxHeight);
+                             QStringLiteral("Text8_0"), 7680, top, 900, kBoxHeight);
     Text8[0]->setReadOnly(true);
     Text8[0]->SetText(QStringLiteral("1"));
-    Command21[0] = PlaceButton(page, QStringLiteral("Command21_0"), QStringLiteral("↑"), 8640, top, 360,
-                               kAdjustmentBoxHeight);
-    Command21[1] = PlaceButton(page, QStringLiteral("Command21_1"), QStringLiteral("↓"), 9030, top, 360,
-                               kAdjustmentBoxHeight);
+    Command21[0] = PlaceButton(page, QStringLiteral("Command21_0"), QStringLiteral("↑"), 8640, top, 360, kBoxHeight);
+    Command21[1] = PlaceButton(page, QStringLiteral("Command21_1"), QStringLiteral("↓"), 9030, top, 360, kBoxHeight);
     Command21[0]->setAccessibleName(QStringLiteral("上移"));
     Command21[1]->setAccessibleName(QStringLiteral("下移"));
     top = 4230;
     Text8[1] = PlaceLabelled(CaptionAt(page, QStringLiteral("审批部门名称"), 6360, top, 1320), new TextBox(page),
-                             QStringLiteral("Text8_1"), 7680, top, 3600, kAdjustmentBoxHeight);
+                             QStringLiteral("Text8_1"), 7680, top, 3600, kBoxHeight);
     Text8[1]->setReadOnly(true);
     Command22 = PlaceDropButton(page, QStringLiteral("Command22"), QStringLiteral("选择审批部门"), 11310, top, 330,
-                                kAdjustmentBoxHeight);
+                                kBoxHeight);
     top = 4680;
     Combo16 = PlaceLabelled(CaptionAt(page, QStringLiteral("审批岗位名称"), 6360, top, 1320),
                             new ComboBox(ComboBox::Style::DropDownList, page), QStringLiteral("Combo16"), 7680, top,
-                            3960, kAdjustmentBoxHeight);
-    const QStringList stepCaptions{kAdjustmentAdd, QStringLiteral("保存"), QStringLiteral("删除")};
+                            3960, kBoxHeight);
+    const QStringList stepCaptions{kAdd, QStringLiteral("保存"), QStringLiteral("删除")};
     for (int i = 0; i < 3; ++i)
         Command25[size_t(i)] = PlaceButton(page, QStringLiteral("Command25_%1").arg(i), stepCaptions.at(i),
                                            7680 + i * 1320, 5220, 1140, 375);
@@ -222,7 +222,7 @@ int Frm预算计划体系设置::CurrentPathRow() const
 void Frm预算计划体系设置::SetAddingPath(bool adding)
 {
     mAddingPath = adding;
-    Command20[0]->setText(adding ? kAdjustmentCancel : kAdjustmentAdd);
+    Command20[0]->setText(adding ? kAdjustmentCancel : kAdd);
 }
 
 void Frm预算计划体系设置::StartAddingPath()
@@ -259,7 +259,7 @@ void Frm预算计划体系设置::FillGrid6()
             ShowBudgetError(paths.error());
         } else {
             grid.SetRows(int(paths->size()) + 1);
-            ColumnWidener widen(grid, *this, kAdjustmentCellMargin);
+            ColumnWidener widen(grid, *this, kCellMargin);
             for (qsizetype i = 0; i < paths->size(); ++i) {
                 const AdjustmentPath& path = paths->at(i);
                 const int row = int(i) + 1;
@@ -396,7 +396,7 @@ void Frm预算计划体系设置::SaveAdd()
     grid.SetTextMatrix(row, kStopDate, QString());
     grid.SetTextMatrix(row, kRemark, remark);
     grid.SetTextMatrix(row, kPathId, QString::number(*id));
-    WidenColumnsToRow(grid, row, *this, kAdjustmentCellMargin, kWidenedPathColumns);
+    WidenColumnsToRow(grid, row, *this, kCellMargin, kWidenedPathColumns);
     // The new path is the one shown: its code is locked, and the steps are its own.
     SetAddingPath(false);
     MSFlexGrid6_Click();
@@ -428,7 +428,7 @@ void Frm预算计划体系设置::SaveEdit()
     grid.SetTextMatrix(row, kLower, Text7[3]->Text());
     grid.SetTextMatrix(row, kCategory, category);
     grid.SetTextMatrix(row, kRemark, remark);
-    WidenColumnsToRow(grid, row, *this, kAdjustmentCellMargin, kWidenedPathColumns);
+    WidenColumnsToRow(grid, row, *this, kCellMargin, kWidenedPathColumns);
 }
 
 void Frm预算计划体系设置::OverSteup()
@@ -575,7 +575,7 @@ void Frm预算计划体系设置::LoadAdjustmentSteps(const QString& pathCode)
         ShowBudgetError(steps.error());
     } else {
         grid.SetRows(int(steps->size()) + 1);
-        ColumnWidener widen(grid, *this, kAdjustmentCellMargin);
+        ColumnWidener widen(grid, *this, kCellMargin);
         for (qsizetype i = 0; i < steps->size(); ++i) {
             const AdjustmentStep& step = steps->at(i);
             const int row = int(i) + 1;
@@ -620,7 +620,7 @@ void Frm预算计划体系设置::MSFlexGrid5_Click()
     if (position >= 0)
         Combo16->SetListIndex(position);
     mAddingStep = false;
-    Command25[0]->setText(kAdjustmentAdd);
+    Command25[0]->setText(kAdd);
     Command25[2]->setEnabled(true);
     SelectWholeRow(*MSFlexGrid5, row);
     mShownStep = grid.TextMatrix(row, kStepId).toLongLong();
@@ -672,11 +672,11 @@ void Frm预算计划体系设置::SaveAdd_LuJing()
     grid.SetTextMatrix(row, kDeptCode, deptCode);
     grid.SetTextMatrix(row, kPositionCode, positionCode);
     grid.SetTextMatrix(row, kStepId, QString::number(*id));
-    WidenColumnsToRow(grid, row, *this, kAdjustmentCellMargin, kWidenedStepColumns);
+    WidenColumnsToRow(grid, row, *this, kCellMargin, kWidenedStepColumns);
     SelectWholeRow(grid, row);
     mShownStep = *id;
     mAddingStep = false;
-    Command25[0]->setText(kAdjustmentAdd);
+    Command25[0]->setText(kAdd);
     TreeView1->hide();
 }
 
@@ -700,7 +700,7 @@ void Frm预算计划体系设置::SaveEdit_LuJing()
     grid.SetTextMatrix(row, kPositionName, Combo16->Text().mid(positionCode.size() + 1));
     grid.SetTextMatrix(row, kDeptCode, deptCode);
     grid.SetTextMatrix(row, kPositionCode, positionCode);
-    WidenColumnsToRow(grid, row, *this, kAdjustmentCellMargin, kWidenedStepColumns);
+    WidenColumnsToRow(grid, row, *this, kCellMargin, kWidenedStepColumns);
 }
 
 void Frm预算计划体系设置::Delete_LuJing()

@@ -13,6 +13,13 @@
 
 namespace budget_layout {
 
+// The boxes' title, the add button's two captions, and what a list column gets beyond its
+// widest text (twips): the same in the window and in each tab.
+inline const QString kTitle = QStringLiteral("系统提示");
+inline const QString kAdd = QStringLiteral("新增");
+inline const QString kCancelAdd = QStringLiteral("取消新增");
+inline constexpr double kCellMargin = 90;
+
 inline constexpr double kPairLeft[3] = {240, 4440, 8640};
 inline constexpr double kLabelWidth = 1200;
 inline constexpr double kBoxWidth = 2760;

@@ -30,16 +30,12 @@
 
 namespace {
 
-const QString kBudgetLinesTitle = QStringLiteral("系统提示");
-const QString kBudgetLinesAdd = QStringLiteral("新增");
-const QString kBudgetLinesCancelAdd = QStringLiteral("取消新增");
 const QString kInsert = QStringLiteral("插入一行");
 const QString kCancelInsert = QStringLiteral("取消插入");
 const QString kYes = QStringLiteral("是");
 const QString kNo = QStringLiteral("否");
 const QString kHas = QStringLiteral("有");
 const QString kHasNot = QStringLiteral("无");
-constexpr double kBudgetLinesCellMargin = 90;
 
 using namespace budget_layout;
 
@@ -64,7 +60,7 @@ constexpr int kLastShown3 = kLineName;  // MSFlexGrid3's
 const QColor kHeadingFore(0, 0, 255);
 const QColor kHeadingBack(100, 255, 255);
 
-void InformLines(const QString& text) { ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, kBudgetLinesTitle); }
+void InformLines(const QString& text) { ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, kTitle); }
 
 // The start date the editor holds as it is stored and shown: "YYYY-MM-DD" however it was typed
 // (CheckLineInput has let only dates through); an empty text stays empty.
@@ -311,10 +307,10 @@ void BudgetLinesTab::FormatLineRow(FlexGrid& grid, int row, int lastColumn)
     // A cell is measured in the weight of the cell before it: the code cell of a heading row
     // in regular type, the cells after it in bold.
     if (heading) {
-        WidenColumnsToRow(grid, row, m_measure, kBudgetLinesCellMargin, columns(kLineNumber, kLineCode));
-        WidenColumnsToRow(grid, row, *m_boldMeasure, kBudgetLinesCellMargin, columns(kLineName, lastColumn));
+        WidenColumnsToRow(grid, row, m_measure, kCellMargin, columns(kLineNumber, kLineCode));
+        WidenColumnsToRow(grid, row, *m_boldMeasure, kCellMargin, columns(kLineName, lastColumn));
     } else {
-        WidenColumnsToRow(grid, row, m_measure, kBudgetLinesCellMargin, columns(kLineNumber, lastColumn));
+        WidenColumnsToRow(grid, row, m_measure, kCellMargin, columns(kLineNumber, lastColumn));
     }
     for (int col = kLineCode; col <= lastColumn; ++col) {
         grid.SetCellForeColor(row, col, heading ? kHeadingFore : QColor());
@@ -420,7 +416,7 @@ void BudgetLinesTab::ClearLineEditor()
 void BudgetLinesTab::SetAddingLine(bool adding)
 {
     mAddingLine = adding;
-    Command12->setText(adding ? kBudgetLinesCancelAdd : kBudgetLinesAdd);
+    Command12->setText(adding ? kCancelAdd : kAdd);
 }
 
 void BudgetLinesTab::SetInsertionButtons(bool pending)

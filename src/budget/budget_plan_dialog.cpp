@@ -24,17 +24,14 @@
 
 namespace {
 
-const QString kBudgetPlanTitle = QStringLiteral("系统提示");
-const QString kBudgetPlanAdd = QStringLiteral("新增");
-const QString kBudgetPlanCancelAdd = QStringLiteral("取消新增");
+using namespace budget_layout;
+
 const QString kMainTable = QStringLiteral("预算主表");
 const QString kSideTable = QStringLiteral("预算附表");
 
 constexpr double kBudgetPlanClientWidth = 13440;
 constexpr double kBudgetPlanClientHeight = 7860;
 constexpr double kPageWidth = 13200;
-// Widening a list column: the text's width in the window's font and this much more.
-constexpr double kBudgetPlanCellMargin = 90;
 
 // The system list's columns.
 enum SystemColumn : int {
@@ -58,7 +55,7 @@ enum SystemColumn : int {
 constexpr std::array<std::array<int, 4>, 5> kHeaderBoxes{
     {{}, {0, 1, 2, 3}, {7, 6, 5, 4}, {13, 12, 11, 10}, {14, 15, 16, 17}}};
 
-void InformPlan(const QString& text) { ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, kBudgetPlanTitle); }
+void InformPlan(const QString& text) { ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, kTitle); }
 
 // A date as the window shows and stores it: "YYYY-MM-DD" when the text is one, else as it is.
 // "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS" with a real date and time: how dates are stored.
@@ -91,8 +88,6 @@ QString DateText(const QString& text)
         return date->date().toString(QStringLiteral("yyyy-MM-dd"));
     return text;
 }
-
-using namespace budget_layout;
 
 QList<int> Columns(int first, int last)
 {
@@ -306,7 +301,7 @@ void Frm预算计划体系设置::LoadSystemList(bool showAll)
     } else {
         MSFlexGrid1->SetRedraw(false);
         MSFlexGrid1->SetRows(int(systems->size()) + 1);
-        ColumnWidener widen(*MSFlexGrid1, *this, kBudgetPlanCellMargin);
+        ColumnWidener widen(*MSFlexGrid1, *this, kCellMargin);
         const QList<int> shown = Columns(kSystemNumber, kSystemRemark);
         for (qsizetype i = 0; i < systems->size(); ++i) {
             const int row = int(i) + 1;
@@ -345,7 +340,7 @@ void Frm预算计划体系设置::WriteListRow(int row, const BudgetSystem& syst
 
 void Frm预算计划体系设置::WidenListColumns(int row, int first, int last)
 {
-    WidenColumnsToRow(*MSFlexGrid1, row, *this, kBudgetPlanCellMargin, Columns(first, last));
+    WidenColumnsToRow(*MSFlexGrid1, row, *this, kCellMargin, Columns(first, last));
 }
 
 void Frm预算计划体系设置::LoadCombos()
@@ -494,7 +489,7 @@ void Frm预算计划体系设置::ClearCurrentSystem()
 void Frm预算计划体系设置::SetAddingSystem(bool adding)
 {
     mAddingSystem = adding;
-    Command1->setText(adding ? kBudgetPlanCancelAdd : kBudgetPlanAdd);
+    Command1->setText(adding ? kCancelAdd : kAdd);
 }
 
 // --- editing systems -----------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // whatever the editor boxes, the list or the lines grid show unsaved never enters it. The panel
 // keeps its texts after a copy or a cancel, so the next copy starts from them.
 
+#include "budget/budget_layout.h"
 #include "budget/budget_plan_dialog.h"
 #include "budget/copy_data.h"
 
@@ -22,8 +23,8 @@
 
 namespace {
 
-constexpr double kCopyBoxHeight = 330;
-constexpr double kCopyCellMargin = 90;
+using budget_layout::kBoxHeight;
+using budget_layout::kCellMargin;
 
 // The system list's columns the copy fills.
 enum CopyColumn : int {
@@ -47,7 +48,7 @@ void Frm预算计划体系设置::BuildCopyPanel()
     const auto pair = [panel](const QString& caption, auto* box, const QString& name, int column, double top) {
         const double left = column == 0 ? 240 : 4080;
         QLabel* label = PlaceLabel(panel, caption, left, top + 45, 960, 255);
-        return PlaceLabelled(label, box, name, left + 960, top, 2640, kCopyBoxHeight);
+        return PlaceLabelled(label, box, name, left + 960, top, 2640, kBoxHeight);
     };
     Text1[7] = pair(QStringLiteral("体系编号"), new TextBox(panel), QStringLiteral("Text1_7"), 0, 300);
     Text1[6] = pair(QStringLiteral("体系名称"), new TextBox(panel), QStringLiteral("Text1_6"), 1, 300);
@@ -147,5 +148,5 @@ void Frm预算计划体系设置::Command17_Click()
     QList<int> widened;
     for (int col = kCopyNumber; col <= kCopyStopDate; ++col)
         widened << col;
-    WidenColumnsToRow(grid, row, *this, kCopyCellMargin, widened);
+    WidenColumnsToRow(grid, row, *this, kCellMargin, widened);
 }

@@ -9,6 +9,7 @@
 
 #include "budget/plan_steps_tab.h"
 #include "budget/budget_data.h"
+#include "budget/budget_layout.h"
 
 #include "platform/forms/place.h"
 #include "platform/ui/seams.h"
@@ -25,11 +26,11 @@
 
 namespace {
 
-const QString kPlanStepsTitle = QStringLiteral("系统提示");
-const QString kPlanStepsAdd = QStringLiteral("新增");
-const QString kPlanStepsCancelAdd = QStringLiteral("取消新增");
-constexpr double kPlanStepsCellMargin = 90;
-constexpr double kPlanStepsBoxHeight = 330;
+using budget_layout::kAdd;
+using budget_layout::kBoxHeight;
+using budget_layout::kCancelAdd;
+using budget_layout::kCellMargin;
+using budget_layout::kTitle;
 
 // The step grid's columns; the step's ID is in the last one, after an empty column.
 enum PlanStepColumn : int {
@@ -44,7 +45,7 @@ enum PlanStepColumn : int {
 };
 const QList<int> kWidened{kPlanRowNumber, kPlanNumber, kPlanDeptName, kPlanPositionName, kPlanRemark};
 
-void InformSteps(const QString& text) { ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, kPlanStepsTitle); }
+void InformSteps(const QString& text) { ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, kTitle); }
 
 // A "code name" line with a code: the text before its first blank must not be empty.
 bool HasCode(const QString& line) { return line.indexOf(u' ') > 0; }
@@ -79,19 +80,19 @@ PlanStepsTab::PlanStepsTab(PlanStepsHost& host, QWidget* page, const QWidget& me
         return PlaceLabel(page, text, left, top + 45, 1200, 255);
     };
     Text5 = PlaceLabelled(caption(QStringLiteral("环节序号"), 240, 5040), new TextBox(page), QStringLiteral("Text5"),
-                          1440, 5040, 2760, kPlanStepsBoxHeight);
+                          1440, 5040, 2760, kBoxHeight);
     Combo10 = PlaceLabelled(caption(QStringLiteral("部门名称"), 4440, 5040),
                             new ComboBox(ComboBox::Style::DropDownCombo, page), QStringLiteral("Combo10"), 5640, 5040,
-                            2760, kPlanStepsBoxHeight);
+                            2760, kBoxHeight);
     Combo11 = PlaceLabelled(caption(QStringLiteral("岗位名称"), 8640, 5040),
                             new ComboBox(ComboBox::Style::DropDownCombo, page), QStringLiteral("Combo11"), 9840, 5040,
-                            2760, kPlanStepsBoxHeight);
+                            2760, kBoxHeight);
     Text6 = PlaceLabelled(caption(QStringLiteral("备注"), 240, 5460), new QPlainTextEdit(page), QStringLiteral("Text6"),
                           1440, 5460, 11160, 660);
     Text6->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Check2 = Place(new CheckBox(QStringLiteral("审批时采用平行审批方式"), page), QStringLiteral("Check2"), 240, 6240,
                    3600, 315);
-    Command33 = PlaceButton(page, QStringLiteral("Command33"), kPlanStepsAdd, 4440, 6720, 1200, 375);
+    Command33 = PlaceButton(page, QStringLiteral("Command33"), kAdd, 4440, 6720, 1200, 375);
     Command34 = PlaceButton(page, QStringLiteral("Command34"), QStringLiteral("删除"), 5760, 6720, 1200, 375);
     Command35 = PlaceButton(page, QStringLiteral("Command35"), QStringLiteral("确定"), 7080, 6720, 1200, 375);
 
@@ -147,7 +148,7 @@ void PlanStepsTab::LoadPlanSteps()
     if (!steps)
         return ShowBudgetError(steps.error());
     grid.SetRows(int(steps->size()) + 1);
-    ColumnWidener widen(grid, m_measure, kPlanStepsCellMargin);
+    ColumnWidener widen(grid, m_measure, kCellMargin);
     for (qsizetype i = 0; i < steps->size(); ++i) {
         const PlanStep& step = steps->at(i);
         const int row = int(i) + 1;
@@ -210,7 +211,7 @@ void PlanStepsTab::MSFlexGrid4_Click()
 void PlanStepsTab::SetAddingPlanStep(bool adding)
 {
     m_adding = adding;
-    Command33->setText(adding ? kPlanStepsCancelAdd : kPlanStepsAdd);
+    Command33->setText(adding ? kCancelAdd : kAdd);
     for (QPushButton* button : Command32)
         button->setEnabled(!adding);
 }
@@ -275,7 +276,7 @@ void PlanStepsTab::Command35_Click()
     for (int col = 0; col < cells.size(); ++col)
         grid.SetTextMatrix(row, col, cells.at(col));
     grid.SetTextMatrix(row, kPlanStepId, QString::number(added->id));
-    WidenColumnsToRow(grid, row, m_measure, kPlanStepsCellMargin, kWidened);
+    WidenColumnsToRow(grid, row, m_measure, kCellMargin, kWidened);
     Text5->clear();
     Text6->clear();
     Combo10->SetText(QString());
