@@ -6,29 +6,26 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#ifdef Q_OS_WIN
 #include <filesystem>
-#include <optional>
+#else
+#include "platform/db/open_guard.h"
 
-#ifndef Q_OS_WIN
-#include <sys/stat.h>
+#include <fcntl.h>
 #endif
 
 namespace db {
 
 namespace {
 
-// What SQLite keeps beside a database file while it is open.
-const char* const kCompanions[] = {"", "-wal", "-shm", "-journal"};
-
 struct OpenFile {
     QString path; // absolute, as given
+#ifdef Q_OS_WIN
     // The same file with every link resolved: SQLite resolves links and keeps its "-wal" and
     // "-shm" beside the file a link points at.
     QString real;
-    // The database file as it was when opened: a rename or a new link leaves it the same file.
-#ifndef Q_OS_WIN
-    dev_t device = 0;
-    ino_t inode = 0;
+#else
+    std::uint64_t guard = 0;
 #endif
 };
 
@@ -37,57 +34,41 @@ QList<OpenFile> g_open; // one entry per open connection; a file open twice is l
 
 QString absolute(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
-#ifndef Q_OS_WIN
-// stat() follows links and reads nothing of the file.
-std::optional<std::pair<dev_t, ino_t>> identity(const QString& path)
-{
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return std::nullopt;
-    return std::pair{status.st_dev, status.st_ino};
-}
-#endif
+#ifdef Q_OS_WIN
+// What SQLite keeps beside a database file while it is open.
+const char* const kCompanions[] = {"", "-wal", "-shm", "-journal"};
 
 bool sameFile(const QString& path, const QString& other)
 {
-#ifndef Q_OS_WIN
-    const auto a = identity(path);
-    const auto b = identity(other);
-    return a && b && *a == *b;
-#else
     // Windows keeps its locks per handle, so the handles this opens cost no lock.
     std::error_code failed;
     return std::filesystem::equivalent(QFileInfo(path).filesystemFilePath(), QFileInfo(other).filesystemFilePath(), failed);
-#endif
 }
+#endif
 
 bool isOpenDatabaseFile(const QString& path)
 {
     if (path.trimmed().isEmpty())
         return false;
+#ifdef Q_OS_WIN
     const QString spelled = absolute(path);
-#ifndef Q_OS_WIN
-    const auto file = identity(path);
-#endif
     const QMutexLocker lock(&g_mutex);
     for (const OpenFile& open : std::as_const(g_open)) {
-#ifndef Q_OS_WIN
-        if (file && file->first == open.device && file->second == open.inode)
-            return true;
-#endif
         for (const QString& base : {open.path, open.real}) {
             if (base.isEmpty())
                 continue;
             for (const char* companion : kCompanions) {
                 const QString name = base + QLatin1String(companion);
-                // The name alone counts too: a file of that name that does not exist yet is
-                // still one SQLite may create.
                 if (spelled == name || sameFile(path, name))
                     return true;
             }
         }
     }
     return false;
+#else
+    // The same test the open guard makes, by device and inode of the file and of its folder.
+    return detail::IsGuardedFile(AT_FDCWD, QFile::encodeName(path).constData());
+#endif
 }
 
 } // namespace
@@ -104,12 +85,12 @@ namespace detail {
 void AddOpenDatabaseFile(const QString& path)
 {
     // Called once SQLite has the file open, so the file exists and its links resolve.
-    OpenFile file{absolute(path), QFileInfo(path).canonicalFilePath()};
-#ifndef Q_OS_WIN
-    if (const auto id = identity(path)) {
-        file.device = id->first;
-        file.inode = id->second;
-    }
+    OpenFile file{absolute(path), {}};
+#ifdef Q_OS_WIN
+    file.real = QFileInfo(path).canonicalFilePath();
+#else
+    file.guard = GuardDatabaseFile(QFile::encodeName(file.path).toStdString(),
+                                   QFile::encodeName(QFileInfo(path).canonicalFilePath()).toStdString());
 #endif
     const QMutexLocker lock(&g_mutex);
     g_open.append(file);
@@ -121,6 +102,9 @@ void RemoveOpenDatabaseFile(const QString& path)
     const QMutexLocker lock(&g_mutex);
     for (qsizetype i = 0; i < g_open.size(); ++i) {
         if (g_open[i].path == spelled) {
+#ifndef Q_OS_WIN
+            UnguardDatabaseFile(g_open[i].guard);
+#endif
             g_open.removeAt(i);
             return;
         }
