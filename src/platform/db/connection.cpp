@@ -1,6 +1,7 @@
 #include "platform/db/connection.h"
 
 #include "platform/db/database_file.h"
+#include "platform/db/open_guard.h"
 #include "platform/db/sqlite_semantics.h"
 
 #include <QAtomicInt>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -52,6 +54,7 @@ private:
 namespace {
 
 BusyWaitHook g_busyWaitHook = nullptr;
+SqliteClosingHook g_sqliteClosingHook = nullptr;
 
 // Statements waiting for another program now, and the work put off until none does.
 int g_lockWaits = 0;
@@ -125,6 +128,21 @@ Error openFailure(const OpenPlan& plan, const QSqlError& sqlError)
     if (error.number == Error::kDriverFailure)
         error.number = Error::kConnectionFailed;
     return error;
+}
+
+// SQLite's own opens of the database and its companions go past the open guard
+// (open_guard.h); every other open of them in the process is refused. The unix VFS family
+// shares one table of system calls, so this covers every connection, Qt's driver's and ODBC's.
+void letSqliteOpenPastTheGuard()
+{
+#ifndef Q_OS_WIN
+    static std::once_flag done;
+    std::call_once(done, [] {
+        sqlite3_vfs* vfs = sqlite3_vfs_find("unix");
+        if (vfs && vfs->iVersion >= 3 && vfs->xSetSystemCall)
+            vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&detail::OpenPastTheGuard));
+    });
+#endif
 }
 
 sqlite3* sqliteHandle(const QSqlDatabase& db)
@@ -380,6 +398,8 @@ private:
 
 void SetBusyWaitHook(BusyWaitHook hook) { g_busyWaitHook = hook; }
 
+void SetSqliteClosingHook(SqliteClosingHook hook) { g_sqliteClosingHook = hook; }
+
 bool LockWaitInProgress() { return g_lockWaits > 0; }
 
 void AfterLockWait(std::function<void()> work)
@@ -510,6 +530,8 @@ Status Connection::openPlan(const OpenPlan& plan, FileMode mode, const QStringLi
     // Decimals as numbers on both back ends, so that 12.50 reads as "12.5" everywhere.
     m_db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     m_dialect = Dialect(plan.backend);
+    if (plan.qtDriver == QLatin1String("QSQLITE"))
+        letSqliteOpenPastTheGuard();
     if (!m_db.open()) {
         const Error error = openFailure(plan, m_db.lastError());
         close();
@@ -529,6 +551,7 @@ Status Connection::openPlan(const OpenPlan& plan, FileMode mode, const QStringLi
             close();
             return prepared;
         }
+        m_sqliteAccepted = true;
     }
     return {};
 }
@@ -536,6 +559,10 @@ Status Connection::openPlan(const OpenPlan& plan, FileMode mode, const QStringLi
 Status Connection::prepareSqliteFile(const OpenPlan& plan, FileMode mode, const QStringList& requiredTables)
 {
     sqlite3* handle = sqliteHandle(m_db);
+    // A file refused below is closed without the checkpoint SQLite makes at the close of the
+    // last connection, which would move another program's rows from its "-wal" into the file
+    // and delete the "-wal": a refused file is left byte for byte.
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     // The table check and the journal mode wait for another program that holds the file as
     // any statement does, and as one statement: the hourglass shows once, for at most the
     // busy timeout. A check skipped would let another program's file through.
@@ -589,6 +616,8 @@ Status Connection::prepareSqliteFile(const OpenPlan& plan, FileMode mode, const 
     // large organisation stay in memory.
     QSqlQuery pragma(m_db);
     pragma.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+    // Our own file: the close checkpoints it again, so that the "-wal" does not outlive us.
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return {};
 }
 
@@ -598,6 +627,9 @@ void Connection::close()
     // leave that statement on a closed handle.
     if (m_name.isEmpty() || m_inBusyWait)
         return;
+    if (m_sqliteAccepted && g_sqliteClosingHook && m_db.isOpen())
+        g_sqliteClosingHook(*this, m_sqliteFile);
+    m_sqliteAccepted = false;
     if (m_db.isOpen())
         m_db.close();
     m_db = QSqlDatabase();

@@ -56,6 +56,13 @@ bool LockWaitInProgress();
 // in the order given. At once when no statement waits.
 void AfterLockWait(std::function<void()> work);
 
+class Connection;
+// Told just before a connection closes an SQLite file it had opened and accepted, while SQLite
+// should still hold its locks on it; the tests check them there. One for the whole program;
+// null (the default) tells nobody.
+using SqliteClosingHook = void (*)(Connection& connection, const QString& path);
+void SetSqliteClosingHook(SqliteClosingHook hook);
+
 // How long a statement waits for another program that holds an SQLite database before it gives
 // up with a "database is locked" error.
 inline constexpr int kDefaultBusyTimeoutMs = 30000;
@@ -168,6 +175,7 @@ private:
     mutable qint64 m_busySince = -1;   // ms since the epoch when the current statement began to wait
     mutable bool m_inBusyWait = false; // events are being handled while a statement waits
     QString m_sqliteFile;              // the SQLite file open, kept so that no other feature opens it
+    bool m_sqliteAccepted = false;     // and found to be this program's
 };
 
 template <class ToRecord>
