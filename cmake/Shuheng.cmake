@@ -49,6 +49,8 @@ function(shuheng_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE test_support Qt6::Test ${ARG_DEPS})
+  # The lock sentinel (tests/support/lock_sentinel.h) in every test program.
+  target_link_options(${name} PRIVATE "LINKER:--undefined=shuheng_lock_sentinel")
   shuheng_warnings(${name})
   shuheng_test_code(${name})
   add_test(NAME ${name} COMMAND ${name})

@@ -214,7 +214,9 @@ private slots:
     {
         QCOMPARE(column("SELECT 离职日期 FROM 员工档案 WHERE 工号 = '1007'"), QStringList{"2019-08-31 00:00:00"});
         const QString copy = m_dir.filePath("departed.sqlite");
-        QVERIFY(QFile::copy(m_path, copy));
+        // Copied by SQLite: a copy of the file by name would open it, dropping the locks of the
+        // connection that has it open.
+        QVERIFY(m_conn.exec("VACUUM INTO ?", {copy}).ok());
         QVERIFY(gConn.open("Provider=SQLite;Data Source=" + copy).ok());
         QVERIFY(gConn.exec("UPDATE 岗位员工new SET 离岗日期 = NULL WHERE 员工代号 = '1007'").ok());
         const db::Result<QList<EmployeePost>> posts = ReadCurrentPosts("1007");
