@@ -1,11 +1,19 @@
 #include "shell/settings_store.h"
 
+#include "platform/db/database_file.h"
+
+#include <QFile>
 #include <QFileInfo>
-#include <QIODevice>
-#include <QSettings>
+#include <QMap>
 #include <QStandardPaths>
 #include <QStringList>
+
+#include <memory>
 #include <optional>
+
+#ifdef Q_OS_WIN
+#include <QSettings>
+#endif
 
 namespace {
 
@@ -14,11 +22,12 @@ namespace {
 // taken literally: everything after the first '=' up to the line end, blanks included (a
 // password may begin or end with one). Qt's own INI format would read "dbhost\SQLEXPRESS" as an
 // escape, a password with ';' as a comment and one with ',' as a list. Lines starting with ';'
-// or '#' are comments.
-bool readPlainIni(QIODevice& device, QSettings::SettingsMap& map)
+// or '#' are comments. Keys are "group/key".
+QMap<QString, QString> readPlainIni(const QByteArray& bytes)
 {
+    QMap<QString, QString> map;
     QString group;
-    QStringList lines = QString::fromUtf8(device.readAll()).split(u'\n');
+    QStringList lines = QString::fromUtf8(bytes).split(u'\n');
     if (!lines.isEmpty() && lines.first().startsWith(QChar(0xFEFF)))
         lines.first().remove(0, 1);
     for (QString line : lines) {
@@ -37,54 +46,65 @@ bool readPlainIni(QIODevice& device, QSettings::SettingsMap& map)
         const QString key = line.left(equals).trimmed();
         if (key.isEmpty())
             continue;
-        map.insert(group.isEmpty() ? key : group + u'/' + key, line.mid(equals + 1));
+        map.insert(group + u'/' + key, line.mid(equals + 1));
     }
-    return true;
-}
-
-bool writePlainIni(QIODevice& device, const QSettings::SettingsMap& map)
-{
-    QString text;
-    QString group;
-    bool first = true;
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        const qsizetype slash = it.key().lastIndexOf(u'/');
-        const QString keyGroup = slash < 0 ? QString() : it.key().left(slash);
-        if (first || keyGroup != group) {
-            if (!first)
-                text += u'\n';
-            if (!keyGroup.isEmpty())
-                text += u'[' + keyGroup + QStringLiteral("]\n");
-            group = keyGroup;
-            first = false;
-        }
-        text += it.key().mid(slash + 1) + u'=' + it.value().toString() + u'\n';
-    }
-    return device.write(text.toUtf8()) >= 0;
+    return map;
 }
 #endif
 
-// Groups and keys are matched without regard to case, as in the registry the suite's programs
-// use.
-void beginGroup(QSettings& store, const QString& group)
-{
-    for (const QString& present : store.childGroups()) {
-        if (present.compare(group, Qt::CaseInsensitive) == 0) {
-            store.beginGroup(present);
-            return;
+// One group of the store. Groups and keys are matched without regard to case, as in the
+// registry the suite's programs use.
+class StoreGroup {
+public:
+    explicit StoreGroup(const QString& group) : m_group(group)
+    {
+#ifdef Q_OS_WIN
+        m_store = std::make_unique<QSettings>(SettingsStoreLocation(), QSettings::NativeFormat);
+        for (const QString& present : m_store->childGroups()) {
+            if (present.compare(group, Qt::CaseInsensitive) == 0) {
+                m_store->beginGroup(present);
+                return;
+            }
         }
+        m_store->beginGroup(group);
+#else
+        // Read here rather than by QSettings, and only when it is not the open database (a
+        // link to it, say): reading it would drop the database's locks, and QSettings may
+        // write a file back in its place.
+        const QString file = SettingsStoreLocation();
+        if (!db::DatabaseFileRefusal(file).isEmpty())
+            return;
+        QFile settings(file);
+        if (settings.open(QIODevice::ReadOnly))
+            m_values = readPlainIni(settings.readAll());
+#endif
     }
-    store.beginGroup(group);
-}
 
-QString readText(QSettings& store, const QString& key, const QString& fallback = QString())
-{
-    for (const QString& present : store.childKeys()) {
-        if (present.compare(key, Qt::CaseInsensitive) == 0)
-            return store.value(present).toString();
+    QString text(const QString& key, const QString& fallback = QString()) const
+    {
+#ifdef Q_OS_WIN
+        for (const QString& present : m_store->childKeys()) {
+            if (present.compare(key, Qt::CaseInsensitive) == 0)
+                return m_store->value(present).toString();
+        }
+#else
+        const QString wanted = m_group + u'/' + key;
+        for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
+            if (it.key().compare(wanted, Qt::CaseInsensitive) == 0)
+                return it.value();
+        }
+#endif
+        return fallback;
     }
-    return fallback;
-}
+
+private:
+    QString m_group;
+#ifdef Q_OS_WIN
+    std::unique_ptr<QSettings> m_store;
+#else
+    QMap<QString, QString> m_values;
+#endif
+};
 
 // A value that would end early or lose its quotes in the key=value form is quoted.
 QString connectionValue(const QString& value)
@@ -107,17 +127,6 @@ QString SettingsStoreLocation()
 #endif
 }
 
-std::unique_ptr<QSettings> OpenSettingsStore()
-{
-#ifdef Q_OS_WIN
-    return std::make_unique<QSettings>(SettingsStoreLocation(), QSettings::NativeFormat);
-#else
-    static const QSettings::Format plainIni = QSettings::registerFormat(QStringLiteral("conf"), readPlainIni,
-                                                                        writePlainIni);
-    return std::make_unique<QSettings>(SettingsStoreLocation(), plainIni);
-#endif
-}
-
 namespace {
 std::optional<DbSettings>& dbSettingsOverride()
 {
@@ -134,14 +143,13 @@ DbSettings ReadDbSettings()
 {
     if (dbSettingsOverride())
         return *dbSettingsOverride();
-    const std::unique_ptr<QSettings> store = OpenSettingsStore();
-    beginGroup(*store, QStringLiteral("DBConfig"));
+    const StoreGroup store(QStringLiteral("DBConfig"));
     DbSettings settings;
-    settings.svr = readText(*store, QStringLiteral("Svr"));
-    settings.uid = readText(*store, QStringLiteral("UID"));
-    settings.pwd = readText(*store, QStringLiteral("PWD"));
-    settings.dbName = readText(*store, QStringLiteral("DBname"));
-    settings.provider = readText(*store, QStringLiteral("Provider"));
+    settings.svr = store.text(QStringLiteral("Svr"));
+    settings.uid = store.text(QStringLiteral("UID"));
+    settings.pwd = store.text(QStringLiteral("PWD"));
+    settings.dbName = store.text(QStringLiteral("DBname"));
+    settings.provider = store.text(QStringLiteral("Provider"));
     return settings;
 }
 
@@ -175,21 +183,15 @@ QString BuildConnectionString(const DbSettings& settings)
 
 QString ServiceUser()
 {
-    const std::unique_ptr<QSettings> store = OpenSettingsStore();
-    beginGroup(*store, QStringLiteral("Security"));
-    return readText(*store, QStringLiteral("ServiceUser"), QStringLiteral("kw"));
+    return StoreGroup(QStringLiteral("Security")).text(QStringLiteral("ServiceUser"), QStringLiteral("kw"));
 }
 
 QString ServicePassword()
 {
-    const std::unique_ptr<QSettings> store = OpenSettingsStore();
-    beginGroup(*store, QStringLiteral("Security"));
-    return readText(*store, QStringLiteral("ServicePassword"), QStringLiteral("plumcaravesh8351"));
+    return StoreGroup(QStringLiteral("Security")).text(QStringLiteral("ServicePassword"), QStringLiteral("plumcaravesh8351"));
 }
 
 QString ContactAddress()
 {
-    const std::unique_ptr<QSettings> store = OpenSettingsStore();
-    beginGroup(*store, QStringLiteral("Contact"));
-    return readText(*store, QStringLiteral("Address"));
+    return StoreGroup(QStringLiteral("Contact")).text(QStringLiteral("Address"));
 }

@@ -6,13 +6,8 @@
 // read as written by hand: values are taken literally, without escapes or quoting.
 
 #include <QString>
-#include <memory>
 
-class QSettings;
-
-// The settings store of application "澜栖2011".
-std::unique_ptr<QSettings> OpenSettingsStore();
-// Where it lives, for messages: the registry key or the file's path.
+// Where the settings store of application "澜栖2011" lives, for messages: the registry key or the file's path.
 QString SettingsStoreLocation();
 
 // Group "DBConfig". A key that does not exist reads as empty text.

@@ -1,6 +1,7 @@
 #include "platform/ui/seams.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/database_file.h"
 #include "platform/ui/font_choice_dialog.h"
 #include "platform/ui/title_width.h"
 #include "platform/vb/dates.h"
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTranslator>
 #include <QUrl>
 
@@ -236,7 +238,19 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
     return CurrentBackend().inputBox(prompt, OrAppTitle(title), defaultText).value_or(QString());
 }
 
-QString ChooseFile(const FileChoice& choice) { return CurrentBackend().chooseFile(choice); }
+QString ChooseFile(const FileChoice& choice)
+{
+    // Qt's box reads its settings file QtProject.conf as it opens and writes it back as it
+    // closes; when that file is the open database (a link to it, say), no box is shown.
+    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation)) {
+        const QString refusal = db::DatabaseFileRefusal(folder + QStringLiteral("/QtProject.conf"));
+        if (!refusal.isEmpty()) {
+            MsgBox(QStringLiteral("无法打开选择文件的对话框：") + refusal, vbOKOnly | vbExclamation);
+            return {};
+        }
+    }
+    return CurrentBackend().chooseFile(choice);
+}
 
 std::optional<QFont> ChooseFont(const QFont& initial) { return CurrentBackend().chooseFont(initial); }
 
