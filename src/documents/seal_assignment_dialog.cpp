@@ -7,6 +7,7 @@
 #include "platform/forms/place.h"
 #include "platform/ui/seams.h"
 #include "platform/vb/numbers.h"
+#include "platform/vb/picture.h"
 #include "platform/widgets/events.h"
 #include "platform/widgets/lists.h"
 
@@ -136,7 +137,7 @@ QPixmap frm用印设置::sealPicture(int index)
     if (m_folder.isEmpty())
         m_folder = SealPictureFolder();
     const QString file = WriteSealPictureFile(m_folder, m_numbers.value(index), *bytes);
-    return file.isEmpty() ? QPixmap() : QPixmap(file);
+    return file.isEmpty() ? QPixmap() : QPixmap::fromImage(LoadPicture(file));
 }
 
 void frm用印设置::List1_Click()

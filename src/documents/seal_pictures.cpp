@@ -2,6 +2,7 @@
 
 #include "documents/documents_ui.h"
 #include "platform/db/database_file.h"
+#include "platform/vb/picture.h"
 #include "shell/data_procedures.h"
 #include "shell/program_info.h"
 
@@ -56,5 +57,5 @@ QString WriteSealPictureFile(const QString& folder, const QString& number, const
 QPixmap CacheSealPicture(const QString& folder, const QString& number, const QByteArray& picture)
 {
     const QString file = WriteSealPictureFile(folder, number, picture);
-    return file.isEmpty() ? QPixmap() : QPixmap(file);
+    return file.isEmpty() ? QPixmap() : QPixmap::fromImage(LoadPicture(file));
 }

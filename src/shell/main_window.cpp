@@ -2,6 +2,7 @@
 
 #include "platform/db/database_file.h"
 #include "platform/ui/seams.h"
+#include "platform/vb/picture.h"
 #include "platform/widgets/events.h"
 #include "platform/widgets/lists.h"
 #include "shell/about_dialog.h"
@@ -118,7 +119,7 @@ void MDIForm1::paintBackground()
         m_backgroundRead = true;
         const QString picture = QCoreApplication::applicationDirPath() + QStringLiteral("/MDI.BMP");
         if (db::DatabaseFileRefusal(picture).isEmpty())
-            m_background.load(picture);
+            m_background = LoadPicture(picture);
     }
     QMdiArea* area = MdiArea();
     if (m_background.isNull()) {

@@ -2,8 +2,15 @@
 
 #include "platform/db/database_file.h"
 #include "platform/vb/code_page.h"
+#include "platform/vb/picture.h"
+#include "platform/vb/rich_text_copy.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
+#include <QHelpEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QToolTip>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -117,6 +124,35 @@ HtmlView::HtmlView(QWidget* parent) : QTextBrowser(parent)
 {
     setOpenLinks(false);
     setOpenExternalLinks(false);
+    viewport()->installEventFilter(this);
+}
+
+QMimeData* HtmlView::createMimeDataFromSelection() const { return CopyOfSelection(textCursor()); }
+
+bool HtmlView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != viewport() || event->type() != QEvent::ToolTip)
+        return QTextBrowser::eventFilter(watched, event);
+    // The tooltip of the text under the pointer, found as Qt's own text control finds it.
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QPointF inDocument = QPointF(help->pos())
+                             + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const int position = document()->documentLayout()->hitTest(inDocument, Qt::FuzzyHit);
+    QString tip;
+    if (position >= 0) {
+        const QTextBlock block = document()->findBlock(position);
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().contains(position)) {
+                tip = it.fragment().charFormat().toolTip();
+                break;
+            }
+        }
+    }
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal), viewport());
+    return true;
 }
 
 bool HtmlView::Navigate(const QString& location)
@@ -184,7 +220,7 @@ QVariant HtmlView::loadResource(int type, const QUrl& name)
     if (picture) {
         QImage image;
         if (bytes)
-            image.loadFromData(*bytes);
+            image = DecodePicture(*bytes);
         if (image.isNull()) {
             image = QImage(1, 1, QImage::Format_ARGB32);
             image.fill(Qt::transparent);

@@ -36,6 +36,13 @@ public:
     // named file itself.
     QVariant loadResource(int type, const QUrl& name) override;
 
+protected:
+    // The selection as plain text and HTML only (rich_text_copy.h).
+    QMimeData* createMimeDataFromSelection() const override;
+    // A page's tooltips ("title" attributes) are shown as plain text: shown as rich text, the
+    // tooltip's own document would open the files its markup names.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     std::optional<QByteArray> readResource(const QUrl& name) const;
 

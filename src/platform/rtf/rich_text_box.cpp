@@ -2,12 +2,14 @@
 
 #include "platform/db/database_file.h"
 #include "platform/rtf/text_document.h"
+#include "platform/vb/rich_text_copy.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -340,6 +342,8 @@ void RichTextBox::inputMethodEvent(QInputMethodEvent* event)
     QTextEdit::inputMethodEvent(event);
 }
 
+QMimeData* RichTextBox::createMimeDataFromSelection() const { return CopyOfSelection(textCursor()); }
+
 bool RichTextBox::canInsertFromMimeData(const QMimeData* source) const
 {
     return selectionEditAllowed() && QTextEdit::canInsertFromMimeData(source);
@@ -352,7 +356,12 @@ void RichTextBox::insertFromMimeData(const QMimeData* source)
         return;
     }
     unprotectTyping();
-    QTextEdit::insertFromMimeData(source);
+    // Plain text only: the box takes no rich text, yet Qt inserts Markdown when it is the
+    // clipboard's first format, and opens the pictures it names.
+    QMimeData plain;
+    if (source->hasText())
+        plain.setText(source->text());
+    QTextEdit::insertFromMimeData(&plain);
 }
 
 void RichTextBox::contextMenuEvent(QContextMenuEvent* event)
