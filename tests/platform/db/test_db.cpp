@@ -8,6 +8,7 @@
 #include "platform/db/schema.h"
 #include "platform/db/sqlite_semantics.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -20,9 +21,13 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace db;
 
@@ -266,6 +271,9 @@ private slots:
         QTest::newRow("renamed while open") << "renamed" << true;
         QTest::newRow("opened through a link: the -wal beside its target") << "link-wal" << true;
         QTest::newRow("opened through a link: the -shm beside its target") << "link-shm" << true;
+        QTest::newRow("its folder renamed: the -wal under the new name") << "folder-wal" << true;
+        QTest::newRow("its folder renamed: the -shm under the new name") << "folder-shm" << true;
+        QTest::newRow("its -journal, not there yet, through a link to its folder") << "folderlink-journal" << true;
         QTest::newRow("a file beside it") << "beside" << false;
     }
     void refusesTheOpenDatabaseFileUnderAnyName()
@@ -304,13 +312,65 @@ private slots:
             path = database + kind.mid(4);
             QVERIFY(QFile::exists(path));
             QVERIFY(!QFile::exists(other + kind.mid(4)));
+        } else if (kind.startsWith(QLatin1String("folder"))) {
+            // A database in a folder of its own, which is renamed or reached through a link.
+            m_conn->close();
+            const QString folder = m_dir.filePath(QStringLiteral("folder %1").arg(m_fileNumber));
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(m_conn->open(QStringLiteral("Provider=SQLite;Data Source=") + folder + QStringLiteral("/db.sqlite"),
+                                 FileMode::CreateIfMissing)
+                        .ok());
+            QVERIFY(m_conn->exec(QStringLiteral("CREATE TABLE t (a)")).ok());
+            const QString suffix = kind.mid(kind.indexOf(u'-'));
+            const QString reached = folder + (kind.startsWith(QLatin1String("folderlink")) ? QStringLiteral(" link")
+                                                                                              : QStringLiteral(" renamed"));
+            if (kind.startsWith(QLatin1String("folderlink")))
+                std::filesystem::create_directory_symlink(QFileInfo(folder).filesystemAbsoluteFilePath(),
+                                                          QFileInfo(reached).filesystemFilePath());
+            else
+                std::filesystem::rename(QFileInfo(folder).filesystemAbsoluteFilePath(),
+                                        QFileInfo(reached).filesystemFilePath());
+            path = reached + QStringLiteral("/db.sqlite") + suffix;
+            QCOMPARE(QFile::exists(path), suffix != QLatin1String("-journal"));
         }
         const QString refusal = DatabaseFileRefusal(path);
         QCOMPARE(!refusal.isEmpty(), refused);
         if (refused)
             QVERIFY2(refusal.contains(QStringLiteral("正在使用的数据库")), qPrintable(refusal));
+        // The guard under the refusal: nothing else in the process opens or makes such a file.
+        const bool existed = QFile::exists(path);
+        errno = 0;
+        const int opened = ::open(QFile::encodeName(path).constData(), existed ? O_RDONLY : O_RDWR | O_CREAT, 0600);
+        const int openError = errno;
+        if (opened >= 0)
+            ::close(opened);
+        QCOMPARE(opened >= 0, !refused);
+        if (refused) {
+            QCOMPARE(openError, EACCES);
+            QCOMPARE(QFile::exists(path), existed);
+        }
         m_conn->close();
         QVERIFY(DatabaseFileRefusal(path).isEmpty());
+    }
+
+    // The guard lets SQLite's own opens through: a second connection to an open database, which
+    // opens the file and its companions again, reads and writes; and once the last connection
+    // has closed the file, anything may open it.
+    void theOpenGuardLetsSqliteThrough()
+    {
+        QVERIFY(m_conn->exec(QStringLiteral("INSERT INTO [Group] (GroupID) VALUES ('A')")).ok());
+        QFile file(currentPath());
+        QVERIFY(!file.open(QIODevice::ReadOnly));
+        {
+            Connection second;
+            QVERIFY(second.open(QStringLiteral("Provider=SQLite;Data Source=") + currentPath()).ok());
+            QVERIFY(second.exec(QStringLiteral("INSERT INTO [Group] (GroupID) VALUES ('B')")).ok());
+        }
+        QCOMPARE(column(QStringLiteral("SELECT GroupID FROM [Group] ORDER BY GroupID")),
+                 (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+        m_conn->close();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(16).startsWith("SQLite format 3"));
     }
 
     // The collation and len() as an extension of SQLite's own shell: it can insert into an

@@ -8,10 +8,17 @@
 #include "platform/forms/form.h"
 #include "platform/forms/place.h"
 #include "platform/html/html_view.h"
+#include "platform/rtf/rich_text_box.h"
 #include "platform/ui/seams.h"
+#include "platform/vb/picture.h"
 #include "platform/widgets/keyed_tree.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QHelpEvent>
+#include <QMimeData>
+#include <QTextCursor>
+#include <QToolTip>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -359,6 +366,143 @@ private slots:
         QVERIFY(QFile::exists(wal));
         QVERIFY(c.exec(QStringLiteral("INSERT INTO t VALUES (2)")).ok());
         QCOMPARE(runShell(path, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("2"));
+    }
+
+    // Nothing that Qt shows, copies, pastes or decodes reaches the database, whatever names it:
+    // a page's tooltip whose text is markup, a selection of a page with a picture copied and
+    // read by another consumer, Markdown pasted into the rich-text box, an SVG picture of a page
+    // whose <image> names the database, and a picture file (a seal's) that is such an SVG.
+    void anythingQtShowsCopiesOrDecodesLeavesTheDatabaseItsLocks_data()
+    {
+        QTest::addColumn<QString>("surface");
+        QTest::addColumn<QString>("reference"); // how the database is named: {path} or {name}
+        QTest::newRow("tooltip of a page") << "tooltip"
+                                           << "{path}";
+        QTest::newRow("selection copied and read") << "copy"
+                                                   << "{name}";
+        QTest::newRow("Markdown pasted") << "markdown"
+                                         << "{path}";
+        QTest::newRow("SVG picture of a page, absolute name") << "svg page"
+                                                               << "{path}";
+        QTest::newRow("SVG picture of a page, relative name") << "svg page"
+                                                               << "{name}";
+        QTest::newRow("picture file that is an SVG") << "svg file"
+                                                      << "{path}";
+    }
+    void anythingQtShowsCopiesOrDecodesLeavesTheDatabaseItsLocks()
+    {
+        QFETCH(QString, surface);
+        QFETCH(QString, reference);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("db.sqlite"));
+        Connection c;
+        QVERIFY(createWithTable(c, path));
+        QVERIFY(c.exec(QStringLiteral("INSERT INTO t VALUES (1)")).ok());
+        const QString wal = path + QStringLiteral("-wal");
+        QVERIFY(QFile::exists(wal));
+        reference.replace(QStringLiteral("{path}"), path).replace(QStringLiteral("{name}"), QFileInfo(path).fileName());
+        const auto write = [&](const QString& name, const QString& text) {
+            QFile file(folder.filePath(name));
+            return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) > 0;
+        };
+        const QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                                           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"20\" height=\"20\">"
+                                           "<image width=\"20\" height=\"20\" xlink:href=\"%1\"/></svg>")
+                                .arg(reference);
+        QVERIFY(write(QStringLiteral("picture.svg"), svg));
+        const QString working = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder.path())); // where relative names resolve for Qt
+
+        if (surface == QLatin1String("svg file")) {
+            QVERIFY(LoadPicture(folder.filePath(QStringLiteral("picture.svg"))).isNull());
+            QVERIFY(DecodePicture(svg.toUtf8()).isNull());
+        } else if (surface == QLatin1String("markdown")) {
+            RichTextBox box;
+            box.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&box));
+            auto* pasted = new QMimeData;
+            pasted->setData(QStringLiteral("text/markdown"), QStringLiteral("![p](%1)").arg(reference).toUtf8());
+            pasted->setText(QStringLiteral("纯文本"));
+            QGuiApplication::clipboard()->setMimeData(pasted);
+            box.paste();
+            box.grab();
+            QCOMPARE(box.toPlainText(), QStringLiteral("纯文本"));
+        } else {
+            QString body = QStringLiteral("<p>x<img src=\"picture.svg\">y</p>");
+            if (surface == QLatin1String("tooltip"))
+                body = QStringLiteral("<p><span title=\"%1\">提示所在的文字</span></p>")
+                           .arg(QStringLiteral("<img src=\"%1\">").arg(reference).toHtmlEscaped());
+            else if (surface == QLatin1String("copy"))
+                body = QStringLiteral("<p>x<img src=\"%1\">y</p>").arg(reference);
+            QVERIFY(write(QStringLiteral("page.html"), html::DocumentWithBody(body)));
+            HtmlView view;
+            view.resize(300, 200);
+            QVERIFY(view.Navigate(folder.filePath(QStringLiteral("page.html"))));
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            view.viewport()->grab();
+            if (surface == QLatin1String("tooltip")) {
+                QTextCursor inside(view.document());
+                inside.setPosition(3);
+                const QPoint at = view.cursorRect(inside).center();
+                QHelpEvent hover(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+                QApplication::sendEvent(view.viewport(), &hover);
+                QTRY_VERIFY(QToolTip::isVisible());
+                QVERIFY2(QToolTip::text().contains(QStringLiteral("&lt;img")), qPrintable(QToolTip::text()));
+                QToolTip::hideText();
+            } else if (surface == QLatin1String("copy")) {
+                view.selectAll();
+                view.copy();
+                // Another program, or a clipboard manager, reads every format offered.
+                const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+                QVERIFY(copied);
+                QStringList formats = copied->formats();
+                for (const QString& format : std::as_const(formats))
+                    QVERIFY(!copied->data(format).isEmpty());
+                formats.sort();
+                QCOMPARE(formats, (QStringList{QStringLiteral("text/html"), QStringLiteral("text/plain")}));
+            }
+        }
+        QVERIFY(QDir::setCurrent(working));
+
+        QCOMPARE(runShell(path, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("1"));
+        QVERIFY(QFile::exists(wal));
+        QVERIFY(c.exec(QStringLiteral("INSERT INTO t VALUES (2)")).ok());
+        QCOMPARE(runShell(path, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("2"));
+    }
+
+    // Another program's database in WAL mode, left with rows in its "-wal" (the program was
+    // killed): refused, and the file and its "-wal" are left byte for byte; the rows are still
+    // there for that program.
+    void aRefusedFileKeepsTheRowsInItsWal()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("foreign.sqlite"));
+        {
+            QProcess other;
+            other.start(shellProgram(), {QStringLiteral("-bail"), path});
+            QVERIFY(other.waitForStarted(30000));
+            other.write("PRAGMA journal_mode = WAL;\nCREATE TABLE 账目 (金额);\nINSERT INTO 账目 VALUES (1);\n"
+                        "SELECT 'written';\n");
+            QByteArray printed;
+            while (!printed.contains("written") && other.waitForReadyRead(30000))
+                printed += other.readAllStandardOutput();
+            QVERIFY(printed.contains("written"));
+            other.kill();
+            QVERIFY(other.waitForFinished(30000));
+        }
+        const QByteArray file = contents(path);
+        const QByteArray wal = contents(path + QStringLiteral("-wal"));
+        QVERIFY(!wal.isEmpty());
+
+        Connection c;
+        const Status opened = c.open(connectionString(path), FileMode::MustExist, {QStringLiteral("t")});
+        QVERIFY(!opened.ok());
+        QVERIFY2(opened.error().description.contains(QStringLiteral("不是本程序的数据库：其中没有本程序的数据表")),
+                 qPrintable(opened.error().description));
+        QCOMPARE(contents(path), file);
+        QCOMPARE(contents(path + QStringLiteral("-wal")), wal);
+        QCOMPARE(runShell(path, QStringLiteral("SELECT COUNT(*) FROM 账目")), QStringLiteral("1"));
     }
 
     // While a write waits for the other program's lock, the window repaints and timers fire;
