@@ -410,8 +410,12 @@ private slots:
                                            "<image width=\"20\" height=\"20\" xlink:href=\"%1\"/></svg>")
                                 .arg(reference);
         QVERIFY(write(QStringLiteral("picture.svg"), svg));
-        const QString working = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(folder.path())); // where relative names resolve for Qt
+        // Where relative names resolve for Qt, until the test ends, however it ends.
+        struct WorkingFolder {
+            QString before = QDir::currentPath();
+            ~WorkingFolder() { QDir::setCurrent(before); }
+        } working;
+        QVERIFY(QDir::setCurrent(folder.path()));
 
         if (surface == QLatin1String("svg file")) {
             QVERIFY(LoadPicture(folder.filePath(QStringLiteral("picture.svg"))).isNull());
@@ -463,7 +467,6 @@ private slots:
                 QCOMPARE(formats, (QStringList{QStringLiteral("text/html"), QStringLiteral("text/plain")}));
             }
         }
-        QVERIFY(QDir::setCurrent(working));
 
         QCOMPARE(runShell(path, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("1"));
         QVERIFY(QFile::exists(wal));
