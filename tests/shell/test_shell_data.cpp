@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <filesystem>
+
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
@@ -415,6 +417,57 @@ private slots:
         QVERIFY(!SetProjectManagementFlag().ok());
         QVERIFY(gHasProjectRight);
         QVERIFY(!GroupIDExists("01").ok());
+    }
+
+    // The settings store and Qt's settings file of its file box, made a link to the open
+    // database: the store reads as empty, no file box is shown (and says why), and the database
+    // is left as it was, links and all.
+    void settingsFilesThatAreTheDatabaseAreLeftAlone_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("symbolic");
+        QTest::newRow("settings store, symbolic link") << "澜栖2011.conf" << true;
+        QTest::newRow("settings store, hard link") << "澜栖2011.conf" << false;
+        QTest::newRow("QtProject.conf, symbolic link") << "QtProject.conf" << true;
+        QTest::newRow("QtProject.conf, hard link") << "QtProject.conf" << false;
+    }
+    void settingsFilesThatAreTheDatabaseAreLeftAlone()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, symbolic);
+        TestDatabase db;
+        QVERIFY(db.ok() && db.exec("CREATE TABLE 标记 (a)") && db.exec("INSERT INTO 标记 VALUES (1)"));
+        const QString link = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + file;
+        struct Link {
+            QString path;
+            ~Link() { QFile::remove(path); }
+        } made{link};
+        QFile::remove(link);
+        const std::filesystem::path database = QFileInfo(db.path()).filesystemAbsoluteFilePath();
+        if (symbolic)
+            std::filesystem::create_symlink(database, QFileInfo(link).filesystemFilePath());
+        else
+            std::filesystem::create_hard_link(database, QFileInfo(link).filesystemFilePath());
+
+        ScriptedUi ui;
+        if (file == QLatin1String("QtProject.conf")) {
+            ui.expect(QStringLiteral("无法打开选择文件的对话框：“%1”是本程序正在使用的数据库文件，不能作为别的文件打开或写入。")
+                          .arg(QDir::toNativeSeparators(link)),
+                      ui::vbOK, ui::AppTitle(), ui::vbOKOnly | ui::vbExclamation);
+            ui::FileChoice choice;
+            choice.title = QStringLiteral("选择文件");
+            QCOMPARE(ui::ChooseFile(choice), QString());
+            QCOMPARE(ui.boxes().size(), 1); // the message, no file box
+        } else {
+            QCOMPARE(ReadDbSettings().svr, QString());
+            QCOMPARE(ServiceUser(), QStringLiteral("kw"));
+        }
+        QCOMPARE(ui.pending(), 0);
+
+        QCOMPARE(QFileInfo(link).isSymLink(), symbolic);
+        QVERIFY(std::filesystem::equivalent(database, QFileInfo(link).filesystemFilePath()));
+        QVERIFY(db.exec("INSERT INTO 标记 VALUES (2)"));
+        QCOMPARE(db.rows("SELECT COUNT(*) FROM 标记"), QStringList{"2"});
     }
 };
 
