@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <memory>
+
 class TestUiSeams : public QObject {
     Q_OBJECT
 private slots:
@@ -178,6 +180,46 @@ private slots:
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
             QCOMPARE(dialog.ChosenFont().pointSizeF(), taken);
         }
+    }
+
+    // A dialog destroyed while it is shown hides on the way out, and the size box loses the
+    // focus then: nothing of the dialog's own may run by that time (in the sanitizer build the
+    // run stops where it would use its destroyed members).
+    void theFontDialogGoesWhileShownWithTheFocusInTheSizeBox_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("after a refused size") << "100" << true;
+        QTest::newRow("after typing a listed size") << "14" << false;
+        QTest::newRow("with nothing typed") << QString() << false;
+    }
+    void theFontDialogGoesWhileShownWithTheFocusInTheSizeBox()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, confirmed);
+        ScriptedUi script;
+        QFont given(QStringLiteral("Noto Sans CJK SC"));
+        given.setPointSizeF(12);
+        auto dialog = std::make_unique<ui::FontChoiceDialog>(given);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        QLineEdit* box = dialog->size()->lineEdit();
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        if (!typed.isEmpty()) {
+            box->selectAll();
+            QTest::keyClicks(box, typed);
+        }
+        QCOMPARE(dialog->size()->currentText(), typed.isEmpty() ? QStringLiteral("12") : typed);
+        if (confirmed) {
+            script.expect(QStringLiteral("字号必须是 5 到 72 之间的磅值，且为 0.5 的整数倍！"), ui::vbOK);
+            QTest::keyClick(box, Qt::Key_Return);
+            QCOMPARE(script.pending(), 0);
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(dialog->size()->currentText(), QStringLiteral("12"));
+        }
+        QVERIFY(box->hasFocus());
+        dialog.reset();
     }
 
     void modalFormIsHandedToTheActionAndClosed()
