@@ -101,6 +101,8 @@ private slots:
     void removeUpdatesLookup_data();
     void removeUpdatesLookup();
     void nodeCheckOnlyFromUser();
+    void checkBoxPressThatMoves_data();
+    void checkBoxPressThatMoves();
     void propagateNodeCheck();
     void nodeClickOnlyFromUser();
     void nodeClickFollowsAPress_data();
@@ -441,6 +443,43 @@ void TestKeyedTree::nodeCheckOnlyFromUser()
     QCOMPARE(checks.count(), 2);
     QCOMPARE(checks.at(1).at(0).value<TreeNode*>(), a2);
     QVERIFY(!a2->Checked());
+}
+
+void TestKeyedTree::checkBoxPressThatMoves_data()
+{
+    QTest::addColumn<int>("moved"); // pixels right and down between the press and the release
+    QTest::newRow("still") << 0;
+    QTest::newRow("one pixel") << 1;
+    QTest::newRow("two pixels") << 2;
+}
+
+// A hand on the mouse moves it a little between press and release: a press on a check box
+// stays a click on the check box, and the node it belongs to is not chosen by it.
+void TestKeyedTree::checkBoxPressThatMoves()
+{
+    QFETCH(int, moved);
+    KeyedTree tree;
+    tree.SetCheckboxes(true);
+    Build(tree, {"A", "B"});
+    Show(tree);
+    TreeNode* a = tree.Node(u"A"_s);
+    TreeNode* b = tree.Node(u"B"_s);
+    tree.SetSelectedItem(a);
+    QSignalSpy checks(&tree, &KeyedTree::NodeCheck);
+    QSignalSpy clicks(&tree, &KeyedTree::NodeClick);
+
+    const QPoint pressed = CheckBoxCenter(tree, b);
+    const QPoint released = pressed + QPoint(moved, moved);
+    QTest::mousePress(tree.viewport(), Qt::LeftButton, {}, pressed);
+    QTest::mouseMove(tree.viewport(), pressed + QPoint(moved, 0));
+    QTest::mouseMove(tree.viewport(), released);
+    QTest::mouseRelease(tree.viewport(), Qt::LeftButton, {}, released);
+
+    QVERIFY(b->Checked());
+    QCOMPARE(checks.count(), 1);
+    QCOMPARE(checks.at(0).at(0).value<TreeNode*>(), b);
+    QCOMPARE(tree.SelectedItem(), a);
+    QCOMPARE(clicks.count(), 0);
 }
 
 void TestKeyedTree::propagateNodeCheck()
