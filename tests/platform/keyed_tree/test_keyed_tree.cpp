@@ -560,6 +560,7 @@ void TestKeyedTree::nodeClickFollowsAPress_data()
     QTest::newRow("in an ancestor's column, beside a leaf") << u"A11"_s << u"ancestor"_s << 1;
     QTest::newRow("in an ancestor's column, beside a parent") << u"A1"_s << u"ancestor"_s << 1;
     QTest::newRow("on a parent's sign") << u"A1"_s << u"beside"_s << 0;
+    QTest::newRow("on the selected parent's own sign") << u"A"_s << u"beside"_s << 0;
     QTest::newRow("dragged from the selected node") << u"A2"_s << u"drag"_s << 1;
 }
 
