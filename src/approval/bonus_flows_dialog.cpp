@@ -388,6 +388,8 @@ void frm奖金类审批流程设置::reloadFlowsWithoutChoice()
 {
     刷新审批流程();
     setStepButtons(false, false, Command8[kUp]->isEnabled());
+    // A step being added had its flow in the list; with none chosen there is none to add to.
+    Command6->setText(kNew);
     Command6->setEnabled(false);
     Command7->setEnabled(false);
     Command5->setEnabled(false);

@@ -90,8 +90,8 @@ private:
     void selectFlowRow(int row);
     void openPanel(const QString& tag);
     void hidePanel();
-    // The flows read again with none chosen, the step side emptied: after a delete, and after
-    // a write that found its flow gone.
+    // The flows read again with none chosen, the step side emptied and no step being added:
+    // after a delete, and after a write that found its flow gone.
     void reloadFlowsWithoutChoice();
     void selectStepRow(int row);
     void setStepButtons(bool save, bool remove, bool moves);

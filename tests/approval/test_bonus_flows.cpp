@@ -231,6 +231,50 @@ private slots:
         QCOMPARE(ui.pending(), 0);
     }
 
+    // A step being added when the flows are read again, with none chosen: the step button offers
+    // 新增 once more, and the next flow chosen starts its step afresh.
+    void reloadedFlowsEndTheStepBeingAdded_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("the step saved under a flow another user deleted") << "step";
+        QTest::newRow("the departments saved for a flow another user deleted") << "departments";
+        QTest::newRow("the flow deleted") << "delete";
+    }
+    void reloadedFlowsEndTheStepBeingAdded()
+    {
+        QFETCH(QString, how);
+        TestDatabase db(ApprovalTestTables());
+        QVERIFY(db.ok() && WriteApprovalFixture(db) && WriteBonusFixture(db));
+        ScriptedUi ui;
+        OpenDialog<F> f;
+        ClickCell(*f->MSFlexGrid1, 1);
+        press(f->Command6);
+        QCOMPARE(f->Command6->text(), QStringLiteral("取消"));
+        f->Text1[0]->SetText("20 财务部");
+        f->Text1[1]->SetText("20003 文员");
+        const QString gone = QStringLiteral("错误号：-2147217864\n错误描述：该记录已被其他用户删除。");
+        if (how == "delete") {
+            ui.expect("确认要删除第 JL-000001 个审批流程？ ", ui::vbYes);
+            press(f->Command5);
+        } else {
+            QVERIFY(db.exec("DELETE FROM 奖金类审批流程设置 WHERE 编号 = 'JL-000001'"));
+            if (how == "departments")
+                press(f->Command7);
+            ui.expect(gone);
+            press(how == "step" ? f->Command2 : f->Command9);
+        }
+        QCOMPARE(GridRows(*f->MSFlexGrid1), QStringList{"1|JL-000002||2"});
+        QCOMPARE(f->Command6->text(), QStringLiteral("新增"));
+        QVERIFY(!f->Command6->isEnabled() && !f->Command2->isEnabled());
+
+        ClickCell(*f->MSFlexGrid1, 1);
+        press(f->Command6);
+        QCOMPARE(f->Command6->text(), QStringLiteral("取消"));
+        QVERIFY(f->Command2->isEnabled());
+        QCOMPARE(f->Text1[2]->Text(), QStringLiteral("1"));
+        QCOMPARE(ui.pending(), 0);
+    }
+
     void stepOperations_data()
     {
         QTest::addColumn<QString>("operation");

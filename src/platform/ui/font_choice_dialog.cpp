@@ -116,6 +116,16 @@ FontChoiceDialog::FontChoiceDialog(const QFont& initial, QWidget* parent) : QDia
     showSample();
 }
 
+FontChoiceDialog::~FontChoiceDialog()
+{
+    // QDialog's destructor hides a dialog that is still shown, after this class's members are
+    // gone; the size box loses the focus then and takes the line its text names, which would
+    // run the constructor's handlers on those members. Every widget of the dialog is cut off
+    // from it first.
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
+}
+
 QFont FontChoiceDialog::ChosenFont() const
 {
     QFont font = m_initial;

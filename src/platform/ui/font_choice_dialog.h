@@ -16,6 +16,7 @@ namespace ui {
 class FontChoiceDialog : public QDialog {
 public:
     explicit FontChoiceDialog(const QFont& initial, QWidget* parent = nullptr);
+    ~FontChoiceDialog() override;
 
     // The sizes the size list offers, in points.
     static const QList<double>& OfferedSizes();

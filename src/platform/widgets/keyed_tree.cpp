@@ -934,6 +934,15 @@ void KeyedTree::mousePressEvent(QMouseEvent* event)
 
 void KeyedTree::mouseMoveEvent(QMouseEvent* event)
 {
+    // The view never saw the press on a check box, and would take the hand's slight move before
+    // the release for a drag that selects: until the button comes up it is still a click on the box.
+    if (m_checkPressed.isValid()) {
+        if (event->buttons() & Qt::LeftButton) {
+            event->accept();
+            return;
+        }
+        m_checkPressed = QPersistentModelIndex(); // its release went elsewhere
+    }
     userInput([&] { QTreeView::mouseMoveEvent(event); }); // a drag with the button down selects
 }
 

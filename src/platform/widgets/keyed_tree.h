@@ -22,7 +22,8 @@
 //     wants its handler to run calls it itself.
 //   - NodeCheck(node): ONLY the user's click on a node's check box, the Space key on the
 //     current node, or an assistive tool's toggle. The tick has already changed when it comes.
-//     TreeNode::SetChecked never raises it. A click on a check box does not select the node.
+//     TreeNode::SetChecked never raises it. A click on a check box does not select the node, nor
+//     does a press on one that moves a little before its release.
 //   - Expand(node) / Collapse(node): the user opened or closed a node (the +/- indicator, a
 //     double click, the keyboard). Expanding from code (SetExpanded, EnsureVisible, Move)
 //     raises nothing. A handler may add children to the node it gets; they show at once.

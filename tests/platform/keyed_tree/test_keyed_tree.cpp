@@ -101,6 +101,8 @@ private slots:
     void removeUpdatesLookup_data();
     void removeUpdatesLookup();
     void nodeCheckOnlyFromUser();
+    void checkBoxPressThatMoves_data();
+    void checkBoxPressThatMoves();
     void propagateNodeCheck();
     void nodeClickOnlyFromUser();
     void nodeClickFollowsAPress_data();
@@ -443,6 +445,43 @@ void TestKeyedTree::nodeCheckOnlyFromUser()
     QVERIFY(!a2->Checked());
 }
 
+void TestKeyedTree::checkBoxPressThatMoves_data()
+{
+    QTest::addColumn<int>("moved"); // pixels right and down between the press and the release
+    QTest::newRow("still") << 0;
+    QTest::newRow("one pixel") << 1;
+    QTest::newRow("two pixels") << 2;
+}
+
+// A hand on the mouse moves it a little between press and release: a press on a check box
+// stays a click on the check box, and the node it belongs to is not chosen by it.
+void TestKeyedTree::checkBoxPressThatMoves()
+{
+    QFETCH(int, moved);
+    KeyedTree tree;
+    tree.SetCheckboxes(true);
+    Build(tree, {"A", "B"});
+    Show(tree);
+    TreeNode* a = tree.Node(u"A"_s);
+    TreeNode* b = tree.Node(u"B"_s);
+    tree.SetSelectedItem(a);
+    QSignalSpy checks(&tree, &KeyedTree::NodeCheck);
+    QSignalSpy clicks(&tree, &KeyedTree::NodeClick);
+
+    const QPoint pressed = CheckBoxCenter(tree, b);
+    const QPoint released = pressed + QPoint(moved, moved);
+    QTest::mousePress(tree.viewport(), Qt::LeftButton, {}, pressed);
+    QTest::mouseMove(tree.viewport(), pressed + QPoint(moved, 0));
+    QTest::mouseMove(tree.viewport(), released);
+    QTest::mouseRelease(tree.viewport(), Qt::LeftButton, {}, released);
+
+    QVERIFY(b->Checked());
+    QCOMPARE(checks.count(), 1);
+    QCOMPARE(checks.at(0).at(0).value<TreeNode*>(), b);
+    QCOMPARE(tree.SelectedItem(), a);
+    QCOMPARE(clicks.count(), 0);
+}
+
 void TestKeyedTree::propagateNodeCheck()
 {
     KeyedTree tree;
@@ -521,6 +560,7 @@ void TestKeyedTree::nodeClickFollowsAPress_data()
     QTest::newRow("in an ancestor's column, beside a leaf") << u"A11"_s << u"ancestor"_s << 1;
     QTest::newRow("in an ancestor's column, beside a parent") << u"A1"_s << u"ancestor"_s << 1;
     QTest::newRow("on a parent's sign") << u"A1"_s << u"beside"_s << 0;
+    QTest::newRow("on the selected parent's own sign") << u"A"_s << u"beside"_s << 0;
     QTest::newRow("dragged from the selected node") << u"A2"_s << u"drag"_s << 1;
 }
 

@@ -13,6 +13,20 @@
 #include <QTest>
 #include <QWidget>
 
+#include <memory>
+
+namespace {
+
+QPushButton* OkButton(const QDialog& dialog)
+{
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("确定"))
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
 class TestUiSeams : public QObject {
     Q_OBJECT
 private slots:
@@ -161,10 +175,7 @@ private slots:
         if (taken == 0)
             script.expect(QStringLiteral("字号必须是 5 到 72 之间的磅值，且为 0.5 的整数倍！"), ui::vbOK,
                           QStringLiteral("枢衡"), ui::vbOKOnly + ui::vbExclamation);
-        QPushButton* ok = nullptr;
-        for (QPushButton* button : dialog.findChildren<QPushButton*>())
-            if (button->text() == QStringLiteral("确定"))
-                ok = button;
+        QPushButton* ok = OkButton(dialog);
         QVERIFY(ok);
         ok->click();
         QCOMPARE(script.pending(), 0);
@@ -178,6 +189,85 @@ private slots:
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
             QCOMPARE(dialog.ChosenFont().pointSizeF(), taken);
         }
+    }
+
+    // A size the dialog was given is taken at "确定" as it is, even one the list does not offer
+    // and that would be refused if typed: the document it came from holds it.
+    void theFontDialogTakesTheSizeItWasGiven_data()
+    {
+        QTest::addColumn<double>("given");
+        QTest::addColumn<bool>("retyped"); // typed over with a listed size, then typed back
+        QTest::newRow("above the largest") << 80.0 << false;
+        QTest::newRow("below the smallest") << 4.0 << false;
+        QTest::newRow("in tenths") << 10.3 << false;
+        QTest::newRow("typed back") << 80.0 << true;
+    }
+    void theFontDialogTakesTheSizeItWasGiven()
+    {
+        QFETCH(double, given);
+        QFETCH(bool, retyped);
+        ScriptedUi script; // a refusal's box fails the test
+        QFont font(QStringLiteral("Noto Sans CJK SC"));
+        font.setPointSizeF(given);
+        ui::FontChoiceDialog dialog(font);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QString text = QString::number(given);
+        QCOMPARE(dialog.size()->findText(text), -1);
+        if (retyped) {
+            dialog.size()->lineEdit()->clear();
+            QTest::keyClicks(dialog.size()->lineEdit(), QStringLiteral("9"));
+            dialog.size()->lineEdit()->clear();
+            QTest::keyClicks(dialog.size()->lineEdit(), text);
+        }
+        QCOMPARE(dialog.size()->currentText(), text);
+        QPushButton* ok = OkButton(dialog);
+        QVERIFY(ok);
+        ok->click();
+        QCOMPARE(script.messages(), QStringList());
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.ChosenFont().pointSizeF(), given);
+    }
+
+    // A dialog destroyed while it is shown hides on the way out, and the size box loses the
+    // focus then: nothing of the dialog's own may run by that time (in the sanitizer build the
+    // run stops where it would use its destroyed members).
+    void theFontDialogGoesWhileShownWithTheFocusInTheSizeBox_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("after a refused size") << "100" << true;
+        QTest::newRow("after typing a listed size") << "14" << false;
+        QTest::newRow("with nothing typed") << QString() << false;
+    }
+    void theFontDialogGoesWhileShownWithTheFocusInTheSizeBox()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, confirmed);
+        ScriptedUi script;
+        QFont given(QStringLiteral("Noto Sans CJK SC"));
+        given.setPointSizeF(12);
+        auto dialog = std::make_unique<ui::FontChoiceDialog>(given);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        QLineEdit* box = dialog->size()->lineEdit();
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        if (!typed.isEmpty()) {
+            box->selectAll();
+            QTest::keyClicks(box, typed);
+        }
+        QCOMPARE(dialog->size()->currentText(), typed.isEmpty() ? QStringLiteral("12") : typed);
+        if (confirmed) {
+            script.expect(QStringLiteral("字号必须是 5 到 72 之间的磅值，且为 0.5 的整数倍！"), ui::vbOK);
+            QTest::keyClick(box, Qt::Key_Return);
+            QCOMPARE(script.pending(), 0);
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(dialog->size()->currentText(), QStringLiteral("12"));
+        }
+        QVERIFY(box->hasFocus());
+        dialog.reset();
     }
 
     void modalFormIsHandedToTheActionAndClosed()
