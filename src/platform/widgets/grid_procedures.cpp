@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QWidget>
 #include <cmath>
+#include <span>
 #include <vector>
 
 void AutoFitGridColumns(FlexGrid& grid, const QWidget& measureFont)
@@ -100,6 +101,7 @@ enum CharClass : unsigned char {
     kJoinsRun = 16,
 };
 
+// What can be known of a character without the font.
 unsigned char classify(char16_t c)
 {
     // Format characters (joiners, direction marks, the soft hyphen) are visible or not by
@@ -122,6 +124,10 @@ unsigned char classify(char16_t c)
 // differently from shaping by a fraction of a pixel.
 constexpr double kNearPixels = 2;
 
+// How far the sum may stray from shaping per character of a probe (below) by rounding alone:
+// the advances are whole 64ths of a pixel, the shaper's positions not always.
+constexpr double kProbeRoundingPixels = 1.0 / 64;
+
 } // namespace
 
 TextWidths::TextWidths(const QFont& font) : m_metrics(font), m_advances(0x10000, -1.0F), m_classes(0x10000, 0) {}
@@ -134,6 +140,58 @@ float TextWidths::advance(QChar c)
     return advance;
 }
 
+float TextWidths::measureKerning(char16_t before, QChar c)
+{
+    const QChar both[2] = {QChar(before), c};
+    const float kerning = float(m_metrics.horizontalAdvance(QString(both, 2)) - advance(QChar(before)) - advance(c));
+    m_kerning.insert(quint32(before) << 16 | c.unicode(), kerning);
+    return kerning;
+}
+
+double TextWidths::sum(QStringView text)
+{
+    double sum = 0;
+    char16_t before = 0;
+    for (const QChar c : text) {
+        sum += advance(c);
+        if (ideographic(c.unicode())) {
+            before = 0;
+            continue;
+        }
+        if (before != 0)
+            sum += kerning(before, c);
+        before = c.unicode();
+    }
+    return sum;
+}
+
+unsigned char TextWidths::classifyInFont(char16_t c)
+{
+    unsigned char& kind = m_classes[c];
+    kind = classify(c);
+    if (kind & (kMeasureWhole | kNoKerning))
+        return kind;
+    // A font may choose a character's glyph by more than its neighbour, which the pairs the
+    // estimate adds up do not show: Noto Sans CJK joins runs of em dashes into two- and
+    // three-em dashes, and draws an ellipsis in Latin text wider than alone or among
+    // ideographs, as the shaper takes the script of the whole run. So each character is tried
+    // in a run of itself (a joined form of up to three shows against four) and, if it is a
+    // blank, digit or punctuation that takes its script from the text around it, in such runs
+    // after Latin and after Chinese text. Where the sum is not the shaped width, texts holding
+    // the character are measured whole. Ideographs are not tried: they take one em whatever
+    // stands around them, and a column of names holds thousands of them, which would make
+    // trying cost more than the estimate saves.
+    const QString run(4, QChar(c));
+    const QString probes[] = {run, u'x' + run, u'中' + run};
+    for (const QString& probe : std::span(probes, (kind & kJoinsRun) ? 3 : 1)) {
+        if (std::abs(sum(probe) - m_metrics.horizontalAdvance(probe)) > kProbeRoundingPixels * double(probe.size())) {
+            kind |= kMeasureWhole;
+            break;
+        }
+    }
+    return kind;
+}
+
 double TextWidths::estimate(QStringView text)
 {
     double sum = 0;
@@ -141,9 +199,9 @@ double TextWidths::estimate(QStringView text)
     unsigned seen = 0;   // the classes of the characters so far
     for (const QChar c : text) {
         const char16_t unit = c.unicode();
-        unsigned char& kind = m_classes[unit];
+        unsigned char kind = m_classes[unit];
         if (kind == 0)
-            kind = classify(unit);
+            kind = classifyInFont(unit);
         seen |= kind;
         if ((kind & kMeasureWhole) || (seen & (kOwnFont | kJoinsRun)) == (kOwnFont | kJoinsRun)
             || (before == u'f' && unit == u'f'))
@@ -153,16 +211,8 @@ double TextWidths::estimate(QStringView text)
             before = 0;
             continue;
         }
-        if (before != 0) {
-            const quint32 pair = quint32(before) << 16 | unit;
-            auto kerning = m_kerning.constFind(pair);
-            if (kerning == m_kerning.cend()) {
-                const QChar both[2] = {QChar(before), c};
-                kerning = m_kerning.insert(pair, float(m_metrics.horizontalAdvance(QString(both, 2))
-                                                       - advance(QChar(before)) - advance(c)));
-            }
-            sum += *kerning;
-        }
+        if (before != 0)
+            sum += kerning(before, c);
         before = unit;
     }
     return sum;

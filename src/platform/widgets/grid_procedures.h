@@ -41,9 +41,11 @@ void SelectWholeRow(FlexGrid& grid, int row);
 // which do not kern), each character and each pair measured once: for the texts it estimates
 // it is the width shaping gives, up to the rounding of the sum. Texts with characters that
 // shaping changes otherwise (marks, joining scripts, controls, format characters such as the
-// soft hyphen, surrogate pairs, "ff"), and texts whose blanks, digits or punctuation stand beside
-// kana, Hangul or another script that may be shaped in a font of its own, have no estimate and
-// are measured whole. In pixels.
+// soft hyphen, surrogate pairs, "ff"), texts whose blanks, digits or punctuation stand beside
+// kana, Hangul or another script that may be shaped in a font of its own, and texts with a
+// character the font draws otherwise in a run of itself or in Latin or Chinese text (tried once
+// for each character that is not an ideograph) have no estimate and are measured whole. In
+// pixels.
 class TextWidths {
 public:
     explicit TextWidths(const QFont& font);
@@ -54,6 +56,15 @@ public:
 
 private:
     float advance(QChar c);
+    float kerning(char16_t before, QChar c)
+    {
+        const auto known = m_kerning.constFind(quint32(before) << 16 | c.unicode());
+        return known != m_kerning.cend() ? *known : measureKerning(before, c);
+    }
+    float measureKerning(char16_t before, QChar c);
+    unsigned char classifyInFont(char16_t c);
+    // The estimate's sum for any text, whatever characters it holds.
+    double sum(QStringView text);
 
     QFontMetricsF m_metrics;
     std::vector<float> m_advances;        // by UTF-16 unit; negative: not measured yet

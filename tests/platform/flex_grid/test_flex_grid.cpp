@@ -811,6 +811,7 @@ QTEST_MAIN(TestFlexGrid)
 void TestFlexGrid::fittedWidthsEqualMeasuringEveryText_data()
 {
     QTest::addColumn<QString>("family");
+    QTest::addColumn<double>("points"); // 0: the font's own size
     QTest::addColumn<QStringList>("texts");
     // Whether texts a little narrower than the widest join them (below).
     QTest::addColumn<bool>("rivals");
@@ -853,18 +854,37 @@ void TestFlexGrid::fittedWidthsEqualMeasuringEveryText_data()
     for (const QString& family : {QString(), u"Noto Sans CJK SC"_s})
         for (const Row& row : rows)
             QTest::addRow("%s, %s", row.name, family.isEmpty() ? "default font" : qPrintable(family))
-                << family << row.texts << row.rivals;
+                << family << 0.0 << row.texts << row.rivals;
+
+    // The CJK font joins runs of dashes into longer dashes, and gives an ellipsis in Latin text
+    // another glyph than alone: the width of such a character depends on more than its
+    // neighbour. At the sizes the grids are shown in.
+    const QList<Row> contextual{
+        {"em dashes after a caption", {u"备注：————————"_s, u"备注：无"_s}},
+        {"em dashes alone", {u"————————————"_s}},
+        {"ellipses after Latin text", {u"See attachment………………"_s, u"ABC公司"_s}},
+        {"ellipses before Latin text", {u"………………to follow"_s}},
+        {"midline ellipses after Latin text", {u"Items ⋯⋯⋯⋯⋯⋯"_s}},
+        {"ellipses after Chinese text", {u"等等………………"_s}},
+    };
+    for (const double points : {9.0, 10.5, 12.0})
+        for (const Row& row : contextual)
+            QTest::addRow("%s, Noto Sans CJK SC %g pt", row.name, points)
+                << u"Noto Sans CJK SC"_s << points << row.texts << true;
 }
 
 void TestFlexGrid::fittedWidthsEqualMeasuringEveryText()
 {
     QFETCH(QString, family);
+    QFETCH(double, points);
     QFETCH(QStringList, texts);
     QFETCH(bool, rivals);
     QWidget dialog;
     if (!family.isEmpty()) {
         QFont font = dialog.font();
         font.setFamily(family);
+        if (points > 0)
+            font.setPointSizeF(points);
         QCOMPARE(QFontInfo(font).family(), family);
         dialog.setFont(font);
     }
@@ -876,6 +896,14 @@ void TestFlexGrid::fittedWidthsEqualMeasuringEveryText()
             widest = std::max(widest, FlexGrid::TextWidth(dialog, text));
         for (QString rival(u"l"_s); FlexGrid::TextWidth(dialog, rival) < widest; rival += u'l')
             texts.prepend(rival);
+        // And "1"s after each number of "l"s, as many as stay narrower: the two widths do not
+        // divide each other, so some of these come within a fraction of a pixel of the widest.
+        for (QString ls; FlexGrid::TextWidth(dialog, ls) < widest; ls += u'l') {
+            QString rival = ls;
+            while (FlexGrid::TextWidth(dialog, rival + u'1') < widest)
+                rival += u'1';
+            texts.prepend(rival);
+        }
     }
     FlexGrid grid;
     grid.SetCols(2);
