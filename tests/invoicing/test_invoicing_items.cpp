@@ -485,6 +485,7 @@ private slots:
         QTest::addColumn<QString>("suffix");
         QTest::newRow("the database") << "";
         QTest::newRow("its -wal") << "-wal";
+        QTest::newRow("its journal, not there yet") << "-journal";
     }
 
     void aNewFolderIsNotRenamedToTheDatabase()
@@ -512,7 +513,7 @@ private slots:
         QCOMPARE(ui.pending(), 0);
         QVERIFY(QDir(made).exists());
         QVERIFY(f->Text4->isVisible());
-        QVERIFY(QFileInfo(target).isFile());
+        QVERIFY(!QFileInfo(target).isDir());
         QCOMPARE(db.rows("SELECT COUNT(*) FROM 标记"), QStringList{"1"});
     }
 
