@@ -137,18 +137,25 @@ private slots:
         QVERIFY(WriteOrganisation(db) && writeOwners(db));
         QVERIFY(db.exec("CREATE TRIGGER refuse BEFORE INSERT ON 合同事务处理人覆盖部门 WHEN NEW.部门 = '21'"
                         " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        // The hold of the handler leaves a trace; held inside the save's transaction, the trace
+        // goes with a save that fails.
+        QVERIFY(
+            db.exec("CREATE TABLE 留痕 (处理人ID)")
+            && db.exec("CREATE TRIGGER held AFTER UPDATE ON 合同事务处理人 BEGIN INSERT INTO 留痕 VALUES (NEW.ID); END"));
         ScriptedUi ui;
         Opened<frm合同事务处理人覆盖部门设置> f(QStringLiteral("5"));
         pick(*f.f, {"$2"});
         ui.expect(QStringLiteral("refused"), ui::vbOK, ExecutableName(), kInfo);
         QTest::mouseClick(f->Command2, Qt::LeftButton);
         QCOMPARE(db.rows("SELECT COUNT(*) FROM 合同事务处理人覆盖部门"), QStringList{"0"});
+        QCOMPARE(db.rows("SELECT 处理人ID FROM 留痕"), QStringList{});
         QCOMPARE(GridRows(*f->MSFlexGrid1), (QStringList{"|2 财务部", "|21 会计科"}));
 
         QVERIFY(db.exec("DROP TRIGGER refuse"));
         ui.expect(QStringLiteral("添加的覆盖部门已保存！"), ui::vbOK, kSystem, kInfo);
         QTest::mouseClick(f->Command2, Qt::LeftButton);
         QCOMPARE(db.rows("SELECT 处理人ID, 部门 FROM 合同事务处理人覆盖部门 ORDER BY ID"), (QStringList{"5|2", "5|21"}));
+        QCOMPARE(db.rows("SELECT 处理人ID FROM 留痕"), QStringList{"5"});
         QCOMPARE(ui.pending(), 0);
     }
 

@@ -265,6 +265,33 @@ private slots:
         QCOMPARE(GridRows(*f->MSFlexGrid3), QStringList{"1|D-1|新范文|xls|1"});
     }
 
+    // The document chosen was deleted meanwhile and its number given to a new one: the upload
+    // belongs to the row chosen, so it is not stored, under either; the type's documents are
+    // listed again as they are now.
+    void anUploadUnderADocumentWhoseNumberWasReusedStoresNothing()
+    {
+        TestDatabase db(DocumentsTestTables());
+        QVERIFY(db.ok() && writeFixture(db));
+        Files files;
+        const QString path = files.write(QStringLiteral("a.txt"), "content");
+        ScriptedUi ui;
+        OpenDialog<F> f;
+        choose(*f, 2);
+        f->Command11->click();
+        fill(*f, QStringLiteral("范文"), QStringLiteral("txt"), path);
+
+        QVERIFY(db.exec("DELETE FROM XZ文件名称 WHERE ID = 2"));
+        QVERIFY(db.insert("XZ文件名称", {"文件编号", "文件名称", "文件类型", "流程类型"}, {"D-2", "丙文件", "A", "单级"}));
+        ui.expect(QStringLiteral("该记录已被其他用户删除。"));
+        f->Command10->click();
+        QCOMPARE(ui.pending(), 0);
+        QCOMPARE(db.rows("SELECT ID, 行政文件ID, 文件编号 FROM XZ文件附件模板"), QStringList{"1|1|D-1"});
+        const QStringList listed = GridRows(*f->MSFlexGrid2);
+        QCOMPARE(listed.size(), 2);
+        QVERIFY2(listed[0].contains("|D-1|甲文件|") && listed[1].contains("|D-2|丙文件|") && listed[1].endsWith("|3"),
+                 qPrintable(listed.join(u' ')));
+    }
+
     void deleteRemovesTheRowAndRelists()
     {
         TestDatabase db(DocumentsTestTables());

@@ -535,6 +535,44 @@ private slots:
             QCOMPARE(readFile(working("fileimg/印章.png")), kPng);
     }
 
+    // A database the program keeps in the picture folder: a picture copied under the name of
+    // the journal SQLite writes beside it is refused by its own message, and no file is made
+    // there.
+    void aPictureIsNotCopiedToTheNameOfTheDatabasesJournal()
+    {
+        TestDatabase db(DocumentsTestTables());
+        QVERIFY(db.ok() && writeFixture(db));
+        QVERIFY(QDir().mkpath(working("fileimg")));
+        db::Connection archive;
+        QVERIFY(
+            archive.open("Provider=SQLite;Data Source=" + working("fileimg/档案.db"), db::FileMode::CreateIfMissing).ok());
+        const QString journal = working("fileimg/档案.db-journal");
+        QTemporaryDir source;
+        const QString page = source.filePath(QStringLiteral("p.html"));
+        const QString selection = QStringLiteral("pics\\a.db-journal");
+        QVERIFY(writeFile(page, ("<img src=\"" + selection + "\">").toUtf8()));
+        QVERIFY(writeFile(source.filePath("pics/a.db-journal"), kPng));
+        ScriptedUi ui;
+        withDialog(ui, "1", [&](F& f) {
+            ui.answerFile(page);
+            f.Check1->SetValue(CheckBox::vbChecked);
+            f.Command2->click();
+            f.Command5->click();
+            QTextCursor cursor = f.Text1->textCursor();
+            cursor.setPosition(10);
+            cursor.setPosition(10 + int(selection.size()), QTextCursor::KeepAnchor);
+            f.Text1->setTextCursor(cursor);
+            f.Text2->SetText(QStringLiteral("档案"));
+            ui.expect(QStringLiteral("“%1”是本程序正在使用的数据库文件，不能作为别的文件打开或写入。")
+                          .arg(QDir::toNativeSeparators(journal)),
+                      kOk, ui::AppTitle());
+            f.Command8->click();
+        });
+        QCOMPARE(ui.pending(), 0);
+        QVERIFY(!QFileInfo::exists(journal));
+        QVERIFY(archive.exec("CREATE TABLE 标记 (a)").ok());
+    }
+
     void theHubOpensTheTemplateOfTheChosenDocument()
     {
         TestDatabase db(DocumentsTestTables());

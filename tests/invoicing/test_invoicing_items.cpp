@@ -477,6 +477,46 @@ private slots:
         QFile::remove(file);
     }
 
+    // A new folder in the database's folder renamed to the database's name, or to a companion
+    // SQLite keeps beside it, is refused by its own message: the folder keeps its name, the
+    // editor stays open, and the database is left as it was.
+    void aNewFolderIsNotRenamedToTheDatabase_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("the database") << "";
+        QTest::newRow("its -wal") << "-wal";
+        QTest::newRow("its journal, not there yet") << "-journal";
+    }
+
+    void aNewFolderIsNotRenamedToTheDatabase()
+    {
+        QFETCH(QString, suffix);
+        TestDatabase db(InvoicingTestTables());
+        QVERIFY(db.ok() && writeFixture(db));
+        QVERIFY(db.exec("CREATE TABLE 标记 (a)") && db.exec("INSERT INTO 标记 VALUES (1)"));
+        const QString name = QFileInfo(db.path()).fileName() + suffix;
+        const QString target = QFileInfo(db.path()).dir().filePath(name);
+        ScriptedUi ui;
+        OpenDialog<F> f;
+        chooseOffice(*f, 0);
+        f->Panels->ShowFolderPanel();
+        f->Panels->Command6_Click(0);
+        f->Panels->SetDirPath(QFileInfo(db.path()).absolutePath());
+        f->Command9->click();
+        const QString made = QFileInfo(db.path()).dir().filePath("新建文件夹");
+        QVERIFY(QDir(made).exists());
+        f->Text4->SetText(name);
+        ui.expect(QStringLiteral("“%1”是本程序正在使用的数据库文件，不能作为别的文件打开或写入。")
+                      .arg(QDir::toNativeSeparators(target)),
+                  ui::vbOK, kDefaultTitle, ui::vbOKOnly + ui::vbExclamation);
+        QTest::keyClick(f->Text4, Qt::Key_Return);
+        QCOMPARE(ui.pending(), 0);
+        QVERIFY(QDir(made).exists());
+        QVERIFY(f->Text4->isVisible());
+        QVERIFY(!QFileInfo(target).isDir());
+        QCOMPARE(db.rows("SELECT COUNT(*) FROM 标记"), QStringList{"1"});
+    }
+
     void officeNamesThatCannotNameAFile_data()
     {
         QTest::addColumn<QString>("name");

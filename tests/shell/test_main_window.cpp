@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QPushButton>
@@ -203,6 +204,45 @@ private slots:
         window->Picture1->hide();
         QTRY_VERIFY(area->viewport()->size() != before);
         QTRY_COMPARE(area->background().texture().size(), area->viewport()->size());
+    }
+
+    // A background that names the open database, itself or the journal SQLite keeps beside it
+    // (here a picture waits under that name), is not read: the client area keeps its plain
+    // background and the database its rows.
+    void aBackgroundNamingTheDatabaseIsNotShown_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("the database") << "";
+        QTest::newRow("its journal") << "-journal";
+    }
+
+    void aBackgroundNamingTheDatabaseIsNotShown()
+    {
+        QFETCH(QString, suffix);
+        QVERIFY(db->exec("CREATE TABLE 标记 (a)") && db->exec("INSERT INTO 标记 VALUES (1)"));
+        const QString named = db->path() + suffix;
+        if (!suffix.isEmpty()) {
+            QImage picture(4, 3, QImage::Format_RGB32);
+            picture.fill(Qt::darkCyan);
+            QVERIFY(picture.save(named, "BMP"));
+        }
+        const QString path = QCoreApplication::applicationDirPath() + u"/MDI.BMP"_s;
+        QFile::remove(path);
+        QVERIFY(QFile::link(named, path));
+        ScriptedUi ui;
+        MDIForm1* window = openMainWindowAs(kSuperUserCode);
+        QFile::remove(path);
+        window->resize(700, 500);
+        QMdiArea* area = window->MdiArea();
+        const QSize before = area->viewport()->size();
+        window->Picture1->hide();
+        QTRY_VERIFY(area->viewport()->size() != before && !area->viewport()->size().isEmpty());
+        QCoreApplication::processEvents();
+        QVERIFY(area->background().texture().isNull());
+        QCOMPARE(area->background().color(), window->palette().brush(QPalette::Dark).color());
+        if (!suffix.isEmpty())
+            QVERIFY(QFile::remove(named));
+        QCOMPARE(db->rows("SELECT COUNT(*) FROM 标记"), QStringList{"1"});
     }
 
     void menuOpensDialogsAsTheTableSays_data()

@@ -650,6 +650,47 @@ private slots:
             QVERIFY(some.error().isRowNotFound());
     }
 
+    // A hold of exactly one row refuses a key that names none or several, and the whole
+    // transaction goes; a hold of some rows takes any number but none.
+    void holdsCountTheRowsTheirKeyNames_data()
+    {
+        QTest::addColumn<bool>("exactlyOne");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("expectedError"); // 0: held
+        QTest::newRow("one, no row") << true << "丁" << Error::kRowNotFound;
+        QTest::newRow("one, one row") << true << "甲" << 0;
+        QTest::newRow("one, two rows") << true << "乙" << Error::kTooManyRows;
+        QTest::newRow("some, no row") << false << "丁" << Error::kRowNotFound;
+        QTest::newRow("some, one row") << false << "甲" << 0;
+        QTest::newRow("some, two rows") << false << "乙" << 0;
+    }
+
+    void holdsCountTheRowsTheirKeyNames()
+    {
+        QFETCH(bool, exactlyOne);
+        QFETCH(QString, name);
+        QFETCH(int, expectedError);
+        QVERIFY(
+            m_conn->exec(QStringLiteral("INSERT INTO 人员 (工号, 姓名) VALUES ('1', '甲'), ('2', '乙'), ('3', '乙')")).ok());
+        Status held;
+        bool committed = false;
+        {
+            Transaction tx(*m_conn);
+            QVERIFY(tx.ok());
+            // What the caller wrote before the hold goes or stays with it.
+            QVERIFY(m_conn->exec(QStringLiteral("INSERT INTO 人员 (工号) VALUES ('9')")).ok());
+            held = m_conn->hold(QStringLiteral("人员"), QStringLiteral("姓名"), QStringLiteral("姓名"), name,
+                                exactlyOne ? Connection::HoldRows::One : Connection::HoldRows::Some);
+            if (held.ok() || expectedError == Error::kTooManyRows)
+                committed = tx.commit().ok();
+        }
+        QCOMPARE(held.ok() ? 0 : held.error().number, expectedError);
+        QCOMPARE(committed, expectedError == 0);
+        QVERIFY(!m_conn->inTransaction());
+        QCOMPARE(column(QStringLiteral("SELECT 工号 FROM 人员 ORDER BY 工号")),
+                 expectedError == 0 ? QStringList({"1", "2", "3", "9"}) : QStringList({"1", "2", "3"}));
+    }
+
     void transactionGuardRollsBackUnlessCommitted()
     {
         {

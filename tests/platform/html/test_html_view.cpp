@@ -4,6 +4,7 @@
 #include "platform/html/html_view.h"
 #include "platform/vb/code_page.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -146,6 +147,44 @@ private slots:
             QCOMPARE(image.size(), sizes[i]);
             // The blank one is transparent; the data: URL's is the opaque white pixel it holds.
             QCOMPARE(qAlpha(image.pixel(0, 0)), i < 3 ? 255 : 0);
+        }
+    }
+
+    // A "data:" URL without ";base64" carries its bytes percent-encoded, a picture's and a
+    // style sheet's alike: what comes back is the bytes, not their escapes.
+    void plainDataUrlsArePercentDecoded_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("mediaType");
+        QTest::addColumn<QByteArray>("payload");
+        QImage image(5, 2, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QByteArray png;
+        {
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+        }
+        QTest::newRow("picture") << int(QTextDocument::ImageResource) << "image/png" << png;
+        QTest::newRow("style sheet") << int(QTextDocument::StyleSheetResource) << "text/css"
+                                     << QByteArray("p { color: #ff0000; font-family: \"宋体\" }");
+    }
+
+    void plainDataUrlsArePercentDecoded()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, mediaType);
+        QFETCH(QByteArray, payload);
+        const QUrl url(QStringLiteral("data:") + mediaType + u',' + QString::fromLatin1(payload.toPercentEncoding()));
+        HtmlView view;
+        const QVariant loaded = view.loadResource(type, url);
+        if (type == QTextDocument::ImageResource) {
+            QCOMPARE(loaded.userType(), QMetaType::QImage);
+            const QImage image = loaded.value<QImage>();
+            QCOMPARE(image.size(), QSize(5, 2));
+            QCOMPARE(image.pixelColor(4, 1), QColor(Qt::blue));
+        } else {
+            QCOMPARE(loaded.toString(), QString::fromUtf8(payload));
         }
     }
 };

@@ -26,6 +26,7 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -662,6 +663,99 @@ private slots:
         QCOMPARE(log.size(), 2);
 
         QVERIFY(first->Unload() && second->Unload());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Work handed over while a statement waits runs once the wait is over, from the event loop,
+    // in the order it was given, and once: a later wait runs only what was handed over in it.
+    void workPutOffDuringAWaitRunsOnceAfterItInOrder()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("put off.sqlite"));
+        Connection c;
+        QVERIFY(createWithTable(c, path));
+        QStringList log;
+        const auto note = [&log](const QString& name) {
+            return [&log, name] { log.append(LockWaitInProgress() ? name + QStringLiteral(" inside the wait") : name); };
+        };
+        HoldingShell other;
+        for (const QStringList& given : {QStringList{"一", "二", "三"}, QStringList{"四"}}) {
+            QVERIFY(other.hold(path, "BEGIN IMMEDIATE"));
+            bool handedOver = false;
+            QVERIFY(writeWhileHeld(c, other, [&] {
+                if (!handedOver) {
+                    for (const QString& name : given)
+                        AfterLockWait(note(name));
+                    handedOver = true;
+                }
+                return true;
+            }));
+            QTRY_COMPARE(log, given);
+            QCoreApplication::processEvents();
+            QCOMPARE(log, given);
+            log.clear();
+        }
+    }
+
+    // Of the dialogs the window manager activates while a write waits, each runs its handler
+    // after the wait, in the order of its last activation; one hidden meanwhile runs nothing.
+    // A later wait runs the activations that came in it.
+    void dialogsActivatedDuringAWaitRunInTheOrderOfTheirLastActivation_data()
+    {
+        QTest::addColumn<QStringList>("steps"); // a dialog's name: activated; "hide " and a name: hidden
+        QTest::addColumn<QStringList>("handlers");
+        QTest::newRow("activated again after another") << QStringList{"甲", "乙", "甲"} << QStringList{"frm乙", "frm甲"};
+        QTest::newRow("hidden after its activation") << QStringList{"乙", "甲", "hide 乙"} << QStringList{"frm甲"};
+    }
+    void dialogsActivatedDuringAWaitRunInTheOrderOfTheirLastActivation()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, handlers);
+        const QString path = m_dir.filePath(QStringLiteral("last activation %1.sqlite").arg(QTest::currentDataTag()));
+        Connection c;
+        QVERIFY(createWithTable(c, path));
+        QStringList log;
+        QMap<QString, Form*> forms;
+        for (const QString& name : {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}) {
+            auto* form = new ReadingForm(QStringLiteral("frm") + name, c, log);
+            forms.insert(name, form);
+            form->Show();
+            QTRY_COMPARE(QGuiApplication::focusWindow(), form->windowHandle());
+        }
+        QCOMPARE(log, (QStringList{"frm甲", "frm乙", "frm丙"}));
+        log.clear();
+
+        HoldingShell other;
+        const auto waitThrough = [&](const QStringList& steps) {
+            qsizetype next = 0;
+            QWindow* awaited = nullptr;
+            return writeWhileHeld(c, other, [&] {
+                if (awaited && QGuiApplication::focusWindow() != awaited)
+                    return false;
+                if (next == steps.size())
+                    return true;
+                const QString step = steps[next++];
+                if (step.startsWith(QLatin1String("hide "))) {
+                    forms[step.mid(5)]->hide();
+                    awaited = nullptr;
+                } else {
+                    forms[step]->activateWindow();
+                    awaited = forms[step]->windowHandle();
+                }
+                return false;
+            });
+        };
+        QVERIFY(other.hold(path, "BEGIN IMMEDIATE"));
+        QVERIFY(waitThrough(steps));
+        QTRY_COMPARE(log, handlers);
+        QCoreApplication::processEvents();
+        QCOMPARE(log, handlers);
+
+        QVERIFY(other.hold(path, "BEGIN IMMEDIATE"));
+        QVERIFY(waitThrough({QStringLiteral("丙")}));
+        QTRY_COMPARE(log, handlers + QStringList{"frm丙"});
+
+        for (Form* form : std::as_const(forms))
+            QVERIFY(form->Unload());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
