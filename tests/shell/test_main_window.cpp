@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -222,9 +223,13 @@ private slots:
         QVERIFY(db->exec("CREATE TABLE 标记 (a)") && db->exec("INSERT INTO 标记 VALUES (1)"));
         const QString named = db->path() + suffix;
         if (!suffix.isEmpty()) {
+            // A real picture where SQLite would keep its journal, put there by another program:
+            // nothing in this one may make that file while the database is open.
             QImage picture(4, 3, QImage::Format_RGB32);
             picture.fill(Qt::darkCyan);
-            QVERIFY(picture.save(named, "BMP"));
+            const QString made = db->path() + u".bmp"_s;
+            QVERIFY(picture.save(made, "BMP"));
+            QCOMPARE(QProcess::execute(u"cp"_s, {made, named}), 0);
         }
         const QString path = QCoreApplication::applicationDirPath() + u"/MDI.BMP"_s;
         QFile::remove(path);
