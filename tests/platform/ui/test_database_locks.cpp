@@ -67,6 +67,23 @@ QString runShell(const QString& path, const QString& sql)
     return QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError()).trimmed();
 }
 
+// Creates the database at `path` with table t holding one row, written through the "-wal".
+bool createWithOneRow(Connection& c, const QString& path)
+{
+    return createWithTable(c, path) && c.exec(QStringLiteral("INSERT INTO t VALUES (1)")).ok()
+        && QFile::exists(path + QStringLiteral("-wal"));
+}
+
+// After something that might have opened the database made by createWithOneRow: another program
+// that opens and closes it leaves its "-wal" in place, and a row written next reaches it.
+void verifyLocksKept(Connection& c, const QString& path)
+{
+    QCOMPARE(runShell(path, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("1"));
+    QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
+    QVERIFY(c.exec(QStringLiteral("INSERT INTO t VALUES (2)")).ok());
+    QCOMPARE(runShell(path, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("2"));
+}
+
 // Another program that holds a lock on the file until released.
 class HoldingShell {
 public:
@@ -248,10 +265,7 @@ private slots:
         QTemporaryDir folder;
         const QString path = folder.filePath(name);
         Connection c;
-        QVERIFY(createWithTable(c, path));
-        QVERIFY(c.exec(QStringLiteral("INSERT INTO t VALUES (1)")).ok());
-        const QString wal = path + QStringLiteral("-wal");
-        QVERIFY(QFile::exists(wal));
+        QVERIFY(createWithOneRow(c, path));
 
         // Cancelled once the box has told the database file's type, which is when Qt's own
         // box would have read it.
@@ -274,10 +288,7 @@ private slots:
         poll.stop();
         QVERIFY(typeShown);
 
-        QCOMPARE(runShell(path, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("1"));
-        QVERIFY(QFile::exists(wal));
-        QVERIFY(c.exec(QStringLiteral("INSERT INTO t VALUES (2)")).ok());
-        QCOMPARE(runShell(path, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("2"));
+        verifyLocksKept(c, path);
     }
 
     // Text shown as rich text whose picture or style sheet names the database opens no file
@@ -312,10 +323,7 @@ private slots:
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("db.sqlite"));
         Connection c;
-        QVERIFY(createWithTable(c, path));
-        QVERIFY(c.exec(QStringLiteral("INSERT INTO t VALUES (1)")).ok());
-        const QString wal = path + QStringLiteral("-wal");
-        QVERIFY(QFile::exists(wal));
+        QVERIFY(createWithOneRow(c, path));
 
         markup.replace(QStringLiteral("{path}"), path).replace(QStringLiteral("{name}"), QFileInfo(path).fileName());
         const QString working = QDir::currentPath();
@@ -363,10 +371,7 @@ private slots:
         }
         QVERIFY(QDir::setCurrent(working));
 
-        QCOMPARE(runShell(path, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("1"));
-        QVERIFY(QFile::exists(wal));
-        QVERIFY(c.exec(QStringLiteral("INSERT INTO t VALUES (2)")).ok());
-        QCOMPARE(runShell(path, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("2"));
+        verifyLocksKept(c, path);
     }
 
     // Nothing that Qt shows, copies, pastes or decodes reaches the database, whatever names it:
@@ -397,10 +402,7 @@ private slots:
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("db.sqlite"));
         Connection c;
-        QVERIFY(createWithTable(c, path));
-        QVERIFY(c.exec(QStringLiteral("INSERT INTO t VALUES (1)")).ok());
-        const QString wal = path + QStringLiteral("-wal");
-        QVERIFY(QFile::exists(wal));
+        QVERIFY(createWithOneRow(c, path));
         reference.replace(QStringLiteral("{path}"), path).replace(QStringLiteral("{name}"), QFileInfo(path).fileName());
         const auto write = [&](const QString& name, const QString& text) {
             QFile file(folder.filePath(name));
@@ -469,10 +471,7 @@ private slots:
             }
         }
 
-        QCOMPARE(runShell(path, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("1"));
-        QVERIFY(QFile::exists(wal));
-        QVERIFY(c.exec(QStringLiteral("INSERT INTO t VALUES (2)")).ok());
-        QCOMPARE(runShell(path, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("2"));
+        verifyLocksKept(c, path);
     }
 
     // Another program's database in WAL mode, left with rows in its "-wal" (the program was
