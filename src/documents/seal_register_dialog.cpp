@@ -9,6 +9,7 @@
 #include "platform/ui/seams.h"
 #include "platform/vb/colors.h"
 #include "platform/vb/numbers.h"
+#include "platform/vb/picture.h"
 #include "platform/vb/twips.h"
 #include "platform/widgets/events.h"
 #include "platform/widgets/flex_grid.h"
@@ -758,7 +759,7 @@ void frm印章设置::Label2_Click()
         ui::MsgBox(refused);
         return;
     }
-    const QPixmap picture(file);
+    const QPixmap picture = QPixmap::fromImage(LoadPicture(file));
     if (picture.isNull()) {
         // Said now: dropped silently, the save would later ask for a picture already chosen.
         tellSeal(QStringLiteral("文件“%1”不是本程序能读取的图片，请另选印章图片文件。").arg(QFileInfo(file).fileName()));

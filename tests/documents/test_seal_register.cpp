@@ -504,6 +504,10 @@ private slots:
         QTest::newRow("not a picture") << QByteArray("not a picture") << "seal.jpg";
         QTest::newRow("empty") << QByteArray() << "empty.bmp";
         QTest::newRow("over the decoder's limit") << huge << "huge.bmp";
+        // An SVG may name other files, the database among them, for Qt to open.
+        QTest::newRow("an SVG picture") << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" "
+                                                      "height=\"20\"><rect width=\"20\" height=\"20\"/></svg>")
+                                        << "seal.svg";
     }
     void choosingNoPictureChangesNothing()
     {
