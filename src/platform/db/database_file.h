@@ -12,9 +12,10 @@ namespace db {
 // Empty when `path` may be opened as another feature's input or output; otherwise the message
 // that refuses it: `path` names the file of an open SQLite connection or one of the files
 // beside it ("-wal", "-shm", "-journal"), beside the name it was opened by or, for a database
-// opened through a link, beside the file the link points at. Compared by device and inode, so
-// that links, other spellings and a later rename are refused too. Reads no file, only their
-// status.
+// opened through a link, beside the file the link points at. Compared by the device and inode of
+// the file and of its folder, so that links, other spellings, a later rename of the file or of
+// its folder are refused too. Reads no file, only their status. The open guard (open_guard.h)
+// makes the same test for every open in the process.
 QString DatabaseFileRefusal(const QString& path);
 
 namespace detail {
