@@ -3,7 +3,7 @@
 #include "platform/db/connection.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <QHash>
 #include <QTest>
 
 #include <cstdlib>
@@ -16,36 +16,41 @@
 
 namespace {
 
-#ifdef Q_OS_LINUX
-// The file's identity as /proc/locks writes it: "major:minor:inode", the device in hex.
-QByteArray lockKey(const QString& path)
+// What each open connection had at its open.
+struct Opened {
+    QByteArray fileKey;
+    QByteArray shmKey;
+};
+
+QHash<const db::Connection*, Opened>& opened()
 {
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return {};
-    return QByteArray::number(major(status.st_dev), 16).rightJustified(2, '0') + ':'
-         + QByteArray::number(minor(status.st_dev), 16).rightJustified(2, '0') + ':'
-         + QByteArray::number(quint64(status.st_ino));
+    static QHash<const db::Connection*, Opened> connections;
+    return connections;
 }
-#endif
 
 QString fetchText(db::Connection& connection, const char* pragma)
 {
     return connection.scalar(QString::fromLatin1(pragma)).valueOr(QVariant()).toString().toLower();
 }
 
-void checkLocksAtClose(db::Connection& connection, const QString& path)
+void noteAtOpen(db::Connection& connection, const QString& path)
 {
-    const QString missing = MissingDatabaseLocks(path);
-    if (missing.isEmpty())
-        return;
-    // Only WAL in the normal locking mode keeps both locks between statements; a test may
-    // have switched to another mode on purpose.
+    opened().insert(&connection, Opened{LockKey(path), LockKey(path + QStringLiteral("-shm"))});
+}
+
+void checkAtClose(db::Connection& connection, const QString& path)
+{
+    const Opened was = opened().take(&connection);
+    // Only WAL in the normal locking mode keeps both files and both locks between statements;
+    // a test may have switched to another mode on purpose.
     if (fetchText(connection, "PRAGMA journal_mode") != QLatin1String("wal")
         || fetchText(connection, "PRAGMA locking_mode") != QLatin1String("normal"))
         return;
-    const QString message = QStringLiteral("Something in the process opened the database file %1 while it was open: %2")
-                                .arg(path, missing);
+    const QString lost = WhatTheConnectionLost(path, was.fileKey, was.shmKey);
+    if (lost.isEmpty())
+        return;
+    const QString message =
+        QStringLiteral("Something in the process reached the database file %1 while it was open: %2").arg(path, lost);
     if (QTest::currentTestFunction()) {
         if (!QTest::currentTestFailed())
             QTest::qFail(qPrintable(message), __FILE__, __LINE__);
@@ -55,7 +60,7 @@ void checkLocksAtClose(db::Connection& connection, const QString& path)
     std::abort();
 }
 
-const bool g_installed = (db::SetSqliteClosingHook(&checkLocksAtClose), true);
+const bool g_installed = (db::SetSqliteFileHooks({&noteAtOpen, &checkAtClose}), true);
 
 } // namespace
 
@@ -65,22 +70,42 @@ extern const bool shuheng_lock_sentinel;
 const bool shuheng_lock_sentinel = g_installed;
 }
 
-QString MissingDatabaseLocks(const QString& path)
+QByteArray LockKey(const QString& path)
 {
 #ifdef Q_OS_LINUX
-    // SQLite keeps its "-shm" beside the file a link points at.
-    const QString real = QFileInfo(path).canonicalFilePath();
-    const QByteArray database = lockKey(real);
-    const QByteArray shm = lockKey(real + QStringLiteral("-shm"));
-    if (database.isEmpty())
-        return {}; // moved away by the test itself: nothing to tell by
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    // The device in hex, as /proc/locks writes it.
+    return QByteArray::number(major(status.st_dev), 16).rightJustified(2, '0') + ':'
+         + QByteArray::number(minor(status.st_dev), 16).rightJustified(2, '0') + ':'
+         + QByteArray::number(quint64(status.st_ino));
+#else
+    Q_UNUSED(path);
+    return {};
+#endif
+}
+
+QString WhatTheConnectionLost(const QString& path, const QByteArray& fileKey, const QByteArray& shmKey)
+{
+#ifdef Q_OS_LINUX
+    if (fileKey.isEmpty())
+        return {}; // not identified at the open: nothing to tell by
+    const QByteArray file = LockKey(path);
+    if (file.isEmpty())
+        return QStringLiteral("the file is gone from its name (moved or removed)");
+    if (file != fileKey)
+        return QStringLiteral("another file has taken its name (it was moved or replaced)");
+    const QByteArray shm = LockKey(path + QStringLiteral("-shm"));
     if (shm.isEmpty())
-        return QStringLiteral("its \"-shm\" is gone");
+        return shmKey.isEmpty() ? QString() : QStringLiteral("its \"-shm\" is gone");
+    if (!shmKey.isEmpty() && shm != shmKey)
+        return QStringLiteral("another file has taken the name of its \"-shm\"");
     QFile locks(QStringLiteral("/proc/locks"));
     if (!locks.open(QIODevice::ReadOnly))
         return {}; // nothing to tell by
     const QByteArray self = QByteArray::number(qint64(::getpid()));
-    bool databaseLocked = false;
+    bool fileLocked = false;
     bool shmLocked = false;
     // "1: POSIX  ADVISORY  READ 12548 fe:00:10953043 1073741826 1073742335"; a lock waited
     // for has "->" after the number.
@@ -88,17 +113,18 @@ QString MissingDatabaseLocks(const QString& path)
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() < 8 || fields[1] != "POSIX" || fields[4] != self)
             continue;
-        databaseLocked = databaseLocked || fields[5] == database;
+        fileLocked = fileLocked || fields[5] == file;
         shmLocked = shmLocked || fields[5] == shm;
     }
-    if (databaseLocked && shmLocked)
+    if (fileLocked && shmLocked)
         return {};
-    if (!databaseLocked && !shmLocked)
+    if (!fileLocked && !shmLocked)
         return QStringLiteral("it holds no lock on the file nor on its \"-shm\"");
-    return databaseLocked ? QStringLiteral("it holds no lock on its \"-shm\"")
-                          : QStringLiteral("it holds no lock on the file");
+    return fileLocked ? QStringLiteral("it holds no lock on its \"-shm\"") : QStringLiteral("it holds no lock on the file");
 #else
     Q_UNUSED(path);
+    Q_UNUSED(fileKey);
+    Q_UNUSED(shmKey);
     return {};
 #endif
 }

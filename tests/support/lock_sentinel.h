@@ -1,13 +1,19 @@
 #pragma once
-// The sentinel under every test: whenever a test closes an SQLite connection it had opened (the
-// database fixture closes the shared one as each test ends), the locks SQLite keeps on the file
-// must still be there. On Linux any open and close of the database file elsewhere in the
-// process drops them, whatever did it, so a test in which anything reached the file fails.
-// Every test program has it (tests/support/CMakeLists.txt links it in).
+// The sentinel under every test. When a test's connection opens an SQLite file, the sentinel
+// notes which file it is and which "-shm" belongs to it; whenever the connection closes it (the
+// database fixture closes the shared one as each test ends), the same files must still be there
+// under those names, and this process must still hold the locks SQLite keeps on them. On Linux
+// any open and close of the database file elsewhere in the process drops them, and a move or a
+// removal loses the file for every other program, so a test in which anything reached the file
+// fails; a test in which nothing did is left alone. Every test program has it
+// (cmake: --undefined=shuheng_lock_sentinel).
 
 #include <QString>
 
-// Why this process does not hold the locks an SQLite connection in WAL mode keeps while it is
-// open: a read lock on the database file and one on its "-shm". Empty when it holds both.
-// Reads /proc/locks, which opens neither file.
-QString MissingDatabaseLocks(const QString& path);
+// What a connection in WAL mode lost, as the sentinel tells it, or empty when it lost nothing:
+// `path` is the database file as SQLite names it; `fileKey` and `shmKey` the identities the
+// file and its "-shm" had at the open ("major:minor:inode", as /proc/locks writes them; empty
+// for a "-shm" not there then). Reads /proc/locks and the files' status, and opens neither file.
+QString WhatTheConnectionLost(const QString& path, const QByteArray& fileKey, const QByteArray& shmKey);
+// The identity of a file as /proc/locks writes it; empty when there is no such file.
+QByteArray LockKey(const QString& path);

@@ -54,7 +54,7 @@ private:
 namespace {
 
 BusyWaitHook g_busyWaitHook = nullptr;
-SqliteClosingHook g_sqliteClosingHook = nullptr;
+SqliteFileHooks g_sqliteFileHooks;
 
 // Statements waiting for another program now, and the work put off until none does.
 int g_lockWaits = 0;
@@ -130,17 +130,22 @@ Error openFailure(const OpenPlan& plan, const QSqlError& sqlError)
     return error;
 }
 
-// SQLite's own opens of the database and its companions go past the open guard
-// (open_guard.h); every other open of them in the process is refused. The unix VFS family
-// shares one table of system calls, so this covers every connection, Qt's driver's and ODBC's.
-void letSqliteOpenPastTheGuard()
+// SQLite's own opens and removals of the database and its companions (and the folders its
+// VFS may make for them) go past the open guard (open_guard.h); every other such call in the
+// process is refused. The unix VFS family shares one table of system calls, so this covers
+// every connection, Qt's driver's and ODBC's.
+void letSqlitePassTheGuard()
 {
 #ifndef Q_OS_WIN
     static std::once_flag done;
     std::call_once(done, [] {
         sqlite3_vfs* vfs = sqlite3_vfs_find("unix");
-        if (vfs && vfs->iVersion >= 3 && vfs->xSetSystemCall)
-            vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&detail::OpenPastTheGuard));
+        if (!vfs || vfs->iVersion < 3 || !vfs->xSetSystemCall)
+            return;
+        vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&detail::OpenPastTheGuard));
+        vfs->xSetSystemCall(vfs, "unlink", reinterpret_cast<sqlite3_syscall_ptr>(&detail::UnlinkPastTheGuard));
+        vfs->xSetSystemCall(vfs, "mkdir", reinterpret_cast<sqlite3_syscall_ptr>(&detail::MkdirPastTheGuard));
+        vfs->xSetSystemCall(vfs, "rmdir", reinterpret_cast<sqlite3_syscall_ptr>(&detail::RmdirPastTheGuard));
     });
 #endif
 }
@@ -398,7 +403,7 @@ private:
 
 void SetBusyWaitHook(BusyWaitHook hook) { g_busyWaitHook = hook; }
 
-void SetSqliteClosingHook(SqliteClosingHook hook) { g_sqliteClosingHook = hook; }
+void SetSqliteFileHooks(SqliteFileHooks hooks) { g_sqliteFileHooks = hooks; }
 
 bool LockWaitInProgress() { return g_lockWaits > 0; }
 
@@ -531,15 +536,17 @@ Status Connection::openPlan(const OpenPlan& plan, FileMode mode, const QStringLi
     m_db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     m_dialect = Dialect(plan.backend);
     if (plan.qtDriver == QLatin1String("QSQLITE"))
-        letSqliteOpenPastTheGuard();
+        letSqlitePassTheGuard();
     if (!m_db.open()) {
         const Error error = openFailure(plan, m_db.lastError());
         close();
         return error;
     }
     if (plan.qtDriver == QLatin1String("QSQLITE")) {
-        m_sqliteFile = plan.databaseName;
-        detail::AddOpenDatabaseFile(m_sqliteFile);
+        // The file as SQLite and the kernel resolved the name, never the name cleaned as text.
+        const char* opened = sqlite3_db_filename(sqliteHandle(m_db), "main");
+        m_sqliteFile = opened && *opened ? QFile::decodeName(opened) : plan.databaseName;
+        m_sqliteGuard = detail::AddOpenDatabaseFile(plan.databaseName, m_sqliteFile);
     }
     if (plan.qtDriver == QLatin1String("QSQLITE") && !RegisterSqlServerSemantics(sqliteHandle(m_db))) {
         close();
@@ -552,6 +559,8 @@ Status Connection::openPlan(const OpenPlan& plan, FileMode mode, const QStringLi
             return prepared;
         }
         m_sqliteAccepted = true;
+        if (g_sqliteFileHooks.opened)
+            g_sqliteFileHooks.opened(*this, m_sqliteFile);
     }
     return {};
 }
@@ -616,6 +625,13 @@ Status Connection::prepareSqliteFile(const OpenPlan& plan, FileMode mode, const 
     // large organisation stay in memory.
     QSqlQuery pragma(m_db);
     pragma.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+    // SQLite makes the "-shm" and takes its lock at a connection's first read in WAL mode; a
+    // new file's first read came before WAL. One read now, so that from the open to the close
+    // the connection holds every lock it will hold.
+    QSqlQuery first(m_db);
+    if (!first.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")))
+        return Error::fromSql(first.lastError());
+    first.finish();
     // Our own file: the close checkpoints it again, so that the "-wal" does not outlive us.
     sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return {};
@@ -627,18 +643,17 @@ void Connection::close()
     // leave that statement on a closed handle.
     if (m_name.isEmpty() || m_inBusyWait)
         return;
-    if (m_sqliteAccepted && g_sqliteClosingHook && m_db.isOpen())
-        g_sqliteClosingHook(*this, m_sqliteFile);
+    if (m_sqliteAccepted && g_sqliteFileHooks.closing && m_db.isOpen())
+        g_sqliteFileHooks.closing(*this, m_sqliteFile);
     m_sqliteAccepted = false;
     if (m_db.isOpen())
         m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
     m_name.clear();
-    if (!m_sqliteFile.isEmpty()) {
-        detail::RemoveOpenDatabaseFile(m_sqliteFile);
-        m_sqliteFile.clear();
-    }
+    detail::RemoveOpenDatabaseFile(m_sqliteGuard);
+    m_sqliteGuard = 0;
+    m_sqliteFile.clear();
     m_transactionDepth = 0;
     m_transactionFailed = false;
 }

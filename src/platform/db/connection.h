@@ -57,11 +57,15 @@ bool LockWaitInProgress();
 void AfterLockWait(std::function<void()> work);
 
 class Connection;
-// Told just before a connection closes an SQLite file it had opened and accepted, while SQLite
-// should still hold its locks on it; the tests check them there. One for the whole program;
-// null (the default) tells nobody.
-using SqliteClosingHook = void (*)(Connection& connection, const QString& path);
-void SetSqliteClosingHook(SqliteClosingHook hook);
+// Told when a connection has opened an SQLite file and accepted it as this program's, and just
+// before it closes it, while SQLite should still hold its locks on it; the tests check them
+// there. `path` names the file as SQLite does (absolute, links resolved). One pair for the whole
+// program; null members (the default) tell nobody.
+struct SqliteFileHooks {
+    void (*opened)(Connection& connection, const QString& path) = nullptr;
+    void (*closing)(Connection& connection, const QString& path) = nullptr;
+};
+void SetSqliteFileHooks(SqliteFileHooks hooks);
 
 // How long a statement waits for another program that holds an SQLite database before it gives
 // up with a "database is locked" error.
@@ -174,7 +178,8 @@ private:
     int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
     mutable qint64 m_busySince = -1;   // ms since the epoch when the current statement began to wait
     mutable bool m_inBusyWait = false; // events are being handled while a statement waits
-    QString m_sqliteFile;              // the SQLite file open, kept so that no other feature opens it
+    QString m_sqliteFile;              // the SQLite file open, as SQLite names it
+    quint64 m_sqliteGuard = 0;         // its entry in the open guard, so that nothing else reaches it
     bool m_sqliteAccepted = false;     // and found to be this program's
 };
 

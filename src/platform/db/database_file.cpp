@@ -11,6 +11,8 @@
 #else
 #include "platform/db/open_guard.h"
 
+#include <cstdlib>
+
 #include <fcntl.h>
 #endif
 
@@ -18,23 +20,21 @@ namespace db {
 
 namespace {
 
-struct OpenFile {
-    QString path; // absolute, as given
 #ifdef Q_OS_WIN
+struct OpenFile {
+    quint64 token = 0;
+    QString path; // absolute, as given
     // The same file with every link resolved: SQLite resolves links and keeps its "-wal" and
     // "-shm" beside the file a link points at.
     QString real;
-#else
-    std::uint64_t guard = 0;
-#endif
 };
 
 QMutex g_mutex;
 QList<OpenFile> g_open; // one entry per open connection; a file open twice is listed twice
+quint64 g_nextToken = 1;
 
 QString absolute(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
-#ifdef Q_OS_WIN
 // What SQLite keeps beside a database file while it is open.
 const char* const kCompanions[] = {"", "-wal", "-shm", "-journal"};
 
@@ -82,33 +82,43 @@ QString DatabaseFileRefusal(const QString& path)
 
 namespace detail {
 
-void AddOpenDatabaseFile(const QString& path)
+quint64 AddOpenDatabaseFile(const QString& path, const QString& sqliteName)
 {
     // Called once SQLite has the file open, so the file exists and its links resolve.
-    OpenFile file{absolute(path), {}};
 #ifdef Q_OS_WIN
-    file.real = QFileInfo(path).canonicalFilePath();
-#else
-    file.guard = GuardDatabaseFile(QFile::encodeName(file.path).toStdString(),
-                                   QFile::encodeName(QFileInfo(path).canonicalFilePath()).toStdString());
-#endif
+    Q_UNUSED(sqliteName);
     const QMutexLocker lock(&g_mutex);
-    g_open.append(file);
+    g_open.append(OpenFile{g_nextToken, absolute(path), QFileInfo(path).canonicalFilePath()});
+    return g_nextToken++;
+#else
+    // The file SQLite opened first, then the name given as it stands (never cleaned as text:
+    // "link/.." is the folder above the link's target) and with every link resolved.
+    std::vector<std::string> names;
+    if (!sqliteName.isEmpty())
+        names.push_back(QFile::encodeName(sqliteName).toStdString());
+    const QByteArray given = QFile::encodeName(path);
+    names.push_back(given.toStdString());
+    if (char* real = ::realpath(given.constData(), nullptr)) {
+        names.emplace_back(real);
+        std::free(real);
+    }
+    return GuardDatabaseFile(names);
+#endif
 }
 
-void RemoveOpenDatabaseFile(const QString& path)
+void RemoveOpenDatabaseFile(quint64 token)
 {
-    const QString spelled = absolute(path);
+#ifdef Q_OS_WIN
     const QMutexLocker lock(&g_mutex);
     for (qsizetype i = 0; i < g_open.size(); ++i) {
-        if (g_open[i].path == spelled) {
-#ifndef Q_OS_WIN
-            UnguardDatabaseFile(g_open[i].guard);
-#endif
+        if (g_open[i].token == token) {
             g_open.removeAt(i);
             return;
         }
     }
+#else
+    UnguardDatabaseFile(token);
+#endif
 }
 
 } // namespace detail

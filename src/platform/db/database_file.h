@@ -19,9 +19,11 @@ namespace db {
 QString DatabaseFileRefusal(const QString& path);
 
 namespace detail {
-// Kept by the connection while it has the file open.
-void AddOpenDatabaseFile(const QString& path);
-void RemoveOpenDatabaseFile(const QString& path);
+// Kept by the connection while it has the file open: `path` as the connection was given it, and
+// `sqliteName` as SQLite names the file it opened (sqlite3_db_filename). Returns the token that
+// RemoveOpenDatabaseFile takes.
+quint64 AddOpenDatabaseFile(const QString& path, const QString& sqliteName);
+void RemoveOpenDatabaseFile(quint64 token);
 } // namespace detail
 
 } // namespace db

@@ -10,11 +10,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string_view>
-#include <vector>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -44,12 +46,24 @@ struct Guarded {
     std::vector<Place> places;
 };
 
-// The lists are never freed: an open at the process's exit, after the destructors of statics,
+// The lists are never freed: a call at the process's exit, after the destructors of statics,
 // still finds them.
 constinit std::mutex g_mutex;
 constinit std::atomic<int> g_guarded{0};
 constinit std::vector<Guarded>* g_files = nullptr;
 constinit std::uint64_t g_nextToken = 1;
+
+// Leaves errno as the caller had it, whatever the checks set on the way.
+class KeepErrno {
+public:
+    KeepErrno() : m_saved(errno) {}
+    ~KeepErrno() { errno = m_saved; }
+    KeepErrno(const KeepErrno&) = delete;
+    KeepErrno& operator=(const KeepErrno&) = delete;
+
+private:
+    int m_saved;
+};
 
 int rawOpenAt(int dirFd, const char* path, int flags, mode_t mode)
 {
@@ -69,28 +83,39 @@ bool isCompanionName(std::string_view name, const std::string& base)
     return false;
 }
 
-// With g_mutex held. `depth` counts links followed to a file that does not exist yet.
-bool guardedLocked(int dirFd, const char* path, int depth)
+// Whether the file `status` describes is a guarded database or one of its companions now there.
+// With g_mutex held.
+bool isGuardedIdentity(const struct stat& status)
 {
-    struct stat status {};
-    const bool exists = ::fstatat(dirFd, path, &status, 0) == 0;
-    if (exists) {
-        for (const Guarded& file : *g_files) {
-            if (same(status, file.dev, file.ino))
-                return true;
-            for (const Place& place : file.places) {
-                for (std::size_t c = 1; c < std::size(kCompanions); ++c) {
-                    const std::string name = place.base + std::string(kCompanions[c]);
-                    struct stat other {};
-                    if (::fstatat(place.dirFd, name.c_str(), &other, 0) == 0 && same(status, other.st_dev, other.st_ino))
-                        return true;
-                }
+    for (const Guarded& file : *g_files) {
+        if (same(status, file.dev, file.ino))
+            return true;
+        for (const Place& place : file.places) {
+            for (std::size_t c = 1; c < std::size(kCompanions); ++c) {
+                const std::string name = place.base + std::string(kCompanions[c]);
+                struct stat other {};
+                if (::fstatat(place.dirFd, name.c_str(), &other, AT_SYMLINK_NOFOLLOW) == 0
+                    && same(status, other.st_dev, other.st_ino))
+                    return true;
             }
         }
     }
+    return false;
+}
+
+// With g_mutex held. `follow`: the call follows a link at the end of the name (an open), or
+// acts on the name itself (a rename, a removal). `depth` counts links followed to a file that
+// does not exist yet.
+bool guardedLocked(int dirFd, const char* path, bool follow, int depth)
+{
+    struct stat status {};
+    const bool exists = ::fstatat(dirFd, path, &status, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && isGuardedIdentity(status))
+        return true;
 
     // By folder and name: a companion that SQLite has not made yet, or that another name of
-    // the folder (a link, a rename) reaches.
+    // the folder (a link, a rename) reaches. The folder is named by the text before the last
+    // slash and resolved by the kernel, so "link/.." is where the kernel takes it.
     const std::string_view whole(path);
     const std::size_t slash = whole.rfind('/');
     const std::string parent = slash == std::string_view::npos ? std::string(".")
@@ -98,7 +123,7 @@ bool guardedLocked(int dirFd, const char* path, int depth)
                                                                : std::string(whole.substr(0, slash));
     const std::string_view name = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
     struct stat folder {};
-    if (!name.empty() && ::fstatat(dirFd, parent.c_str(), &folder, 0) == 0) {
+    if (!name.empty() && name != "." && name != ".." && ::fstatat(dirFd, parent.c_str(), &folder, 0) == 0) {
         for (const Guarded& file : *g_files) {
             for (const Place& place : file.places) {
                 if (same(folder, place.dev, place.ino) && isCompanionName(name, place.base))
@@ -109,28 +134,44 @@ bool guardedLocked(int dirFd, const char* path, int depth)
 
     // A link to a file that does not exist yet: an open that creates it creates the target.
     struct stat link {};
-    if (!exists && depth < 8 && ::fstatat(dirFd, path, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode)) {
+    if (follow && !exists && depth < 8 && ::fstatat(dirFd, path, &link, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISLNK(link.st_mode)) {
         char target[PATH_MAX];
         const ssize_t length = ::readlinkat(dirFd, path, target, sizeof target - 1);
         if (length <= 0)
             return false;
         target[length] = '\0';
         if (target[0] == '/')
-            return guardedLocked(AT_FDCWD, target, depth + 1);
+            return guardedLocked(AT_FDCWD, target, true, depth + 1);
         const std::string beside = parent + '/' + target;
-        return guardedLocked(dirFd, beside.c_str(), depth + 1);
+        return guardedLocked(dirFd, beside.c_str(), true, depth + 1);
     }
     return false;
 }
 
-std::optional<Place> placeOf(const std::string& path)
+bool guarded(int dirFd, const char* path, bool follow)
 {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos || slash + 1 == path.size())
+    if (g_guarded.load(std::memory_order_acquire) == 0 || !path)
+        return false;
+    const KeepErrno keep;
+    const std::lock_guard lock(g_mutex);
+    return g_files && guardedLocked(dirFd, path, follow, 0);
+}
+
+// The folder of `name` (the text before its last slash, or the working folder), opened as the
+// kernel resolves it, and the name in it.
+std::optional<Place> placeOf(const std::string& name)
+{
+    const std::size_t slash = name.rfind('/');
+    if (slash + 1 == name.size())
         return std::nullopt;
-    const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                             : slash == 0                 ? std::string("/")
+                                                          : name.substr(0, slash);
     Place place;
-    place.base = path.substr(slash + 1);
+    place.base = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (place.base == "." || place.base == "..")
+        return std::nullopt;
     place.dirFd = rawOpenAt(AT_FDCWD, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
     struct stat status {};
     if (place.dirFd < 0)
@@ -150,19 +191,28 @@ void unlockAfterFork() { g_mutex.unlock(); }
 
 } // namespace
 
-std::uint64_t GuardDatabaseFile(const std::string& path, const std::string& real)
+std::uint64_t GuardDatabaseFile(const std::vector<std::string>& names)
 {
+    const KeepErrno keep;
+    if (names.empty())
+        return 0;
     Guarded file;
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0)
+    if (::stat(names.front().c_str(), &status) != 0)
         return 0;
     file.dev = status.st_dev;
     file.ino = status.st_ino;
     // SQLite keeps its companions beside the file a link points at; the name given counts too.
-    if (std::optional<Place> place = placeOf(path))
-        file.places.push_back(std::move(*place));
-    if (!real.empty() && real != path) {
-        if (std::optional<Place> place = placeOf(real))
+    for (const std::string& name : names) {
+        std::optional<Place> place = placeOf(name);
+        if (!place)
+            continue;
+        bool known = false;
+        for (const Place& other : file.places)
+            known = known || (other.dev == place->dev && other.ino == place->ino && other.base == place->base);
+        if (known)
+            ::close(place->dirFd);
+        else
             file.places.push_back(std::move(*place));
     }
 
@@ -181,6 +231,7 @@ void UnguardDatabaseFile(std::uint64_t token)
 {
     if (token == 0)
         return;
+    const KeepErrno keep;
     const std::lock_guard lock(g_mutex);
     if (!g_files)
         return;
@@ -195,25 +246,65 @@ void UnguardDatabaseFile(std::uint64_t token)
     g_guarded.store(int(g_files->size()), std::memory_order_release);
 }
 
-bool IsGuardedFile(int dirFd, const char* path)
+bool IsGuardedFile(int dirFd, const char* path) { return guarded(dirFd, path, true); }
+
+bool IsGuardedName(int dirFd, const char* path) { return guarded(dirFd, path, false); }
+
+bool IsSqliteDatabaseFile(int dirFd, const char* path)
 {
-    if (g_guarded.load(std::memory_order_acquire) == 0 || !path)
+    if (!path)
         return false;
-    const std::lock_guard lock(g_mutex);
-    return g_files && guardedLocked(dirFd, path, 0);
+    const KeepErrno keep;
+    struct stat status {};
+    if (::fstatat(dirFd, path, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) || status.st_size < 16)
+        return false;
+    const int fd = rawOpenAt(dirFd, path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    char header[16] = {};
+    const bool database = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::pread(fd, header, 16, 0) == 16
+                       && std::memcmp(header, "SQLite format 3", 16) == 0;
+    ::close(fd);
+    return database;
 }
 
 int OpenPastTheGuard(const char* path, int flags, int mode) { return rawOpenAt(AT_FDCWD, path, flags, mode_t(mode)); }
 
+int UnlinkPastTheGuard(const char* path) { return int(::syscall(SYS_unlinkat, AT_FDCWD, path, 0)); }
+
+int MkdirPastTheGuard(const char* path, mode_t mode) { return int(::syscall(SYS_mkdirat, AT_FDCWD, path, mode)); }
+
+int RmdirPastTheGuard(const char* path) { return int(::syscall(SYS_unlinkat, AT_FDCWD, path, AT_REMOVEDIR)); }
+
 namespace {
+
+bool refuse()
+{
+    errno = EACCES;
+    return true;
+}
 
 int guardedOpen(int dirFd, const char* path, int flags, mode_t mode)
 {
-    if (IsGuardedFile(dirFd, path)) {
-        errno = EACCES;
+    if (IsGuardedFile(dirFd, path) && refuse())
         return -1;
-    }
     return rawOpenAt(dirFd, path, flags, mode);
+}
+
+// A rename that would replace the database of another copy of the program, or of any
+// program: its guard does not know our calls.
+bool refusedRename(int oldDir, const char* oldPath, int newDir, const char* newPath, unsigned flags)
+{
+    if (IsGuardedName(oldDir, oldPath) || IsGuardedName(newDir, newPath))
+        return refuse();
+    return (flags & (RENAME_NOREPLACE | RENAME_EXCHANGE)) == 0 && IsSqliteDatabaseFile(newDir, newPath) && refuse();
+}
+
+// The C library's own definition of a function this file defines.
+template <class Function>
+Function next(const char* name)
+{
+    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
 
 } // namespace
@@ -222,15 +313,33 @@ int guardedOpen(int dirFd, const char* path, int flags, mode_t mode)
 
 #ifdef __linux__
 
+using db::detail::IsGuardedFile;
+using db::detail::IsGuardedName;
+
+// Calls the C library's own `name` with the arguments given, once the guard has let the call
+// through. ENOSYS should the C library not have it.
+#define SHUHENG_NEXT(name, failed, ...)                                                                       \
+    do {                                                                                                       \
+        static const auto real = db::detail::next<decltype(&::name)>(#name);                                  \
+        if (!real) {                                                                                           \
+            errno = ENOSYS;                                                                                    \
+            return failed;                                                                                     \
+        }                                                                                                      \
+        return real(__VA_ARGS__);                                                                              \
+    } while (false)
+
 // The C library's entry points, the checked ones (_FORTIFY_SOURCE) included, which the other
 // libraries call when the mode is not known at compile time.
 extern "C" {
 
+int __open(const char* path, int flags, ...);
+int __open64(const char* path, int flags, ...);
 int __open_2(const char* path, int flags);
 int __open64_2(const char* path, int flags);
 int __openat_2(int dirFd, const char* path, int flags);
 int __openat64_2(int dirFd, const char* path, int flags);
 
+// O_TMPFILE needs the mode as O_CREAT does (__OPEN_NEEDS_MODE says both).
 #define SHUHENG_OPEN_MODE(flags)                                                                              \
     mode_t mode = 0;                                                                                           \
     if (__OPEN_NEEDS_MODE(flags)) {                                                                            \
@@ -247,6 +356,18 @@ int open(const char* path, int flags, ...)
 }
 
 int open64(const char* path, int flags, ...)
+{
+    SHUHENG_OPEN_MODE(flags)
+    return db::detail::guardedOpen(AT_FDCWD, path, flags, mode);
+}
+
+int __open(const char* path, int flags, ...)
+{
+    SHUHENG_OPEN_MODE(flags)
+    return db::detail::guardedOpen(AT_FDCWD, path, flags, mode);
+}
+
+int __open64(const char* path, int flags, ...)
 {
     SHUHENG_OPEN_MODE(flags)
     return db::detail::guardedOpen(AT_FDCWD, path, flags, mode);
@@ -271,7 +392,188 @@ int __open64_2(const char* path, int flags) { return db::detail::guardedOpen(AT_
 int __openat_2(int dirFd, const char* path, int flags) { return db::detail::guardedOpen(dirFd, path, flags, 0); }
 int __openat64_2(int dirFd, const char* path, int flags) { return db::detail::guardedOpen(dirFd, path, flags, 0); }
 
+int creat(const char* path, mode_t mode)
+{
+    return db::detail::guardedOpen(AT_FDCWD, path, O_CREAT | O_WRONLY | O_TRUNC, mode);
+}
+
+int creat64(const char* path, mode_t mode)
+{
+    return db::detail::guardedOpen(AT_FDCWD, path, O_CREAT | O_WRONLY | O_TRUNC, mode);
+}
+
+// The C library's stdio opens call its internal open, not the one above: libXcursor's cursor
+// themes, libxkbcommon's compose files and libstdc++'s file streams come through here.
+FILE* fopen(const char* path, const char* modes)
+{
+    if (IsGuardedFile(AT_FDCWD, path) && db::detail::refuse())
+        return nullptr;
+    SHUHENG_NEXT(fopen, nullptr, path, modes);
+}
+
+FILE* fopen64(const char* path, const char* modes)
+{
+    if (IsGuardedFile(AT_FDCWD, path) && db::detail::refuse())
+        return nullptr;
+    SHUHENG_NEXT(fopen64, nullptr, path, modes);
+}
+
+// A refused reopen leaves the stream as it was; the C library would close it first.
+FILE* freopen(const char* path, const char* modes, FILE* stream)
+{
+    if (path && IsGuardedFile(AT_FDCWD, path) && db::detail::refuse())
+        return nullptr;
+    SHUHENG_NEXT(freopen, nullptr, path, modes, stream);
+}
+
+FILE* freopen64(const char* path, const char* modes, FILE* stream)
+{
+    if (path && IsGuardedFile(AT_FDCWD, path) && db::detail::refuse())
+        return nullptr;
+    SHUHENG_NEXT(freopen64, nullptr, path, modes, stream);
+}
+
+int mkdir(const char* path, mode_t mode) noexcept
+{
+    if (IsGuardedName(AT_FDCWD, path) && db::detail::refuse())
+        return -1;
+    SHUHENG_NEXT(mkdir, -1, path, mode);
+}
+
+int mkdirat(int dirFd, const char* path, mode_t mode) noexcept
+{
+    if (IsGuardedName(dirFd, path) && db::detail::refuse())
+        return -1;
+    SHUHENG_NEXT(mkdirat, -1, dirFd, path, mode);
+}
+
+int mknod(const char* path, mode_t mode, dev_t device) noexcept
+{
+    if (IsGuardedName(AT_FDCWD, path) && db::detail::refuse())
+        return -1;
+    SHUHENG_NEXT(mknod, -1, path, mode, device);
+}
+
+int mknodat(int dirFd, const char* path, mode_t mode, dev_t device) noexcept
+{
+    if (IsGuardedName(dirFd, path) && db::detail::refuse())
+        return -1;
+    SHUHENG_NEXT(mknodat, -1, dirFd, path, mode, device);
+}
+
+int mkfifo(const char* path, mode_t mode) noexcept
+{
+    if (IsGuardedName(AT_FDCWD, path) && db::detail::refuse())
+        return -1;
+    SHUHENG_NEXT(mkfifo, -1, path, mode);
+}
+
+int mkfifoat(int dirFd, const char* path, mode_t mode) noexcept
+{
+    if (IsGuardedName(dirFd, path) && db::detail::refuse())
+        return -1;
+    SHUHENG_NEXT(mkfifoat, -1, dirFd, path, mode);
+}
+
+int rename(const char* oldPath, const char* newPath) noexcept
+{
+    if (db::detail::refusedRename(AT_FDCWD, oldPath, AT_FDCWD, newPath, 0))
+        return -1;
+    SHUHENG_NEXT(rename, -1, oldPath, newPath);
+}
+
+int renameat(int oldDir, const char* oldPath, int newDir, const char* newPath) noexcept
+{
+    if (db::detail::refusedRename(oldDir, oldPath, newDir, newPath, 0))
+        return -1;
+    SHUHENG_NEXT(renameat, -1, oldDir, oldPath, newDir, newPath);
+}
+
+int renameat2(int oldDir, const char* oldPath, int newDir, const char* newPath, unsigned flags) noexcept
+{
+    if (db::detail::refusedRename(oldDir, oldPath, newDir, newPath, flags))
+        return -1;
+    SHUHENG_NEXT(renameat2, -1, oldDir, oldPath, newDir, newPath, flags);
+}
+
+int unlink(const char* path) noexcept
+{
+    if (IsGuardedName(AT_FDCWD, path) && db::detail::refuse())
+        return -1;
+    SHUHENG_NEXT(unlink, -1, path);
+}
+
+int unlinkat(int dirFd, const char* path, int flags) noexcept
+{
+    if (IsGuardedName(dirFd, path) && db::detail::refuse())
+        return -1;
+    SHUHENG_NEXT(unlinkat, -1, dirFd, path, flags);
+}
+
+int remove(const char* path) noexcept
+{
+    if (IsGuardedName(AT_FDCWD, path) && db::detail::refuse())
+        return -1;
+    SHUHENG_NEXT(remove, -1, path);
+}
+
+int rmdir(const char* path) noexcept
+{
+    if (IsGuardedName(AT_FDCWD, path) && db::detail::refuse())
+        return -1;
+    SHUHENG_NEXT(rmdir, -1, path);
+}
+
+// A new name for the database is a way to it; a link of ours is followed only when asked.
+int link(const char* oldPath, const char* newPath) noexcept
+{
+    if ((IsGuardedName(AT_FDCWD, oldPath) || IsGuardedName(AT_FDCWD, newPath)) && db::detail::refuse())
+        return -1;
+    SHUHENG_NEXT(link, -1, oldPath, newPath);
+}
+
+int linkat(int oldDir, const char* oldPath, int newDir, const char* newPath, int flags) noexcept
+{
+    const bool follow = (flags & AT_SYMLINK_FOLLOW) != 0;
+    if (((follow ? IsGuardedFile(oldDir, oldPath) : IsGuardedName(oldDir, oldPath)) || IsGuardedName(newDir, newPath))
+        && db::detail::refuse())
+        return -1;
+    SHUHENG_NEXT(linkat, -1, oldDir, oldPath, newDir, newPath, flags);
+}
+
+// The text a link holds reaches nothing until something follows it, and what follows it meets
+// the guard; the name the link is made under is where SQLite would find it.
+int symlink(const char* target, const char* linkPath) noexcept
+{
+    if (IsGuardedName(AT_FDCWD, linkPath) && db::detail::refuse())
+        return -1;
+    SHUHENG_NEXT(symlink, -1, target, linkPath);
+}
+
+int symlinkat(const char* target, int dirFd, const char* linkPath) noexcept
+{
+    if (IsGuardedName(dirFd, linkPath) && db::detail::refuse())
+        return -1;
+    SHUHENG_NEXT(symlinkat, -1, target, dirFd, linkPath);
+}
+
+int truncate(const char* path, off_t length) noexcept
+{
+    if (IsGuardedFile(AT_FDCWD, path) && db::detail::refuse())
+        return -1;
+    SHUHENG_NEXT(truncate, -1, path, length);
+}
+
+int truncate64(const char* path, off64_t length) noexcept
+{
+    if (IsGuardedFile(AT_FDCWD, path) && db::detail::refuse())
+        return -1;
+    SHUHENG_NEXT(truncate64, -1, path, length);
+}
+
 } // extern "C"
+
+#undef SHUHENG_NEXT
 
 #endif // __linux__
 

@@ -1,37 +1,62 @@
 #pragma once
-// The floor under "nothing else in the program opens the database file". Where POSIX locks
-// belong to the process (Linux), closing any descriptor of a file drops every lock the process
-// holds on it, SQLite's included; another program that then opens and closes the database
-// deletes its "-wal" under us, and what we write next is lost. Qt opens files for many reasons
-// a page, a tooltip, the clipboard, an SVG picture or a settings file can give it, and mending
-// those one at a time has never closed them all. So the program defines the C library's open
-// functions itself (the executable's definitions come first for every library, Qt's plugins
-// too): while a database is open, an open of its file, or of the "-wal", "-shm" or "-journal"
-// beside it, fails with EACCES unless it comes from SQLite, whose unix VFS is given an open of
-// its own that goes straight to the kernel. A check costs a few stat calls and runs only while
-// a database is open; opens are rare. Windows keeps its locks per handle and needs none of this.
+// The floor under "nothing in the process but SQLite reaches the database file". Where POSIX
+// locks belong to the process (Linux), closing any descriptor of a file drops every lock the
+// process holds on it, SQLite's included; another program that then opens and closes the
+// database deletes its "-wal" under us, and what we write next is lost. A file made, moved or
+// removed where SQLite keeps its files (a folder named "-journal", say) stops every program
+// that opens the database. Qt and the libraries it loads reach files for many reasons a page, a
+// tooltip, the clipboard, a picture, a cursor theme or a settings file can give them, and
+// mending those one at a time has never closed them all.
+//
+// So the program defines the C library's entry points that take a file name itself (the
+// executable's definitions come first for every library, Qt's plugins too): the opens (open,
+// openat, their 64-bit and checked variants, creat, fopen, freopen), making (mkdir, mknod,
+// mkfifo), moving (rename, renameat, renameat2), removing (unlink, unlinkat, remove, rmdir),
+// linking (link, linkat, symlink, symlinkat) and truncating (truncate). While a database is
+// open, each fails with EACCES when the name it reaches is the database, or its "-wal",
+// "-shm" or "-journal", existing or not yet, under any name; SQLite's unix VFS is given opens,
+// removals and folder calls of its own that go straight to the kernel. Besides, whether or not
+// a database is open, no rename replaces a file that is an SQLite database: another copy of the
+// program may have it open, and its guard does not know ours.
+//
+// A check costs a few stat calls and runs only while a database is open; such calls are rare.
+// Outside the guard: the C library's opens of its own files (locale and time-zone data, the
+// user database) and the dynamic loader's of libraries, which call the kernel directly.
+// Windows keeps its locks per handle and needs none of this.
 //
 // DatabaseFileRefusal (database_file.h) gives the user a message before it comes to this.
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include <sys/types.h>
 
 namespace db::detail {
 
-// Starts guarding a database file that SQLite has just opened: `path` as it was given (made
-// absolute) and `real`, the same with every link resolved. The file and its folders are
-// identified by device and inode, so a later rename of the file or of a folder, and other
-// links to it, are refused too. Returns a token for Unguard; 0 when the file cannot be
-// identified.
-std::uint64_t GuardDatabaseFile(const std::string& path, const std::string& real);
+// Starts guarding a database file that SQLite has just opened, under every name in `names`:
+// the name it was given (unchanged: its folder is resolved by the kernel, so "link/.." is the
+// folder above the link's target, not the text with "link/.." cut out) and the names SQLite and
+// the kernel resolve it to. The file and its folders are identified by device and inode, so a
+// later rename of the file or of a folder, and other links to it, are refused too. Returns a
+// token for UnguardDatabaseFile; 0 when the file cannot be identified.
+std::uint64_t GuardDatabaseFile(const std::vector<std::string>& names);
 void UnguardDatabaseFile(std::uint64_t token);
 
 // Whether `path`, relative to the folder `dirFd` (AT_FDCWD: the working folder) as openat
-// takes it, names a guarded database file or one of its companions, existing or not yet.
-// Opens nothing.
+// takes it, reaches a guarded database file or one of its companions, existing or not yet,
+// when followed as an open follows it (links included). Opens nothing; leaves errno as it was.
 bool IsGuardedFile(int dirFd, const char* path);
+// The same for a call that acts on the name itself and not on what a link there points at
+// (making, moving, removing, the name a link is made under).
+bool IsGuardedName(int dirFd, const char* path);
+// Whether `path` names a regular file (not through a link) that starts with SQLite's header.
+bool IsSqliteDatabaseFile(int dirFd, const char* path);
 
-// open() as SQLite's unix VFS calls it, past the guard.
+// The calls SQLite's unix VFS makes, past the guard.
 int OpenPastTheGuard(const char* path, int flags, int mode);
+int UnlinkPastTheGuard(const char* path);
+int MkdirPastTheGuard(const char* path, mode_t mode);
+int RmdirPastTheGuard(const char* path);
 
 } // namespace db::detail
