@@ -2,6 +2,7 @@
 // is given, as a seal picture or as a template, and so do the files the program names itself;
 // the connection keeps its locks, so another program that opens and closes the database leaves
 // its "-wal" and sees what is written later.
+#include "another_program.h"
 #include "dialog_kit.h"
 #include "documents/body_template_data.h"
 #include "documents/body_template_dialog.h"
@@ -86,8 +87,7 @@ private slots:
                 std::filesystem::create_symlink(database.filesystemAbsoluteFilePath(),
                                                 QFileInfo(path).filesystemFilePath());
             else
-                std::filesystem::create_hard_link(database.filesystemAbsoluteFilePath(),
-                                                  QFileInfo(path).filesystemFilePath());
+                QVERIFY(HardLinkByAnotherProgram(database.absoluteFilePath(), path));
         }
         const QString refusal = QStringLiteral("“%1”是本程序正在使用的数据库文件，不能作为别的文件打开或写入。")
                                     .arg(QDir::toNativeSeparators(path));

@@ -1,6 +1,7 @@
 // The main window: the menu opening dialogs, log-off, exit and closing, the hand-over at start,
 // the banner's slices and the about box.
 
+#include "another_program.h"
 #include "scripted_ui.h"
 #include "test_database.h"
 
@@ -245,8 +246,10 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(area->background().texture().isNull());
         QCOMPARE(area->background().color(), window->palette().brush(QPalette::Dark).color());
-        if (!suffix.isEmpty())
-            QVERIFY(QFile::remove(named));
+        if (!suffix.isEmpty()) {
+            QVERIFY(QFile::exists(named));
+            QVERIFY(RemoveByAnotherProgram(named));
+        }
         QCOMPARE(db->rows("SELECT COUNT(*) FROM 标记"), QStringList{"1"});
     }
 

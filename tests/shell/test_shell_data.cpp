@@ -2,6 +2,7 @@
 // them, the host's hand-over, opening and reopening the shared connection, files kept in byte
 // columns, the privilege-group tests and the project-management flag.
 
+#include "another_program.h"
 #include "scripted_ui.h"
 #include "test_database.h"
 
@@ -435,19 +436,20 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(bool, symbolic);
-        TestDatabase db;
-        QVERIFY(db.ok() && db.exec("CREATE TABLE 标记 (a)") && db.exec("INSERT INTO 标记 VALUES (1)"));
         const QString link = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + file;
+        // Removed once the database has closed: until then the guard keeps every name of it.
         struct Link {
             QString path;
             ~Link() { QFile::remove(path); }
         } made{link};
         QFile::remove(link);
+        TestDatabase db;
+        QVERIFY(db.ok() && db.exec("CREATE TABLE 标记 (a)") && db.exec("INSERT INTO 标记 VALUES (1)"));
         const std::filesystem::path database = QFileInfo(db.path()).filesystemAbsoluteFilePath();
         if (symbolic)
             std::filesystem::create_symlink(database, QFileInfo(link).filesystemFilePath());
         else
-            std::filesystem::create_hard_link(database, QFileInfo(link).filesystemFilePath());
+            QVERIFY(HardLinkByAnotherProgram(db.path(), link));
 
         ScriptedUi ui;
         if (file == QLatin1String("QtProject.conf")) {

@@ -1,6 +1,7 @@
 // The database layer on SQLite: connection strings, binding and reading, identities,
 // transactions, errors, and SQL Server's text semantics.
 
+#include "another_program.h"
 #include "platform/db/connection.h"
 #include "platform/db/connection_string.h"
 #include "platform/db/database_file.h"
@@ -285,6 +286,9 @@ private slots:
         const std::filesystem::path target = info.filesystemAbsoluteFilePath();
         const QString other = m_dir.filePath(QStringLiteral("%1 %2.jpg").arg(kind).arg(m_fileNumber));
         QString path = database + kind;
+        // A file or folder moved while open goes back before the close, where the lock
+        // sentinel would otherwise find the file gone.
+        std::function<bool()> movedBack;
         if (kind == QLatin1String("file")) {
             path = database;
         } else if (kind == QLatin1String("spelling")) {
@@ -293,14 +297,15 @@ private slots:
             std::filesystem::create_symlink(target, QFileInfo(other).filesystemFilePath());
             path = other;
         } else if (kind == QLatin1String("hardlink")) {
-            std::filesystem::create_hard_link(target, QFileInfo(other).filesystemFilePath());
+            QVERIFY(HardLinkByAnotherProgram(database, other));
             path = other;
         } else if (kind == QLatin1String("beside")) {
             QFile file(other);
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write("picture") == 7);
             path = other;
         } else if (kind == QLatin1String("renamed")) {
-            std::filesystem::rename(target, QFileInfo(other).filesystemFilePath());
+            QVERIFY(MoveByAnotherProgram(database, other));
+            movedBack = [=] { return MoveByAnotherProgram(other, database); };
             path = other;
         } else if (kind.startsWith(QLatin1String("link-"))) {
             // SQLite follows the link: its companions are beside the target, under names that
@@ -324,12 +329,14 @@ private slots:
             const QString suffix = kind.mid(kind.indexOf(u'-'));
             const QString reached = folder + (kind.startsWith(QLatin1String("folderlink")) ? QStringLiteral(" link")
                                                                                               : QStringLiteral(" renamed"));
-            if (kind.startsWith(QLatin1String("folderlink")))
+            if (kind.startsWith(QLatin1String("folderlink"))) {
                 std::filesystem::create_directory_symlink(QFileInfo(folder).filesystemAbsoluteFilePath(),
                                                           QFileInfo(reached).filesystemFilePath());
-            else
+            } else {
                 std::filesystem::rename(QFileInfo(folder).filesystemAbsoluteFilePath(),
                                         QFileInfo(reached).filesystemFilePath());
+                movedBack = [=] { return MoveByAnotherProgram(reached, folder); };
+            }
             path = reached + QStringLiteral("/db.sqlite") + suffix;
             QCOMPARE(QFile::exists(path), suffix != QLatin1String("-journal"));
         }
@@ -349,6 +356,8 @@ private slots:
             QCOMPARE(openError, EACCES);
             QCOMPARE(QFile::exists(path), existed);
         }
+        if (movedBack)
+            QVERIFY(movedBack());
         m_conn->close();
         QVERIFY(DatabaseFileRefusal(path).isEmpty());
     }
