@@ -6,11 +6,14 @@
 //   QT_QPA_PLATFORM=offscreen shuheng-text-width-check "Family" 9  one of them
 //
 // Each character stands in a few texts: a run of itself, a run after Latin text, after Chinese
-// text and before Latin text. A text the estimate leaves to shaping (negative estimate) cannot
-// be wrong; for every other text the estimate and the shaped width must agree up to the
-// rounding of the sum. Characters where they do not are listed as ranges, with the largest
-// difference (negative: the estimate is short) and the pattern it was found in. The exit code
-// is the number of fonts and sizes with such characters.
+// text and before Latin text, and where Chinese text meets Latin text (between them, after a
+// digit or blank between them, and as the Latin letter after punctuation), four such places in
+// one text, so that what is too small to see at one place shows as their sum. A text the
+// estimate leaves to shaping (negative estimate) cannot be wrong; for every other text the
+// estimate and the shaped width must agree up to the rounding of the sum. Characters where they
+// do not are listed as ranges, with the largest difference over a whole text (negative: the
+// estimate is short) and the pattern it was found in. The exit code is the number of fonts and
+// sizes with such characters.
 
 #include "platform/widgets/grid_procedures.h"
 
@@ -34,18 +37,25 @@ constexpr double kRoundingPerCharacter = 1.0 / 64;
 
 struct Pattern {
     const char* name;
-    QString before;
-    int run;
-    QString after;
+    QString form; // %1 where the character stands
+    int times;    // how often the form repeats in the text
 };
 
 const std::vector<Pattern>& Patterns()
 {
+    // Blanks, digits and punctuation belong to the run of the script before them; a Latin
+    // letter after them, with Chinese text before, begins a run of its own.
     static const std::vector<Pattern> patterns{
-        {"run", QString(), 8, QString()},
-        {"after Latin", u"Remark "_s, 4, QString()},
-        {"after Chinese", u"备注："_s, 4, QString()},
-        {"before Latin", QString(), 4, u" note"_s},
+        {"run", u"%1%1%1%1%1%1%1%1"_s, 1},
+        {"after Latin", u"Remark %1%1%1%1"_s, 1},
+        {"after Chinese", u"备注：%1%1%1%1"_s, 1},
+        {"before Latin", u"%1%1%1%1 note"_s, 1},
+        {"between Chinese and Latin", u"备注%1AVTY"_s, 4},
+        {"between Chinese, a digit and Latin", u"备注1%1AVTY"_s, 4},
+        {"between Chinese, a blank and Latin", u"备注 %1AVTY"_s, 4},
+        {"between Chinese and a digit", u"备注%11"_s, 4},
+        {"between Latin and a Chinese numeral", u"AVTY%1〇"_s, 4},
+        {"Latin after Chinese and punctuation", u"中-%1中“%1中„%1中.%1中,%1中_%1中1%1中 %1"_s, 1},
     };
     return patterns;
 }
@@ -72,7 +82,7 @@ std::vector<Miss> CheckPlane(const QFont& font, int& estimated, int& whole, doub
         double worst = 0;
         const char* where = nullptr;
         for (const Pattern& p : Patterns()) {
-            const QString text = p.before + QString(p.run, QChar(c)) + p.after;
+            const QString text = QString(p.form).replace(u"%1"_s, QString(QChar(c))).repeated(p.times);
             const double estimate = widths.estimate(text);
             if (estimate < 0) {
                 ++whole;
@@ -194,12 +204,14 @@ int main(int argc, char** argv)
         font.setPointSizeF(QString::fromLocal8Bit(argv[2]).toDouble());
         fonts.push_back(font);
     } else {
-        fonts.push_back(QApplication::font());
-        for (const double size : {9.0, 10.5, 12.0}) {
-            QFont font = QApplication::font();
-            font.setFamily(u"Noto Sans CJK SC"_s);
-            font.setPointSizeF(size);
-            fonts.push_back(font);
+        for (const QString& family : {QString(), u"Noto Sans CJK SC"_s}) {
+            for (const double size : {9.0, 10.5, 12.0}) {
+                QFont font = QApplication::font();
+                if (!family.isEmpty())
+                    font.setFamily(family);
+                font.setPointSizeF(size);
+                fonts.push_back(font);
+            }
         }
     }
     int failing = 0;

@@ -99,6 +99,16 @@ enum CharClass : unsigned char {
     // several writing systems share) keep the text's font.
     kOwnFont = 8,
     kJoinsRun = 16,
+    // Where the script changes, Qt splits the text and shapes the runs one by one, so no
+    // kerning reaches across. A character of script Common belongs to the run before it (at the
+    // start of the text, to the run after it): in "中“A" the quotation mark is shaped with the
+    // ideograph and the A begins a run of its own, while the pair "“A" alone is one run and
+    // kerns. So the estimate follows the script of the run through the text (Latin: none of
+    // these bits) and adds no kerning across a change. Kana, Hangul and the other scripts of
+    // kOwnFont count as one: a text holding them and Common characters is measured whole, and
+    // a pair of two of them is split alone as in the text.
+    kHan = 32,
+    kScript = kOwnFont | kHan,
 };
 
 // What can be known of a character without the font.
@@ -113,12 +123,35 @@ unsigned char classify(char16_t c)
         out |= kNoKerning;
     switch (QChar::script(c)) {
     case QChar::Script_Common: out |= kJoinsRun; break;
-    case QChar::Script_Latin:
-    case QChar::Script_Han: break;
+    case QChar::Script_Latin: break;
+    case QChar::Script_Han: out |= kHan; break;
     default: out |= kOwnFont; break;
     }
     return out;
 }
+
+// The script of the run a text has reached, character by character (see kScript).
+class RunScript {
+public:
+    // Whether a character of the class `kind` begins a run after another.
+    bool begins(unsigned char kind)
+    {
+        if (kind & kJoinsRun)
+            return false;
+        const unsigned char script = kind & kScript;
+        if (script == m_script)
+            return false;
+        const bool after = m_script != kNone;
+        m_script = script;
+        return after;
+    }
+
+private:
+    // Before the first character with a script: the Common characters at the start of a text
+    // join the run after them.
+    static constexpr unsigned char kNone = 0xFF;
+    unsigned char m_script = kNone;
+};
 
 // How far below the largest estimate a text may still be the widest: the sums round
 // differently from shaping by a fraction of a pixel.
@@ -152,8 +185,11 @@ double TextWidths::sum(QStringView text)
 {
     double sum = 0;
     char16_t before = 0;
+    RunScript run;
     for (const QChar c : text) {
         sum += advance(c);
+        if (run.begins(classify(c.unicode())))
+            before = 0;
         if (ideographic(c.unicode())) {
             before = 0;
             continue;
@@ -197,6 +233,7 @@ double TextWidths::estimate(QStringView text)
     double sum = 0;
     char16_t before = 0; // the character before, when it may kern
     unsigned seen = 0;   // the classes of the characters so far
+    RunScript run;
     for (const QChar c : text) {
         const char16_t unit = c.unicode();
         unsigned char kind = m_classes[unit];
@@ -207,6 +244,8 @@ double TextWidths::estimate(QStringView text)
             || (before == u'f' && unit == u'f'))
             return -1;
         sum += advance(c);
+        if (run.begins(kind))
+            before = 0;
         if (kind & kNoKerning) {
             before = 0;
             continue;

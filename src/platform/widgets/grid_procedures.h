@@ -38,14 +38,15 @@ void SelectWholeRow(FlexGrid& grid, int row);
 
 // Widths of many texts in one font without shaping each of them. A text's estimate is the sum
 // of its characters' advances and of the kerning between neighbours (outside the ideographs,
-// which do not kern), each character and each pair measured once: for the texts it estimates
-// it is the width shaping gives, up to the rounding of the sum. Texts with characters that
-// shaping changes otherwise (marks, joining scripts, controls, format characters such as the
-// soft hyphen, surrogate pairs, "ff"), texts whose blanks, digits or punctuation stand beside
-// kana, Hangul or another script that may be shaped in a font of its own, and texts with a
-// character the font draws otherwise in a run of itself or in Latin or Chinese text (tried once
-// for each character that is not an ideograph) have no estimate and are measured whole. In
-// pixels.
+// which do not kern, and not where the script changes: shaping splits the text there into runs
+// that do not kern with each other), each character and each pair measured once: for the texts
+// it estimates it is the width shaping gives, up to the rounding of the sum. Texts with
+// characters that shaping changes otherwise (marks, joining scripts, controls, format
+// characters such as the soft hyphen, surrogate pairs, "ff"), texts whose blanks, digits or
+// punctuation stand beside kana, Hangul or another script that may be shaped in a font of its
+// own, and texts with a character the font draws otherwise in a run of itself or in Latin or
+// Chinese text (tried once for each character that is not an ideograph) have no estimate and
+// are measured whole. In pixels.
 class TextWidths {
 public:
     explicit TextWidths(const QFont& font);

@@ -871,6 +871,21 @@ void TestFlexGrid::fittedWidthsEqualMeasuringEveryText_data()
         for (const Row& row : contextual)
             QTest::addRow("%s, Noto Sans CJK SC %g pt", row.name, points)
                 << u"Noto Sans CJK SC"_s << points << row.texts << true;
+
+    // Punctuation after Chinese text is shaped with it, and the Latin letter after it begins a
+    // run of its own: no kerning between the two, which alone they have. Four such places in a
+    // text, so that what each takes adds up.
+    const QList<Row> runBoundaries{
+        {"-Y between runs", {u"1号楼-Y座、2号楼-Y座、3号楼-Y座、4号楼-Y座"_s}},
+        {"quotation mark and A between runs", {u"中“A中“A中“A中“A"_s}},
+        {".T between runs", {u"编号.T01，编号.T02，编号.T03，编号.T04"_s}},
+        {"_V between runs", {u"中_V中_V中_V中_V"_s}},
+    };
+    for (const QString& family : {QString(), u"Noto Sans CJK SC"_s})
+        for (const double points : {9.0, 10.5, 12.0})
+            for (const Row& row : runBoundaries)
+                QTest::addRow("%s, %s %g pt", row.name, family.isEmpty() ? "default font" : qPrintable(family), points)
+                    << family << points << row.texts << true;
 }
 
 void TestFlexGrid::fittedWidthsEqualMeasuringEveryText()
@@ -880,12 +895,14 @@ void TestFlexGrid::fittedWidthsEqualMeasuringEveryText()
     QFETCH(QStringList, texts);
     QFETCH(bool, rivals);
     QWidget dialog;
-    if (!family.isEmpty()) {
+    if (!family.isEmpty() || points > 0) {
         QFont font = dialog.font();
-        font.setFamily(family);
+        if (!family.isEmpty())
+            font.setFamily(family);
         if (points > 0)
             font.setPointSizeF(points);
-        QCOMPARE(QFontInfo(font).family(), family);
+        if (!family.isEmpty())
+            QCOMPARE(QFontInfo(font).family(), family);
         dialog.setFont(font);
     }
     if (rivals) {
