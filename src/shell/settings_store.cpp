@@ -23,11 +23,26 @@
 namespace {
 
 #ifndef Q_OS_WIN
+// The group a "[group]" line opens, also when a comment follows it ("[DBConfig] ; 数据库");
+// nothing for any other line. A ']' inside the name is kept as long as a later one ends it.
+std::optional<QString> groupName(const QString& bare)
+{
+    if (!bare.startsWith(u'['))
+        return std::nullopt;
+    for (qsizetype close = bare.indexOf(u']'); close > 0; close = bare.indexOf(u']', close + 1)) {
+        const QString rest = bare.mid(close + 1).trimmed();
+        if (rest.isEmpty() || rest.startsWith(u';') || rest.startsWith(u'#'))
+            return bare.mid(1, close - 1).trimmed();
+    }
+    return std::nullopt;
+}
+
 // The file is read as it is written by hand: "[group]" lines and "key=value" lines, the value
 // taken literally: everything after the first '=' up to the line end, blanks included (a
 // password may begin or end with one). Qt's own INI format would read "dbhost\SQLEXPRESS" as an
 // escape, a password with ';' as a comment and one with ',' as a list. Lines starting with ';'
-// or '#' are comments. Keys are "group/key".
+// or '#' are comments, and so is a ';' or '#' after a group line's ']' and what follows it. Keys
+// are "group/key".
 QMap<QString, QString> readPlainIni(const QByteArray& bytes)
 {
     QMap<QString, QString> map;
@@ -41,8 +56,8 @@ QMap<QString, QString> readPlainIni(const QByteArray& bytes)
         const QString bare = line.trimmed();
         if (bare.isEmpty() || bare.startsWith(u';') || bare.startsWith(u'#'))
             continue;
-        if (bare.startsWith(u'[') && bare.endsWith(u']')) {
-            group = bare.mid(1, bare.size() - 2).trimmed();
+        if (const std::optional<QString> name = groupName(bare)) {
+            group = *name;
             continue;
         }
         const qsizetype equals = line.indexOf(u'=');

@@ -166,6 +166,10 @@ private slots:
                                      << "Provider=SQLite;Data Source=/data/wy.sqlite";
         QTest::newRow("sqlite path with ;") << QByteArray("[DBConfig]\nProvider=SQLite\nSvr=/data/a;b.sqlite\n")
                                             << "Provider=SQLite;Data Source=\"/data/a;b.sqlite\"";
+        QTest::newRow("group lines followed by a comment")
+            << QByteArray("[Other]\nSvr=x\n[DBConfig] ; 数据库 [主库]\nSvr=s\nDBname=d\n[Security]\t# 服务账号\nSvr=y\n")
+            << "Provider=SQLOLEDB.1;Password=;Persist Security Info=False;User ID=;"
+               "Initial Catalog='d';Data Source='s'";
     }
     void buildsTheConnectionStringFromTheSettings()
     {
