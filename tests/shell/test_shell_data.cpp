@@ -542,23 +542,38 @@ private slots:
 
     // The settings store and Qt's settings file of its file box, made a link to the open
     // database: the store reads as empty, no file box is shown (and says why), and the database
-    // is left as it was, links and all.
+    // is left as it was, links and all. Qt reads QtProject.conf from the system's configuration
+    // folders ($XDG_CONFIG_DIRS) as well as from the user's.
     void settingsFilesThatAreTheDatabaseAreLeftAlone_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("symbolic");
-        QTest::newRow("settings store, symbolic link") << "澜栖2011.conf" << true;
-        QTest::newRow("settings store, hard link") << "澜栖2011.conf" << false;
-        QTest::newRow("QtProject.conf, symbolic link") << "QtProject.conf" << true;
-        QTest::newRow("QtProject.conf, hard link") << "QtProject.conf" << false;
+        QTest::addColumn<bool>("system"); // in the second of the system's folders, not the user's
+        QTest::newRow("settings store, symbolic link") << "澜栖2011.conf" << true << false;
+        QTest::newRow("settings store, hard link") << "澜栖2011.conf" << false << false;
+        QTest::newRow("QtProject.conf, symbolic link") << "QtProject.conf" << true << false;
+        QTest::newRow("QtProject.conf, hard link") << "QtProject.conf" << false << false;
+        QTest::newRow("QtProject.conf of the system, symbolic link") << "QtProject.conf" << true << true;
     }
     void settingsFilesThatAreTheDatabaseAreLeftAlone()
     {
         QFETCH(QString, file);
         QFETCH(bool, symbolic);
+        QFETCH(bool, system);
         TestDatabase db;
         QVERIFY(db.ok() && db.exec("CREATE TABLE 标记 (a)") && db.exec("INSERT INTO 标记 VALUES (1)"));
-        const QString link = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + file;
+        QTemporaryDir firstSystem;
+        QTemporaryDir secondSystem;
+        struct SystemFolders {
+            QByteArray before = qgetenv("XDG_CONFIG_DIRS");
+            bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_DIRS");
+            ~SystemFolders() { wasSet ? qputenv("XDG_CONFIG_DIRS", before) : qunsetenv("XDG_CONFIG_DIRS"); }
+        } restored;
+        if (system)
+            qputenv("XDG_CONFIG_DIRS", QFile::encodeName(firstSystem.path() + u':' + secondSystem.path()));
+        const QString folder = system ? secondSystem.path()
+                                      : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        const QString link = folder + u'/' + file;
         struct Link {
             QString path;
             ~Link() { QFile::remove(path); }
