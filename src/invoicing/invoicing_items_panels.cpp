@@ -271,6 +271,15 @@ void OfficeSettingsPanels::Command5_Click()
         ui::MsgBox(refused, ui::vbOKOnly + ui::vbExclamation);
         return;
     }
+    // A folder made where SQLite keeps the database's journal (directly or through a link to its
+    // folder) makes every program that opens the database fail with "disk I/O error" until
+    // someone removes it. Every box is checked before anything is saved or made.
+    for (const TextBox* box : Text2) {
+        if (const QString refused = db::DatabaseFileRefusal(box->Text()); !refused.isEmpty()) {
+            ui::MsgBox(refused, ui::vbOKOnly + ui::vbExclamation);
+            return;
+        }
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
         ui::MsgBox(QStringLiteral("目录设置无法保存到文件") + QDir::toNativeSeparators(path) + QStringLiteral("：")

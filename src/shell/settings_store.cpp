@@ -13,16 +13,36 @@
 
 #ifdef Q_OS_WIN
 #include <QSettings>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
 
 #ifndef Q_OS_WIN
+// The group a "[group]" line opens, also when a comment follows it ("[DBConfig] ; 数据库");
+// nothing for any other line. A ']' inside the name is kept as long as a later one ends it.
+std::optional<QString> groupName(const QString& bare)
+{
+    if (!bare.startsWith(u'['))
+        return std::nullopt;
+    for (qsizetype close = bare.indexOf(u']'); close > 0; close = bare.indexOf(u']', close + 1)) {
+        const QString rest = bare.mid(close + 1).trimmed();
+        if (rest.isEmpty() || rest.startsWith(u';') || rest.startsWith(u'#'))
+            return bare.mid(1, close - 1).trimmed();
+    }
+    return std::nullopt;
+}
+
 // The file is read as it is written by hand: "[group]" lines and "key=value" lines, the value
 // taken literally: everything after the first '=' up to the line end, blanks included (a
 // password may begin or end with one). Qt's own INI format would read "dbhost\SQLEXPRESS" as an
 // escape, a password with ';' as a comment and one with ',' as a list. Lines starting with ';'
-// or '#' are comments. Keys are "group/key".
+// or '#' are comments, and so is a ';' or '#' after a group line's ']' and what follows it. Keys
+// are "group/key".
 QMap<QString, QString> readPlainIni(const QByteArray& bytes)
 {
     QMap<QString, QString> map;
@@ -36,8 +56,8 @@ QMap<QString, QString> readPlainIni(const QByteArray& bytes)
         const QString bare = line.trimmed();
         if (bare.isEmpty() || bare.startsWith(u';') || bare.startsWith(u'#'))
             continue;
-        if (bare.startsWith(u'[') && bare.endsWith(u']')) {
-            group = bare.mid(1, bare.size() - 2).trimmed();
+        if (const std::optional<QString> name = groupName(bare)) {
+            group = *name;
             continue;
         }
         const qsizetype equals = line.indexOf(u'=');
@@ -49,6 +69,58 @@ QMap<QString, QString> readPlainIni(const QByteArray& bytes)
         map.insert(group + u'/' + key, line.mid(equals + 1));
     }
     return map;
+}
+
+// A store written by hand holds a few short groups, a few hundred bytes. Anything past a
+// mebibyte is not such a file, and is not read into memory at every login to find out.
+constexpr qint64 kStoreLimit = 1024 * 1024;
+
+struct StoreFile {
+    QByteArray bytes;
+    QString problem; // why a file that is there was not read; empty when it was read or is missing
+};
+
+// The store's bytes, read without ever waiting: the name may lead to a FIFO, whose open would
+// wait for a writer, or to a device such as /dev/zero, which never ends. Opened without blocking
+// first, then the descriptor itself is examined (the name could be replaced between a look at
+// it and the open), and only a regular file within the limit is read.
+StoreFile readStoreFile(const QString& file)
+{
+    const auto unreadable = [&file](int error) {
+        return StoreFile{{}, QStringLiteral("数据库设置文件“%1”无法读取：%2。").arg(file, qt_error_string(error))};
+    };
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? StoreFile{} : unreadable(errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return unreadable(errno);
+    if (!S_ISREG(status.st_mode))
+        return StoreFile{{}, QStringLiteral("数据库设置文件“%1”不是普通文件，没有读取。").arg(file)};
+    const QString tooLarge = QStringLiteral("数据库设置文件“%1”太大（超过 1 MB），没有读取。").arg(file);
+    if (status.st_size > kStoreLimit)
+        return StoreFile{{}, tooLarge};
+    // One byte past the limit tells a file that grew since fstat from one that fits.
+    QByteArray bytes(kStoreLimit + 1, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return unreadable(errno);
+        if (n == 0)
+            break;
+        got += n;
+    }
+    if (got > kStoreLimit)
+        return StoreFile{{}, tooLarge};
+    bytes.truncate(got);
+    return StoreFile{bytes, {}};
 }
 #endif
 
@@ -74,11 +146,14 @@ public:
         const QString file = SettingsStoreLocation();
         if (!db::DatabaseFileRefusal(file).isEmpty())
             return;
-        QFile settings(file);
-        if (settings.open(QIODevice::ReadOnly))
-            m_values = readPlainIni(settings.readAll());
+        const StoreFile read = readStoreFile(file);
+        m_values = readPlainIni(read.bytes);
+        m_problem = read.problem;
 #endif
     }
+
+    // Why the store is there but was not read; empty when it was read or is not there.
+    QString problem() const { return m_problem; }
 
     QString text(const QString& key, const QString& fallback = QString()) const
     {
@@ -104,6 +179,7 @@ private:
 #else
     QMap<QString, QString> m_values;
 #endif
+    QString m_problem;
 };
 
 // A value that would end early or lose its quotes in the key=value form is quoted.
@@ -150,6 +226,7 @@ DbSettings ReadDbSettings()
     settings.pwd = store.text(QStringLiteral("PWD"));
     settings.dbName = store.text(QStringLiteral("DBname"));
     settings.provider = store.text(QStringLiteral("Provider"));
+    settings.storeProblem = store.problem();
     return settings;
 }
 
@@ -157,6 +234,8 @@ QString DbSettingsProblem(const DbSettings& settings)
 {
     if (!settings.svr.trimmed().isEmpty())
         return QString();
+    if (!settings.storeProblem.isEmpty())
+        return settings.storeProblem;
     const QString what = settings.provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0
                            ? QStringLiteral("数据库文件的路径")
                            : QStringLiteral("数据库服务器，例如 dbhost\\SQLEXPRESS");
@@ -191,7 +270,4 @@ QString ServicePassword()
     return StoreGroup(QStringLiteral("Security")).text(QStringLiteral("ServicePassword"), QStringLiteral("plumcaravesh8351"));
 }
 
-QString ContactAddress()
-{
-    return StoreGroup(QStringLiteral("Contact")).text(QStringLiteral("Address"));
-}
+QString ContactAddress() { return StoreGroup(QStringLiteral("Contact")).text(QStringLiteral("Address")); }

@@ -2,8 +2,9 @@
 // The per-user settings the suite's programs share: the database settings (group "DBConfig",
 // read only: other programs of the suite write them) and the service account (group
 // "Security"). On Windows they live in the registry where the suite's other programs keep
-// them; elsewhere in the file 澜栖2011.conf in the user's configuration folder, an INI file
-// read as written by hand: values are taken literally, without escapes or quoting.
+// them; elsewhere in the file 澜栖2011.conf in the user's configuration folder, an INI file in
+// UTF-8 read as written by hand: values are taken literally, without escapes or quoting. There,
+// a store that is no regular file or is larger than a mebibyte is not read and reads as empty.
 
 #include <QString>
 
@@ -17,6 +18,9 @@ struct DbSettings {
     QString pwd;      // "PWD": its password
     QString dbName;   // "DBname": the database
     QString provider; // "Provider": empty means SQL Server through SQLOLEDB
+    // Why the store was there but was not read (not a regular file, too large, a read that
+    // failed), for the user; empty when it was read or is not there.
+    QString storeProblem;
 };
 DbSettings ReadDbSettings();
 
@@ -27,7 +31,7 @@ void OverrideDbSettings(const DbSettings& settings);
 void ClearDbSettingsOverride();
 
 // Why the settings cannot name a database (a missing or blank "Svr"), saying where they were
-// read from and which key to set; empty when they can.
+// read from and which key to set, or why the store could not be read; empty when they can.
 QString DbSettingsProblem(const DbSettings& settings);
 
 // The connection string the settings describe, in the suite's form:

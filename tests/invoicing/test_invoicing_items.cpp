@@ -517,6 +517,52 @@ private slots:
         QCOMPARE(db.rows("SELECT COUNT(*) FROM 标记"), QStringList{"1"});
     }
 
+    // A folder box naming the database's journal, directly or through a link to the database's
+    // folder, is refused by its own message before anything is saved or made: a folder there
+    // would make every other program that opens the database fail with "disk I/O error". The
+    // box before it, a folder still to make, is not made either.
+    void folderBoxesNamingTheJournalAreRefused_data()
+    {
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("directly") << false;
+        QTest::newRow("through a link to the database's folder") << true;
+    }
+
+    void folderBoxesNamingTheJournalAreRefused()
+    {
+        QFETCH(bool, throughLink);
+        TestDatabase db(InvoicingTestTables());
+        QVERIFY(db.ok() && writeFixture(db));
+        QVERIFY(db.exec("CREATE TABLE 标记 (a)") && db.exec("INSERT INTO 标记 VALUES (1)"));
+        QTemporaryDir disk;
+        const QString databaseFolder = QFileInfo(db.path()).absolutePath();
+        const QString name = QFileInfo(db.path()).fileName() + QStringLiteral("-journal");
+        QString folder = databaseFolder;
+        if (throughLink) {
+            folder = disk.filePath("库");
+            std::filesystem::create_symlink(QFileInfo(databaseFolder).filesystemAbsoluteFilePath(),
+                                            QFileInfo(folder).filesystemFilePath());
+        }
+        const QString journal = QDir(folder).filePath(name);
+        const QString exports = disk.filePath("导出");
+        ScriptedUi ui;
+        OpenDialog<F> f;
+        chooseOffice(*f, 0);
+        f->Panels->ShowFolderPanel();
+        f->Text2[0]->SetText(exports);
+        f->Text2[2]->SetText(journal);
+        ui.expect(QStringLiteral("“%1”是本程序正在使用的数据库文件，不能作为别的文件打开或写入。")
+                      .arg(QDir::toNativeSeparators(journal)),
+                  ui::vbOK, kDefaultTitle, ui::vbOKOnly + ui::vbExclamation);
+        f->Command5->click();
+        QCOMPARE(ui.pending(), 0);
+        QVERIFY(f->Picture2->isVisible());
+        QVERIFY(!QFileInfo::exists(QDir(databaseFolder).filePath(name)));
+        QVERIFY(!QFileInfo::exists(exports));
+        QVERIFY(!QFileInfo::exists(QDir(UserDataFolder()).filePath("一处.Cfg")));
+        QCOMPARE(inAnotherProgram(db.path(), QStringLiteral("SELECT COUNT(*) FROM 标记")), QStringLiteral("1"));
+    }
+
     void officeNamesThatCannotNameAFile_data()
     {
         QTest::addColumn<QString>("name");

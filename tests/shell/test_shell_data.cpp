@@ -22,7 +22,14 @@
 #include <filesystem>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
 #endif
 
 class TestShellData : public QObject {
@@ -54,6 +61,59 @@ private:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+
+#ifdef Q_OS_UNIX
+    struct StoreRead {
+        QString svr;
+        QString problem; // what the login says of the settings
+        QString serviceUser;
+        qint64 bytesRead; // by the reading of the database settings
+    };
+
+    // Bytes this thread has read from any file so far.
+    static qint64 bytesReadByThisThread()
+    {
+        QFile io(QStringLiteral("/proc/thread-self/io"));
+        if (!io.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray line = io.readLine();
+        return line.startsWith("rchar:") ? line.mid(6).trimmed().toLongLong() : -1;
+    }
+
+    // Reads the store as the login does, on a thread of its own, so that a read that waits or
+    // never ends fails the test after ten seconds instead of hanging it; a FIFO's waiting open is
+    // then let go by opening its other end.
+    static std::optional<StoreRead> readStoreAsTheLoginDoes()
+    {
+        auto result = std::make_shared<std::promise<StoreRead>>();
+        std::future<StoreRead> done = result->get_future();
+        std::thread reader([result] {
+            try {
+                const qint64 before = bytesReadByThisThread();
+                const DbSettings settings = ReadDbSettings();
+                const qint64 read = bytesReadByThisThread() - before;
+                result->set_value({settings.svr, DbSettingsProblem(settings), ServiceUser(), read});
+            } catch (...) {
+                result->set_exception(std::current_exception());
+            }
+        });
+        if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
+            reader.join();
+            return done.get();
+        }
+        const QByteArray store = QFile::encodeName(SettingsStoreLocation());
+        struct stat status {};
+        if (::lstat(store.constData(), &status) == 0 && S_ISFIFO(status.st_mode)) {
+            if (const int writer = ::open(store.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); writer >= 0)
+                ::close(writer);
+        }
+        if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+            reader.join();
+        else
+            reader.detach();
+        return std::nullopt;
+    }
+#endif
 
     static QByteArray pattern(int size)
     {
@@ -107,6 +167,10 @@ private slots:
                                      << "Provider=SQLite;Data Source=/data/wy.sqlite";
         QTest::newRow("sqlite path with ;") << QByteArray("[DBConfig]\nProvider=SQLite\nSvr=/data/a;b.sqlite\n")
                                             << "Provider=SQLite;Data Source=\"/data/a;b.sqlite\"";
+        QTest::newRow("group lines followed by a comment")
+            << QByteArray("[Other]\nSvr=x\n[DBConfig] ; 数据库 [主库]\nSvr=s\nDBname=d\n[Security]\t# 服务账号\nSvr=y\n")
+            << "Provider=SQLOLEDB.1;Password=;Persist Security Info=False;User ID=;"
+               "Initial Catalog='d';Data Source='s'";
     }
     void buildsTheConnectionStringFromTheSettings()
     {
@@ -150,6 +214,63 @@ private slots:
         writeSettings("[Security]\nServiceUser=admin\nServicePassword=s;e,c\\ret\n");
         QCOMPARE(ServiceUser(), QStringLiteral("admin"));
         QCOMPARE(ServicePassword(), QStringLiteral("s;e,c\\ret"));
+    }
+
+    // A store that is no regular file, or is larger than the reader's limit of one mebibyte,
+    // reads as empty at once, and the login says why instead of asking for Svr. Before, a link
+    // to /dev/zero or /dev/urandom was read until memory ran out, and a FIFO held the login in
+    // its open until a writer came.
+    void storesThatAreNotReadReadAsEmpty_data()
+    {
+        QTest::addColumn<QString>("device"); // the store is a link to it; empty: see `size`
+        QTest::addColumn<qint64>("size");    // else the store is a FIFO (0) or a file of that size
+        QTest::addColumn<QString>("reason"); // what the login says after the file's name; empty: read
+        constexpr qint64 limit = 1024 * 1024;
+        const QString notRegular = QStringLiteral("不是普通文件，没有读取。");
+        QTest::newRow("link to /dev/zero") << "/dev/zero" << qint64(0) << notRegular;
+        QTest::newRow("link to /dev/urandom") << "/dev/urandom" << qint64(0) << notRegular;
+        QTest::newRow("FIFO") << "" << qint64(0) << notRegular;
+        QTest::newRow("one byte over the limit") << "" << limit + 1 << QStringLiteral("太大（超过 1 MB），没有读取。");
+        QTest::newRow("at the limit") << "" << limit << QString();
+    }
+    void storesThatAreNotReadReadAsEmpty()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("FIFOs and devices are a POSIX matter");
+#else
+        QFETCH(QString, device);
+        QFETCH(qint64, size);
+        QFETCH(QString, reason);
+        const QString store = SettingsStoreLocation();
+        struct Removed {
+            QString path;
+            ~Removed() { QFile::remove(path); } // writeSettings would write into a device or wait on a FIFO
+        } made{store};
+        QFile::remove(store);
+        if (!device.isEmpty()) {
+            std::filesystem::create_symlink(device.toStdString(), QFileInfo(store).filesystemFilePath());
+        } else if (size == 0) {
+            QVERIFY(::mkfifo(QFile::encodeName(store).constData(), 0600) == 0);
+        } else {
+            QByteArray text("[DBConfig]\nSvr=s\n[Security]\nServiceUser=admin\n;");
+            text.append(size - text.size(), 'x');
+            writeSettings(text);
+        }
+
+        const std::optional<StoreRead> read = readStoreAsTheLoginDoes();
+        QVERIFY2(read, "the store was still being read after ten seconds");
+        // Not past the limit and the byte that tells a larger file, give or take the counter's own file.
+        QVERIFY2(read->bytesRead <= 1024 * 1024 + 1 + 4096, qPrintable(QString::number(read->bytesRead)));
+        if (reason.isEmpty()) {
+            QCOMPARE(read->svr, QStringLiteral("s"));
+            QCOMPARE(read->problem, QString());
+            QCOMPARE(read->serviceUser, QStringLiteral("admin"));
+        } else {
+            QCOMPARE(read->svr, QString());
+            QCOMPARE(read->problem, QStringLiteral("数据库设置文件“%1”").arg(store) + reason);
+            QCOMPARE(read->serviceUser, QStringLiteral("kw"));
+        }
+#endif
     }
 
     void splitsTheHandOver_data()
@@ -422,21 +543,36 @@ private slots:
 
     // The settings store and Qt's settings file of its file box, made a link to the open
     // database: the store reads as empty, no file box is shown (and says why), and the database
-    // is left as it was, links and all.
+    // is left as it was, links and all. Qt reads QtProject.conf from the system's configuration
+    // folders ($XDG_CONFIG_DIRS) as well as from the user's.
     void settingsFilesThatAreTheDatabaseAreLeftAlone_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("symbolic");
-        QTest::newRow("settings store, symbolic link") << "澜栖2011.conf" << true;
-        QTest::newRow("settings store, hard link") << "澜栖2011.conf" << false;
-        QTest::newRow("QtProject.conf, symbolic link") << "QtProject.conf" << true;
-        QTest::newRow("QtProject.conf, hard link") << "QtProject.conf" << false;
+        QTest::addColumn<bool>("system"); // in the second of the system's folders, not the user's
+        QTest::newRow("settings store, symbolic link") << "澜栖2011.conf" << true << false;
+        QTest::newRow("settings store, hard link") << "澜栖2011.conf" << false << false;
+        QTest::newRow("QtProject.conf, symbolic link") << "QtProject.conf" << true << false;
+        QTest::newRow("QtProject.conf, hard link") << "QtProject.conf" << false << false;
+        QTest::newRow("QtProject.conf of the system, symbolic link") << "QtProject.conf" << true << true;
     }
     void settingsFilesThatAreTheDatabaseAreLeftAlone()
     {
         QFETCH(QString, file);
         QFETCH(bool, symbolic);
-        const QString link = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + file;
+        QFETCH(bool, system);
+        QTemporaryDir firstSystem;
+        QTemporaryDir secondSystem;
+        struct SystemFolders {
+            QByteArray before = qgetenv("XDG_CONFIG_DIRS");
+            bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_DIRS");
+            ~SystemFolders() { wasSet ? qputenv("XDG_CONFIG_DIRS", before) : qunsetenv("XDG_CONFIG_DIRS"); }
+        } restored;
+        if (system)
+            qputenv("XDG_CONFIG_DIRS", QFile::encodeName(firstSystem.path() + u':' + secondSystem.path()));
+        const QString folder = system ? secondSystem.path()
+                                      : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        const QString link = folder + u'/' + file;
         // Removed once the database has closed: until then the guard keeps every name of it.
         struct Link {
             QString path;
