@@ -1,0 +1,628 @@
+// The open guard: while a database is open, every C library call that takes a file name is
+// refused on the database and on the files SQLite keeps beside it, under any name, and SQLite's
+// own calls pass; no rename replaces an SQLite database; a call the guard lets through finds
+// errno, modes and folders as it gave them.
+
+#include "another_program.h"
+#include "platform/db/connection.h"
+#include "platform/db/database_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The checked entry points that fortified code calls; no header declares them outside
+// fortified builds.
+extern "C" {
+int __open(const char* path, int flags, ...);
+int __open64(const char* path, int flags, ...);
+int __open_2(const char* path, int flags);
+int __open64_2(const char* path, int flags);
+int __openat_2(int dirFd, const char* path, int flags);
+int __openat64_2(int dirFd, const char* path, int flags);
+}
+
+using namespace db;
+
+namespace {
+
+QString shellProgram() { return QStandardPaths::findExecutable(QStringLiteral("sqlite3")); }
+
+QString connectionString(const QString& path) { return QStringLiteral("Provider=SQLite;Data Source=") + path; }
+
+// Another program that opens the file, runs one statement and closes it again; what it printed.
+QString runShell(const QString& path, const QString& sql)
+{
+    QProcess shell;
+    shell.start(shellProgram(), {path, sql});
+    if (!shell.waitForFinished(30000))
+        return QStringLiteral("(the shell did not finish)");
+    return QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError()).trimmed();
+}
+
+// What a name leads to, without opening it: whether it is there, and which file it is.
+struct Seen {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    mode_t mode = 0;
+    bool operator==(const Seen&) const = default;
+};
+
+Seen seen(const QString& path)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return Seen{true, status.st_dev, status.st_ino, status.st_size, status.st_mode};
+}
+
+// The working folder, put back however a test ends.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const QString& folder) : m_before(QDir::currentPath()) { QDir::setCurrent(folder); }
+    ~WorkingFolder() { QDir::setCurrent(m_before); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    QString m_before;
+};
+
+// A descriptor closed however a test ends.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int value) : fd(value) {}
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+};
+
+// The result of one call, as a C call gives it: 0 or -1 with errno.
+struct Outcome {
+    int result = 0;
+    int error = 0;
+};
+
+Outcome outcome(int result)
+{
+    const int error = errno;
+    return Outcome{result < 0 ? -1 : 0, result < 0 ? error : 0};
+}
+
+Outcome openOutcome(int fd)
+{
+    const Outcome out = outcome(fd);
+    if (fd >= 0)
+        ::close(fd);
+    return out;
+}
+
+Outcome streamOutcome(FILE* stream)
+{
+    const int error = errno;
+    if (!stream)
+        return Outcome{-1, error};
+    std::fclose(stream);
+    return Outcome{};
+}
+
+// Qt and the C++ library say only yes or no.
+Outcome yesOrNo(bool done) { return done ? Outcome{} : Outcome{-1, EACCES}; }
+
+// Calls `entry` on `path`. `other` is an ordinary file elsewhere, `fresh` a name elsewhere that
+// is not there yet. Opens of a name not there yet create it, as an open that would make SQLite's
+// journal does.
+Outcome call(const QString& entry, const QString& path, const QString& other, const QString& fresh)
+{
+    const QByteArray p = QFile::encodeName(path);
+    const QByteArray o = QFile::encodeName(other);
+    const QByteArray f = QFile::encodeName(fresh);
+    const bool there = QFileInfo::exists(path);
+    const int flags = there ? O_RDONLY : O_RDWR | O_CREAT;
+    const char* modes = there ? "rb" : "wb";
+    errno = 0;
+    if (entry == QLatin1String("open"))
+        return openOutcome(::open(p, flags, 0600));
+    if (entry == QLatin1String("open64"))
+        return openOutcome(::open64(p, flags, 0600));
+    if (entry == QLatin1String("__open"))
+        return openOutcome(__open(p, flags, 0600));
+    if (entry == QLatin1String("__open64"))
+        return openOutcome(__open64(p, flags, 0600));
+    if (entry == QLatin1String("openat"))
+        return openOutcome(::openat(AT_FDCWD, p, flags, 0600));
+    if (entry == QLatin1String("openat64"))
+        return openOutcome(::openat64(AT_FDCWD, p, flags, 0600));
+    // The checked variants take no mode, so they create nothing.
+    if (entry == QLatin1String("__open_2"))
+        return openOutcome(__open_2(p, O_RDWR));
+    if (entry == QLatin1String("__open64_2"))
+        return openOutcome(__open64_2(p, O_RDWR));
+    if (entry == QLatin1String("__openat_2"))
+        return openOutcome(__openat_2(AT_FDCWD, p, O_RDWR));
+    if (entry == QLatin1String("__openat64_2"))
+        return openOutcome(__openat64_2(AT_FDCWD, p, O_RDWR));
+    if (entry == QLatin1String("creat"))
+        return openOutcome(::creat(p, 0600));
+    if (entry == QLatin1String("creat64"))
+        return openOutcome(::creat64(p, 0600));
+    if (entry == QLatin1String("fopen"))
+        return streamOutcome(std::fopen(p, modes));
+    if (entry == QLatin1String("fopen64"))
+        return streamOutcome(::fopen64(p, modes));
+    if (entry == QLatin1String("freopen") || entry == QLatin1String("freopen64")) {
+        FILE* stream = std::fopen("/dev/null", "rb");
+        if (!stream)
+            return Outcome{-1, errno};
+        FILE* reopened = entry == QLatin1String("freopen") ? std::freopen(p, modes, stream) : ::freopen64(p, modes, stream);
+        const Outcome out{reopened ? 0 : -1, reopened ? 0 : errno};
+        // A refused reopen leaves the stream open, as it was.
+        std::fclose(reopened ? reopened : stream);
+        return out;
+    }
+    if (entry == QLatin1String("ifstream")) {
+        std::ifstream stream(p.constData(), std::ios::binary);
+        return yesOrNo(stream.is_open());
+    }
+    if (entry == QLatin1String("truncate"))
+        return outcome(::truncate(p, 0));
+    if (entry == QLatin1String("truncate64"))
+        return outcome(::truncate64(p, 0));
+    if (entry == QLatin1String("mkdir"))
+        return outcome(::mkdir(p, 0700));
+    if (entry == QLatin1String("mkdirat"))
+        return outcome(::mkdirat(AT_FDCWD, p, 0700));
+    if (entry == QLatin1String("mknod"))
+        return outcome(::mknod(p, S_IFIFO | 0600, 0));
+    if (entry == QLatin1String("mknodat"))
+        return outcome(::mknodat(AT_FDCWD, p, S_IFIFO | 0600, 0));
+    if (entry == QLatin1String("mkfifo"))
+        return outcome(::mkfifo(p, 0600));
+    if (entry == QLatin1String("mkfifoat"))
+        return outcome(::mkfifoat(AT_FDCWD, p, 0600));
+    if (entry == QLatin1String("rename away"))
+        return outcome(std::rename(p, f));
+    if (entry == QLatin1String("rename over"))
+        return outcome(std::rename(o, p));
+    if (entry == QLatin1String("renameat away"))
+        return outcome(::renameat(AT_FDCWD, p, AT_FDCWD, f));
+    if (entry == QLatin1String("renameat2 over"))
+        return outcome(::renameat2(AT_FDCWD, o, AT_FDCWD, p, 0));
+    if (entry == QLatin1String("unlink"))
+        return outcome(::unlink(p));
+    if (entry == QLatin1String("unlinkat"))
+        return outcome(::unlinkat(AT_FDCWD, p, 0));
+    if (entry == QLatin1String("remove"))
+        return outcome(std::remove(p));
+    if (entry == QLatin1String("rmdir"))
+        return outcome(::rmdir(p));
+    if (entry == QLatin1String("link away"))
+        return outcome(::link(p, f));
+    if (entry == QLatin1String("link over"))
+        return outcome(::link(o, p));
+    if (entry == QLatin1String("linkat away, following"))
+        return outcome(::linkat(AT_FDCWD, p, AT_FDCWD, f, AT_SYMLINK_FOLLOW));
+    if (entry == QLatin1String("linkat over"))
+        return outcome(::linkat(AT_FDCWD, o, AT_FDCWD, p, 0));
+    if (entry == QLatin1String("symlink"))
+        return outcome(::symlink(o, p));
+    if (entry == QLatin1String("symlinkat"))
+        return outcome(::symlinkat(o, AT_FDCWD, p));
+    if (entry == QLatin1String("QFile::rename away"))
+        return yesOrNo(QFile::rename(path, fresh));
+    if (entry == QLatin1String("QFile::rename over")) {
+        // Qt replaces nothing with rename(); its own way round is remove, then rename.
+        return yesOrNo(QFile::remove(path) && QFile::rename(other, path));
+    }
+    if (entry == QLatin1String("QFile::remove"))
+        return yesOrNo(QFile::remove(path));
+    if (entry == QLatin1String("QDir::mkdir"))
+        return yesOrNo(QDir().mkdir(path));
+    if (entry == QLatin1String("QSaveFile")) {
+        QSaveFile file(path);
+        return yesOrNo(file.open(QIODevice::WriteOnly) && file.write("[General]\n") == 10 && file.commit());
+    }
+    qFatal("no such entry point in the test: %s", qPrintable(entry));
+}
+
+} // namespace
+
+class TestOpenGuard : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    Connection m_conn;
+    QString m_database; // in a folder of its own
+    int m_number = 0;
+
+    QString folder() const { return QFileInfo(m_database).absolutePath(); }
+
+private slots:
+    void initTestCase() { QVERIFY2(!shellProgram().isEmpty(), "the sqlite3 shell is not installed"); }
+
+    // Each test has its database open in a folder of its own, with a row written through its
+    // "-wal".
+    void init()
+    {
+        const QString place = m_dir.filePath(QStringLiteral("db %1").arg(++m_number));
+        QVERIFY(QDir().mkpath(place));
+        m_database = place + QStringLiteral("/t.sqlite");
+        QVERIFY(m_conn.open(connectionString(m_database), FileMode::CreateIfMissing).ok());
+        QVERIFY(m_conn.exec(QStringLiteral("CREATE TABLE t (a)")).ok());
+        QVERIFY(m_conn.exec(QStringLiteral("INSERT INTO t VALUES (1)")).ok());
+        QVERIFY(QFile::exists(m_database + QStringLiteral("-wal")));
+    }
+    void cleanup() { m_conn.close(); }
+
+    // Every entry point of the C library that takes a file name, each called directly, on the
+    // database and on the names of the files SQLite keeps beside it, and through a link to it:
+    // refused with EACCES, nothing changed. The connection keeps its locks (another program that
+    // opens and closes the database leaves the "-wal", and sees the row written next), and
+    // SQLite still removes its own "-wal" at the close.
+    void everyEntryPointRefusesTheDatabaseAndItsCompanions_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("target");
+        // Calls that follow a link at the end of the name reach the database through one.
+        const QStringList follow{"open",   "open64", "__open",  "__open64",  "openat",     "openat64",
+                                 "__open_2", "__open64_2", "__openat_2", "__openat64_2", "creat",  "creat64",
+                                 "fopen",  "fopen64", "freopen", "freopen64", "ifstream",  "truncate",
+                                 "truncate64"};
+        for (const QString& entry : follow) {
+            for (const char* target : {"the database", "a link to it", "its -shm"})
+                QTest::addRow("%s, %s", qPrintable(entry), target) << entry << QString::fromLatin1(target);
+        }
+        for (const char* entry : {"open", "creat", "fopen", "freopen"})
+            QTest::addRow("%s, its -journal not there yet", entry) << entry << "its -journal";
+        // Calls that act on the name itself.
+        const QStringList making{"mkdir", "mkdirat", "mknod", "mknodat", "mkfifo", "mkfifoat",
+                                 "link over", "linkat over", "symlink", "symlinkat", "QDir::mkdir"};
+        for (const QString& entry : making)
+            QTest::addRow("%s, its -journal", qPrintable(entry)) << entry << "its -journal";
+        const QStringList changing{"rename away", "renameat away", "rename over", "renameat2 over",
+                                   "unlink",      "unlinkat",      "remove",      "rmdir",
+                                   "link away",   "QFile::rename away", "QFile::rename over", "QFile::remove",
+                                   "QSaveFile"};
+        for (const QString& entry : changing) {
+            for (const char* target : {"the database", "its -wal"})
+                QTest::addRow("%s, %s", qPrintable(entry), target) << entry << QString::fromLatin1(target);
+        }
+        QTest::newRow("linkat away following a link, a link to it") << "linkat away, following"
+                                                                     << "a link to it";
+    }
+    void everyEntryPointRefusesTheDatabaseAndItsCompanions()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, target);
+        const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere %1").arg(m_number));
+        QVERIFY(QDir().mkpath(elsewhere));
+        const QString other = elsewhere + QStringLiteral("/other.txt");
+        const QString fresh = elsewhere + QStringLiteral("/fresh");
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("other") == 5);
+        file.close();
+        const QString link = elsewhere + QStringLiteral("/link.jpg");
+        QVERIFY(QFile::link(m_database, link));
+        const QString path = target == QLatin1String("the database") ? m_database
+                           : target == QLatin1String("a link to it") ? link
+                                                                     : m_database + target.mid(target.indexOf(u'-'));
+
+        const QStringList names{m_database, m_database + QStringLiteral("-wal"), m_database + QStringLiteral("-shm"),
+                                m_database + QStringLiteral("-journal"), other, fresh, link};
+        QList<Seen> before;
+        for (const QString& name : names)
+            before.append(seen(name));
+
+        const Outcome out = call(entry, path, other, fresh);
+        QCOMPARE(out.result, -1);
+        QCOMPARE(out.error, EACCES);
+        for (qsizetype i = 0; i < names.size(); ++i)
+            QVERIFY2(seen(names[i]) == before[i], qPrintable(names[i] + QStringLiteral(" changed")));
+
+        QCOMPARE(runShell(m_database, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("1"));
+        QVERIFY(QFile::exists(m_database + QStringLiteral("-wal")));
+        QVERIFY(m_conn.exec(QStringLiteral("INSERT INTO t VALUES (2)")).ok());
+        QCOMPARE(runShell(m_database, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("2"));
+        m_conn.close();
+        QVERIFY(!QFile::exists(m_database + QStringLiteral("-wal")));
+        QVERIFY(!QFile::exists(m_database + QStringLiteral("-shm")));
+    }
+
+    // A database named through a link followed by "..": the kernel takes "x/link/.." to the
+    // folder above the link's target, where SQLite opened the file, not to "x" as the name read
+    // as text says. The file really open, and its companions, are guarded; a file at the name
+    // the text gives is someone else's.
+    void aDatabaseNamedThroughALinkAndDotDotIsTheFileTheKernelOpened_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("the file open") << "real/t.sqlite" << true;
+        QTest::newRow("its -wal") << "real/t.sqlite-wal" << true;
+        QTest::newRow("its -journal, not there yet") << "real/t.sqlite-journal" << true;
+        QTest::newRow("the name it was opened by") << "named/link/../t.sqlite" << true;
+        QTest::newRow("another file at the name read as text") << "named/t.sqlite" << false;
+        QTest::newRow("a -journal beside that one") << "named/t.sqlite-journal" << false;
+    }
+    void aDatabaseNamedThroughALinkAndDotDotIsTheFileTheKernelOpened()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, refused);
+        m_conn.close();
+        // named/link -> real/inner, so named/link/.. is real.
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("real/inner")) && QDir(root.path()).mkpath(QStringLiteral("named")));
+        QVERIFY(QFile::link(root.filePath(QStringLiteral("real/inner")), root.filePath(QStringLiteral("named/link"))));
+        QFile decoy(root.filePath(QStringLiteral("named/t.sqlite")));
+        QVERIFY(decoy.open(QIODevice::WriteOnly) && decoy.write("not the database") == 16);
+        decoy.close();
+
+        Connection c;
+        QVERIFY(c.open(connectionString(root.filePath(QStringLiteral("named/link/../t.sqlite"))), FileMode::CreateIfMissing)
+                    .ok());
+        QVERIFY(c.exec(QStringLiteral("CREATE TABLE t (a)")).ok() && c.exec(QStringLiteral("INSERT INTO t VALUES (1)")).ok());
+        const QString real = root.filePath(QStringLiteral("real/t.sqlite"));
+        QVERIFY(QFile::exists(real + QStringLiteral("-wal")));
+
+        const QString path = root.filePath(name);
+        QCOMPARE(DatabaseFileRefusal(path).isEmpty(), !refused);
+        const bool existed = QFile::exists(path);
+        const int fd = ::open(QFile::encodeName(path).constData(), existed ? O_RDONLY : O_RDWR | O_CREAT, 0600);
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        QCOMPARE(fd < 0, refused);
+        if (refused) {
+            QCOMPARE(error, EACCES);
+            QCOMPARE(QFile::exists(path), existed);
+        } else if (!existed) {
+            QFile::remove(path);
+        }
+        QCOMPARE(runShell(real, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("1"));
+        QVERIFY(c.exec(QStringLiteral("INSERT INTO t VALUES (2)")).ok());
+        QCOMPARE(runShell(real, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("2"));
+        c.close();
+        QVERIFY(!QFile::exists(real + QStringLiteral("-wal")));
+    }
+
+    // No rename replaces a file that is an SQLite database, whoever has it open: another copy
+    // of the program's guard does not know ours. An ordinary file, and a link to a database
+    // (which the rename replaces, not the database), are replaced as before.
+    void noRenameReplacesAnSqliteDatabase_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("ourOpen"); // a database of ours is open meanwhile
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("another program's database") << "database" << true << false;
+        QTest::newRow("another program's database, none of ours open") << "database" << false << false;
+        QTest::newRow("an ordinary file") << "ordinary" << true << true;
+        QTest::newRow("a link to another program's database") << "link" << true << true;
+    }
+    void noRenameReplacesAnSqliteDatabase()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, ourOpen);
+        QFETCH(bool, replaced);
+        if (!ourOpen)
+            m_conn.close();
+        const QString foreign = m_dir.filePath(QStringLiteral("foreign %1.sqlite").arg(m_number));
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(foreign).constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "CREATE TABLE 账目 (金额); INSERT INTO 账目 VALUES (1);", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(other);
+        QString path = foreign;
+        if (target == QLatin1String("ordinary")) {
+            path = m_dir.filePath(QStringLiteral("ordinary %1.txt").arg(m_number));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("old") == 3);
+        } else if (target == QLatin1String("link")) {
+            path = m_dir.filePath(QStringLiteral("link %1.sqlite").arg(m_number));
+            QVERIFY(QFile::link(foreign, path));
+        }
+        QFile foreignFile(foreign);
+        QVERIFY(foreignFile.open(QIODevice::ReadOnly));
+        const QByteArray foreignBefore = foreignFile.readAll();
+        foreignFile.close();
+
+        // Qt's way to replace a file, as its settings files are written: a QSaveFile. It follows
+        // a link, so that one goes through rename() itself.
+        const QString written = m_dir.filePath(QStringLiteral("written %1").arg(m_number));
+        QFile text(written);
+        QVERIFY(text.open(QIODevice::WriteOnly) && text.write("[General]\n") == 10);
+        text.close();
+        if (target == QLatin1String("link")) {
+            QCOMPARE(std::rename(QFile::encodeName(written).constData(), QFile::encodeName(path).constData()), 0);
+            QVERIFY(!QFileInfo(path).isSymLink());
+        } else {
+            QSaveFile save(path);
+            QVERIFY(save.open(QIODevice::WriteOnly));
+            save.write("[General]\n");
+            QCOMPARE(save.commit(), replaced);
+            errno = 0;
+            const int renamed = std::rename(QFile::encodeName(written).constData(), QFile::encodeName(path).constData());
+            QCOMPARE(renamed == 0, replaced);
+            if (!replaced)
+                QCOMPARE(errno, EACCES);
+        }
+        if (target == QLatin1String("ordinary")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("[General]\n"));
+        }
+        QVERIFY(foreignFile.open(QIODevice::ReadOnly));
+        QCOMPARE(foreignFile.readAll(), foreignBefore);
+        QCOMPARE(runShell(foreign, QStringLiteral("SELECT COUNT(*) FROM 账目")), QStringLiteral("1"));
+    }
+
+    // An open through a link whose target is not there yet creates the target: a link to the
+    // name of the database's journal, by absolute or relative name, is refused and makes nothing.
+    void anOpenThroughADanglingLinkToTheJournalMakesNothing_data()
+    {
+        QTest::addColumn<bool>("relative");
+        QTest::newRow("absolute target") << false;
+        QTest::newRow("relative target") << true;
+    }
+    void anOpenThroughADanglingLinkToTheJournalMakesNothing()
+    {
+        QFETCH(bool, relative);
+        const QString journal = m_database + QStringLiteral("-journal");
+        const QString link = m_dir.filePath(QStringLiteral("dangling %1").arg(m_number));
+        const QString target = relative ? QDir(m_dir.path()).relativeFilePath(journal) : journal;
+        QVERIFY(QFile::link(target, link));
+        QVERIFY(!QFileInfo::exists(link));
+        errno = 0;
+        const Outcome out = openOutcome(::open(QFile::encodeName(link).constData(), O_RDWR | O_CREAT, 0600));
+        QCOMPARE(out.result, -1);
+        QCOMPARE(out.error, EACCES);
+        QVERIFY(!QFile::exists(journal));
+    }
+
+    // openat() resolves a relative name in the folder its descriptor names, not in the working
+    // folder: the guard does too, both ways.
+    void openatNamesAreTakenInTheFolderOfTheDescriptor_data()
+    {
+        QTest::addColumn<bool>("inDatabaseFolder"); // the descriptor's folder holds the database
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("descriptor of the database's folder, working folder elsewhere") << true << true;
+        QTest::newRow("descriptor of another folder, working folder the database's") << false << false;
+    }
+    void openatNamesAreTakenInTheFolderOfTheDescriptor()
+    {
+        QFETCH(bool, inDatabaseFolder);
+        QFETCH(bool, refused);
+        // Another folder with an ordinary file under the database's name.
+        const QString another = m_dir.filePath(QStringLiteral("another %1").arg(m_number));
+        QVERIFY(QDir().mkpath(another));
+        QFile namesake(another + QStringLiteral("/t.sqlite"));
+        QVERIFY(namesake.open(QIODevice::WriteOnly) && namesake.write("namesake") == 8);
+        namesake.close();
+
+        const WorkingFolder working(inDatabaseFolder ? another : folder());
+        const Fd dir(::open(QFile::encodeName(inDatabaseFolder ? folder() : another).constData(), O_PATH | O_DIRECTORY));
+        QVERIFY(dir.fd >= 0);
+        for (const char* name : {"t.sqlite", "t.sqlite-wal"}) {
+            errno = 0;
+            const Outcome out = openOutcome(::openat(dir.fd, name, O_RDONLY));
+            const bool namesakeOnly = !inDatabaseFolder && qstrcmp(name, "t.sqlite-wal") == 0;
+            if (namesakeOnly)
+                continue; // not there in the other folder
+            QCOMPARE(out.result == -1, refused);
+            if (refused)
+                QCOMPARE(out.error, EACCES);
+        }
+    }
+
+    // O_TMPFILE, which Qt uses for every QTemporaryFile and QSaveFile, needs the mode as O_CREAT
+    // does: a file made without it would have no permissions at all (root, running the tests,
+    // would not notice, so the mode bits are compared).
+    void modesReachTheFilesMade_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("unnamed"); // O_TMPFILE rather than O_CREAT
+        for (const char* entry : {"open", "open64", "__open", "__open64", "openat", "openat64"}) {
+            QTest::addRow("%s, O_TMPFILE", entry) << QString::fromLatin1(entry) << true;
+            QTest::addRow("%s, O_CREAT", entry) << QString::fromLatin1(entry) << false;
+        }
+    }
+    void modesReachTheFilesMade()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, unnamed);
+        const QString made = m_dir.filePath(QStringLiteral("made %1").arg(m_number));
+        const QByteArray name = QFile::encodeName(unnamed ? m_dir.path() : made);
+        const int flags = unnamed ? O_TMPFILE | O_RDWR : O_CREAT | O_RDWR;
+        const mode_t mask = ::umask(022);
+        int fd = -1;
+        if (entry == QLatin1String("open"))
+            fd = ::open(name, flags, 0640);
+        else if (entry == QLatin1String("open64"))
+            fd = ::open64(name, flags, 0640);
+        else if (entry == QLatin1String("__open"))
+            fd = __open(name, flags, 0640);
+        else if (entry == QLatin1String("__open64"))
+            fd = __open64(name, flags, 0640);
+        else if (entry == QLatin1String("openat"))
+            fd = ::openat(AT_FDCWD, name, flags, 0640);
+        else
+            fd = ::openat64(AT_FDCWD, name, flags, 0640);
+        ::umask(mask);
+        const Fd file(fd);
+        QVERIFY2(fd >= 0, strerror(errno));
+        struct stat status {};
+        QCOMPARE(::fstat(fd, &status), 0);
+        QCOMPARE(status.st_mode & 07777, mode_t(0640));
+    }
+
+    // A call the guard lets through leaves errno as the caller had it unless the call fails,
+    // however many names the guard's checks found missing on the way.
+    void errnoIsLeftAsTheCallFoundIt_data()
+    {
+        QTest::addColumn<QString>("entry");
+        for (const char* entry : {"open", "openat", "fopen", "mkdir", "rename away", "unlink", "truncate"})
+            QTest::newRow(entry) << QString::fromLatin1(entry);
+    }
+    void errnoIsLeftAsTheCallFoundIt()
+    {
+        QFETCH(QString, entry);
+        const QString path = m_dir.filePath(QStringLiteral("plain %1").arg(m_number));
+        if (entry != QLatin1String("mkdir")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("plain") == 5);
+        }
+        const QByteArray p = QFile::encodeName(path);
+        const QByteArray away = QFile::encodeName(path + QStringLiteral(" moved"));
+        errno = EINTR;
+        int result = -1;
+        if (entry == QLatin1String("open") || entry == QLatin1String("openat")) {
+            const int fd = entry == QLatin1String("open") ? ::open(p, O_RDONLY) : ::openat(AT_FDCWD, p, O_RDONLY);
+            result = fd < 0 ? -1 : 0;
+            const int after = errno;
+            if (fd >= 0)
+                ::close(fd);
+            errno = after;
+        } else if (entry == QLatin1String("fopen")) {
+            FILE* stream = std::fopen(p, "rb");
+            result = stream ? 0 : -1;
+            const int after = errno;
+            if (stream)
+                std::fclose(stream);
+            errno = after;
+        } else if (entry == QLatin1String("mkdir")) {
+            result = ::mkdir(p, 0700);
+        } else if (entry == QLatin1String("rename away")) {
+            result = std::rename(p, away);
+        } else if (entry == QLatin1String("unlink")) {
+            result = ::unlink(p);
+        } else {
+            result = ::truncate(p, 0);
+        }
+        const int after = errno;
+        QCOMPARE(result, 0);
+        QCOMPARE(after, EINTR);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOpenGuard)
+#include "test_open_guard.moc"
