@@ -32,15 +32,7 @@
 namespace {
 
 // Another program that opens the database, counts the rows of 标记 and closes it again.
-QString countInAnotherProgram(const QString& path)
-{
-    QProcess shell;
-    shell.start(QStandardPaths::findExecutable(QStringLiteral("sqlite3")),
-                {path, QStringLiteral("SELECT COUNT(*) FROM 标记")});
-    if (!shell.waitForFinished(30000))
-        return QStringLiteral("(the shell did not finish)");
-    return QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError()).trimmed();
-}
+QString countInAnotherProgram(const QString& path) { return InSqliteShell(path, QStringLiteral("SELECT COUNT(*) FROM 标记")); }
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // copying to other offices (each all or nothing); the office's export numbering and its folder
 // file in the per-user data folder.
 
+#include "another_program.h"
 #include "dialog_kit.h"
 #include "grid_clicks.h"
 #include "invoicing_tables.h"
@@ -66,14 +67,7 @@ void chooseOffice(F& f, int index) { f.Combo1->SetListIndex(index); }
 
 // Another program that opens the database, runs one statement and closes it again; what it
 // printed.
-QString inAnotherProgram(const QString& path, const QString& sql)
-{
-    QProcess shell;
-    shell.start(QStandardPaths::findExecutable(QStringLiteral("sqlite3")), {path, sql});
-    if (!shell.waitForFinished(30000))
-        return QStringLiteral("(the shell did not finish)");
-    return QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError()).trimmed();
-}
+QString inAnotherProgram(const QString& path, const QString& sql) { return InSqliteShell(path, sql); }
 
 // Types into the cell editor as a user does, Enter included.
 void typeAndEnter(F& f, const QString& text)

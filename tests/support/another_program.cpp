@@ -1,6 +1,7 @@
 #include "another_program.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 
 namespace {
@@ -23,3 +24,14 @@ bool MoveByAnotherProgram(const QString& from, const QString& to)
 }
 
 bool RemoveByAnotherProgram(const QString& path) { return run(QStringLiteral("rm"), {QStringLiteral("-f"), QStringLiteral("--"), path}); }
+
+QString SqliteShell() { return QStandardPaths::findExecutable(QStringLiteral("sqlite3")); }
+
+QString InSqliteShell(const QString& path, const QString& sql)
+{
+    QProcess shell;
+    shell.start(SqliteShell(), {path, sql});
+    if (!shell.waitForFinished(30000))
+        return QStringLiteral("(the shell did not finish)");
+    return QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError()).trimmed();
+}

@@ -12,3 +12,9 @@ bool HardLinkByAnotherProgram(const QString& target, const QString& link);
 bool MoveByAnotherProgram(const QString& from, const QString& to);
 // `rm -f PATH`.
 bool RemoveByAnotherProgram(const QString& path);
+
+// SQLite's own shell, which tools/install-deps installs; empty when it is not there.
+QString SqliteShell();
+// SQLite's shell opens the database at `path`, runs `sql` and closes it again, as another
+// program that uses the database does: what it printed, trimmed.
+QString InSqliteShell(const QString& path, const QString& sql);

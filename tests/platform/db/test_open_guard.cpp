@@ -41,19 +41,7 @@ using namespace db;
 
 namespace {
 
-QString shellProgram() { return QStandardPaths::findExecutable(QStringLiteral("sqlite3")); }
-
 QString connectionString(const QString& path) { return QStringLiteral("Provider=SQLite;Data Source=") + path; }
-
-// Another program that opens the file, runs one statement and closes it again; what it printed.
-QString runShell(const QString& path, const QString& sql)
-{
-    QProcess shell;
-    shell.start(shellProgram(), {path, sql});
-    if (!shell.waitForFinished(30000))
-        return QStringLiteral("(the shell did not finish)");
-    return QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError()).trimmed();
-}
 
 // What a name leads to, without opening it: whether it is there, and which file it is.
 struct Seen {
@@ -260,7 +248,7 @@ private:
     QString folder() const { return QFileInfo(m_database).absolutePath(); }
 
 private slots:
-    void initTestCase() { QVERIFY2(!shellProgram().isEmpty(), "the sqlite3 shell is not installed"); }
+    void initTestCase() { QVERIFY2(!SqliteShell().isEmpty(), "the sqlite3 shell is not installed"); }
 
     // Each test has its database open in a folder of its own, with a row written through its
     // "-wal".
@@ -341,10 +329,10 @@ private slots:
         for (qsizetype i = 0; i < names.size(); ++i)
             QVERIFY2(seen(names[i]) == before[i], qPrintable(names[i] + QStringLiteral(" changed")));
 
-        QCOMPARE(runShell(m_database, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("1"));
+        QCOMPARE(InSqliteShell(m_database, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("1"));
         QVERIFY(QFile::exists(m_database + QStringLiteral("-wal")));
         QVERIFY(m_conn.exec(QStringLiteral("INSERT INTO t VALUES (2)")).ok());
-        QCOMPARE(runShell(m_database, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("2"));
+        QCOMPARE(InSqliteShell(m_database, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("2"));
         m_conn.close();
         QVERIFY(!QFile::exists(m_database + QStringLiteral("-wal")));
         QVERIFY(!QFile::exists(m_database + QStringLiteral("-shm")));
@@ -399,9 +387,9 @@ private slots:
         } else if (!existed) {
             QFile::remove(path);
         }
-        QCOMPARE(runShell(real, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("1"));
+        QCOMPARE(InSqliteShell(real, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("1"));
         QVERIFY(c.exec(QStringLiteral("INSERT INTO t VALUES (2)")).ok());
-        QCOMPARE(runShell(real, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("2"));
+        QCOMPARE(InSqliteShell(real, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("2"));
         c.close();
         QVERIFY(!QFile::exists(real + QStringLiteral("-wal")));
     }
@@ -473,7 +461,7 @@ private slots:
         }
         QVERIFY(foreignFile.open(QIODevice::ReadOnly));
         QCOMPARE(foreignFile.readAll(), foreignBefore);
-        QCOMPARE(runShell(foreign, QStringLiteral("SELECT COUNT(*) FROM 账目")), QStringLiteral("1"));
+        QCOMPARE(InSqliteShell(foreign, QStringLiteral("SELECT COUNT(*) FROM 账目")), QStringLiteral("1"));
     }
 
     // An open through a link whose target is not there yet creates the target: a link to the

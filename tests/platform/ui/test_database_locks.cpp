@@ -4,6 +4,7 @@
 // next statement wait again; windows activated meanwhile run their handlers after the wait; and
 // a file held at opening is checked all the same. The other program is SQLite's own shell.
 
+#include "another_program.h"
 #include "platform/db/connection.h"
 #include "platform/forms/form.h"
 #include "platform/forms/place.h"
@@ -46,7 +47,7 @@ using namespace db;
 
 namespace {
 
-QString shellProgram() { return QStandardPaths::findExecutable(QStringLiteral("sqlite3")); }
+QString shellProgram() { return SqliteShell(); }
 
 QString connectionString(const QString& path) { return QStringLiteral("Provider=SQLite;Data Source=") + path; }
 
@@ -57,15 +58,7 @@ bool createWithTable(Connection& c, const QString& path)
         && c.exec(QStringLiteral("CREATE TABLE t (a)")).ok();
 }
 
-// Another program that opens the file, runs one statement and closes it again; what it printed.
-QString runShell(const QString& path, const QString& sql)
-{
-    QProcess shell;
-    shell.start(shellProgram(), {path, sql});
-    if (!shell.waitForFinished(30000))
-        return QStringLiteral("(the shell did not finish)");
-    return QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError()).trimmed();
-}
+QString runShell(const QString& path, const QString& sql) { return InSqliteShell(path, sql); }
 
 // Creates the database at `path` with table t holding one row, written through the "-wal".
 bool createWithOneRow(Connection& c, const QString& path)
