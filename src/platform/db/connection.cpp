@@ -783,6 +783,10 @@ Status Connection::execOne(const QString& sql, const QVariantList& params)
 Status Connection::hold(const QString& table, const QString& column, const QString& keyColumn, const QVariant& key,
                         HoldRows rows)
 {
+    // execOne would otherwise run it in a transaction of its own, committed at once.
+    if (!inTransaction())
+        return Error{Error::kHoldOutsideTransaction,
+                     QStringLiteral("锁定上级记录须在写入下级记录的同一事务中进行；没有保存。")};
     const QString quotedColumn = Dialect::quote(column);
     const QString sql = QStringLiteral("UPDATE %1 SET %2 = %2 WHERE %3 = ?")
                             .arg(Dialect::quote(table), quotedColumn, Dialect::quote(keyColumn));

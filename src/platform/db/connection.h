@@ -130,7 +130,9 @@ public:
     // For a write under a row the user chose. It is an update that sets `column` to itself: a
     // write rather than a read, because on SQL Server a read holds no lock and another user's
     // delete could still come between it and the rows written under the held ones. The table
-    // and column names come from the program, never from input; the key is bound.
+    // and column names come from the program, never from input; the key is bound. Outside a
+    // transaction it sends nothing and fails with Error::kHoldOutsideTransaction: a hold that
+    // commits alone keeps nothing, and the write under it would look safe without being so.
     Status hold(const QString& table, const QString& column, const QString& keyColumn, const QVariant& key,
                 HoldRows rows = HoldRows::One);
     // Inserts one row and returns the identity the database gave it (0 when the back end

@@ -30,6 +30,9 @@ struct Error {
     static constexpr int kRowNotFound = -2147217864; // 0x80040E38, the "row cannot be located" of the suite's programs
     // A write meant for one row would have changed several; nothing was written.
     static constexpr int kTooManyRows = -2147217887; // 0x80040E21
+    // A hold (Connection::hold) asked for outside a transaction: it would end at once and keep
+    // nothing from going; nothing was written.
+    static constexpr int kHoldOutsideTransaction = -2147168242; // 0x8004D00E, "no transaction"
 
     // The text shown where a dialog has no message of its own for a row that has gone.
     static QString rowGoneText();

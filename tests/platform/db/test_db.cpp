@@ -700,6 +700,54 @@ private slots:
                  expectedError == 0 ? QStringList({"1", "2", "3", "9"}) : QStringList({"1", "2", "3"}));
     }
 
+    // A hold outside the caller's transaction would commit alone and keep nothing: it is refused
+    // before it reaches the database, and the same hold inside a transaction writes and keeps.
+    void holdNeedsTheCallersTransaction_data()
+    {
+        QTest::addColumn<bool>("exactlyOne");
+        QTest::newRow("one row") << true;
+        QTest::newRow("some rows") << false;
+    }
+
+    void holdNeedsTheCallersTransaction()
+    {
+        QFETCH(bool, exactlyOne);
+        const Connection::HoldRows rows = exactlyOne ? Connection::HoldRows::One : Connection::HoldRows::Some;
+        QVERIFY(m_conn->exec(QStringLiteral("INSERT INTO 人员 (工号, 姓名) VALUES ('1', '甲')")).ok());
+        // Every update that reaches the table leaves a line, the hold's own update of a column
+        // to itself included.
+        QVERIFY(m_conn->exec(QStringLiteral("CREATE TABLE 改动 (工号 TEXT)")).ok());
+        QVERIFY(m_conn
+                    ->exec(QStringLiteral("CREATE TRIGGER 记改动 AFTER UPDATE ON 人员 "
+                                          "BEGIN INSERT INTO 改动 (工号) VALUES (new.工号); END"))
+                    .ok());
+        const auto hold = [&](const QString& name) {
+            return m_conn->hold(QStringLiteral("人员"), QStringLiteral("姓名"), QStringLiteral("姓名"), name, rows);
+        };
+
+        // A row there or gone: refused alike, since nothing was asked of the database.
+        for (const QString& name : {QStringLiteral("甲"), QStringLiteral("丁")}) {
+            const qint64 sentBefore = m_conn->statementCount();
+            const Status alone = hold(name);
+            QVERIFY(!alone.ok());
+            QCOMPARE(alone.error().number, Error::kHoldOutsideTransaction);
+            QVERIFY(!alone.error().isRowNotFound());
+            QVERIFY(alone.error().description.contains(QStringLiteral("事务")));
+            QCOMPARE(m_conn->statementCount(), sentBefore);
+            QVERIFY(!m_conn->inTransaction());
+        }
+        QCOMPARE(column(QStringLiteral("SELECT COUNT(*) FROM 改动")), QStringList{"0"});
+
+        {
+            Transaction tx(*m_conn);
+            QVERIFY(tx.ok());
+            const Status held = hold(QStringLiteral("甲"));
+            QVERIFY2(held.ok(), qPrintable(held ? QString() : held.error().description));
+            QVERIFY(tx.commit().ok());
+        }
+        QCOMPARE(column(QStringLiteral("SELECT 工号 FROM 改动")), QStringList{"1"});
+    }
+
     void transactionGuardRollsBackUnlessCommitted()
     {
         {

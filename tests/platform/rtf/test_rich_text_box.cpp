@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -179,6 +180,43 @@ private slots:
         box.SetSelProtected(false);
         QTest::keyClicks(&box, QStringLiteral("z"));
         QCOMPARE(box.Text(), QStringLiteral("Heading\npasted red z! tail\n"));
+    }
+
+    // What the user copies or cuts is offered as plain text and HTML and nothing else: Qt's own
+    // copy would add an OpenDocument (and Markdown) version, built whenever anything asks.
+    void copiesCarryPlainTextAndHtmlOnly_data()
+    {
+        QTest::addColumn<QKeySequence::StandardKey>("key");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("copy") << QKeySequence::Copy << QStringLiteral("Heading\nplain red LOCKED tail\n");
+        QTest::newRow("cut") << QKeySequence::Cut << QStringLiteral("Heading\n LOCKED tail\n");
+    }
+
+    void copiesCarryPlainTextAndHtmlOnly()
+    {
+        QFETCH(QKeySequence::StandardKey, key);
+        QFETCH(QString, left);
+        RichTextBox box;
+        box.SetTextRTF(kMarkup);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QApplication::clipboard()->clear();
+
+        // Plain and coloured text in another font: formatting that Qt would write out.
+        select(box, kSecond, kLocked - 1);
+        QTest::keySequence(&box, key);
+        QCOMPARE(box.Text(), left);
+
+        // Another program, or a clipboard manager, reads every format offered.
+        const QMimeData* copied = QApplication::clipboard()->mimeData();
+        QVERIFY(copied);
+        QStringList formats = copied->formats();
+        for (const QString& format : std::as_const(formats))
+            QVERIFY2(!copied->data(format).isEmpty(), qPrintable(format));
+        formats.sort();
+        QCOMPARE(formats, (QStringList{QStringLiteral("text/html"), QStringLiteral("text/plain")}));
+        QCOMPARE(copied->text(), QStringLiteral("plain red"));
+        QVERIFY(copied->html().contains(QStringLiteral("red")));
     }
 
     void markupPlainTextAndFiles()

@@ -1,9 +1,15 @@
 #include "platform/vb/dates.h"
 #include "platform/vb/format.h"
 #include "platform/vb/numbers.h"
+#include "platform/vb/picture.h"
 #include "platform/vb/strings.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 
@@ -261,6 +267,65 @@ private slots:
         QCOMPARE(vb::Trim(text), both);
         QCOMPARE(vb::LTrim(text), left);
         QCOMPARE(vb::RTrim(text), right);
+    }
+
+    // Valid pictures of every kind Qt reads: the five raster formats of the suite decode, the
+    // others (text formats among them, and SVG, which opens the files it names) are no picture,
+    // whatever the file is called.
+    void pictureDecoderTakesTheSuitesRasterFormatsOnly_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("decoded"); // empty: refused
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        image.setPixel(0, 1, qRgb(0, 0, 255));
+        const auto written = [&image](const char* format) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter(&buffer, format).write(image);
+            return bytes;
+        };
+        const QSize two(2, 2);
+        QTest::newRow("bmp") << written("bmp") << two;
+        QTest::newRow("png") << written("png") << two;
+        QTest::newRow("jpeg") << written("jpeg") << two;
+        QTest::newRow("ico") << written("ico") << two;
+        // Qt writes no GIF: a one-pixel GIF89a by hand.
+        QTest::newRow("gif") << QByteArray::fromHex("474946383961010001008000000000"
+                                                    "00ffffff2c00000000010001000002"
+                                                    "024401003b")
+                             << QSize(1, 1);
+        QTest::newRow("xpm") << QByteArray("/* XPM */\nstatic char *p[] = {\n\"2 2 2 1\",\n\"a c #FF0000\",\n"
+                                           "\"b c #0000FF\",\n\"ab\",\n\"ba\"};\n")
+                             << QSize();
+        QTest::newRow("xbm") << QByteArray("#define p_width 2\n#define p_height 2\nstatic char p_bits[] = { 0x01, 0x02 };\n")
+                             << QSize();
+        QTest::newRow("pbm text") << QByteArray("P1\n2 2\n1 0\n0 1\n") << QSize();
+        QTest::newRow("pgm") << written("pgm") << QSize();
+        QTest::newRow("ppm") << written("ppm") << QSize();
+        QTest::newRow("svg") << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2\" height=\"2\">"
+                                           "<rect width=\"2\" height=\"2\" fill=\"red\"/></svg>")
+                             << QSize();
+    }
+
+    void pictureDecoderTakesTheSuitesRasterFormatsOnly()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, decoded);
+        if (QByteArrayView(QTest::currentDataTag()) == "svg" && !QImageReader::supportedImageFormats().contains("svg"))
+            QSKIP("Qt's SVG image plugin is not installed");
+        // A picture Qt itself reads, so that a refusal is the decoder's.
+        QVERIFY(!QImage::fromData(bytes).isNull());
+
+        const auto sizeOf = [](const QImage& picture) { return picture.isNull() ? QSize() : picture.size(); };
+        QCOMPARE(sizeOf(DecodePicture(bytes)), decoded);
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("picture.png")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        QCOMPARE(sizeOf(LoadPicture(file.fileName())), decoded);
     }
 
     void halfWidth_data()
