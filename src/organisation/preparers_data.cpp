@@ -14,8 +14,8 @@ namespace {
 // user's removal could still come between it and the department written for the preparer.
 Status holdPreparer(const QString& positionCode)
 {
-    return gConn.execSome(QStringLiteral("UPDATE 岗位信息new SET 非本部门制单 = 1 WHERE 岗位代号 = ? AND 非本部门制单 = 1"),
-                          {positionCode});
+    return gConn.hold(QStringLiteral("岗位信息new"), QStringLiteral("非本部门制单"), QStringLiteral("岗位代号"), positionCode,
+                      db::Connection::HoldRows::Some, 1);
 }
 
 } // namespace

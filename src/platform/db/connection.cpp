@@ -781,16 +781,21 @@ Status Connection::execOne(const QString& sql, const QVariantList& params)
 }
 
 Status Connection::hold(const QString& table, const QString& column, const QString& keyColumn, const QVariant& key,
-                        HoldRows rows)
+                        HoldRows rows, const QVariant& columnIs)
 {
     // execOne would otherwise run it in a transaction of its own, committed at once.
     if (!inTransaction())
         return Error{Error::kHoldOutsideTransaction,
                      QStringLiteral("锁定上级记录须在写入下级记录的同一事务中进行；没有保存。")};
     const QString quotedColumn = Dialect::quote(column);
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 = %2 WHERE %3 = ?")
-                            .arg(Dialect::quote(table), quotedColumn, Dialect::quote(keyColumn));
-    return rows == HoldRows::One ? execOne(sql, {key}) : execSome(sql, {key});
+    QString sql = QStringLiteral("UPDATE %1 SET %2 = %2 WHERE %3 = ?")
+                      .arg(Dialect::quote(table), quotedColumn, Dialect::quote(keyColumn));
+    QVariantList params{key};
+    if (columnIs.isValid()) {
+        sql += QStringLiteral(" AND %1 = ?").arg(quotedColumn);
+        params.append(columnIs);
+    }
+    return rows == HoldRows::One ? execOne(sql, params) : execSome(sql, params);
 }
 
 Result<qint64> Connection::insert(const QString& table, const QStringList& columns, const QVariantList& values)

@@ -133,8 +133,10 @@ public:
     // and column names come from the program, never from input; the key is bound. Outside a
     // transaction it sends nothing and fails with Error::kHoldOutsideTransaction: a hold that
     // commits alone keeps nothing, and the write under it would look safe without being so.
+    // With `columnIs`, only rows whose `column` has that value count (a row that has lost the
+    // mark the write relies on has gone as far as the write is concerned).
     Status hold(const QString& table, const QString& column, const QString& keyColumn, const QVariant& key,
-                HoldRows rows = HoldRows::One);
+                HoldRows rows = HoldRows::One, const QVariant& columnIs = QVariant());
     // Inserts one row and returns the identity the database gave it (0 when the back end
     // reports none).
     Result<qint64> insert(const QString& table, const QStringList& columns, const QVariantList& values);
