@@ -1,0 +1,16 @@
+#pragma once
+// Running a read that could wait for ever or never end (a FIFO's open, a device such as
+// /dev/zero), so that it fails the test instead of hanging it or taking the machine's memory.
+
+#include <QString>
+
+#include <functional>
+
+// Runs `read` on this thread while another thread watches it. True when it returned within ten
+// seconds, having read at most `budget` bytes from files and devices (the count the kernel
+// keeps of this thread's reads). A read still running after the ten seconds is taken to wait in
+// the open of the FIFO `fifo`, which is then let go by opening the FIFO's other end: false comes
+// back once it returns. A read past the budget cannot be stopped before it takes the memory
+// (nor one that still runs ten seconds after the FIFO was let go): it ends the test program at
+// once, saying so. Linux only.
+bool ReadsWithinBounds(const std::function<void()>& read, qint64 budget, const QString& fifo = QString());
