@@ -11,6 +11,7 @@
 
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -52,16 +53,17 @@ bool ReadsWithinBounds(const std::function<void()>& read, qint64 budget, const Q
     std::future<void> done = finished.get_future();
     bool late = false;
     std::thread watchdog([&] {
-        auto deadline = std::chrono::steady_clock::now() + 10s;
+        const auto start = std::chrono::steady_clock::now();
         while (done.wait_for(1ms) != std::future_status::ready) {
             if (const qint64 taken = bytesRead(io) - before; taken > budget)
                 qFatal("A read took %lld bytes, past its budget of %lld: it would not have ended", taken, budget);
-            if (std::chrono::steady_clock::now() < deadline)
+            const auto waited = std::chrono::steady_clock::now() - start;
+            if (waited < 10s)
                 continue;
-            if (late)
+            if (waited > 20s)
                 qFatal("A read was still running twenty seconds on");
             late = true;
-            deadline += 10s;
+            // Each open that waits for a writer is let go: the read may open the FIFO again.
             if (!fifo.isEmpty()) {
                 if (const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
                     writer >= 0)
@@ -83,5 +85,18 @@ bool ReadsWithinBounds(const std::function<void()>& read, qint64 budget, const Q
         read();
     }
     return !late;
+#endif
+}
+
+bool PutFifoOrDeviceLink(const QString& path, const QString& device)
+{
+#ifndef Q_OS_LINUX
+    Q_UNUSED(path);
+    Q_UNUSED(device);
+    return false;
+#else
+    const QByteArray name = QFile::encodeName(path);
+    return device.isEmpty() ? ::mkfifo(name.constData(), 0600) == 0
+                            : ::symlink(QFile::encodeName(device).constData(), name.constData()) == 0;
 #endif
 }

@@ -1,9 +1,10 @@
 // The reader of whole files named from outside: only a regular file within the caller's limit is
 // read; a FIFO, a device, a folder and a missing file are told apart without waiting, and never
-// more than one byte past the limit is taken from anything.
+// more than one byte past the limit is taken from anything. The picture loader reads through it.
 
 #include "bounded_read.h"
 
+#include "platform/vb/picture.h"
 #include "platform/vb/whole_file.h"
 
 #include <QBuffer>
@@ -117,6 +118,31 @@ private slots:
         QVERIFY(ReadsWithinBounds([&] { read = vb::ReadWholeStream(stream, limit); }, limit + 1 + 65536));
         QCOMPARE(read.failure, failure);
         QCOMPARE(read.bytes, failure == Failure::None ? QByteArray("photo") : QByteArray());
+    }
+
+    void picturesThatAreNoFilesAreNoPictures_data()
+    {
+        QTest::addColumn<QString>("device"); // the picture is a link to it; empty: a FIFO; "-": a PNG
+        QTest::newRow("a picture") << "-";
+        QTest::newRow("FIFO") << "";
+        QTest::newRow("link to /dev/zero") << "/dev/zero";
+    }
+    void picturesThatAreNoFilesAreNoPictures()
+    {
+        QFETCH(QString, device);
+        QTemporaryDir dir;
+        const QString named = dir.filePath("picture.png");
+        if (device == "-") {
+            QImage picture(3, 2, QImage::Format_RGB32);
+            picture.fill(Qt::green);
+            QVERIFY(picture.save(named));
+        } else {
+            QVERIFY(PutFifoOrDeviceLink(named, device));
+        }
+        QImage loaded;
+        QVERIFY2(ReadsWithinBounds([&] { loaded = LoadPicture(named); }, 16 * 1024 * 1024, named),
+                 "the picture was still being read after ten seconds");
+        QCOMPARE(loaded.size(), device == "-" ? QSize(3, 2) : QSize(0, 0));
     }
 };
 
