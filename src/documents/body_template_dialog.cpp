@@ -8,6 +8,7 @@
 #include "platform/rtf/rich_text_box.h"
 #include "platform/ui/seams.h"
 #include "platform/vb/numbers.h"
+#include "platform/vb/whole_file.h"
 #include "platform/widgets/events.h"
 #include "shell/data_procedures.h"
 #include "shell/program_info.h"
@@ -639,9 +640,32 @@ void frmXZ文件模板设置::Command8_Click()
             return;
         }
     }
-    QFile file(sourcePath);
-    if (!file.copy(*target))
-        ReportFailure(db::Error{db::Error::kDriverFailure, file.errorString()});
+    // The picture a page names is read as any outside file is: it may be a FIFO or a link to a
+    // device by now. A page's picture has a few MB, a scan kept as a BMP some tens.
+    constexpr qint64 pagePictureLimit = 64 * 1024 * 1024;
+    const vb::WholeFile picture = vb::ReadWholeFile(sourcePath, pagePictureLimit);
+    if (picture.failure == vb::WholeFile::Failure::NotRegular) {
+        ui::MsgBox(QStringLiteral("所选图片路径及文件名有误"));
+        return;
+    }
+    if (!picture) {
+        const QString problem = picture.failure == vb::WholeFile::Failure::TooLarge
+                                  ? QStringLiteral("“%1”%2").arg(sourcePath, picture.problem)
+                                  : picture.problem;
+        ReportFailure(db::Error{db::Error::kDriverFailure, problem});
+        return;
+    }
+    // Made new, as a copy would be: a file that appeared there meanwhile is not overwritten.
+    QFile copy(*target);
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        ReportFailure(db::Error{db::Error::kDriverFailure, copy.errorString()});
+        return;
+    }
+    if (copy.write(picture.bytes) != picture.bytes.size() || !copy.flush()) {
+        const QString error = copy.errorString();
+        copy.remove();
+        ReportFailure(db::Error{db::Error::kDriverFailure, error});
+    }
 }
 
 // ----- layout -----------------------------------------------------------------------------------

@@ -3,12 +3,11 @@
 #include "documents/documents_ui.h"
 #include "platform/db/database_file.h"
 #include "platform/vb/picture.h"
+#include "platform/vb/whole_file.h"
 #include "shell/data_procedures.h"
 #include "shell/program_info.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 namespace {
 
@@ -19,11 +18,10 @@ bool holdsAlready(const QString& file, const QByteArray& picture)
     // Refused before it is read; SaveFieldToFile then refuses it too and says so.
     if (!db::DatabaseFileRefusal(file).isEmpty())
         return false;
-    const QFileInfo info(file);
-    if (!info.isFile() || info.size() != picture.size())
-        return false;
-    QFile cached(file);
-    return cached.open(QIODevice::ReadOnly) && cached.readAll() == picture;
+    // Another program may have put a FIFO or a link to a device in the working folder: read no
+    // further than the picture, and only from a regular file.
+    const vb::WholeFile cached = vb::ReadWholeFile(file, picture.size());
+    return cached && cached.bytes == picture;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/forms/place.h"
 #include "platform/ui/seams.h"
 #include "platform/vb/code_page.h"
+#include "platform/vb/whole_file.h"
 #include "platform/widgets/combos.h"
 #include "platform/widgets/events.h"
 #include "platform/widgets/lists.h"
@@ -13,7 +14,6 @@
 #include "shell/program_info.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -232,11 +232,13 @@ void OfficeSettingsPanels::fillFolderBoxes()
 {
     const QString path = FolderFilePath(NameOfItem(m_host.officeText()));
     QStringList lines;
-    // A file that cannot be read, or is refused, shows empty boxes, as a missing one does.
+    // A file that cannot be read, or is refused, shows empty boxes, as a missing one does. The
+    // file holds four folders, some hundred bytes; other programs of the suite write it, and
+    // what is no regular file or runs past a mebibyte is none of theirs.
     if (!path.isEmpty() && db::DatabaseFileRefusal(path).isEmpty()) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            lines = vb::DecodeCodePage(file.readAll(), 936).split(QStringLiteral("\r\n"));
+        constexpr qint64 folderFileLimit = 1024 * 1024;
+        if (const vb::WholeFile read = vb::ReadWholeFile(path, folderFileLimit))
+            lines = vb::DecodeCodePage(read.bytes, 936).split(QStringLiteral("\r\n"));
     }
     for (int i = 0; i < 4; ++i)
         Text2[size_t(i)]->SetText(lines.value(i));

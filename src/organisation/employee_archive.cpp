@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/ui/seams.h"
+#include "platform/vb/whole_file.h"
 #include "shell/shared_connection.h"
 
 #include <QDateTime>
@@ -91,7 +92,12 @@ std::optional<db::Rows> cmdlYGDA::GetGYDAInfo(qint64 ID)
 
 bool cmdlYGDA::InsertYGZP(const QString& 工号, QIODevice& photo)
 {
-    const QByteArray bytes = photo.readAll();
+    // A photo has some hundred KB, a scan a few MB. The stream may be a device that never ends.
+    constexpr qint64 photoLimit = 64 * 1024 * 1024;
+    const vb::WholeFile read = vb::ReadWholeStream(photo, photoLimit);
+    if (!read)
+        return reported(db::Error{db::Error::kDriverFailure, QStringLiteral("照片%1，没有保存。").arg(read.problem)});
+    const QByteArray& bytes = read.bytes;
     db::Transaction transaction(gConn);
     if (!transaction)
         return reported(transaction.status().error());

@@ -43,7 +43,8 @@ public:
     std::optional<db::Rows> GetGYDAInfo(qint64 ID);
 
     // Replaces the employee's photos by one holding everything the stream has from its current
-    // position on. The stream stays the caller's.
+    // position on. The stream stays the caller's. A stream of more than 64 MB is no photo: the
+    // photos stay and it says so.
     bool InsertYGZP(const QString& 工号, QIODevice& photo);
     bool DeleteYGZP(const QString& 工号);
     // The employee's photos, or every photo for an empty number, by ID. nullopt on failure

@@ -2,6 +2,7 @@
 
 #include "platform/db/database_file.h"
 #include "platform/ui/seams.h"
+#include "platform/vb/whole_file.h"
 #include "shell/session.h"
 #include "shell/shared_connection.h"
 
@@ -16,6 +17,10 @@ namespace {
 
 // Values shorter than this are taken for an empty field rather than a file.
 constexpr qsizetype kShortestStoredFile = 8;
+// A file kept in a byte column (a document's attachment, a template, a seal's picture) is an
+// office file or a scan of a few MB. It is held in memory and sent in one statement, so a file
+// past this is not taken.
+constexpr qint64 kLargestStoredFile = 64 * 1024 * 1024;
 
 bool reportRead(const QString& description)
 {
@@ -45,16 +50,19 @@ bool SaveFileToField(QVariant& field, const QString& fileName)
         return reportRead(QStringLiteral("“%1”是文件夹，不是文件。").arg(fileName));
     if (const QString refused = db::DatabaseFileRefusal(fileName); !refused.isEmpty())
         return reportRead(refused);
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return reportRead(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return reportRead(file.errorString());
+    const vb::WholeFile read = vb::ReadWholeFile(fileName, kLargestStoredFile);
+    switch (read.failure) {
+    case vb::WholeFile::Failure::None: break;
+    case vb::WholeFile::Failure::NotRegular:
+    case vb::WholeFile::Failure::TooLarge:
+        return reportRead(QStringLiteral("文件“%1”%2，没有读取。").arg(fileName, read.problem));
+    case vb::WholeFile::Failure::Missing:
+    case vb::WholeFile::Failure::Unreadable: return reportRead(read.problem);
+    }
     // An empty file would leave the caller's row without the content it means to store.
-    if (bytes.isEmpty())
+    if (read.bytes.isEmpty())
         return reportRead(QStringLiteral("文件“%1”是空文件，没有内容可以保存。").arg(fileName));
-    field = bytes;
+    field = read.bytes;
     return true;
 }
 
@@ -69,8 +77,8 @@ bool SaveFieldToFile(const QVariant& field, const QString& fileName)
         return reportWrite(refused);
     // A copy written before with these very bytes stays: replacing a file costs the disk a
     // flush on some file systems, and dialogs write their copies again on every opening.
-    if (QFile existing(fileName);
-        existing.size() == bytes.size() && existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
+    // Read no further than these bytes: the name may lead anywhere by now (a FIFO, a device).
+    if (const vb::WholeFile existing = vb::ReadWholeFile(fileName, bytes.size()); existing && existing.bytes == bytes)
         return true;
     // Written beside the target and renamed over it only when complete. The files are working
     // copies of what the database keeps, so they are not forced to the disk: a dialog that

@@ -9,9 +9,10 @@
 #include <QVariant>
 
 // Reads the whole file into `field` (the value the caller then writes to its byte column).
-// Returns true when the field holds the file's bytes. A missing or unreadable file, and an
-// empty file, leave the field as it was and return false after a message (information icon,
-// title "写图像数据出错!"), so the caller does not save its row.
+// Returns true when the field holds the file's bytes. A missing or unreadable file, one that
+// is no regular file (a folder, a FIFO, a device) or is larger than 64 MB, and an empty file,
+// leave the field as it was and return false after a message (information icon, title
+// "写图像数据出错!"), so the caller does not save its row.
 bool SaveFileToField(QVariant& field, const QString& fileName);
 
 // Writes the bytes of a byte column's value to the file, replacing a file of that name (a file

@@ -1,8 +1,8 @@
 #include "shell/settings_store.h"
 
 #include "platform/db/database_file.h"
+#include "platform/vb/whole_file.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QStandardPaths>
@@ -13,11 +13,6 @@
 
 #ifdef Q_OS_WIN
 #include <QSettings>
-#else
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 namespace {
@@ -80,47 +75,20 @@ struct StoreFile {
     QString problem; // why a file that is there was not read; empty when it was read or is missing
 };
 
-// The store's bytes, read without ever waiting: the name may lead to a FIFO, whose open would
-// wait for a writer, or to a device such as /dev/zero, which never ends. Opened without blocking
-// first, then the descriptor itself is examined (the name could be replaced between a look at
-// it and the open), and only a regular file within the limit is read.
+// The store's bytes, read without ever waiting: the name may lead to a FIFO or a device.
 StoreFile readStoreFile(const QString& file)
 {
-    const auto unreadable = [&file](int error) {
-        return StoreFile{{}, QStringLiteral("数据库设置文件“%1”无法读取：%2。").arg(file, qt_error_string(error))};
-    };
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? StoreFile{} : unreadable(errno);
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat status {};
-    if (::fstat(fd, &status) != 0)
-        return unreadable(errno);
-    if (!S_ISREG(status.st_mode))
+    vb::WholeFile read = vb::ReadWholeFile(file, kStoreLimit);
+    switch (read.failure) {
+    case vb::WholeFile::Failure::None: return StoreFile{std::move(read.bytes), {}};
+    case vb::WholeFile::Failure::Missing: return StoreFile{};
+    case vb::WholeFile::Failure::NotRegular:
         return StoreFile{{}, QStringLiteral("数据库设置文件“%1”不是普通文件，没有读取。").arg(file)};
-    const QString tooLarge = QStringLiteral("数据库设置文件“%1”太大（超过 1 MB），没有读取。").arg(file);
-    if (status.st_size > kStoreLimit)
-        return StoreFile{{}, tooLarge};
-    // One byte past the limit tells a file that grew since fstat from one that fits.
-    QByteArray bytes(kStoreLimit + 1, Qt::Uninitialized);
-    qint64 got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return unreadable(errno);
-        if (n == 0)
-            break;
-        got += n;
+    case vb::WholeFile::Failure::TooLarge:
+        return StoreFile{{}, QStringLiteral("数据库设置文件“%1”太大（超过 1 MB），没有读取。").arg(file)};
+    case vb::WholeFile::Failure::Unreadable: break;
     }
-    if (got > kStoreLimit)
-        return StoreFile{{}, tooLarge};
-    bytes.truncate(got);
-    return StoreFile{bytes, {}};
+    return StoreFile{{}, QStringLiteral("数据库设置文件“%1”无法读取：%2。").arg(file, read.problem)};
 }
 #endif
 

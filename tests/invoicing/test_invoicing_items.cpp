@@ -1,8 +1,9 @@
 // The invoicing items of an office: what each load shows, the cell editor's walk, saving and
 // copying to other offices (each all or nothing); the office's export numbering and its folder
-// file in the per-user data folder.
+// file in the per-user data folder, left unread when it is a FIFO or a device.
 
 #include "another_program.h"
+#include "bounded_read.h"
 #include "dialog_kit.h"
 #include "grid_clicks.h"
 #include "invoicing_tables.h"
@@ -436,6 +437,47 @@ private slots:
         chooseOffice(*f, 0);
         QCOMPARE(f->Text2[0]->Text(), exports);
         QCOMPARE(f->Text2[2]->Text(), backup);
+    }
+
+    // An office's folder file that another program made a FIFO or a link to a device shows
+    // empty boxes at once, as a missing one does.
+    void folderFilesThatAreNoFilesShowEmptyBoxes_data()
+    {
+        QTest::addColumn<QString>("device"); // the file is a link to it; empty: a FIFO
+        QTest::newRow("FIFO") << "";
+        QTest::newRow("link to /dev/zero") << "/dev/zero";
+    }
+    void folderFilesThatAreNoFilesShowEmptyBoxes()
+    {
+        QFETCH(QString, device);
+        TestDatabase db(InvoicingTestTables());
+        QVERIFY(db.ok() && writeFixture(db));
+        QVERIFY(QDir().mkpath(UserDataFolder()));
+        const QString file = QDir(UserDataFolder()).filePath("一处.Cfg");
+        const QString other = QDir(UserDataFolder()).filePath("二处.Cfg");
+        struct Removed {
+            QStringList paths;
+            ~Removed()
+            {
+                for (const QString& path : paths)
+                    QFile::remove(path);
+            }
+        } removed{{file, other}};
+        QFile::remove(file);
+        QVERIFY(PutFifoOrDeviceLink(file, device));
+        {
+            QFile written(other);
+            QVERIFY(written.open(QIODevice::WriteOnly)
+                    && written.write(*vb::EncodeGbk(u"D:\\导出\r\n\r\nD:\\备份\r\n")) > 0);
+        }
+        ScriptedUi ui;
+        OpenDialog<F> f;
+        chooseOffice(*f, 1);
+        QCOMPARE(f->Text2[0]->Text(), QStringLiteral("D:\\导出"));
+        QVERIFY2(ReadsWithinBounds([&] { chooseOffice(*f, 0); }, 16 * 1024 * 1024, file),
+                 "the folder file was still being read after ten seconds");
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(f->Text2[size_t(i)]->Text(), QString());
     }
 
     // An office's folder file that is the database (a link to it here) is neither read when

@@ -1,7 +1,8 @@
 // The employee-archive data class against a small archive: history rows filled and emptied for
 // the chosen employee only, edit-list entries, employees and photos read back, and a photo
-// replacement that keeps the old photo when it fails.
+// replacement that keeps the old photo when it fails or its stream never ends.
 
+#include "bounded_read.h"
 #include "organisation_tables.h"
 #include "scripted_ui.h"
 #include "test_database.h"
@@ -9,6 +10,7 @@
 #include "organisation/employee_archive.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QTest>
 
 class TestEmployeeArchive : public QObject {
@@ -133,6 +135,27 @@ private slots:
 
         QVERIFY(archive.DeleteYGZP("9"));
         QCOMPARE(db.rows("SELECT 工号 FROM 员工照片"), QStringList{"10"});
+    }
+
+    // A stream that never ends (a device) is no photo: taken no further than the largest photo,
+    // it is refused and the employee's photo stays.
+    void aStreamThatNeverEndsIsNoPhoto()
+    {
+        TestDatabase db(OrganisationTestTables());
+        QVERIFY(db.ok() && writeFixture(db));
+        QVERIFY(db.insert("员工照片", {"工号", "照片"}, {"9", QByteArray("old")}));
+        ScriptedUi ui;
+        cmdlYGDA archive;
+        QFile endless(QStringLiteral("/dev/zero"));
+        QVERIFY(endless.open(QIODevice::ReadOnly));
+        ui.expect(QStringLiteral("照片太大（超过 64 MB），没有保存。"), ui::vbOK, QStringLiteral("枢衡"),
+                  ui::vbInformation);
+        bool inserted = true;
+        QVERIFY(ReadsWithinBounds([&] { inserted = archive.InsertYGZP("9", endless); }, 65 * 1024 * 1024));
+        QVERIFY(!inserted);
+        const std::optional<db::Rows> photos = archive.GetGYZPInfo("9");
+        QVERIFY(photos && photos->size() == 1);
+        QCOMPARE(photos->first().bytes("照片"), QByteArray("old"));
     }
 
     void reportsFailures()

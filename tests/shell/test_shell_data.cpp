@@ -3,6 +3,7 @@
 // columns, the privilege-group tests and the project-management flag.
 
 #include "another_program.h"
+#include "bounded_read.h"
 #include "scripted_ui.h"
 #include "test_database.h"
 
@@ -438,20 +439,34 @@ private slots:
         QVERIFY(!QFile::exists(target));
     }
 
+    void unreadableOrEmptyFileIsNotStored_data()
+    {
+        QTest::addColumn<QString>("kind");    // "missing", "empty", "FIFO", or the device the file is a link to
+        QTest::addColumn<QString>("message"); // %1: the file's path
+        const QString notRegular = QStringLiteral("文件“%1”不是普通文件，没有读取。");
+        QTest::newRow("missing") << "missing" << QStringLiteral("No such file or directory");
+        QTest::newRow("empty") << "empty" << QStringLiteral("文件“%1”是空文件，没有内容可以保存。");
+        QTest::newRow("FIFO") << "FIFO" << notRegular;
+        QTest::newRow("link to /dev/zero") << "/dev/zero" << notRegular;
+    }
     void unreadableOrEmptyFileIsNotStored()
     {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QString path = m_files.filePath(QStringLiteral("unstored.bin"));
+        QFile::remove(path);
+        if (kind == "empty")
+            path = writeFile(QFileInfo(path).fileName(), QByteArray());
+        else if (kind != "missing")
+            QVERIFY(PutFifoOrDeviceLink(path, kind == "FIFO" ? QString() : kind));
         ScriptedUi ui;
         QVariant field = QByteArray("earlier content");
-        const QString missing = m_files.filePath("no-such-file.bin");
-        ui.expect(QStringLiteral("No such file or directory"), ui::vbOK, QStringLiteral("写图像数据出错!"),
+        ui.expect(message.contains("%1") ? message.arg(path) : message, ui::vbOK, QStringLiteral("写图像数据出错!"),
                   ui::vbOKOnly | ui::vbInformation);
-        QVERIFY(!SaveFileToField(field, missing));
-        QCOMPARE(field.toByteArray(), QByteArray("earlier content"));
-
-        const QString empty = writeFile("empty.bin", QByteArray());
-        ui.expect(QStringLiteral("文件“%1”是空文件，没有内容可以保存。").arg(empty), ui::vbOK,
-                  QStringLiteral("写图像数据出错!"), ui::vbOKOnly | ui::vbInformation);
-        QVERIFY(!SaveFileToField(field, empty));
+        bool stored = true;
+        QVERIFY2(ReadsWithinBounds([&] { stored = SaveFileToField(field, path); }, 16 * 1024 * 1024, path),
+                 "the file was still being read after ten seconds");
+        QVERIFY(!stored);
         QCOMPARE(field.toByteArray(), QByteArray("earlier content"));
     }
 

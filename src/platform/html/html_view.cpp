@@ -4,19 +4,30 @@
 #include "platform/vb/code_page.h"
 #include "platform/vb/picture.h"
 #include "platform/vb/rich_text_copy.h"
+#include "platform/vb/whole_file.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
-#include <QHelpEvent>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QToolTip>
-#include <QFile>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QImage>
+#include <QScrollBar>
 #include <QStringDecoder>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QToolTip>
 #include <QUrl>
+
+namespace {
+
+// A template page is markup of some KB, a few MB where it carries its pictures inline as "data:"
+// URLs; past this it is not a page the templates hold.
+constexpr qint64 kPageLimit = 32 * 1024 * 1024;
+// A picture a page shows (a seal, a letterhead) or its style sheet: a scan kept as an
+// uncompressed BMP runs to some tens of MB.
+constexpr qint64 kResourceLimit = 64 * 1024 * 1024;
+
+} // namespace
 
 namespace html {
 
@@ -166,14 +177,11 @@ bool HtmlView::Navigate(const QString& location)
     const QString path = url.isLocalFile() ? url.toLocalFile() : location;
     if (!db::DatabaseFileRefusal(path).isEmpty())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    const vb::WholeFile read = vb::ReadWholeFile(path, kPageLimit);
+    if (!read)
         return false;
     m_path = QFileInfo(path).absoluteFilePath();
-    m_source = html::DecodeHtml(bytes);
+    m_source = html::DecodeHtml(read.bytes);
     document()->setBaseUrl(QUrl::fromLocalFile(QFileInfo(m_path).absolutePath() + u'/'));
     setHtml(m_source);
     return true;
@@ -198,13 +206,10 @@ std::optional<QByteArray> HtmlView::readResource(const QUrl& name) const
                                                            : QFileInfo(m_path).absoluteDir().filePath(reference);
     if (!db::DatabaseFileRefusal(path).isEmpty())
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    vb::WholeFile read = vb::ReadWholeFile(path, kResourceLimit);
+    if (!read)
         return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    return std::move(read.bytes);
 }
 
 QVariant HtmlView::loadResource(int type, const QUrl& name)

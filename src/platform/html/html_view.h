@@ -17,7 +17,8 @@ public:
     explicit HtmlView(QWidget* parent = nullptr);
 
     // Shows the file at `location` (a path or a file: URL), or nothing for "about:blank". A file
-    // that cannot be read shows nothing; false then.
+    // that cannot be read shows nothing; false then. So does one that is no regular file (a
+    // FIFO, a device) or is larger than any template page, which is never read.
     bool Navigate(const QString& location);
     // The path of the shown file; empty for "about:blank".
     QString LocationPath() const { return m_path; }

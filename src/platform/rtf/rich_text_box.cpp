@@ -3,10 +3,10 @@
 #include "platform/db/database_file.h"
 #include "platform/rtf/text_document.h"
 #include "platform/vb/rich_text_copy.h"
+#include "platform/vb/whole_file.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -18,6 +18,10 @@
 namespace {
 
 bool LooksLikeRtf(const QByteArray& bytes) { return bytes.trimmed().startsWith("{\\rtf"); }
+
+// A document template is text of some KB; the pictures it carries are written out in hex, twice
+// their size, so a template with a few scanned pictures runs to some tens of MB.
+constexpr qint64 kRtfFileLimit = 64 * 1024 * 1024;
 
 } // namespace
 
@@ -56,13 +60,10 @@ bool RichTextBox::LoadFile(const QString& path)
 {
     if (!db::DatabaseFileRefusal(path).isEmpty())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const vb::WholeFile read = vb::ReadWholeFile(path, kRtfFileLimit);
+    if (!read || !LooksLikeRtf(read.bytes))
         return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || !LooksLikeRtf(bytes))
-        return false;
-    rtf::ToTextDocument(rtf::Read(bytes), *document());
+    rtf::ToTextDocument(rtf::Read(read.bytes), *document());
     moveCursor(QTextCursor::Start);
     emit SelChange();
     return true;

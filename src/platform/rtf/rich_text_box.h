@@ -30,7 +30,7 @@ public:
     void SetText(const QString& text);
     QString Text() const;
     // Loads an .rtf file, replacing the content. False (content unchanged) when the file cannot
-    // be read or is not RTF.
+    // be read (no regular file, larger than any template) or is not RTF.
     bool LoadFile(const QString& path);
 
     std::optional<bool> SelBold() const;

@@ -1,7 +1,8 @@
 #include "platform/vb/picture.h"
 
+#include "platform/vb/whole_file.h"
+
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 
 #include <algorithm>
@@ -24,8 +25,9 @@ QImage DecodePicture(const QByteArray& bytes)
 
 QImage LoadPicture(const QString& file)
 {
-    QFile picture(file);
-    if (!picture.open(QIODevice::ReadOnly))
-        return {};
-    return DecodePicture(picture.readAll());
+    // A picture of the suite (a seal, a photo, the main window's background) has a few MB; a
+    // scan kept as an uncompressed BMP runs to some tens.
+    constexpr qint64 pictureLimit = 64 * 1024 * 1024;
+    const vb::WholeFile read = vb::ReadWholeFile(file, pictureLimit);
+    return read ? DecodePicture(read.bytes) : QImage();
 }

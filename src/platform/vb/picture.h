@@ -10,5 +10,6 @@
 #include <QString>
 
 QImage DecodePicture(const QByteArray& bytes);
-// VB's LoadPicture. A file that cannot be read is no picture either.
+// VB's LoadPicture. A file that cannot be read is no picture either, nor one that is no regular
+// file (a FIFO, a device) or larger than any picture of the suite: those are never read.
 QImage LoadPicture(const QString& file);

@@ -1,6 +1,7 @@
 #include "platform/xlsx/workbook.h"
 
 #include "platform/db/database_file.h"
+#include "platform/vb/whole_file.h"
 #include "platform/xlsx/writers.h"
 
 #include <QDir>
@@ -44,33 +45,14 @@ QString createTemporary(const QString& folder, const QString& fileName, QString*
     return {};
 }
 
-bool copyContent(const QString& from, const QString& to, QString* error)
+// A workbook a user adds a sheet to holds lists and reports of some MB. It is copied through
+// memory, so this is also the most memory a copy takes.
+constexpr qint64 kWorkbookLimit = 256 * 1024 * 1024;
+
+bool writeContent(const QString& to, const QByteArray& bytes, QString* error)
 {
-    QFile source(from);
     QFile copy(to);
-    if (!source.open(QIODevice::ReadOnly)) {
-        *error = source.errorString();
-        return false;
-    }
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *error = copy.errorString();
-        return false;
-    }
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = source.read(buffer.data(), buffer.size());
-        if (n < 0) {
-            *error = source.errorString();
-            return false;
-        }
-        if (n == 0)
-            break;
-        if (copy.write(buffer.constData(), n) != n) {
-            *error = copy.errorString();
-            return false;
-        }
-    }
-    if (!copy.flush()) {
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate) || copy.write(bytes) != bytes.size() || !copy.flush()) {
         *error = copy.errorString();
         return false;
     }
@@ -128,7 +110,15 @@ WriteResult writeSheet(const QString& path, const Sheet& sheet)
     };
 
     if (exists) {
-        if (!copyContent(target, temporary, &error))
+        // Read through the descriptor that is examined, not by name again: the file looked at
+        // above may have been replaced since by a FIFO, whose open would wait for ever, or a
+        // link to a device that never ends. libzip only ever gets the copy.
+        const vb::WholeFile original = vb::ReadWholeFile(target, kWorkbookLimit);
+        if (original.failure == vb::WholeFile::Failure::NotRegular)
+            return discard(QStringLiteral("“%1”不是普通文件，不能作为工作簿写入。").arg(shown));
+        if (!original)
+            return discard(QStringLiteral("无法复制工作簿“%1”：%2。").arg(shown, original.problem));
+        if (!writeContent(temporary, original.bytes, &error))
             return discard(QStringLiteral("无法复制工作簿“%1”：%2。").arg(shown, error));
         error = detail::editWorkbook(temporary, shown, sheet);
     } else {

@@ -1,5 +1,8 @@
 // The HTML view: the body markup of the shown file as written, the file's text by its
-// declared or guessed encoding, pictures referenced with "\" shown, and "about:blank".
+// declared or guessed encoding, pictures referenced with "\" shown, "about:blank", and pages and
+// pictures that are FIFOs or devices left unread.
+
+#include "bounded_read.h"
 
 #include "platform/html/html_view.h"
 #include "platform/vb/code_page.h"
@@ -147,6 +150,59 @@ private slots:
             QCOMPARE(image.size(), sizes[i]);
             // The blank one is transparent; the data: URL's is the opaque white pixel it holds.
             QCOMPARE(qAlpha(image.pixel(0, 0)), i < 3 ? 255 : 0);
+        }
+    }
+
+    // A page, or a picture or style sheet it names, that is a FIFO or a link to a device is
+    // taken for one that cannot be read, at once: the view neither waits for a FIFO's writer nor
+    // reads what never ends.
+    void pagesAndResourcesThatAreNoFilesAreNotRead_data()
+    {
+        QTest::addColumn<int>("type");       // what the FIFO or link is: a resource of this type, or (-1) the page
+        QTest::addColumn<QString>("device"); // the link's target; empty: a FIFO
+        for (const QString& device : {QString(), QStringLiteral("/dev/zero")}) {
+            const QString what = device.isEmpty() ? QStringLiteral("FIFO") : QStringLiteral("link to ") + device;
+            QTest::addRow("page: %s", qPrintable(what)) << -1 << device;
+            QTest::addRow("picture: %s", qPrintable(what)) << int(QTextDocument::ImageResource) << device;
+            QTest::addRow("style sheet: %s", qPrintable(what)) << int(QTextDocument::StyleSheetResource) << device;
+        }
+    }
+
+    void pagesAndResourcesThatAreNoFilesAreNotRead()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, device);
+        QTemporaryDir dir;
+        const QString named = dir.filePath(QStringLiteral("named"));
+        QVERIFY(PutFifoOrDeviceLink(named, device));
+        const QString page = dir.filePath(QStringLiteral("page.html"));
+        QVERIFY(writeFile(page, "<html><head><link rel=\"stylesheet\" href=\"named\"></head>"
+                                "<body>text<img src=\"named\"></body></html>"));
+        HtmlView view;
+        view.resize(400, 300);
+        bool navigated = false;
+        QVariant loaded;
+        const bool bounded = ReadsWithinBounds(
+            [&] {
+                navigated = view.Navigate(type < 0 ? named : page);
+                if (type >= 0)
+                    loaded = view.loadResource(type, QUrl(QStringLiteral("named")));
+            },
+            16 * 1024 * 1024, named);
+        QVERIFY2(bounded, "the view was still waiting after ten seconds");
+        if (type < 0) {
+            QVERIFY(!navigated);
+            QVERIFY(view.LocationPath().isEmpty());
+            QVERIFY(view.BodyHtml().isEmpty());
+        } else if (type == QTextDocument::ImageResource) {
+            QVERIFY(navigated);
+            QCOMPARE(loaded.userType(), QMetaType::QImage);
+            QCOMPARE(loaded.value<QImage>().size(), QSize(1, 1));
+            QCOMPARE(qAlpha(loaded.value<QImage>().pixel(0, 0)), 0);
+        } else {
+            QVERIFY(navigated);
+            QCOMPARE(loaded.userType(), QMetaType::QString);
+            QCOMPARE(loaded.toString(), QString());
         }
     }
 

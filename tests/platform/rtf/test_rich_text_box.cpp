@@ -1,6 +1,8 @@
 // The rich-text box: the selection's formatting with its mixed ("null") states, the setters,
-// protected text refusing the user's edits and alignment, and markup in and out.
+// protected text refusing the user's edits and alignment, and markup in and out, from files that
+// are FIFOs or devices too.
 
+#include "bounded_read.h"
 #include "mixed_font_tables.h"
 #include "platform/rtf/rich_text_box.h"
 
@@ -253,6 +255,29 @@ private slots:
         QVERIFY(!box.LoadFile(textPath));
         QVERIFY(!box.LoadFile(dir.filePath(QStringLiteral("missing.rtf"))));
         QCOMPARE(box.Text(), QStringLiteral("文件"));
+    }
+
+    // A template file that is a FIFO or a link to a device cannot be loaded, at once, and the
+    // content stays.
+    void templatesThatAreNoFilesAreNotLoaded_data()
+    {
+        QTest::addColumn<QString>("device"); // the file is a link to it; empty: a FIFO
+        QTest::newRow("FIFO") << "";
+        QTest::newRow("link to /dev/zero") << "/dev/zero";
+    }
+    void templatesThatAreNoFilesAreNotLoaded()
+    {
+        QFETCH(QString, device);
+        QTemporaryDir dir;
+        const QString named = dir.filePath(QStringLiteral("t.rtf"));
+        QVERIFY(PutFifoOrDeviceLink(named, device));
+        RichTextBox box;
+        box.SetText(QStringLiteral("kept"));
+        bool loaded = true;
+        QVERIFY2(ReadsWithinBounds([&] { loaded = box.LoadFile(named); }, 16 * 1024 * 1024, named),
+                 "the template was still being read after ten seconds");
+        QVERIFY(!loaded);
+        QCOMPARE(box.Text(), QStringLiteral("kept"));
     }
 
     // A shown box lays a loaded template out once, not after each of its runs: a 1 MB template
