@@ -443,9 +443,7 @@ private slots:
     // empty boxes at once, as a missing one does.
     void folderFilesThatAreNoFilesShowEmptyBoxes_data()
     {
-        QTest::addColumn<QString>("device"); // the file is a link to it; empty: a FIFO
-        QTest::newRow("FIFO") << "";
-        QTest::newRow("link to /dev/zero") << "/dev/zero";
+        AddFifoAndDeviceRows();
     }
     void folderFilesThatAreNoFilesShowEmptyBoxes()
     {

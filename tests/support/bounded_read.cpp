@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QTest>
 #include <QtGlobal>
 
 #include <atomic>
@@ -99,4 +100,11 @@ bool PutFifoOrDeviceLink(const QString& path, const QString& device)
     return device.isEmpty() ? ::mkfifo(name.constData(), 0600) == 0
                             : ::symlink(QFile::encodeName(device).constData(), name.constData()) == 0;
 #endif
+}
+
+void AddFifoAndDeviceRows()
+{
+    QTest::addColumn<QString>("device"); // the name is a link to it; empty: a FIFO
+    QTest::newRow("FIFO") << "";
+    QTest::newRow("link to /dev/zero") << "/dev/zero";
 }

@@ -18,3 +18,7 @@ bool ReadsWithinBounds(const std::function<void()>& read, qint64 budget, const Q
 // Puts at `path` what a name from outside may lead to instead of a file: a FIFO when `device` is
 // empty, else a link to that device (/dev/zero, say). False when it could not.
 bool PutFifoOrDeviceLink(const QString& path, const QString& device);
+
+// The rows of a table test over the names that lead to no file: a column "device" for
+// PutFifoOrDeviceLink, with a FIFO and a link to /dev/zero.
+void AddFifoAndDeviceRows();

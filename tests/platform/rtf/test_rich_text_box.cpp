@@ -261,9 +261,7 @@ private slots:
     // content stays.
     void templatesThatAreNoFilesAreNotLoaded_data()
     {
-        QTest::addColumn<QString>("device"); // the file is a link to it; empty: a FIFO
-        QTest::newRow("FIFO") << "";
-        QTest::newRow("link to /dev/zero") << "/dev/zero";
+        AddFifoAndDeviceRows();
     }
     void templatesThatAreNoFilesAreNotLoaded()
     {
