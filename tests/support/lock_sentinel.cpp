@@ -16,6 +16,71 @@
 
 namespace {
 
+// The identity of a file as /proc/locks writes it ("major:minor:inode"); empty when there is
+// no such file.
+QByteArray LockKey(const QString& path)
+{
+#ifdef Q_OS_LINUX
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    // The device in hex, as /proc/locks writes it.
+    return QByteArray::number(major(status.st_dev), 16).rightJustified(2, '0') + ':'
+         + QByteArray::number(minor(status.st_dev), 16).rightJustified(2, '0') + ':'
+         + QByteArray::number(quint64(status.st_ino));
+#else
+    Q_UNUSED(path);
+    return {};
+#endif
+}
+
+// What a connection in WAL mode lost since its open, or empty when it lost nothing: `path` is
+// the database file as SQLite names it, `fileKey` and `shmKey` the identities the file and its
+// "-shm" had at the open (empty for a "-shm" not there then). Reads /proc/locks and the files'
+// status, and opens neither file.
+QString WhatTheConnectionLost(const QString& path, const QByteArray& fileKey, const QByteArray& shmKey)
+{
+#ifdef Q_OS_LINUX
+    if (fileKey.isEmpty())
+        return {}; // not identified at the open: nothing to tell by
+    const QByteArray file = LockKey(path);
+    if (file.isEmpty())
+        return QStringLiteral("the file is gone from its name (moved or removed)");
+    if (file != fileKey)
+        return QStringLiteral("another file has taken its name (it was moved or replaced)");
+    const QByteArray shm = LockKey(path + QStringLiteral("-shm"));
+    if (shm.isEmpty())
+        return shmKey.isEmpty() ? QString() : QStringLiteral("its \"-shm\" is gone");
+    if (!shmKey.isEmpty() && shm != shmKey)
+        return QStringLiteral("another file has taken the name of its \"-shm\"");
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return {}; // nothing to tell by
+    const QByteArray self = QByteArray::number(qint64(::getpid()));
+    bool fileLocked = false;
+    bool shmLocked = false;
+    // "1: POSIX  ADVISORY  READ 12548 fe:00:10953043 1073741826 1073742335"; a lock waited
+    // for has "->" after the number.
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 8 || fields[1] != "POSIX" || fields[4] != self)
+            continue;
+        fileLocked = fileLocked || fields[5] == file;
+        shmLocked = shmLocked || fields[5] == shm;
+    }
+    if (fileLocked && shmLocked)
+        return {};
+    if (!fileLocked && !shmLocked)
+        return QStringLiteral("it holds no lock on the file nor on its \"-shm\"");
+    return fileLocked ? QStringLiteral("it holds no lock on its \"-shm\"") : QStringLiteral("it holds no lock on the file");
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(fileKey);
+    Q_UNUSED(shmKey);
+    return {};
+#endif
+}
+
 // What each open connection had at its open.
 struct Opened {
     QByteArray fileKey;
@@ -68,63 +133,4 @@ const bool g_installed = (db::SetSqliteFileHooks({&noteAtOpen, &checkAtClose}), 
 extern "C" {
 extern const bool shuheng_lock_sentinel;
 const bool shuheng_lock_sentinel = g_installed;
-}
-
-QByteArray LockKey(const QString& path)
-{
-#ifdef Q_OS_LINUX
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return {};
-    // The device in hex, as /proc/locks writes it.
-    return QByteArray::number(major(status.st_dev), 16).rightJustified(2, '0') + ':'
-         + QByteArray::number(minor(status.st_dev), 16).rightJustified(2, '0') + ':'
-         + QByteArray::number(quint64(status.st_ino));
-#else
-    Q_UNUSED(path);
-    return {};
-#endif
-}
-
-QString WhatTheConnectionLost(const QString& path, const QByteArray& fileKey, const QByteArray& shmKey)
-{
-#ifdef Q_OS_LINUX
-    if (fileKey.isEmpty())
-        return {}; // not identified at the open: nothing to tell by
-    const QByteArray file = LockKey(path);
-    if (file.isEmpty())
-        return QStringLiteral("the file is gone from its name (moved or removed)");
-    if (file != fileKey)
-        return QStringLiteral("another file has taken its name (it was moved or replaced)");
-    const QByteArray shm = LockKey(path + QStringLiteral("-shm"));
-    if (shm.isEmpty())
-        return shmKey.isEmpty() ? QString() : QStringLiteral("its \"-shm\" is gone");
-    if (!shmKey.isEmpty() && shm != shmKey)
-        return QStringLiteral("another file has taken the name of its \"-shm\"");
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly))
-        return {}; // nothing to tell by
-    const QByteArray self = QByteArray::number(qint64(::getpid()));
-    bool fileLocked = false;
-    bool shmLocked = false;
-    // "1: POSIX  ADVISORY  READ 12548 fe:00:10953043 1073741826 1073742335"; a lock waited
-    // for has "->" after the number.
-    for (const QByteArray& line : locks.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 8 || fields[1] != "POSIX" || fields[4] != self)
-            continue;
-        fileLocked = fileLocked || fields[5] == file;
-        shmLocked = shmLocked || fields[5] == shm;
-    }
-    if (fileLocked && shmLocked)
-        return {};
-    if (!fileLocked && !shmLocked)
-        return QStringLiteral("it holds no lock on the file nor on its \"-shm\"");
-    return fileLocked ? QStringLiteral("it holds no lock on its \"-shm\"") : QStringLiteral("it holds no lock on the file");
-#else
-    Q_UNUSED(path);
-    Q_UNUSED(fileKey);
-    Q_UNUSED(shmKey);
-    return {};
-#endif
 }
