@@ -558,13 +558,17 @@ private slots:
     void folderBoxesNamingTheJournalAreRefused_data()
     {
         QTest::addColumn<bool>("throughLink");
-        QTest::newRow("directly") << false;
-        QTest::newRow("through a link to the database's folder") << true;
+        QTest::addColumn<QString>("ending"); // the kernel takes "x/" and "x//" for "x"
+        QTest::newRow("directly") << false << "";
+        QTest::newRow("through a link to the database's folder") << true << "";
+        QTest::newRow("ending in a slash") << false << "/";
+        QTest::newRow("ending in two slashes, through a link") << true << "//";
     }
 
     void folderBoxesNamingTheJournalAreRefused()
     {
         QFETCH(bool, throughLink);
+        QFETCH(QString, ending);
         TestDatabase db(InvoicingTestTables());
         QVERIFY(db.ok() && writeFixture(db));
         QVERIFY(db.exec("CREATE TABLE 标记 (a)") && db.exec("INSERT INTO 标记 VALUES (1)"));
@@ -577,7 +581,7 @@ private slots:
             std::filesystem::create_symlink(QFileInfo(databaseFolder).filesystemAbsoluteFilePath(),
                                             QFileInfo(folder).filesystemFilePath());
         }
-        const QString journal = QDir(folder).filePath(name);
+        const QString journal = QDir(folder).filePath(name) + ending;
         const QString exports = disk.filePath("导出");
         ScriptedUi ui;
         OpenDialog<F> f;

@@ -132,8 +132,9 @@ Error openFailure(const OpenPlan& plan, const QSqlError& sqlError)
 
 // SQLite's own opens and removals of the database and its companions (and the folders its
 // VFS may make for them) go past the open guard (open_guard.h); every other such call in the
-// process is refused. The unix VFS family shares one table of system calls, so this covers
-// every connection, Qt's driver's and ODBC's.
+// process is refused, those beside any SQLite database included. The unix VFS family shares
+// one table of system calls, so this covers every connection, Qt's driver's and the SQLite ODBC
+// driver's; it is done as the program starts, so that a connection opened before ours passes too.
 void letSqlitePassTheGuard()
 {
 #ifndef Q_OS_WIN
@@ -149,6 +150,8 @@ void letSqlitePassTheGuard()
     });
 #endif
 }
+
+[[maybe_unused]] const bool g_sqlitePassesTheGuard = (letSqlitePassTheGuard(), true);
 
 sqlite3* sqliteHandle(const QSqlDatabase& db)
 {
@@ -535,8 +538,7 @@ Status Connection::openPlan(const OpenPlan& plan, FileMode mode, const QStringLi
     // Decimals as numbers on both back ends, so that 12.50 reads as "12.5" everywhere.
     m_db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     m_dialect = Dialect(plan.backend);
-    if (plan.qtDriver == QLatin1String("QSQLITE"))
-        letSqlitePassTheGuard();
+    letSqlitePassTheGuard();
     if (!m_db.open()) {
         const Error error = openFailure(plan, m_db.lastError());
         close();

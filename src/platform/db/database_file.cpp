@@ -71,13 +71,44 @@ bool isOpenDatabaseFile(const QString& path)
 #endif
 }
 
+// The SQLite database whose "-wal", "-shm" or "-journal" `path` names, or empty.
+QString foreignDatabaseOf(const QString& path)
+{
+    if (path.trimmed().isEmpty())
+        return {};
+#ifdef Q_OS_WIN
+    QString name = path;
+    while (name.size() > 1 && (name.endsWith(u'/') || name.endsWith(u'\\')))
+        name.chop(1);
+    for (const char* companion : kCompanions) {
+        const QLatin1String suffix(companion);
+        if (suffix.isEmpty() || name.size() <= suffix.size() || !name.endsWith(suffix, Qt::CaseInsensitive))
+            continue;
+        const QString database = name.left(name.size() - suffix.size());
+        const QFileInfo info(database);
+        QFile file(database);
+        if (info.isFile() && !info.isSymLink() && file.open(QIODevice::ReadOnly)
+            && file.read(16) == QByteArray("SQLite format 3", 16))
+            return database;
+    }
+    return {};
+#else
+    return QFile::decodeName(detail::ForeignDatabaseOf(AT_FDCWD, QFile::encodeName(path).constData()).c_str());
+#endif
+}
+
 } // namespace
 
 QString DatabaseFileRefusal(const QString& path)
 {
-    if (!isOpenDatabaseFile(path))
-        return {};
-    return QStringLiteral("“%1”是本程序正在使用的数据库文件，不能作为别的文件打开或写入。").arg(QDir::toNativeSeparators(path));
+    if (isOpenDatabaseFile(path))
+        return QStringLiteral("“%1”是本程序正在使用的数据库文件，不能作为别的文件打开或写入。")
+            .arg(QDir::toNativeSeparators(path));
+    if (const QString database = foreignDatabaseOf(path); !database.isEmpty())
+        return QStringLiteral(
+                   "“%1”是 SQLite 在数据库“%2”旁保存的文件，属于正在使用该数据库的程序，不能作为别的文件打开或写入。")
+            .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(database));
+    return {};
 }
 
 namespace detail {

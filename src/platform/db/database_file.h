@@ -14,8 +14,9 @@ namespace db {
 // beside it ("-wal", "-shm", "-journal"), beside the name it was opened by or, for a database
 // opened through a link, beside the file the link points at. Compared by the device and inode of
 // the file and of its folder, so that links, other spellings, a later rename of the file or of
-// its folder are refused too. Reads no file, only their status. The open guard (open_guard.h)
-// makes the same test for every open in the process.
+// its folder are refused too; and a name of the "-wal", "-shm" or "-journal" beside another
+// program's SQLite database (whose header alone is read), which this program must neither make
+// nor write. The open guard (open_guard.h) makes the same tests for every call in the process.
 QString DatabaseFileRefusal(const QString& path);
 
 namespace detail {

@@ -83,6 +83,24 @@ bool isCompanionName(std::string_view name, const std::string& base)
     return false;
 }
 
+// A name as the kernel takes it: trailing slashes and "/." name the folder (or file) before them,
+// so "db-journal/" and "db-journal/." are "db-journal".
+std::string kernelName(std::string_view path)
+{
+    std::string name(path);
+    for (;;) {
+        if (name.size() > 1 && name.back() == '/') {
+            name.pop_back();
+        } else if (name == "/.") {
+            name = "/";
+        } else if (name.size() > 2 && name.ends_with("/.")) {
+            name.resize(name.size() - 2);
+        } else {
+            return name;
+        }
+    }
+}
+
 // Whether the file `status` describes is a guarded database or one of its companions now there.
 // With g_mutex held.
 bool isGuardedIdentity(const struct stat& status)
@@ -103,9 +121,24 @@ bool isGuardedIdentity(const struct stat& status)
     return false;
 }
 
+// The folder a name is in (the text before its last slash, resolved by the kernel, so that
+// "link/.." is where the kernel takes it) and the name in it.
+struct Split {
+    std::string parent;
+    std::string_view name;
+};
+
+Split split(std::string_view whole)
+{
+    const std::size_t slash = whole.rfind('/');
+    if (slash == std::string_view::npos)
+        return Split{".", whole};
+    return Split{slash == 0 ? std::string("/") : std::string(whole.substr(0, slash)), whole.substr(slash + 1)};
+}
+
 // With g_mutex held. `follow`: the call follows a link at the end of the name (an open), or
 // acts on the name itself (a rename, a removal). `depth` counts links followed to a file that
-// does not exist yet.
+// does not exist yet. `path` is as the kernel takes it (kernelName).
 bool guardedLocked(int dirFd, const char* path, bool follow, int depth)
 {
     struct stat status {};
@@ -114,14 +147,8 @@ bool guardedLocked(int dirFd, const char* path, bool follow, int depth)
         return true;
 
     // By folder and name: a companion that SQLite has not made yet, or that another name of
-    // the folder (a link, a rename) reaches. The folder is named by the text before the last
-    // slash and resolved by the kernel, so "link/.." is where the kernel takes it.
-    const std::string_view whole(path);
-    const std::size_t slash = whole.rfind('/');
-    const std::string parent = slash == std::string_view::npos ? std::string(".")
-                             : slash == 0                      ? std::string("/")
-                                                               : std::string(whole.substr(0, slash));
-    const std::string_view name = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
+    // the folder (a link, a rename) reaches.
+    const auto [parent, name] = split(path);
     struct stat folder {};
     if (!name.empty() && name != "." && name != ".." && ::fstatat(dirFd, parent.c_str(), &folder, 0) == 0) {
         for (const Guarded& file : *g_files) {
@@ -141,10 +168,8 @@ bool guardedLocked(int dirFd, const char* path, bool follow, int depth)
         if (length <= 0)
             return false;
         target[length] = '\0';
-        if (target[0] == '/')
-            return guardedLocked(AT_FDCWD, target, true, depth + 1);
-        const std::string beside = parent + '/' + target;
-        return guardedLocked(dirFd, beside.c_str(), true, depth + 1);
+        const std::string next = kernelName(target[0] == '/' ? std::string(target) : parent + '/' + target);
+        return guardedLocked(target[0] == '/' ? AT_FDCWD : dirFd, next.c_str(), true, depth + 1);
     }
     return false;
 }
@@ -154,8 +179,57 @@ bool guarded(int dirFd, const char* path, bool follow)
     if (g_guarded.load(std::memory_order_acquire) == 0 || !path)
         return false;
     const KeepErrno keep;
+    const std::string name = kernelName(path);
     const std::lock_guard lock(g_mutex);
-    return g_files && guardedLocked(dirFd, path, follow, 0);
+    return g_files && guardedLocked(dirFd, name.c_str(), follow, 0);
+}
+
+// Whether `path` is a regular file (not a link) that starts with SQLite's header. Our own
+// database is never opened for the look: closing that descriptor would drop its locks.
+bool sqliteHeaderAt(int dirFd, const char* path)
+{
+    struct stat status {};
+    if (::fstatat(dirFd, path, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) || status.st_size < 16)
+        return false;
+    if (g_guarded.load(std::memory_order_acquire) != 0) {
+        const std::lock_guard lock(g_mutex);
+        if (g_files && isGuardedIdentity(status))
+            return true;
+    }
+    const int fd = rawOpenAt(dirFd, path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    char header[16] = {};
+    const bool database = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::pread(fd, header, 16, 0) == 16
+                       && std::memcmp(header, "SQLite format 3", 16) == 0;
+    ::close(fd);
+    return database;
+}
+
+// The database beside which `path` (as the kernel takes it) names a companion, or empty: the
+// name with its "-wal", "-shm" or "-journal" cut off, when that is an SQLite database. With
+// `follow`, a link at the end of the name is followed as an open follows it (a settings file
+// linked to another program's "-wal", say).
+std::string foreignDatabaseOf(int dirFd, const std::string& path, bool follow, int depth = 0)
+{
+    const auto [parent, name] = split(path);
+    for (std::string_view companion : kCompanions) {
+        if (companion.empty() || name.size() <= companion.size() || !name.ends_with(companion))
+            continue;
+        const std::string database = path.substr(0, path.size() - companion.size());
+        if (sqliteHeaderAt(dirFd, database.c_str()))
+            return database;
+    }
+    if (!follow || depth >= 8)
+        return {};
+    char target[PATH_MAX];
+    const ssize_t length = ::readlinkat(dirFd, path.c_str(), target, sizeof target - 1);
+    if (length <= 0)
+        return {};
+    target[length] = '\0';
+    if (target[0] == '/')
+        return foreignDatabaseOf(AT_FDCWD, kernelName(target), true, depth + 1);
+    return foreignDatabaseOf(dirFd, kernelName(parent + '/' + target), true, depth + 1);
 }
 
 // The folder of `name` (the text before its last slash, or the working folder), opened as the
@@ -255,17 +329,15 @@ bool IsSqliteDatabaseFile(int dirFd, const char* path)
     if (!path)
         return false;
     const KeepErrno keep;
-    struct stat status {};
-    if (::fstatat(dirFd, path, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) || status.st_size < 16)
-        return false;
-    const int fd = rawOpenAt(dirFd, path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    char header[16] = {};
-    const bool database = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::pread(fd, header, 16, 0) == 16
-                       && std::memcmp(header, "SQLite format 3", 16) == 0;
-    ::close(fd);
-    return database;
+    return sqliteHeaderAt(dirFd, kernelName(path).c_str());
+}
+
+std::string ForeignDatabaseOf(int dirFd, const char* path)
+{
+    if (!path)
+        return {};
+    const KeepErrno keep;
+    return foreignDatabaseOf(dirFd, kernelName(path), true);
 }
 
 int OpenPastTheGuard(const char* path, int flags, int mode) { return rawOpenAt(AT_FDCWD, path, flags, mode_t(mode)); }
@@ -284,20 +356,77 @@ bool refuse()
     return true;
 }
 
+bool besideAnotherDatabase(int dirFd, const char* path, bool follow)
+{
+    const KeepErrno keep;
+    return !foreignDatabaseOf(dirFd, kernelName(path), follow).empty();
+}
+
+// A call that makes, replaces, removes or links the name itself: refused on the guarded files
+// and on the files beside another program's database.
+bool refusedName(int dirFd, const char* path)
+{
+    if (!path)
+        return false;
+    if (IsGuardedName(dirFd, path))
+        return refuse();
+    return besideAnotherDatabase(dirFd, path, false) && refuse();
+}
+
+// A call that follows a link at the end of the name: refused on the guarded files, and, when it
+// makes or writes the file, on the files beside another program's database. Reading those
+// takes no lock of anybody's.
+bool refusedFile(int dirFd, const char* path, bool writes)
+{
+    if (!path)
+        return false;
+    if (IsGuardedFile(dirFd, path))
+        return refuse();
+    return writes && besideAnotherDatabase(dirFd, path, true) && refuse();
+}
+
+// O_TMPFILE makes a file without a name in the folder named; linkat gives it one later.
+bool opensToWrite(int flags)
+{
+    return (flags & O_TMPFILE) != O_TMPFILE && ((flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC)) != 0);
+}
+
+bool opensToWrite(const char* modes)
+{
+    return modes && (std::strchr(modes, 'w') || std::strchr(modes, 'a') || std::strchr(modes, '+'));
+}
+
 int guardedOpen(int dirFd, const char* path, int flags, mode_t mode)
 {
-    if (IsGuardedFile(dirFd, path) && refuse())
+    if (refusedFile(dirFd, path, opensToWrite(flags)))
         return -1;
     return rawOpenAt(dirFd, path, flags, mode);
 }
 
-// A rename that would replace the database of another copy of the program, or of any
-// program: its guard does not know our calls.
+bool nameExists(int dirFd, const char* path)
+{
+    const KeepErrno keep;
+    struct stat status {};
+    return ::fstatat(dirFd, path, &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Besides the guarded files: another program's database is neither replaced nor swapped away,
+// whoever has it open (its guard does not know our calls), and the files beside it are neither
+// moved away nor made or replaced. A rename told to replace nothing, onto a name that is there,
+// is the kernel's to refuse: EEXIST, which Qt reads as "the file exists".
 bool refusedRename(int oldDir, const char* oldPath, int newDir, const char* newPath, unsigned flags)
 {
-    if (IsGuardedName(oldDir, oldPath) || IsGuardedName(newDir, newPath))
+    if (refusedName(oldDir, oldPath))
+        return true;
+    if (IsGuardedName(newDir, newPath))
         return refuse();
-    return (flags & (RENAME_NOREPLACE | RENAME_EXCHANGE)) == 0 && IsSqliteDatabaseFile(newDir, newPath) && refuse();
+    if ((flags & RENAME_NOREPLACE) != 0 && newPath && nameExists(newDir, newPath))
+        return false;
+    if (refusedName(newDir, newPath))
+        return true;
+    if ((flags & RENAME_EXCHANGE) != 0)
+        return (IsSqliteDatabaseFile(newDir, newPath) || IsSqliteDatabaseFile(oldDir, oldPath)) && refuse();
+    return (flags & RENAME_NOREPLACE) == 0 && IsSqliteDatabaseFile(newDir, newPath) && refuse();
 }
 
 // The C library's own definition of a function this file defines.
@@ -313,8 +442,9 @@ Function next(const char* name)
 
 #ifdef __linux__
 
-using db::detail::IsGuardedFile;
-using db::detail::IsGuardedName;
+using db::detail::opensToWrite;
+using db::detail::refusedFile;
+using db::detail::refusedName;
 
 // Calls the C library's own `name` with the arguments given, once the guard has let the call
 // through. ENOSYS should the C library not have it.
@@ -406,14 +536,14 @@ int creat64(const char* path, mode_t mode)
 // themes, libxkbcommon's compose files and libstdc++'s file streams come through here.
 FILE* fopen(const char* path, const char* modes)
 {
-    if (IsGuardedFile(AT_FDCWD, path) && db::detail::refuse())
+    if (refusedFile(AT_FDCWD, path, opensToWrite(modes)))
         return nullptr;
     SHUHENG_NEXT(fopen, nullptr, path, modes);
 }
 
 FILE* fopen64(const char* path, const char* modes)
 {
-    if (IsGuardedFile(AT_FDCWD, path) && db::detail::refuse())
+    if (refusedFile(AT_FDCWD, path, opensToWrite(modes)))
         return nullptr;
     SHUHENG_NEXT(fopen64, nullptr, path, modes);
 }
@@ -421,56 +551,56 @@ FILE* fopen64(const char* path, const char* modes)
 // A refused reopen leaves the stream as it was; the C library would close it first.
 FILE* freopen(const char* path, const char* modes, FILE* stream)
 {
-    if (path && IsGuardedFile(AT_FDCWD, path) && db::detail::refuse())
+    if (refusedFile(AT_FDCWD, path, opensToWrite(modes)))
         return nullptr;
     SHUHENG_NEXT(freopen, nullptr, path, modes, stream);
 }
 
 FILE* freopen64(const char* path, const char* modes, FILE* stream)
 {
-    if (path && IsGuardedFile(AT_FDCWD, path) && db::detail::refuse())
+    if (refusedFile(AT_FDCWD, path, opensToWrite(modes)))
         return nullptr;
     SHUHENG_NEXT(freopen64, nullptr, path, modes, stream);
 }
 
 int mkdir(const char* path, mode_t mode) noexcept
 {
-    if (IsGuardedName(AT_FDCWD, path) && db::detail::refuse())
+    if (refusedName(AT_FDCWD, path))
         return -1;
     SHUHENG_NEXT(mkdir, -1, path, mode);
 }
 
 int mkdirat(int dirFd, const char* path, mode_t mode) noexcept
 {
-    if (IsGuardedName(dirFd, path) && db::detail::refuse())
+    if (refusedName(dirFd, path))
         return -1;
     SHUHENG_NEXT(mkdirat, -1, dirFd, path, mode);
 }
 
 int mknod(const char* path, mode_t mode, dev_t device) noexcept
 {
-    if (IsGuardedName(AT_FDCWD, path) && db::detail::refuse())
+    if (refusedName(AT_FDCWD, path))
         return -1;
     SHUHENG_NEXT(mknod, -1, path, mode, device);
 }
 
 int mknodat(int dirFd, const char* path, mode_t mode, dev_t device) noexcept
 {
-    if (IsGuardedName(dirFd, path) && db::detail::refuse())
+    if (refusedName(dirFd, path))
         return -1;
     SHUHENG_NEXT(mknodat, -1, dirFd, path, mode, device);
 }
 
 int mkfifo(const char* path, mode_t mode) noexcept
 {
-    if (IsGuardedName(AT_FDCWD, path) && db::detail::refuse())
+    if (refusedName(AT_FDCWD, path))
         return -1;
     SHUHENG_NEXT(mkfifo, -1, path, mode);
 }
 
 int mkfifoat(int dirFd, const char* path, mode_t mode) noexcept
 {
-    if (IsGuardedName(dirFd, path) && db::detail::refuse())
+    if (refusedName(dirFd, path))
         return -1;
     SHUHENG_NEXT(mkfifoat, -1, dirFd, path, mode);
 }
@@ -498,28 +628,28 @@ int renameat2(int oldDir, const char* oldPath, int newDir, const char* newPath, 
 
 int unlink(const char* path) noexcept
 {
-    if (IsGuardedName(AT_FDCWD, path) && db::detail::refuse())
+    if (refusedName(AT_FDCWD, path))
         return -1;
     SHUHENG_NEXT(unlink, -1, path);
 }
 
 int unlinkat(int dirFd, const char* path, int flags) noexcept
 {
-    if (IsGuardedName(dirFd, path) && db::detail::refuse())
+    if (refusedName(dirFd, path))
         return -1;
     SHUHENG_NEXT(unlinkat, -1, dirFd, path, flags);
 }
 
 int remove(const char* path) noexcept
 {
-    if (IsGuardedName(AT_FDCWD, path) && db::detail::refuse())
+    if (refusedName(AT_FDCWD, path))
         return -1;
     SHUHENG_NEXT(remove, -1, path);
 }
 
 int rmdir(const char* path) noexcept
 {
-    if (IsGuardedName(AT_FDCWD, path) && db::detail::refuse())
+    if (refusedName(AT_FDCWD, path))
         return -1;
     SHUHENG_NEXT(rmdir, -1, path);
 }
@@ -527,7 +657,7 @@ int rmdir(const char* path) noexcept
 // A new name for the database is a way to it; a link of ours is followed only when asked.
 int link(const char* oldPath, const char* newPath) noexcept
 {
-    if ((IsGuardedName(AT_FDCWD, oldPath) || IsGuardedName(AT_FDCWD, newPath)) && db::detail::refuse())
+    if (refusedName(AT_FDCWD, oldPath) || refusedName(AT_FDCWD, newPath))
         return -1;
     SHUHENG_NEXT(link, -1, oldPath, newPath);
 }
@@ -535,8 +665,7 @@ int link(const char* oldPath, const char* newPath) noexcept
 int linkat(int oldDir, const char* oldPath, int newDir, const char* newPath, int flags) noexcept
 {
     const bool follow = (flags & AT_SYMLINK_FOLLOW) != 0;
-    if (((follow ? IsGuardedFile(oldDir, oldPath) : IsGuardedName(oldDir, oldPath)) || IsGuardedName(newDir, newPath))
-        && db::detail::refuse())
+    if ((follow ? refusedFile(oldDir, oldPath, true) : refusedName(oldDir, oldPath)) || refusedName(newDir, newPath))
         return -1;
     SHUHENG_NEXT(linkat, -1, oldDir, oldPath, newDir, newPath, flags);
 }
@@ -545,28 +674,28 @@ int linkat(int oldDir, const char* oldPath, int newDir, const char* newPath, int
 // the guard; the name the link is made under is where SQLite would find it.
 int symlink(const char* target, const char* linkPath) noexcept
 {
-    if (IsGuardedName(AT_FDCWD, linkPath) && db::detail::refuse())
+    if (refusedName(AT_FDCWD, linkPath))
         return -1;
     SHUHENG_NEXT(symlink, -1, target, linkPath);
 }
 
 int symlinkat(const char* target, int dirFd, const char* linkPath) noexcept
 {
-    if (IsGuardedName(dirFd, linkPath) && db::detail::refuse())
+    if (refusedName(dirFd, linkPath))
         return -1;
     SHUHENG_NEXT(symlinkat, -1, target, dirFd, linkPath);
 }
 
 int truncate(const char* path, off_t length) noexcept
 {
-    if (IsGuardedFile(AT_FDCWD, path) && db::detail::refuse())
+    if (refusedFile(AT_FDCWD, path, true))
         return -1;
     SHUHENG_NEXT(truncate, -1, path, length);
 }
 
 int truncate64(const char* path, off64_t length) noexcept
 {
-    if (IsGuardedFile(AT_FDCWD, path) && db::detail::refuse())
+    if (refusedFile(AT_FDCWD, path, true))
         return -1;
     SHUHENG_NEXT(truncate64, -1, path, length);
 }

@@ -16,10 +16,15 @@
 // open, each fails with EACCES when the name it reaches is the database, or its "-wal",
 // "-shm" or "-journal", existing or not yet, under any name; SQLite's unix VFS is given opens,
 // removals and folder calls of its own that go straight to the kernel. Besides, whether or not
-// a database is open, no rename replaces a file that is an SQLite database: another copy of the
-// program may have it open, and its guard does not know ours.
+// a database is open, no rename replaces or swaps away a file that is an SQLite database, and
+// nothing makes, writes, truncates, replaces, removes or links "X-wal", "X-shm" or "X-journal"
+// beside a file X that is one: another copy of the program, or any other program, may have it
+// open, and its guard does not know ours. A name is taken as the kernel takes it: trailing
+// slashes and "/." hide nothing.
 //
 // A check costs a few stat calls and runs only while a database is open; such calls are rare.
+// The look beside another program's database is made only for names that end in one of the
+// three suffixes (and, for opens that write, at a link's target), so it costs nothing else.
 // Outside the guard: the C library's opens of its own files (locale and time-zone data, the
 // user database) and the dynamic loader's of libraries, which call the kernel directly.
 // Windows keeps its locks per handle and needs none of this.
@@ -52,6 +57,12 @@ bool IsGuardedFile(int dirFd, const char* path);
 bool IsGuardedName(int dirFd, const char* path);
 // Whether `path` names a regular file (not through a link) that starts with SQLite's header.
 bool IsSqliteDatabaseFile(int dirFd, const char* path);
+// The SQLite database whose "-wal", "-shm" or "-journal" `path` names, existing or not yet
+// (followed through a link at its end, as an open follows it), or empty: the name with the
+// suffix cut off, when that is a regular file that starts with SQLite's header. Whichever
+// program has that database open, nothing in this one makes, writes, replaces, removes, links or
+// swaps those files: another copy's guard does not know our calls.
+std::string ForeignDatabaseOf(int dirFd, const char* path);
 
 // The calls SQLite's unix VFS makes, past the guard.
 int OpenPastTheGuard(const char* path, int flags, int mode);

@@ -359,7 +359,14 @@ private slots:
         if (movedBack)
             QVERIFY(movedBack());
         m_conn->close();
-        QVERIFY(DatabaseFileRefusal(path).isEmpty());
+        // Once closed, the file is anybody's; the files beside a database still there are left
+        // to whichever program opens it next.
+        const QString suffix = kind.mid(qMax(0, kind.indexOf(u'-')));
+        const bool beside = suffix.startsWith(u'-') && QFileInfo(path.chopped(suffix.size())).isFile();
+        const QString after = DatabaseFileRefusal(path);
+        QCOMPARE(after.isEmpty(), !beside);
+        if (beside)
+            QVERIFY2(after.contains(QStringLiteral("属于正在使用该数据库的程序")), qPrintable(after));
     }
 
     // The guard lets SQLite's own opens through: a second connection to an open database, which

@@ -234,6 +234,43 @@ Outcome call(const QString& entry, const QString& path, const QString& other, co
     qFatal("no such entry point in the test: %s", qPrintable(entry));
 }
 
+// SQLite's shell holding a database open, as another program working on it does: it keeps
+// its "-wal" and "-shm" while it runs.
+class LiveShell {
+public:
+    bool start(const QString& path)
+    {
+        m_shell.start(SqliteShell(), {path});
+        return m_shell.waitForStarted();
+    }
+    // Runs `sql` and gives back what it printed, trimmed; empty once ten seconds have passed.
+    QString run(const QString& sql)
+    {
+        m_shell.write((sql + QStringLiteral("\nSELECT 'done.';\n")).toUtf8());
+        QByteArray printed;
+        while (!printed.endsWith("done.\n") && m_shell.waitForReadyRead(10000))
+            printed += m_shell.readAllStandardOutput();
+        return QString::fromUtf8(printed.chopped(printed.endsWith("done.\n") ? 6 : 0)).trimmed();
+    }
+    ~LiveShell()
+    {
+        m_shell.closeWriteChannel();
+        if (!m_shell.waitForFinished(10000))
+            m_shell.kill();
+    }
+
+private:
+    QProcess m_shell;
+};
+
+// Another program's SQLite database at `path`, in WAL mode, with one row in 账目.
+bool makeAnotherProgramsDatabase(const QString& path)
+{
+    return InSqliteShell(path, QStringLiteral("PRAGMA journal_mode=WAL; CREATE TABLE 账目 (金额); INSERT INTO 账目 VALUES (1); "
+                                              "SELECT COUNT(*) FROM 账目;"))
+        .endsWith(u'1');
+}
+
 } // namespace
 
 class TestOpenGuard : public QObject {
@@ -299,6 +336,9 @@ private slots:
         }
         QTest::newRow("linkat away following a link, a link to it") << "linkat away, following"
                                                                      << "a link to it";
+        // Another name of the "-wal" is the "-wal" all the same.
+        for (const char* entry : {"open", "fopen", "unlink", "rename away"})
+            QTest::addRow("%s, a hard link to its -wal", entry) << QString::fromLatin1(entry) << "a hard link to its -wal";
     }
     void everyEntryPointRefusesTheDatabaseAndItsCompanions()
     {
@@ -313,12 +353,17 @@ private slots:
         file.close();
         const QString link = elsewhere + QStringLiteral("/link.jpg");
         QVERIFY(QFile::link(m_database, link));
+        const QString hardLink = elsewhere + QStringLiteral("/hard");
+        if (target == QLatin1String("a hard link to its -wal"))
+            QVERIFY(HardLinkByAnotherProgram(m_database + QStringLiteral("-wal"), hardLink));
         const QString path = target == QLatin1String("the database") ? m_database
                            : target == QLatin1String("a link to it") ? link
-                                                                     : m_database + target.mid(target.indexOf(u'-'));
+                           : target == QLatin1String("a hard link to its -wal")
+                               ? hardLink
+                               : m_database + target.mid(target.indexOf(u'-'));
 
         const QStringList names{m_database, m_database + QStringLiteral("-wal"), m_database + QStringLiteral("-shm"),
-                                m_database + QStringLiteral("-journal"), other, fresh, link};
+                                m_database + QStringLiteral("-journal"), other, fresh, link, hardLink};
         QList<Seen> before;
         for (const QString& name : names)
             before.append(seen(name));
@@ -491,13 +536,19 @@ private slots:
     // folder: the guard does too, both ways.
     void openatNamesAreTakenInTheFolderOfTheDescriptor_data()
     {
+        QTest::addColumn<QString>("entry");
         QTest::addColumn<bool>("inDatabaseFolder"); // the descriptor's folder holds the database
         QTest::addColumn<bool>("refused");
-        QTest::newRow("descriptor of the database's folder, working folder elsewhere") << true << true;
-        QTest::newRow("descriptor of another folder, working folder the database's") << false << false;
+        for (const char* entry : {"openat", "unlinkat"}) {
+            QTest::addRow("%s, descriptor of the database's folder, working folder elsewhere", entry)
+                << QString::fromLatin1(entry) << true << true;
+            QTest::addRow("%s, descriptor of another folder, working folder the database's", entry)
+                << QString::fromLatin1(entry) << false << false;
+        }
     }
     void openatNamesAreTakenInTheFolderOfTheDescriptor()
     {
+        QFETCH(QString, entry);
         QFETCH(bool, inDatabaseFolder);
         QFETCH(bool, refused);
         // Another folder with an ordinary file under the database's name.
@@ -510,16 +561,52 @@ private slots:
         const WorkingFolder working(inDatabaseFolder ? another : folder());
         const Fd dir(::open(QFile::encodeName(inDatabaseFolder ? folder() : another).constData(), O_PATH | O_DIRECTORY));
         QVERIFY(dir.fd >= 0);
-        for (const char* name : {"t.sqlite", "t.sqlite-wal"}) {
-            errno = 0;
-            const Outcome out = openOutcome(::openat(dir.fd, name, O_RDONLY));
-            const bool namesakeOnly = !inDatabaseFolder && qstrcmp(name, "t.sqlite-wal") == 0;
-            if (namesakeOnly)
+        for (const char* name : {"t.sqlite-wal", "t.sqlite"}) {
+            if (!inDatabaseFolder && qstrcmp(name, "t.sqlite-wal") == 0)
                 continue; // not there in the other folder
+            errno = 0;
+            const Outcome out = entry == QLatin1String("openat") ? openOutcome(::openat(dir.fd, name, O_RDONLY))
+                                                                 : outcome(::unlinkat(dir.fd, name, 0));
             QCOMPARE(out.result == -1, refused);
             if (refused)
                 QCOMPARE(out.error, EACCES);
         }
+        QVERIFY(QFile::exists(m_database + QStringLiteral("-wal")));
+        QCOMPARE(QFile::exists(namesake.fileName()), inDatabaseFolder || entry == QLatin1String("openat"));
+    }
+
+    // A symbolic link to the database is only a link: removing or moving it leaves the database
+    // as it was, and takes nothing from the connection.
+    void aLinkToTheDatabaseIsOnlyALink_data()
+    {
+        QTest::addColumn<QString>("entry");
+        for (const char* entry : {"unlink", "unlinkat", "remove", "QFile::remove", "rename away"})
+            QTest::newRow(entry) << QString::fromLatin1(entry);
+    }
+    void aLinkToTheDatabaseIsOnlyALink()
+    {
+        QFETCH(QString, entry);
+        const QString link = m_dir.filePath(QStringLiteral("link %1.sqlite").arg(m_number));
+        const QString fresh = m_dir.filePath(QStringLiteral("moved %1").arg(m_number));
+        QVERIFY(QFile::link(m_database, link));
+        const QStringList names{m_database, m_database + QStringLiteral("-wal"), m_database + QStringLiteral("-shm")};
+        QList<Seen> before;
+        for (const QString& name : names)
+            before.append(seen(name));
+
+        const QByteArray l = QFile::encodeName(link);
+        errno = 0;
+        const Outcome out = entry == QLatin1String("unlink")        ? outcome(::unlink(l))
+                          : entry == QLatin1String("unlinkat")      ? outcome(::unlinkat(AT_FDCWD, l, 0))
+                          : entry == QLatin1String("remove")        ? outcome(std::remove(l))
+                          : entry == QLatin1String("QFile::remove") ? yesOrNo(QFile::remove(link))
+                                                                    : outcome(std::rename(l, QFile::encodeName(fresh)));
+        QCOMPARE(out.result, 0);
+        QVERIFY(!seen(link).exists);
+        for (qsizetype i = 0; i < names.size(); ++i)
+            QVERIFY2(seen(names[i]) == before[i], qPrintable(names[i] + QStringLiteral(" changed")));
+        QVERIFY(m_conn.exec(QStringLiteral("INSERT INTO t VALUES (2)")).ok());
+        QCOMPARE(InSqliteShell(m_database, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("2"));
     }
 
     // O_TMPFILE, which Qt uses for every QTemporaryFile and QSaveFile, needs the mode as O_CREAT
@@ -609,6 +696,203 @@ private slots:
         const int after = errno;
         QCOMPARE(result, 0);
         QCOMPARE(after, EINTR);
+    }
+
+    // A rename told to replace nothing is the kernel's to refuse where the name is there
+    // (EEXIST, which Qt reads as "the file exists"); a swap would move another program's
+    // database away from its name whichever side it is on.
+    void renamesThatReplaceNothingOrSwap_data()
+    {
+        QTest::addColumn<unsigned>("flags");
+        QTest::addColumn<bool>("databaseIsTheTarget");
+        QTest::addColumn<int>("error");
+        QTest::newRow("replacing nothing, over the database") << unsigned(RENAME_NOREPLACE) << true << EEXIST;
+        QTest::newRow("swapping with the database") << unsigned(RENAME_EXCHANGE) << true << EACCES;
+        QTest::newRow("swapping the database with another file") << unsigned(RENAME_EXCHANGE) << false << EACCES;
+    }
+    void renamesThatReplaceNothingOrSwap()
+    {
+        QFETCH(unsigned, flags);
+        QFETCH(bool, databaseIsTheTarget);
+        QFETCH(int, error);
+        const QString foreign = m_dir.filePath(QStringLiteral("foreign %1.sqlite").arg(m_number));
+        QVERIFY(makeAnotherProgramsDatabase(foreign));
+        const QString other = m_dir.filePath(QStringLiteral("other %1.txt").arg(m_number));
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("other") == 5);
+        file.close();
+        const Seen databaseBefore = seen(foreign);
+        const Seen otherBefore = seen(other);
+        const QByteArray d = QFile::encodeName(foreign);
+        const QByteArray o = QFile::encodeName(other);
+        errno = 0;
+        const Outcome out = databaseIsTheTarget ? outcome(::renameat2(AT_FDCWD, o, AT_FDCWD, d, flags))
+                                                : outcome(::renameat2(AT_FDCWD, d, AT_FDCWD, o, flags));
+        QCOMPARE(out.result, -1);
+        QCOMPARE(out.error, error);
+        QVERIFY(seen(foreign) == databaseBefore && seen(other) == otherBefore);
+    }
+
+    // The files SQLite keeps beside another program's database, while that program (SQLite's
+    // shell here) has it open in a read transaction: nothing in this process makes, replaces,
+    // writes, removes or links them, by their names or through a link (a settings file linked to
+    // them, say), and that program's next row is there for a third one. Reading them takes no
+    // lock of anybody's.
+    void theFilesBesideAnotherProgramsDatabaseAreLeftToIt_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("companion");
+        QTest::addColumn<bool>("refused");
+        for (const char* companion : {"-wal", "-shm", "-journal"}) {
+            for (const char* entry : {"rename over", "QSaveFile through a link", "create"})
+                QTest::addRow("%s, %s", entry, companion)
+                    << QString::fromLatin1(entry) << QString::fromLatin1(companion) << true;
+        }
+        QTest::newRow("unlink, -wal") << "unlink"
+                                      << "-wal" << true;
+        QTest::newRow("truncate, -shm") << "truncate"
+                                        << "-shm" << true;
+        QTest::newRow("write through fopen, -wal") << "fopen append"
+                                                   << "-wal" << true;
+        QTest::newRow("write through a link, -wal") << "write through a link"
+                                                    << "-wal" << true;
+        QTest::newRow("create through a link, -journal") << "write through a link"
+                                                         << "-journal" << true;
+        QTest::newRow("link over, -journal") << "linkat over"
+                                             << "-journal" << true;
+        QTest::newRow("mkdir, -journal") << "mkdir"
+                                         << "-journal" << true;
+        QTest::newRow("swap with the database, -wal") << "swap with the database"
+                                                      << "-wal" << true;
+        QTest::newRow("read, -wal") << "read"
+                                    << "-wal" << false;
+    }
+    void theFilesBesideAnotherProgramsDatabaseAreLeftToIt()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, companion);
+        QFETCH(bool, refused);
+        const QString elsewhere = m_dir.filePath(QStringLiteral("another program %1").arg(m_number));
+        QVERIFY(QDir().mkpath(elsewhere));
+        const QString foreign = elsewhere + QStringLiteral("/账务.db");
+        QVERIFY(makeAnotherProgramsDatabase(foreign));
+        LiveShell shell;
+        QVERIFY(shell.start(foreign));
+        QCOMPARE(shell.run(QStringLiteral("BEGIN; SELECT COUNT(*) FROM 账目;")), QStringLiteral("1"));
+        const QString path = foreign + companion;
+        QCOMPARE(QFileInfo::exists(path), companion != QLatin1String("-journal"));
+        const QString other = m_dir.filePath(QStringLiteral("other %1.txt").arg(m_number));
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("other") == 5);
+        file.close();
+        const QString link = m_dir.filePath(QStringLiteral("QtProject %1.conf").arg(m_number));
+        QVERIFY(QFile::link(path, link));
+
+        const QStringList names{foreign,
+                                foreign + QStringLiteral("-wal"),
+                                foreign + QStringLiteral("-shm"),
+                                foreign + QStringLiteral("-journal"),
+                                other,
+                                link};
+        QList<Seen> before;
+        for (const QString& name : names)
+            before.append(seen(name));
+        const QByteArray p = QFile::encodeName(path);
+        const QByteArray o = QFile::encodeName(other);
+        errno = 0;
+        Outcome out;
+        if (entry == QLatin1String("rename over")) {
+            out = outcome(std::rename(o, p));
+        } else if (entry == QLatin1String("QSaveFile through a link")) {
+            QSaveFile save(link);
+            out = yesOrNo(save.open(QIODevice::WriteOnly) && save.write("[General]\n") == 10 && save.commit());
+        } else if (entry == QLatin1String("create")) {
+            out = openOutcome(::open(p, O_WRONLY | O_CREAT | O_TRUNC, 0600));
+        } else if (entry == QLatin1String("unlink")) {
+            out = outcome(::unlink(p));
+        } else if (entry == QLatin1String("truncate")) {
+            out = outcome(::truncate(p, 0));
+        } else if (entry == QLatin1String("fopen append")) {
+            out = streamOutcome(std::fopen(p, "ab"));
+        } else if (entry == QLatin1String("write through a link")) {
+            out = openOutcome(::open(QFile::encodeName(link), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+        } else if (entry == QLatin1String("linkat over")) {
+            out = outcome(::linkat(AT_FDCWD, o, AT_FDCWD, p, 0));
+        } else if (entry == QLatin1String("mkdir")) {
+            out = outcome(::mkdir(p, 0700));
+        } else if (entry == QLatin1String("swap with the database")) {
+            out = outcome(::renameat2(AT_FDCWD, QFile::encodeName(foreign), AT_FDCWD, p, RENAME_EXCHANGE));
+        } else {
+            out = openOutcome(::open(p, O_RDONLY));
+        }
+        if (refused) {
+            QCOMPARE(out.result, -1);
+            QCOMPARE(out.error, EACCES);
+            QVERIFY(!db::DatabaseFileRefusal(path).isEmpty());
+        } else {
+            QCOMPARE(out.result, 0);
+        }
+        for (qsizetype i = 0; i < names.size(); ++i)
+            QVERIFY2(seen(names[i]) == before[i], qPrintable(names[i] + QStringLiteral(" changed")));
+
+        QCOMPARE(shell.run(QStringLiteral("COMMIT; INSERT INTO 账目 VALUES (2); SELECT COUNT(*) FROM 账目;")),
+                 QStringLiteral("2"));
+        QCOMPARE(InSqliteShell(foreign, QStringLiteral("SELECT COUNT(*) FROM 账目")), QStringLiteral("2"));
+    }
+
+    // The kernel takes "db-journal/" and "db-journal//" for "db-journal": a folder made or moved
+    // there would stop every program that opens the database. Ours and another program's alike.
+    void aNameEndingInASlashIsTheNameBeforeIt_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("ours");
+        QTest::addColumn<QString>("ending");
+        for (const char* entry : {"mkdir", "mkdirat", "rename a folder", "renameat2 a folder", "refusal"}) {
+            for (const bool ours : {true, false}) {
+                for (const char* ending : {"/", "//", "/."}) {
+                    if (qstrcmp(ending, "/.") == 0 && qstrcmp(entry, "refusal") != 0)
+                        continue; // the kernel makes no folder there, whatever the guard says
+                    QTest::addRow("%s, %s database, %s", entry, ours ? "our" : "another program's", ending)
+                        << QString::fromLatin1(entry) << ours << QString::fromLatin1(ending);
+                }
+            }
+        }
+    }
+    void aNameEndingInASlashIsTheNameBeforeIt()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, ours);
+        QFETCH(QString, ending);
+        QString database = m_database;
+        if (!ours) {
+            database = m_dir.filePath(QStringLiteral("foreign %1.sqlite").arg(m_number));
+            QVERIFY(makeAnotherProgramsDatabase(database));
+        }
+        const QString journal = database + QStringLiteral("-journal");
+        const QString path = journal + ending;
+        const QString folder = m_dir.filePath(QStringLiteral("folder %1").arg(m_number));
+        QVERIFY(QDir().mkpath(folder));
+        const QByteArray p = QFile::encodeName(path);
+        const QByteArray f = QFile::encodeName(folder);
+        errno = 0;
+        Outcome out;
+        if (entry == QLatin1String("mkdir"))
+            out = outcome(::mkdir(p, 0700));
+        else if (entry == QLatin1String("mkdirat"))
+            out = outcome(::mkdirat(AT_FDCWD, p, 0700));
+        else if (entry == QLatin1String("rename a folder"))
+            out = outcome(std::rename(f, p));
+        else if (entry == QLatin1String("renameat2 a folder"))
+            out = outcome(::renameat2(AT_FDCWD, f, AT_FDCWD, p, RENAME_NOREPLACE));
+        else
+            out = yesOrNo(db::DatabaseFileRefusal(path).isEmpty());
+        QCOMPARE(out.result, -1);
+        QCOMPARE(out.error, EACCES);
+        QVERIFY(!seen(journal).exists);
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(InSqliteShell(database, QStringLiteral("SELECT COUNT(*) FROM ")
+                                             + (ours ? QStringLiteral("t") : QStringLiteral("账目"))),
+                 QStringLiteral("1"));
     }
 };
 

@@ -425,6 +425,7 @@ void TestGridExport::failuresKeepTheDialogOpen_data()
     QTest::newRow("no path") << u"no path"_s;
     QTest::newRow("not a workbook") << u"not a workbook"_s;
     QTest::newRow("folder missing") << u"folder missing"_s;
+    QTest::newRow("another program's journal") << u"journal"_s;
     QTest::newRow("no column ticked") << u"no column ticked"_s;
     QTest::newRow("157 columns") << u"157 columns"_s;
     QTest::newRow("grid closed") << u"grid closed"_s;
@@ -466,6 +467,21 @@ void TestGridExport::failuresKeepTheDialogOpen()
         const QString why = xlsx::writeSheet(path, xlsx::Sheet(u"表"_s)).error;
         QVERIFY(!why.isEmpty());
         ui.expect(kFailed + why, ui::vbOK, app, ui::vbInformation);
+    } else if (situation == u"journal") {
+        // Where SQLite would keep the journal of another program's database: a workbook there
+        // would leave that program's database locked to every other one.
+        const QString database = dir.filePath(u"账务.sqlite"_s);
+        QFile file(database);
+        QVERIFY(file.open(QIODevice::WriteOnly)
+                && file.write(QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\0')));
+        file.close();
+        path = database + u"-journal"_s;
+        dialog->Text1[0]->SetText(path);
+        ui.expect(
+            kFailed
+                + u"“%1”是 SQLite 在数据库“%2”旁保存的文件，属于正在使用该数据库的程序，不能作为别的文件打开或写入。"_s.arg(
+                    QDir::toNativeSeparators(path), QDir::toNativeSeparators(database)),
+            ui::vbOK, app, ui::vbInformation);
     } else if (situation == u"no column ticked") {
         for (int c = 0; c < dialog->Grid1->Cols(); ++c) {
             dialog->Grid1->SetCol(c);
@@ -491,7 +507,8 @@ void TestGridExport::failuresKeepTheDialogOpen()
     } else {
         QVERIFY(!QFileInfo::exists(path));
     }
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), situation == u"not a workbook" ? 1 : 0);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(),
+             situation == u"not a workbook" || situation == u"journal" ? 1 : 0);
 }
 
 QTEST_MAIN(TestGridExport)
