@@ -191,6 +191,9 @@ private slots:
     {
         ScriptedUi ui;
         const QString path = QCoreApplication::applicationDirPath() + u"/MDI.BMP"_s;
+        // A run stopped inside the test below leaves its link there, dangling once its database
+        // is gone: whatever stands at the name goes first.
+        QFile::remove(path);
         QImage picture(4, 3, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         QVERIFY(picture.save(path, "BMP"));

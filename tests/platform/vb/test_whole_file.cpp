@@ -32,7 +32,7 @@ class TestWholeFile : public QObject {
 private slots:
     void readsOnlyARegularFileWithinTheLimit_data()
     {
-        QTest::addColumn<QString>("kind"); // "file", "fifo", "folder", "missing" or a link's target
+        QTest::addColumn<QString>("kind"); // "file", "fifo", "folder", "missing", "proc" or a link's target
         QTest::addColumn<qint64>("size");  // of the file
         QTest::addColumn<qint64>("limit");
         QTest::addColumn<Failure>("failure");
@@ -45,6 +45,9 @@ private slots:
         QTest::newRow("one byte past the limit") << "file" << mebibyte + 1 << mebibyte << Failure::TooLarge << tooLarge;
         QTest::newRow("limit not in whole MB")
             << "file" << qint64(9) << qint64(8) << Failure::TooLarge << QStringLiteral("太大（超过 8 字节）");
+        // /proc's files tell no size: what is read past the limit, not what fstat said, decides.
+        QTest::newRow("a file that tells no size, past the limit")
+            << "proc" << qint64(0) << qint64(64) << Failure::TooLarge << QStringLiteral("太大（超过 64 字节）");
         QTest::newRow("link to a regular file") << "link:file" << qint64(10) << qint64(10) << Failure::None << QString();
         QTest::newRow("FIFO") << "fifo" << qint64(0) << mebibyte << Failure::NotRegular << QStringLiteral("不是普通文件");
         QTest::newRow("link to /dev/zero")
@@ -77,6 +80,8 @@ private slots:
             QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
         } else if (kind == "folder") {
             QVERIFY(QDir(dir.path()).mkdir("named"));
+        } else if (kind == "proc") {
+            path = QStringLiteral("/proc/self/status");
         } else if (kind == "missing:below") {
             path = file + "/below";
         } else if (kind.startsWith("link:")) {
