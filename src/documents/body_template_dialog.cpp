@@ -9,6 +9,7 @@
 #include "platform/ui/seams.h"
 #include "platform/vb/numbers.h"
 #include "platform/vb/whole_file.h"
+#include "platform/vb/working_copy.h"
 #include "platform/widgets/events.h"
 #include "shell/data_procedures.h"
 #include "shell/program_info.h"
@@ -23,7 +24,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 
 namespace {
@@ -50,22 +50,13 @@ void ReportOutside(const QString& name, int icon, const std::optional<QString>& 
 void ReportOutsideOnWrite(const QString& name) { ReportOutside(name, ui::vbCritical, QStringLiteral("下载文件出错!")); }
 
 // Writes an HTML working file: the body in a whole document declared UTF-8, replacing the
-// file. The error's text when it fails or the file is refused.
+// file. The message when it fails or the file is refused.
 std::optional<QString> WriteWorkingFile(const QString& path, const QString& body)
 {
     if (QString refused = db::DatabaseFileRefusal(path); !refused.isEmpty())
         return refused;
-    QSaveFile file(path);
-    const QByteArray bytes = html::DocumentWithBody(body).toUtf8();
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit())
-        return file.errorString();
+    if (QString failed = vb::WriteWorkingCopy(path, html::DocumentWithBody(body).toUtf8()); !failed.isEmpty())
+        return failed;
     return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/db/database_file.h"
 #include "platform/forms/place.h"
 #include "platform/ui/seams.h"
+#include "platform/vb/working_copy.h"
 #include "platform/widgets/combos.h"
 #include "platform/widgets/events.h"
 #include "platform/widgets/flex_grid.h"
@@ -14,7 +15,6 @@
 
 #include <QDir>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStyle>
 
 namespace {
@@ -275,9 +275,8 @@ void DocumentAttachments::Command14_Click()
         ReportFailure(fileError(refused));
         return;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(**content) != (*content)->size() || !file.commit()) {
-        ReportFailure(fileError(file.errorString()));
+    if (const QString failed = vb::WriteWorkingCopy(path, **content); !failed.isEmpty()) {
+        ReportFailure(fileError(failed));
         return;
     }
     if (!ui::OpenWithAssociatedProgram(path))

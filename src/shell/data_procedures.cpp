@@ -3,15 +3,11 @@
 #include "platform/db/database_file.h"
 #include "platform/ui/seams.h"
 #include "platform/vb/whole_file.h"
+#include "platform/vb/working_copy.h"
 #include "shell/session.h"
 #include "shell/shared_connection.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -75,42 +71,8 @@ bool SaveFieldToFile(const QVariant& field, const QString& fileName)
         return false;
     if (const QString refused = db::DatabaseFileRefusal(fileName); !refused.isEmpty())
         return reportWrite(refused);
-    // A copy written before with these very bytes stays: replacing a file costs the disk a
-    // flush on some file systems, and dialogs write their copies again on every opening.
-    // Read no further than these bytes: the name may lead anywhere by now (a FIFO, a device).
-    if (const vb::WholeFile existing = vb::ReadWholeFile(fileName, bytes.size()); existing && existing.bytes == bytes)
-        return true;
-    // Written beside the target and renamed over it only when complete. The files are working
-    // copies of what the database keeps, so they are not forced to the disk: a dialog that
-    // writes a whole list of them would wait on the disk for each. The copy is made as any new
-    // file is (the mode the user's umask gives, not owner-only as a QTemporaryFile), and one
-    // that replaces a file takes that file's mode: others sharing the folder read it as before.
-    QFile file;
-    for (int attempt = 0;; ++attempt) {
-        file.setFileName(fileName
-                         + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            break;
-        if (!file.exists() || attempt == 16)
-            return reportWrite(file.errorString());
-    }
-    const auto failed = [&file](const QString& description) {
-        file.remove();
-        return reportWrite(description);
-    };
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return failed(file.errorString());
-    file.close();
-    const std::filesystem::path target = QFileInfo(fileName).filesystemFilePath();
-    const std::filesystem::path written = QFileInfo(file.fileName()).filesystemFilePath();
-    std::error_code error;
-    if (const std::filesystem::file_status replaced = std::filesystem::status(target, error);
-        !error && std::filesystem::exists(replaced))
-        std::filesystem::permissions(written, replaced.permissions(), error);
-    // Unlike QFile's, this rename replaces a file of that name, in one step.
-    std::filesystem::rename(written, target, error);
-    if (error)
-        return failed(QString::fromLocal8Bit(error.message()));
+    if (const QString failed = vb::WriteWorkingCopy(fileName, bytes); !failed.isEmpty())
+        return reportWrite(failed);
     return true;
 }
 

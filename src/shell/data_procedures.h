@@ -15,11 +15,12 @@
 // "写图像数据出错!"), so the caller does not save its row.
 bool SaveFileToField(QVariant& field, const QString& fileName);
 
-// Writes the bytes of a byte column's value to the file, replacing a file of that name (a file
-// that holds these bytes already is left as it is). Returns false without touching the disk
-// when the value is NULL or shorter than 8 bytes.
-// A failed write shows its description (critical icon, title "下载文件出错!"), returns false
-// and leaves any earlier file of that name as it was: no half-written file remains.
+// Writes the bytes of a byte column's value to the file as the program's working copy
+// (vb::WriteWorkingCopy): it replaces a file of that name, whatever that holds, and a file that
+// holds these bytes already is left as it is. Returns false without touching the disk when the
+// value is NULL or shorter than 8 bytes.
+// A failed write shows "无法写入文件“<file>”：<reason>" (critical icon, title "下载文件出错!")
+// and returns false; no half-written file remains.
 bool SaveFieldToFile(const QVariant& field, const QString& fileName);
 
 // Whether a group other than `groupCode` carries the name `groupName`.

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -362,6 +363,39 @@ private slots:
                   kInfo);
         f->Command14->click();
         QVERIFY(QDir(temp).removeRecursively());
+    }
+
+    // Attachments of one document and type share their copy's name in Temp. A copy that holds
+    // an SQLite database (another user stored a .db) is still only our copy: the next view
+    // replaces it, whatever either of them holds.
+    void viewReplacesTheCopyOfAnotherAttachmentWhateverItHolds()
+    {
+        TestDatabase db(DocumentsTestTables());
+        QVERIFY(db.ok() && writeFixture(db));
+        const QByteArray header("SQLite format 3\0", 16);
+        const QList<QByteArray> contents{header + QByteArray(4080, '\1'), header + QByteArray(100, '\2'),
+                                         QByteArray("plain text, no database")};
+        QVERIFY(db.exec("UPDATE XZ文件附件模板 SET 模板内容 = ?", {contents[0]}));
+        for (const QByteArray& content : contents.mid(1)) {
+            QVERIFY(db.insert("XZ文件附件模板", {"行政文件ID", "文件编号", "模板标题", "模板文件类型", "模板内容"},
+                              {1, "D-1", "另一份", "doc", content}));
+        }
+        ScriptedUi ui;
+        OpenDialog<F> f;
+        choose(*f, 1);
+        const QString expected = QDir(m_dataHome.path()).filePath(QStringLiteral("test_attachments/Temp/D-1.doc"));
+        QStringList opened;
+        for (const int row : {1, 1, 2, 3}) {
+            ClickCell(*f->MSFlexGrid3, row);
+            f->Command14->click();
+            opened.append(expected);
+            QCOMPARE(ui.opened(), opened);
+            QFile copy(expected);
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            QCOMPARE(copy.readAll(), contents[row - 1]);
+        }
+        QVERIFY(ui.boxes().isEmpty());
+        QVERIFY(QDir(QFileInfo(expected).path()).removeRecursively());
     }
 
     void viewDoesNothingForAnAttachmentWithoutContent()

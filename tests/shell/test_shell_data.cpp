@@ -474,8 +474,8 @@ private slots:
     {
         ScriptedUi ui;
         const QString target = m_files.filePath("no-such-folder/out.bin");
-        ui.expect(QStringLiteral("No such file or directory"), ui::vbOK, QStringLiteral("下载文件出错!"),
-                  ui::vbOKOnly | ui::vbCritical);
+        ui.expect(QStringLiteral("无法写入文件“%1”：No such file or directory").arg(target), ui::vbOK,
+                  QStringLiteral("下载文件出错!"), ui::vbOKOnly | ui::vbCritical);
         QVERIFY(!SaveFieldToFile(QByteArray(100, 'x'), target));
         QVERIFY(!QFile::exists(target));
         QCOMPARE(QDir(m_files.path()).entryList({"*.tmp*", ".*out*"}, QDir::Files | QDir::Hidden), QStringList());
