@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QUrl>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <zip.h>
 
 namespace xlsx::detail {
@@ -82,6 +83,10 @@ std::optional<QByteArray> Package::read(const QString& part, QString* error) con
             tooLarge = true;
             return false;
         }
+        // Grown by doubling, up to the limit: left to itself the array here is reallocated, and
+        // copied, for every piece appended. The size the zip states is not used, as it may lie.
+        if (content.capacity() < content.size() + size)
+            content.reserve(std::min(kMaxPartSize, std::max(2 * content.capacity(), content.size() + size)));
         content.append(data, static_cast<qsizetype>(size));
         return true;
     });
