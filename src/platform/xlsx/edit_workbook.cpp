@@ -20,6 +20,30 @@ const QString kTransitionalMain = QStringLiteral("http://schemas.openxmlformats.
 const QString kWorksheetType = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
 const QString kStylesType = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml");
 
+// How far each part that is read whole may unpack; past it the workbook is refused. A few
+// hundred kilobytes of zip can unpack a part to gigabytes, and a part is held, decoded and
+// rewritten at some 10 MB a second and a dozen times its size in memory, so a part at its
+// bound still costs a few seconds and a few hundred MB. Each bound is many times what real
+// workbooks hold: a large one of some 20 MB keeps its bulk in the sheets and the shared
+// strings, which are copied through unread.
+constexpr long long kMB = 1 << 20;
+// Names the few main parts of the package: a kilobyte or two.
+constexpr long long kPackageRelationshipsLimit = 1 * kMB;
+// One entry of about 150 bytes a part: over 50,000 parts.
+constexpr long long kContentTypesLimit = 8 * kMB;
+// The sheets and the defined names, about 100 bytes each: over 150,000 of them.
+constexpr long long kWorkbookPartLimit = 16 * kMB;
+// One relationship of about 150 bytes a sheet or other part of the workbook: over 100,000.
+constexpr long long kWorkbookRelationshipsLimit = 16 * kMB;
+// Excel keeps at most 64,000 cell formats: even a workbook whose formats and named styles
+// have multiplied up to that stays around 10 MB, and an ordinary one has some kilobytes.
+constexpr long long kStylesLimit = 16 * kMB;
+// Some 12 to 16 bytes a formula cell: two million formulas or more. It is read only when a
+// sheet is rewritten, not when one is added.
+constexpr long long kCalcChainLimit = 32 * kMB;
+// A title for each sheet and each defined name, some 40 bytes each.
+constexpr long long kAppPropertiesLimit = 8 * kMB;
+
 struct SheetEntry {
     QString name;
     QString relationshipId;
@@ -341,10 +365,13 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
 
     // The package's main part must be a workbook in XML form.
     const QString typesPart = QStringLiteral("[Content_Types].xml");
-    const auto typesXml = package.read(typesPart, &error);
-    const auto rootXml = package.read(QStringLiteral("_rels/.rels"), &error);
-    if (!typesXml || !rootXml)
-        return notWorkbook;
+    bool tooLarge = false;
+    const auto typesXml = package.read(typesPart, kContentTypesLimit, &error, &tooLarge);
+    if (!typesXml)
+        return tooLarge ? error : notWorkbook;
+    const auto rootXml = package.read(QStringLiteral("_rels/.rels"), kPackageRelationshipsLimit, &error, &tooLarge);
+    if (!rootXml)
+        return tooLarge ? error : notWorkbook;
     const auto types = parseContentTypes(*typesXml);
     const auto rootRelationships = parseRelationships(*rootXml);
     if (!types || !rootRelationships)
@@ -364,14 +391,14 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
         || !(workbookType.contains(QLatin1String("spreadsheetml")) || workbookType.contains(QLatin1String("ms-excel"))))
         return notWorkbook;
 
-    const auto workbookXml = package.read(workbookPart, &error);
+    const auto workbookXml = package.read(workbookPart, kWorkbookPartLimit, &error);
     if (!workbookXml)
         return error;
     const auto workbook = parseWorkbook(*workbookXml);
     if (!workbook)
         return damaged(workbookPart);
     const QString relationshipsPart = relationshipsPartOf(workbookPart);
-    const auto relationshipsXml = package.read(relationshipsPart, &error);
+    const auto relationshipsXml = package.read(relationshipsPart, kWorkbookRelationshipsLimit, &error);
     if (!relationshipsXml)
         return error;
     const auto relationships = parseRelationships(*relationshipsXml);
@@ -454,7 +481,7 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
         if (isOneOf(stylesPart,
                     {typesPart, QStringLiteral("_rels/.rels"), workbookPart, relationshipsPart, appPart, targetPart}))
             return damaged(relationshipsPart);
-        const auto stylesXml = package.read(stylesPart, &error);
+        const auto stylesXml = package.read(stylesPart, kStylesLimit, &error);
         if (!stylesXml)
             return error;
         if (QString e = styles.load(*stylesXml); !e.isEmpty())
@@ -504,7 +531,12 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
             if (isOneOf(chainPart, {typesPart, QStringLiteral("_rels/.rels"), workbookPart, relationshipsPart, appPart,
                                     targetPart, stylesPart}))
                 return damaged(relationshipsPart);
-            if (const auto chainXml = package.read(chainPart, &error)) {
+            // A chain that is missing or unreadable is left as it is; one that unpacks past its
+            // limit refuses the workbook, as any part read whole does.
+            const auto chainXml = package.read(chainPart, kCalcChainLimit, &error, &tooLarge);
+            if (tooLarge)
+                return error;
+            if (chainXml) {
                 bool malformed = false;
                 const auto chain = calcChainWithout(*chainXml, target->sheetId, &malformed);
                 if (malformed)
@@ -576,7 +608,10 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
             return e;
     }
     if (added && !appPart.isEmpty() && package.has(appPart)) {
-        if (const auto appXml = package.read(appPart, &error)) {
+        const auto appXml = package.read(appPart, kAppPropertiesLimit, &error, &tooLarge);
+        if (tooLarge)
+            return error;
+        if (appXml) {
             if (const auto edited = appPropertiesWith(*appXml, name)) {
                 if (QString e = package.write(appPart, *edited); !e.isEmpty())
                     return e;

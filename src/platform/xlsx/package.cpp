@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QUrl>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <zip.h>
 
 namespace xlsx::detail {
@@ -22,6 +23,7 @@ Package::~Package()
 
 QString Package::open(const QString& file, const QString& shown)
 {
+    m_shown = shown;
     int code = 0;
     m_zip = zip_open(QFile::encodeName(file).constData(), 0, &code);
     if (m_zip) {
@@ -73,27 +75,34 @@ bool Package::readChunksImpl(const QString& part, bool (*consume)(void*, const c
     return ok;
 }
 
-std::optional<QByteArray> Package::read(const QString& part, QString* error) const
+std::optional<QByteArray> Package::read(const QString& part, long long limit, QString* error, bool* tooLarge) const
 {
     QByteArray content;
-    bool tooLarge = false;
+    bool over = false;
     const bool ok = readChunks(part, [&](const char* data, long long size) {
-        if (content.size() + size > kMaxPartSize) {
-            tooLarge = true;
+        if (content.size() + size > limit) {
+            over = true;
             return false;
         }
+        // Grown by doubling, up to the limit: left to itself the array here is reallocated, and
+        // copied, for every piece appended. The size the zip states is not used, as it may lie.
+        if (content.capacity() < content.size() + size)
+            content.reserve(std::min(limit, std::max(2 * content.capacity(), content.size() + size)));
         content.append(data, static_cast<qsizetype>(size));
         return true;
     });
-    if (tooLarge) {
+    if (tooLarge)
+        *tooLarge = over;
+    if (over) {
         if (error)
-            *error = QStringLiteral("工作簿中的“%1”过大（超过 %2 MB），无法处理。").arg(part).arg(kMaxPartSize >> 20);
+            *error =
+                QStringLiteral("工作簿“%1”中的“%2”解压后过大（超过 %3 MB），不能写入。").arg(m_shown, part).arg(limit >> 20);
         return std::nullopt;
     }
     if (!ok) {
         if (error)
-            *error = has(part) ? QStringLiteral("工作簿中的“%1”无法读出：%2。").arg(part, zipError(m_zip))
-                               : QStringLiteral("工作簿中缺少“%1”。").arg(part);
+            *error = has(part) ? QStringLiteral("工作簿“%1”中的“%2”无法读出：%3。").arg(m_shown, part, zipError(m_zip))
+                               : QStringLiteral("工作簿“%1”中缺少“%2”。").arg(m_shown, part);
         return std::nullopt;
     }
     return content;

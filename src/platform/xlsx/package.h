@@ -27,15 +27,16 @@ public:
     Package& operator=(const Package&) = delete;
 
     // Opens the zip file; an empty text on success, else what is wrong with it (`shown` names
-    // the file in the message).
+    // the file in this and later messages).
     QString open(const QString& file, const QString& shown);
     bool has(const QString& part) const;
-    // The whole part, or nullopt (with `error` set) when it is missing, unreadable or larger
-    // than kMaxPartSize once unpacked (a hostile file can unpack to many times its size).
-    std::optional<QByteArray> read(const QString& part, QString* error) const;
-    static constexpr long long kMaxPartSize = 256LL << 20;
-    // Reads the part piece by piece; `consume` returns false to stop early. False when the part
-    // could not be read.
+    // The whole part, or nullopt (with `error` set) when it is missing, unreadable or unpacks to
+    // more than `limit` bytes; `tooLarge` tells the last apart. A few hundred kilobytes of zip
+    // can unpack to gigabytes, and the sizes the zip states may lie: the bytes are counted as
+    // they are unpacked, and unpacking stops just past the limit.
+    std::optional<QByteArray> read(const QString& part, long long limit, QString* error, bool* tooLarge = nullptr) const;
+    // Reads the part piece by piece, as it is unpacked; `consume` returns false to stop early.
+    // False when the part could not be read.
     template <typename F>
     bool readChunks(const QString& part, F consume) const;
     // Replaces the part's content, or adds the part when it is missing.
@@ -52,6 +53,7 @@ private:
     bool readChunksImpl(const QString& part, bool (*consume)(void*, const char*, long long), void* context) const;
 
     zip* m_zip = nullptr;
+    QString m_shown;
     // Entry index by name folded to lower case (ASCII, as the package conventions compare):
     // libzip looks a name up without regard to case by visiting every entry, which a package
     // of many entries turns into minutes.

@@ -471,6 +471,12 @@ std::optional<QByteArray> StylesEdit::result() const
 
 // --- Worksheet ------------------------------------------------------------------------------
 
+// What comes before a sheet's cells is its views, its default row format and its columns,
+// at most 16,384 column entries: a megabyte or so. A sheet whose cells have not begun by this
+// point is read no further (the rest of what it keeps is left at the defaults), so the reader
+// never holds more than this much of it.
+constexpr long long kSheetHeadLimit = 16LL << 20;
+
 SheetHead readSheetHead(const Package& package, const QString& part)
 {
     SheetHead head;
@@ -481,7 +487,7 @@ SheetHead readSheetHead(const Package& package, const QString& part)
         // What is kept comes before the cells; a part that never gets there is not read to its
         // end, however far it unpacks.
         seen += size;
-        if (seen > Package::kMaxPartSize)
+        if (seen > kSheetHeadLimit)
             return false;
         in.addData(QByteArray(data, static_cast<qsizetype>(size)));
         while (!in.atEnd()) {

@@ -5,15 +5,19 @@
 #include "platform/xlsx/workbook.h"
 #include "workbook_reader.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <QtEndian>
 #ifdef Q_OS_UNIX
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 #include <xlsxwriter.h>
@@ -251,7 +255,13 @@ private slots:
     void numbersAtTheirLimits_data();
     void numbersAtTheirLimits();
     void oversizedPartIsRefused();
+    void unpackingStaysWithinLimits_data();
+    void unpackingStaysWithinLimits();
     void manyRelationships();
+
+private:
+    QTemporaryDir m_scratch;
+    QString m_ledger; // made once, on first use
 };
 
 void TestXlsx::rangeNom_data()
@@ -843,6 +853,259 @@ void TestXlsx::oversizedPartIsRefused()
     QCOMPARE(fileBytes(path), original);
 }
 
+namespace {
+
+// The child that adds a sheet under limits (unpackingStaysWithinLimits) is this program, run
+// with the workbook's path in this variable.
+constexpr char kChildWorkbookVariable[] = "SHUHENG_XLSX_CHILD_WORKBOOK";
+// What adding a sheet may take in the child: the whole address space, libraries included (some
+// 60 MB), and the time. Enough for a real workbook of some MB; taking in one of the padded
+// parts below as far as it unpacks takes gigabytes, or half a gigabyte for the start of a
+// sheet, and up to a minute.
+constexpr long long kChildAddressSpace = 384LL << 20;
+constexpr int kChildSeconds = 20;
+
+// A part read by libzip piece by piece as it packs it: `blanks` spaces between `head` and
+// `tail`, never held whole.
+struct PaddedPart {
+    QByteArray head;
+    qint64 blanks = 0;
+    QByteArray tail;
+    qint64 at = 0;
+    zip_error_t error;
+};
+
+zip_int64_t readPaddedPart(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto* part = static_cast<PaddedPart*>(state);
+    const qint64 size = part->head.size() + part->blanks + part->tail.size();
+    switch (command) {
+    case ZIP_SOURCE_OPEN: part->at = 0; return 0;
+    case ZIP_SOURCE_READ: {
+        auto* out = static_cast<char*>(data);
+        const qint64 wanted = std::min(static_cast<qint64>(length), size - part->at);
+        for (qint64 done = 0; done < wanted;) {
+            const qint64 at = part->at + done;
+            const qint64 blanksEnd = part->head.size() + part->blanks;
+            qint64 n = 0;
+            if (at < part->head.size()) {
+                n = std::min(wanted - done, part->head.size() - at);
+                memcpy(out + done, part->head.constData() + at, static_cast<size_t>(n));
+            } else if (at < blanksEnd) {
+                n = std::min(wanted - done, blanksEnd - at);
+                memset(out + done, ' ', static_cast<size_t>(n));
+            } else {
+                n = std::min(wanted - done, part->tail.size() - (at - blanksEnd));
+                memcpy(out + done, part->tail.constData() + (at - blanksEnd), static_cast<size_t>(n));
+            }
+            done += n;
+        }
+        part->at += wanted;
+        return wanted;
+    }
+    case ZIP_SOURCE_CLOSE: return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->size = static_cast<zip_uint64_t>(size);
+        st->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR: return zip_error_to_data(&part->error, data, length);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&part->error);
+        delete part;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default: zip_error_set(&part->error, ZIP_ER_OPNOTSUPP, 0); return -1;
+    }
+}
+
+// Puts `blanks` spaces after the start tag of the root element of `part` of the workbook.
+bool padPart(const QString& path, const QString& part, qint64 blanks)
+{
+    WorkbookReader book;
+    if (!book.open(path) || !book.parts().contains(part))
+        return false;
+    const QByteArray content = book.parts().value(part);
+    const qsizetype root = content.indexOf('<', content.indexOf("?>") + 2);
+    const qsizetype cut = content.indexOf('>', root) + 1;
+    auto* state = new PaddedPart{content.left(cut), blanks, content.mid(cut), 0, {}};
+    zip_error_init(&state->error);
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), 0, nullptr);
+    zip_source_t* source = z ? zip_source_function(z, readPaddedPart, state) : nullptr;
+    if (!source) {
+        zip_error_fini(&state->error);
+        delete state;
+        if (z)
+            zip_discard(z);
+        return false;
+    }
+    if (zip_file_add(z, part.toUtf8().constData(), source, ZIP_FL_OVERWRITE) < 0) {
+        zip_source_free(source);
+        zip_discard(z);
+        return false;
+    }
+    return zip_close(z) == 0;
+}
+
+// Has the zip's local header and central directory entry of `part` state `claimed` as the
+// size it unpacks to.
+bool claimUnpackedSize(const QString& path, const QString& part, quint32 claimed)
+{
+    QByteArray bytes = fileBytes(path);
+    const QByteArray name = part.toUtf8();
+    int changed = 0;
+    const auto claim = [&](const QByteArray& signature, int nameLengthAt, int nameAt, int sizeAt) {
+        for (qsizetype at = bytes.indexOf(signature); at >= 0; at = bytes.indexOf(signature, at + 4)) {
+            const auto length = qFromLittleEndian<quint16>(bytes.constData() + at + nameLengthAt);
+            if (bytes.mid(at + nameAt, length) != name)
+                continue;
+            if (qFromLittleEndian<quint32>(bytes.constData() + at + sizeAt) == 0xFFFFFFFF)
+                return; // the size is in a zip64 field instead
+            qToLittleEndian<quint32>(claimed, bytes.data() + at + sizeAt);
+            ++changed;
+        }
+    };
+    claim(QByteArrayLiteral("PK\x03\x04"), 26, 30, 22);
+    claim(QByteArrayLiteral("PK\x01\x02"), 28, 46, 24);
+    QFile file(path);
+    return changed == 2 && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A workbook as a ledger export leaves it: a sheet of many rows of text (shared strings) and
+// numbers, and a second sheet.
+void makeLedgerWorkbook(const QString& path, int rows)
+{
+    lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
+    lxw_format* amount = workbook_add_format(wb);
+    format_set_num_format(amount, "#,##0.00");
+    lxw_worksheet* ledger = workbook_add_worksheet(wb, "明细");
+    for (int r = 0; r < rows; ++r) {
+        const auto row = static_cast<lxw_row_t>(r);
+        worksheet_write_string(ledger, row, 0, QStringLiteral("客户%1").arg(r, 7, 10, QChar(u'0')).toUtf8().constData(),
+                               nullptr);
+        worksheet_write_string(ledger, row, 1,
+                               QStringLiteral("房号 %1-%2").arg(r % 37).arg(r % 1013).toUtf8().constData(), nullptr);
+        worksheet_write_number(ledger, row, 2, r * 1.25, amount);
+        worksheet_write_string(ledger, row, 3, QByteArray::number(quint32(r) * 2654435761u, 16).constData(), nullptr);
+    }
+    worksheet_write_string(workbook_add_worksheet(wb, "Sheet2"), 0, 0, "x", nullptr);
+    QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+}
+
+// Each entry's CRC and unpacked size as the zip states them, by name: whether a part kept its
+// content, told without unpacking it.
+QMap<QString, QPair<quint32, quint64>> entryDigests(const QString& path)
+{
+    QMap<QString, QPair<quint32, quint64>> digests;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, nullptr);
+    if (!z)
+        return digests;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) == 0)
+            digests.insert(QString::fromUtf8(st.name), {st.crc, st.size});
+    }
+    zip_discard(z);
+    return digests;
+}
+
+#ifdef Q_OS_UNIX
+// Run in the child: adds the sheet within the limits and prints the description of the
+// failure, or "ok". Past the memory the allocation fails and the child dies of it; past the
+// time the alarm ends it.
+int addSheetWithinLimits(const QString& path)
+{
+#if !defined(__SANITIZE_ADDRESS__) // which has reserved terabytes of address space by now
+    const rlimit memory{rlim_t(kChildAddressSpace), rlim_t(kChildAddressSpace)};
+    if (setrlimit(RLIMIT_AS, &memory) != 0)
+        return 2;
+#endif
+    alarm(unsigned(kChildSeconds));
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
+    const QByteArray said = result.ok ? QByteArray("ok") : result.error.toUtf8();
+    return fwrite(said.constData(), 1, static_cast<size_t>(said.size()), stdout) == size_t(said.size()) ? 0 : 3;
+}
+#endif
+
+} // namespace
+
+void TestXlsx::unpackingStaysWithinLimits_data()
+{
+    // A real workbook of some MB, and the same with one part padded to unpack to 250 MB out of
+    // a few hundred kilobytes, added to in a child of this program within limits of memory and
+    // time.
+    QTest::addColumn<QString>("padded");  // the part padded with 250 MB of blanks; none if empty
+    QTest::addColumn<bool>("sizeLies");   // the zip says the padded part unpacks to its old size
+    QTest::addColumn<QString>("refusal"); // a piece of the description; empty: the sheet is added
+    QTest::newRow("real workbook") << "" << false << "";
+    QTest::newRow("styles of 250 MB") << "xl/styles.xml" << false << "“xl/styles.xml”解压后过大";
+    // Whatever libzip makes of the lie, the part is not taken whole.
+    QTest::newRow("styles of 250 MB said to be small") << "xl/styles.xml" << true << "“xl/styles.xml”";
+    // Only the start of a sheet is read, for the added sheet's defaults: the sheet is added.
+    QTest::newRow("first sheet's cells after 250 MB") << "xl/worksheets/sheet1.xml" << false << "";
+}
+
+void TestXlsx::unpackingStaysWithinLimits()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the child's limits are set with setrlimit and alarm");
+#endif
+    QFETCH(QString, padded);
+    QFETCH(bool, sizeLies);
+    QFETCH(QString, refusal);
+    if (m_ledger.isEmpty()) {
+        m_ledger = m_scratch.filePath(QStringLiteral("ledger.xlsx"));
+        makeLedgerWorkbook(m_ledger, 60000);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("账簿.xlsx"));
+    QVERIFY(QFile::copy(m_ledger, path));
+    if (!padded.isEmpty()) {
+        const auto before = entryDigests(path);
+        QVERIFY(padPart(path, padded, 250 << 20));
+        QVERIFY(QFileInfo(path).size() < QFileInfo(m_ledger).size() + (1 << 20));
+        if (sizeLies)
+            QVERIFY(claimUnpackedSize(path, padded, static_cast<quint32>(before.value(padded).second)));
+    }
+    const QByteArray original = fileBytes(path);
+    const auto digests = entryDigests(path);
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kChildWorkbookVariable), path);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(3 * kChildSeconds * 1000));
+    const QString said = QString::fromUtf8(child.readAllStandardOutput());
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             qPrintable(QStringLiteral("the child %1 (%2): %3")
+                            .arg(child.exitStatus() == QProcess::NormalExit ? QStringLiteral("failed")
+                                                                            : QStringLiteral("died past its limits"))
+                            .arg(child.exitCode())
+                            .arg(QString::fromUtf8(child.readAllStandardError()))));
+
+    if (!refusal.isEmpty()) {
+        QVERIFY2(said.contains(QDir::toNativeSeparators(path)) && said.contains(refusal), qPrintable(said));
+        QCOMPARE(fileBytes(path), original);
+        QCOMPARE(leftovers(dir.path(), QFileInfo(path).fileName()), QStringList());
+        return;
+    }
+    QCOMPARE(said, QStringLiteral("ok"));
+    // The sheet went in as a new part; the sheets and strings already there came through as
+    // they were, the padded sheet too.
+    const auto after = entryDigests(path);
+    const QString added = QStringLiteral("xl/worksheets/sheet3.xml");
+    QVERIFY(!digests.contains(added) && after.contains(added));
+    for (auto it = digests.cbegin(); it != digests.cend(); ++it) {
+        if (!mayChange(it.key(), added))
+            QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+    }
+}
+
 void TestXlsx::manyRelationships()
 {
     // Every low relationship number taken: finding a free one for the new sheet searched the
@@ -879,5 +1142,14 @@ void TestXlsx::manyRelationships()
     QVERIFY2(large < 8 * small + 500, qPrintable(QStringLiteral("25,000: %1 ms, 100,000: %2 ms").arg(small).arg(large)));
 }
 
-QTEST_GUILESS_MAIN(TestXlsx)
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+#ifdef Q_OS_UNIX
+    if (qEnvironmentVariableIsSet(kChildWorkbookVariable))
+        return addSheetWithinLimits(qEnvironmentVariable(kChildWorkbookVariable));
+#endif
+    TestXlsx test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_xlsx.moc"
