@@ -72,6 +72,7 @@ struct FlexGrid::Store {
     bool pressed = false; // a left press on the grid that has not been released yet
     bool afterDoubleClick = false;
     bool accessibleSyncQueued = false;
+    bool geometryStale = false; // sizes changed while the grid was not on screen
 
     int mergeCells = flexMergeNever;
     std::vector<char> mergeCol; // one per column
@@ -429,6 +430,24 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), m(std::make_unique<Sto
 
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { emit Scroll(); });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { emit Scroll(); });
+    // QTableView answers a resized row or column from a zero timer, which runs after the first
+    // paint of a window that fills its grids as it opens and so paints a shown grid twice. A grid
+    // that is not on screen has nothing to repaint: it brings its geometry up to date when it is
+    // shown instead. (Qt connects the headers by signature; only a signature disconnects them.)
+    disconnect(m->top, SIGNAL(sectionResized(int, int, int)), this, SLOT(columnResized(int, int, int)));
+    disconnect(m->left, SIGNAL(sectionResized(int, int, int)), this, SLOT(rowResized(int, int, int)));
+    connect(m->top, &QHeaderView::sectionResized, this, [this](int col, int oldSize, int size) {
+        if (isVisible())
+            columnResized(col, oldSize, size);
+        else
+            m->geometryStale = true;
+    });
+    connect(m->left, &QHeaderView::sectionResized, this, [this](int row, int oldSize, int size) {
+        if (isVisible())
+            rowResized(row, oldSize, size);
+        else
+            m->geometryStale = true;
+    });
     connect(m->top, &QHeaderView::sectionResized, this, [this](int col, int, int size) {
         if (m->top->userResizing && validCol(col))
             m->cols[size_t(col)].widthTwips = twipsX(size);
@@ -1469,6 +1488,15 @@ void FlexGrid::focusOutEvent(QFocusEvent* event)
 {
     QTableView::focusOutEvent(event);
     repaintAll();
+}
+
+void FlexGrid::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    if (m->geometryStale) {
+        m->geometryStale = false;
+        updateGeometries();
+    }
 }
 
 void FlexGrid::changeEvent(QEvent* event)

@@ -51,7 +51,9 @@
 // CellRectIn(container) gives the same rectangle in pixels in the container's coordinates.
 //
 // Redraw(false) suspends painting; filling the grid (Rows, TextMatrix, formats) stays linear in
-// the number of cells, with or without it. The grid's accessible name is the dialog's to set
+// the number of cells, with or without it. A grid filled or resized while it is not on screen (a
+// loading dialog, a tab not chosen) catches up when it is shown and is painted once, at its final
+// widths and rows. The grid's accessible name is the dialog's to set
 // (setAccessibleName); screen readers also get the row-0 captions as column headers.
 //
 // The grid is a QTableView for layout, focus and accessibility; its model, headers, delegate
@@ -249,6 +251,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void updateGeometries() override;

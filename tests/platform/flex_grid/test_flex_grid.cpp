@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
@@ -85,6 +86,30 @@ Painted PaintedColumn(FlexGrid& grid, int col, QWidget* window)
     return out;
 }
 
+// Counts the paint events a widget receives.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Delivers what is queued, timers due at once included, as the event loop does between two
+// user actions.
+void Settle()
+{
+    for (int round = 0; round < 5; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
 } // namespace
 
 class TestFlexGrid : public QObject {
@@ -122,6 +147,9 @@ private slots:
     void widenColumnsToRowOnlyGrows();
     void fittedWidthsEqualMeasuringEveryText_data();
     void fittedWidthsEqualMeasuringEveryText();
+    void gridFilledBeforeItsPageShowsIsPaintedOnce();
+    void sizesChangedWhileHiddenShowWhenShown_data();
+    void sizesChangedWhileHiddenShowWhenShown();
 };
 
 void TestFlexGrid::newGridIsVbsDefault()
@@ -950,4 +978,79 @@ void TestFlexGrid::fittedWidthsEqualMeasuringEveryText()
         }
     }
     QCOMPARE(grid.ColWidth(1), expected.ColWidth(1));
+}
+
+// A page that fills and widens its grid before it shows (a dialog's window loading, a tab being
+// chosen) paints the grid once, already at its new widths and rows.
+void TestFlexGrid::gridFilledBeforeItsPageShowsIsPaintedOnce()
+{
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Settle();
+    auto* page = new QWidget(&window);
+    page->setGeometry(0, 0, 600, 400);
+    page->hide();
+    auto* grid = new FlexGrid(page);
+    grid->setGeometry(37, 21, 400, 200);
+    grid->SetCols(6);
+    grid->SetRows(60);
+    Fill(*grid);
+    for (int c = 0; c < grid->Cols(); ++c)
+        grid->SetColWidth(c, 1800);
+    const PaintCount count(grid->viewport());
+    page->show();
+    Settle();
+    QCOMPARE(count.paints, 1);
+    QVERIFY(grid->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(grid->verticalScrollBar()->maximum() > 0);
+}
+
+// Widths and heights changed while the grid is hidden (as on a tab page not shown) reach its scroll
+// range once it is shown again, as they do on a grid that stayed on screen, with or without
+// caption bands.
+void TestFlexGrid::sizesChangedWhileHiddenShowWhenShown_data()
+{
+    QTest::addColumn<bool>("columns"); // widen the columns, else heighten the rows
+    QTest::addColumn<int>("fixed");    // fixed rows and columns
+    QTest::newRow("columns widened") << true << 1;
+    QTest::newRow("rows heightened") << false << 1;
+    QTest::newRow("columns widened, no caption bands") << true << 0;
+    QTest::newRow("rows heightened, no caption bands") << false << 0;
+}
+
+void TestFlexGrid::sizesChangedWhileHiddenShowWhenShown()
+{
+    QFETCH(bool, columns);
+    QFETCH(int, fixed);
+    Shown hidden(8, 4);
+    Shown onScreen(8, 4);
+    const auto change = [&](FlexGrid& grid) {
+        if (columns) {
+            for (int c = fixed; c < grid.Cols(); ++c)
+                grid.SetColWidth(c, 2400);
+        } else {
+            for (int r = fixed; r < grid.Rows(); ++r)
+                grid.SetRowHeight(r, 900);
+        }
+    };
+    const auto range = [&](const FlexGrid& grid) {
+        return columns ? grid.horizontalScrollBar()->maximum() : grid.verticalScrollBar()->maximum();
+    };
+    for (FlexGrid* grid : {hidden.grid, onScreen.grid}) {
+        grid->SetFixedRows(fixed);
+        grid->SetFixedCols(fixed);
+    }
+    Settle();
+    QCOMPARE(range(*hidden.grid), 0);
+
+    hidden.grid->hide();
+    change(*hidden.grid);
+    Settle();
+    hidden.grid->show();
+    change(*onScreen.grid);
+    Settle();
+    QVERIFY(range(*onScreen.grid) > 0);
+    QCOMPARE(range(*hidden.grid), range(*onScreen.grid));
 }
