@@ -3,6 +3,7 @@
 #include "platform/vb/numbers.h"
 #include "platform/vb/picture.h"
 #include "platform/vb/strings.h"
+#include "platform/vb/system_error.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <system_error>
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +21,30 @@ class TestVbRuntime : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China)); }
+
+    // A reason a box shows is read by users who read Chinese, whichever of the C library's
+    // numbers it comes from and whichever way it reached the box.
+    void systemReasonsAreChinese()
+    {
+        for (int error = 1; error < 134; ++error) {
+            const QString text = vb::SystemErrorText(error);
+            for (QChar c : text)
+                QVERIFY2(!c.isLetter() || c.unicode() > 0x7F, qPrintable(u"%1: %2"_s.arg(error).arg(text)));
+            QCOMPARE(vb::ChineseSystemReason(qt_error_string(error)), text);
+            QCOMPARE(vb::ChineseSystemReason(QString::fromStdString(std::make_error_code(std::errc(error)).message())),
+                     text);
+        }
+        QCOMPARE(vb::SystemErrorText(EISDIR), u"文件名指向一个目录"_s);
+        QCOMPARE(vb::ChineseSystemReason(u"工作簿已损坏"_s), u"工作簿已损坏"_s);
+
+        QTemporaryDir folder;
+        QFile missing(folder.filePath(u"none/x.txt"_s));
+        QVERIFY(!missing.open(QIODevice::ReadOnly));
+        QCOMPARE(vb::FileErrorText(missing), u"没有那个文件或目录"_s);
+        QFile directory(folder.path());
+        QVERIFY(!directory.open(QIODevice::WriteOnly));
+        QCOMPARE(vb::FileErrorText(directory), u"文件名指向一个目录"_s);
+    }
 
     void val_data()
     {
