@@ -3,6 +3,8 @@
 #include "app/demo/demo_rows.h"
 #include "app/subsystems.h"
 #include "platform/db/connection.h"
+#include "platform/db/database_file.h"
+#include "platform/vb/system_error.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,13 +29,20 @@ db::Status CreateDatabaseFile(const QString& path, const std::function<db::Statu
 {
     if (QFileInfo::exists(path))
         return db::Error{db::Error::kConnectionFailed, QStringLiteral("“%1”已经存在，不会覆盖它。").arg(path)};
+    // A name the program may not make (the file SQLite keeps beside a database) is refused
+    // before anything is written, with the reason every other box gives.
+    if (const QString refusal = db::DatabaseFileRefusal(path); !refusal.isEmpty())
+        return db::Error{db::Error::kConnectionFailed, refusal};
     const QFileInfo target(path);
     const QString partial = target.dir().filePath(QStringLiteral(".%1.creating").arg(target.fileName()));
     removeDatabaseFiles(partial);
     db::Status status = write(partial);
-    if (status && !QFile::rename(partial, path)) {
-        status = db::Error{db::Error::kConnectionFailed,
-                           QStringLiteral("无法把新建的数据库“%1”改名为“%2”。").arg(partial, path)};
+    if (status) {
+        QFile made(partial);
+        if (!made.rename(path)) {
+            status = db::Error{db::Error::kConnectionFailed, QStringLiteral("无法把新建的数据库“%1”改名为“%2”：%3。")
+                                                                 .arg(partial, path, vb::FileErrorText(made))};
+        }
     }
     if (!status)
         removeDatabaseFiles(partial);

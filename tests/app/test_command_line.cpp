@@ -34,6 +34,9 @@ private slots:
         QTest::newRow("an option for the file") << QStringList{"--create-demo", "--scale", "0.01"} << 2 << kUsage << false;
         QTest::newRow("demo") << QStringList{"--create-demo", "FILE"} << 0 << "演示登录（工号 / 密码）：" << true;
         QTest::newRow("existing file") << QStringList{"--create-demo", "EXISTING"} << 1 << "已经存在，不会覆盖它" << false;
+        // The name SQLite keeps another database's journal under is refused for what it is.
+        QTest::newRow("another database's journal")
+            << QStringList{"--create-demo", "JOURNAL"} << 1 << "是 SQLite 在数据库“" << false;
         QTest::newRow("scale") << QStringList{"--create-demo", "FILE", "--scale", "0.01"} << 0 << "（规模 0.01）" << true;
         QTest::newRow("scale not a number")
             << QStringList{"--create-demo", "FILE", "--scale", "x"} << 2 << "规模须是 0.01 到 100 之间的数：x" << false;
@@ -47,15 +50,22 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(QString, printed);
         QFETCH(bool, made);
-        const QString file = m_dir.filePath(QStringLiteral("%1.sqlite").arg(QTest::currentDataTag()));
+        QString file = m_dir.filePath(QStringLiteral("%1.sqlite").arg(QTest::currentDataTag()));
         const QString existing = m_dir.filePath(QStringLiteral("existing.sqlite"));
         QFile keep(existing);
         QVERIFY(keep.open(QIODevice::WriteOnly));
         keep.write("keep");
         keep.close();
+        const QString foreign = m_dir.filePath(QStringLiteral("foreign.sqlite"));
+        QFile database(foreign);
+        QVERIFY(database.open(QIODevice::WriteOnly));
+        database.write(QByteArray("SQLite format 3\0", 16) + QByteArray(84, '\0'));
+        database.close();
         for (QString& argument : arguments) {
             if (argument == u"FILE")
                 argument = file;
+            else if (argument == u"JOURNAL")
+                argument = file = foreign + QStringLiteral("-journal");
             else if (argument == u"EXISTING")
                 argument = existing;
         }
