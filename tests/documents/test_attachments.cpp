@@ -205,7 +205,7 @@ private slots:
         const QString missing = files.path(QStringLiteral("missing.txt"));
         const QList<std::pair<QString, QString>> cases{
             {empty, QStringLiteral("文件“%1”是空文件，没有内容可以保存。").arg(empty)},
-            {missing, QStringLiteral("No such file or directory")}};
+            {missing, QStringLiteral("没有那个文件或目录")}};
         for (const auto& [path, message] : cases) {
             fill(*f, QStringLiteral("范文"), QStringLiteral("txt"), path);
             ui.expect(message, ui::vbOK, QStringLiteral("写图像数据出错!"), kInfo);

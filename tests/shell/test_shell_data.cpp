@@ -444,7 +444,7 @@ private slots:
         QTest::addColumn<QString>("kind");    // "missing", "empty", "FIFO", or the device the file is a link to
         QTest::addColumn<QString>("message"); // %1: the file's path
         const QString notRegular = QStringLiteral("文件“%1”不是普通文件，没有读取。");
-        QTest::newRow("missing") << "missing" << QStringLiteral("No such file or directory");
+        QTest::newRow("missing") << "missing" << QStringLiteral("没有那个文件或目录");
         QTest::newRow("empty") << "empty" << QStringLiteral("文件“%1”是空文件，没有内容可以保存。");
         QTest::newRow("FIFO") << "FIFO" << notRegular;
         QTest::newRow("link to /dev/zero") << "/dev/zero" << notRegular;
