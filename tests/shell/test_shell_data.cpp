@@ -474,7 +474,7 @@ private slots:
     {
         ScriptedUi ui;
         const QString target = m_files.filePath("no-such-folder/out.bin");
-        ui.expect(QStringLiteral("无法写入文件“%1”：No such file or directory").arg(target), ui::vbOK,
+        ui.expect(QStringLiteral("无法写入文件“%1”：没有那个文件或目录").arg(target), ui::vbOK,
                   QStringLiteral("下载文件出错!"), ui::vbOKOnly | ui::vbCritical);
         QVERIFY(!SaveFieldToFile(QByteArray(100, 'x'), target));
         QVERIFY(!QFile::exists(target));
