@@ -2,7 +2,8 @@
 // The files the program writes for itself from what the database keeps: an attachment handed to
 // the program that opens it, a template's page and its pictures, a seal's picture. Whatever such
 // a copy holds (another user may have stored an SQLite database as an attachment), the name is
-// the program's own, so the next copy under that name replaces it. It never does so by renaming
+// the program's own, so the next copy under that name replaces it, unless the program it was
+// handed to has it open as a database still. It never does so by renaming
 // over it: no rename in the process may replace a file that starts as an SQLite database does
 // (platform/db/open_guard.h), since that might be another program's database.
 
@@ -24,8 +25,8 @@ namespace vb {
 // link or a folder as well), nothing is written, kept or removed, even when the copy already
 // holds these bytes: the message says that another program has the copy open.
 //
-// Empty when the copy is there; otherwise the message, its reason in Chinese, and no
-// half-written file remains. The caller checks db::DatabaseFileRefusal first.
+// Empty when the copy is there; otherwise the message ("无法写入文件“<path>”：<reason>", the
+// reason in Chinese, or the one about the other program), and no half-written file remains. The caller checks db::DatabaseFileRefusal first.
 QString WriteWorkingCopy(const QString& path, const QByteArray& bytes);
 
 namespace detail {
