@@ -335,7 +335,7 @@ private slots:
                  QStringList{QStringLiteral("D-1.txt")});
     }
 
-    // A write that fails part way (the disk full) leaves the old copy as it was and nothing else.
+    // A write that stops short (the disk full) leaves the old copy as it was and nothing else.
     void aFailedWriteLeavesTheOldCopy()
     {
         QTemporaryDir dir;
