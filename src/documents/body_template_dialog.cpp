@@ -8,6 +8,7 @@
 #include "platform/rtf/rich_text_box.h"
 #include "platform/ui/seams.h"
 #include "platform/vb/numbers.h"
+#include "platform/vb/system_error.h"
 #include "platform/vb/whole_file.h"
 #include "platform/vb/working_copy.h"
 #include "platform/widgets/events.h"
@@ -649,11 +650,11 @@ void frmXZ文件模板设置::Command8_Click()
     // Made new, as a copy would be: a file that appeared there meanwhile is not overwritten.
     QFile copy(*target);
     if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        ReportFailure(db::Error{db::Error::kDriverFailure, copy.errorString()});
+        ReportFailure(db::Error{db::Error::kDriverFailure, vb::FileErrorText(copy)});
         return;
     }
     if (copy.write(picture.bytes) != picture.bytes.size() || !copy.flush()) {
-        const QString error = copy.errorString();
+        const QString error = vb::FileErrorText(copy);
         copy.remove();
         ReportFailure(db::Error{db::Error::kDriverFailure, error});
     }

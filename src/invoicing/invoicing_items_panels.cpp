@@ -6,6 +6,7 @@
 #include "platform/forms/place.h"
 #include "platform/ui/seams.h"
 #include "platform/vb/code_page.h"
+#include "platform/vb/system_error.h"
 #include "platform/vb/whole_file.h"
 #include "platform/widgets/combos.h"
 #include "platform/widgets/events.h"
@@ -285,7 +286,7 @@ void OfficeSettingsPanels::Command5_Click()
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
         ui::MsgBox(QStringLiteral("目录设置无法保存到文件") + QDir::toNativeSeparators(path) + QStringLiteral("：")
-                       + file.errorString(),
+                       + vb::FileErrorText(file),
                    ui::vbOKOnly + ui::vbExclamation);
         return;
     }

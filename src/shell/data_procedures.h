@@ -17,10 +17,12 @@ bool SaveFileToField(QVariant& field, const QString& fileName);
 
 // Writes the bytes of a byte column's value to the file as the program's working copy
 // (vb::WriteWorkingCopy): it replaces a file of that name, whatever that holds, and a file that
-// holds these bytes already is left as it is. Returns false without touching the disk when the
-// value is NULL or shorter than 8 bytes.
-// A failed write shows "无法写入文件“<file>”：<reason>" (critical icon, title "下载文件出错!")
-// and returns false; no half-written file remains.
+// holds these bytes already is left as it is; a file that another program has open as a
+// database (its -wal, -shm or -journal beside it) is not touched. Returns false without touching
+// the disk when the value is NULL or shorter than 8 bytes.
+// A failed write shows the writer's message, "无法写入文件“<file>”：<reason>" or that another
+// program has the file open (critical icon, title "下载文件出错!"), and returns false; no
+// half-written file remains.
 bool SaveFieldToFile(const QVariant& field, const QString& fileName);
 
 // Whether a group other than `groupCode` carries the name `groupName`.

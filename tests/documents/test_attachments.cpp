@@ -205,7 +205,7 @@ private slots:
         const QString missing = files.path(QStringLiteral("missing.txt"));
         const QList<std::pair<QString, QString>> cases{
             {empty, QStringLiteral("文件“%1”是空文件，没有内容可以保存。").arg(empty)},
-            {missing, QStringLiteral("No such file or directory")}};
+            {missing, QStringLiteral("没有那个文件或目录")}};
         for (const auto& [path, message] : cases) {
             fill(*f, QStringLiteral("范文"), QStringLiteral("txt"), path);
             ui.expect(message, ui::vbOK, QStringLiteral("写图像数据出错!"), kInfo);
@@ -396,6 +396,39 @@ private slots:
         }
         QVERIFY(ui.boxes().isEmpty());
         QVERIFY(QDir(QFileInfo(expected).path()).removeRecursively());
+    }
+
+    // The program the first copy was handed to still has it open (its journal stands beside
+    // it): the view of another attachment under the same name says so and opens nothing, and the
+    // copy stays as that program has it.
+    void viewLeavesACopyAnotherProgramHasOpen()
+    {
+        TestDatabase db(DocumentsTestTables());
+        QVERIFY(db.ok() && writeFixture(db));
+        QVERIFY(db.insert("XZ文件附件模板", {"行政文件ID", "文件编号", "模板标题", "模板文件类型", "模板内容"},
+                          {1, "D-1", "另一份", "doc", QByteArray("another attachment")}));
+        ScriptedUi ui;
+        OpenDialog<F> f;
+        choose(*f, 1);
+        const QString copy = QDir(m_dataHome.path()).filePath(QStringLiteral("test_attachments/Temp/D-1.doc"));
+        ClickCell(*f->MSFlexGrid3, 1);
+        f->Command14->click();
+        QCOMPARE(ui.opened(), QStringList{copy});
+        Files journal;
+        QVERIFY(QFile::copy(journal.write(QStringLiteral("j"), "its journal"), copy + "-journal"));
+
+        ui.expect(QStringLiteral("文件“%1”旁有“D-1.doc-journal”：另一个程序正打开着这个文件（或留下了“D-1.doc-journal”）。"
+                                 "请关闭该程序后再试。")
+                      .arg(QDir::toNativeSeparators(copy)),
+                  ui::vbOK, kApp, kInfo);
+        ClickCell(*f->MSFlexGrid3, 2);
+        f->Command14->click();
+        QCOMPARE(ui.pending(), 0);
+        QCOMPARE(ui.opened(), QStringList{copy});
+        QFile file(copy);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("old content"));
+        QVERIFY(QDir(QFileInfo(copy).path()).removeRecursively());
     }
 
     void viewDoesNothingForAnAttachmentWithoutContent()

@@ -415,6 +415,35 @@ private slots:
             QVERIFY2(!PathInFolder("/w", name), qPrintable(name));
     }
 
+    // The page shown is the program's working copy: whatever the last page under that name was
+    // (another user stored an SQLite database as a template, or a link to a database elsewhere
+    // stands there), the new page replaces it without a box, and what a link led to is kept.
+    void thePageReplacesWhateverTheLastPageHeld_data()
+    {
+        QTest::addColumn<bool>("link"); // a link to a database, else a database itself
+        QTest::newRow("an SQLite database") << false;
+        QTest::newRow("a link to an SQLite database elsewhere") << true;
+    }
+    void thePageReplacesWhateverTheLastPageHeld()
+    {
+        QFETCH(bool, link);
+        TestDatabase db(DocumentsTestTables());
+        QVERIFY(db.ok() && writeFixture(db));
+        QVERIFY(storeTemplate(db, 1, "t.html", "HTML", "<p>新的一页</p>"));
+        const QByteArray database = QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\1');
+        const QString elsewhere = m_elsewhere.filePath(QStringLiteral("账目.db"));
+        QVERIFY(writeFile(link ? elsewhere : working("t.html"), database));
+        if (link)
+            QVERIFY(QDir().mkpath(F::WorkingFolder()) && QFile::link(elsewhere, working("t.html")));
+        ScriptedUi ui;
+        withDialog(ui, "1", [](F& f) { QCOMPARE(f.获取网页内容(), QStringLiteral("<p>新的一页</p>")); });
+        QVERIFY(ui.messages().isEmpty());
+        QVERIFY(!QFileInfo(working("t.html")).isSymLink());
+        QVERIFY(QString::fromUtf8(readFile(working("t.html"))).contains(QStringLiteral("<p>新的一页</p>")));
+        if (link)
+            QCOMPARE(readFile(elsewhere), database);
+    }
+
     void anHtmlTemplateWithoutTitleIsShownUnderItsId()
     {
         TestDatabase db(DocumentsTestTables());

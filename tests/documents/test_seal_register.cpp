@@ -467,9 +467,7 @@ private slots:
         ui.answerFile(path);
         f->Label2->click();
         QVERIFY(QFile::remove(path));
-        QFile gone(path);
-        QVERIFY(!gone.open(QIODevice::ReadOnly));
-        ui.expect(gone.errorString(), ui::vbOK, QStringLiteral("写图像数据出错!"));
+        ui.expect(QStringLiteral("没有那个文件或目录"), ui::vbOK, QStringLiteral("写图像数据出错!"));
         f->Command6->click();
         QCOMPARE(ui.pending(), 0);
         QCOMPARE(db.rows("SELECT COUNT(*) FROM XZ印章设置"), QStringList{"3"});

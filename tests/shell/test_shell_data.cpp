@@ -444,7 +444,7 @@ private slots:
         QTest::addColumn<QString>("kind");    // "missing", "empty", "FIFO", or the device the file is a link to
         QTest::addColumn<QString>("message"); // %1: the file's path
         const QString notRegular = QStringLiteral("文件“%1”不是普通文件，没有读取。");
-        QTest::newRow("missing") << "missing" << QStringLiteral("No such file or directory");
+        QTest::newRow("missing") << "missing" << QStringLiteral("没有那个文件或目录");
         QTest::newRow("empty") << "empty" << QStringLiteral("文件“%1”是空文件，没有内容可以保存。");
         QTest::newRow("FIFO") << "FIFO" << notRegular;
         QTest::newRow("link to /dev/zero") << "/dev/zero" << notRegular;
@@ -474,7 +474,7 @@ private slots:
     {
         ScriptedUi ui;
         const QString target = m_files.filePath("no-such-folder/out.bin");
-        ui.expect(QStringLiteral("无法写入文件“%1”：No such file or directory").arg(target), ui::vbOK,
+        ui.expect(QStringLiteral("无法写入文件“%1”：没有那个文件或目录").arg(target), ui::vbOK,
                   QStringLiteral("下载文件出错!"), ui::vbOKOnly | ui::vbCritical);
         QVERIFY(!SaveFieldToFile(QByteArray(100, 'x'), target));
         QVERIFY(!QFile::exists(target));

@@ -1,5 +1,7 @@
 #include "platform/vb/whole_file.h"
 
+#include "platform/vb/system_error.h"
+
 #include <QFile>
 #include <QIODevice>
 
@@ -42,7 +44,7 @@ WholeFile ReadWholeFile(const QString& path, qint64 limit)
     const auto systemFailure = [](int error) {
         return wholeFileFailure(error == ENOENT || error == ENOTDIR ? WholeFile::Failure::Missing
                                                                     : WholeFile::Failure::Unreadable,
-                                qt_error_string(error));
+                                SystemErrorText(error));
     };
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
@@ -94,12 +96,12 @@ WholeFile ReadWholeFile(const QString& path, qint64 limit)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return wholeFileFailure(info.exists() ? WholeFile::Failure::Unreadable : WholeFile::Failure::Missing,
-                                file.errorString());
+                                FileErrorText(file));
     if (file.size() > limit)
         return fileTooLarge(limit);
     const QByteArray bytes = file.read(limit + 1);
     if (file.error() != QFileDevice::NoError)
-        return wholeFileFailure(WholeFile::Failure::Unreadable, file.errorString());
+        return wholeFileFailure(WholeFile::Failure::Unreadable, FileErrorText(file));
     if (bytes.size() > limit)
         return fileTooLarge(limit);
     return WholeFile{WholeFile::Failure::None, bytes, {}};

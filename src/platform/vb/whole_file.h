@@ -24,8 +24,8 @@ struct WholeFile {
     };
     Failure failure = Failure::None;
     QByteArray bytes;
-    // Why it was not read, for the caller's message: the system's words for Missing and
-    // Unreadable (as QFile::errorString gives them); for the others what is said of the file
+    // Why it was not read, for the caller's message: the system's reason for Missing and
+    // Unreadable, in Chinese (vb::SystemErrorText); for the others what is said of the file
     // ("不是普通文件", "太大（超过 64 MB）"), to follow its name. Empty when read.
     QString problem;
 

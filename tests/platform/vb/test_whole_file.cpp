@@ -54,9 +54,9 @@ private slots:
             << "link:/dev/zero" << qint64(0) << mebibyte << Failure::NotRegular << QStringLiteral("不是普通文件");
         QTest::newRow("folder") << "folder" << qint64(0) << mebibyte << Failure::NotRegular
                                 << QStringLiteral("不是普通文件");
-        QTest::newRow("missing") << "missing" << qint64(0) << mebibyte << Failure::Missing << qt_error_string(ENOENT);
+        QTest::newRow("missing") << "missing" << qint64(0) << mebibyte << Failure::Missing << QStringLiteral("没有那个文件或目录");
         QTest::newRow("below a file, as if a folder")
-            << "missing:below" << qint64(0) << mebibyte << Failure::Missing << qt_error_string(ENOTDIR);
+            << "missing:below" << qint64(0) << mebibyte << Failure::Missing << QStringLiteral("路径中有一部分不是目录");
     }
     void readsOnlyARegularFileWithinTheLimit()
     {

@@ -1,8 +1,11 @@
 // The program's working copies: whatever stood at the name, a copy of the program's own replaces
 // it, even one that holds an SQLite database (which no rename in the process may replace), while
-// what a link there points at, and a folder there, stay as they were. The open guard is linked in,
-// as in the program.
+// what a link there points at, and a folder there, stay as they were; a copy that another program
+// holds open as a database is left to it; the new copy takes the name only while it is free, on
+// file systems without a rename that refuses a taken name too; a write that fails leaves the old
+// copy. The open guard is linked in, as in the program.
 
+#include "another_program.h"
 #include "bounded_read.h"
 
 #include "platform/vb/working_copy.h"
@@ -10,10 +13,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <csignal>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +47,79 @@ struct stat statusOf(const QString& path)
     ::lstat(QFile::encodeName(path).constData(), &status);
     return status;
 }
+
+// The mode a file made new gets under the process's umask.
+int newFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return int(0666 & ~mask);
+}
+
+// What the folder holds, each name with its bytes, or with its target when it is a link (one
+// that leads nowhere included).
+QMap<QString, QByteArray> folderContents(const QString& folder)
+{
+    QMap<QString, QByteArray> contents;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        const QFileInfo info(dir.filePath(name));
+        contents.insert(name, info.isSymLink() ? "link to " + QFile::encodeName(info.symLinkTarget())
+                                               : contentsOf(info.filePath()));
+    }
+    return contents;
+}
+
+QString companionMessage(const QString& path, const QString& companion)
+{
+    return QStringLiteral("文件“%1”旁有“%2”：另一个程序正打开着这个文件（或留下了“%2”）。请关闭该程序后再试。")
+        .arg(QDir::toNativeSeparators(path), companion);
+}
+
+// The steps of the writer that the tests take the place of, given back whatever the test did.
+class WriterSteps {
+public:
+    WriterSteps() = default;
+    ~WriterSteps()
+    {
+        vb::detail::renameNoReplace = m_rename;
+        vb::detail::afterOldCopyRemoved = m_between;
+    }
+    WriterSteps(const WriterSteps&) = delete;
+    WriterSteps& operator=(const WriterSteps&) = delete;
+
+private:
+    decltype(vb::detail::renameNoReplace) m_rename = vb::detail::renameNoReplace;
+    decltype(vb::detail::afterOldCopyRemoved) m_between = vb::detail::afterOldCopyRemoved;
+};
+
+// Files this process writes may grow to `bytes` while this lives; a write past it fails with
+// EFBIG, as on a full disk, instead of the signal ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        m_held = ::getrlimit(RLIMIT_FSIZE, &m_before) == 0;
+        rlimit lowered = m_before;
+        lowered.rlim_cur = bytes;
+        m_held = m_held && ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (m_held && ::setrlimit(RLIMIT_FSIZE, &m_before) != 0)
+            qFatal("cannot lift the file size limit again");
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool held() const { return m_held; }
+
+private:
+    rlimit m_before {};
+    void (*m_signal)(int) = nullptr;
+    bool m_held = false;
+};
 
 // Folder modes do not hold the superuser back: as root, the folder is written to as "nobody"
 // would write to it, while this lives.
@@ -80,9 +161,9 @@ private slots:
         QTest::newRow("a link to a database elsewhere") << "link" << QString();
         QTest::newRow("a link to a database of these very bytes") << "link to same" << QString();
         QTest::newRow("a FIFO") << "fifo" << QString();
-        QTest::newRow("a folder") << "folder" << QStringLiteral("无法写入文件“%1”：Is a directory");
+        QTest::newRow("a folder") << "folder" << QStringLiteral("无法写入文件“%1”：文件名指向一个目录");
         QTest::newRow("an older copy in a read-only folder")
-            << "read-only" << QStringLiteral("无法写入文件“%1”：Permission denied");
+            << "read-only" << QStringLiteral("无法写入文件“%1”：权限不够");
     }
     void replacesWhateverStoodAtTheName()
     {
@@ -95,6 +176,8 @@ private slots:
         const QByteArray bytes = kSqliteHeader + QByteArray(3000, '\x5a');
         const QByteArray older = kSqliteHeader + QByteArray(9000, '\x01');
         QVERIFY(writeTo(database, before == "link to same" ? bytes : older));
+        // A mode no new file gets, which a copy replacing a link to it must not take either.
+        QVERIFY(::chmod(QFile::encodeName(database).constData(), 0604) == 0);
         const QString folder = dir.filePath(QStringLiteral("Temp"));
         QVERIFY(QDir().mkdir(folder));
         const QString path = QDir(folder).filePath(QStringLiteral("D-1.db"));
@@ -141,6 +224,141 @@ private slots:
         QCOMPARE(after.st_ino == earlier.st_ino, untouched);
         if (before == "database" || untouched)
             QCOMPARE(int(after.st_mode & 07777), 0640);
+        else
+            QCOMPARE(int(after.st_mode & 07777), newFileMode());
+    }
+
+    // A copy handed to a program that opened it as a database: while SQLite's files stand beside
+    // it, neither it nor they are touched, even for a copy of these very bytes, and the message
+    // names the copy and the file beside it. Once the program is closed the copy is replaced.
+    void aCopyAnotherProgramHoldsIsLeftToIt_data()
+    {
+        QTest::addColumn<QString>("held");      // how: "shell", "journal", "link", "journal alone"
+        QTest::addColumn<QString>("companion"); // the name the message gives
+        QTest::newRow("SQLite's shell has it open in WAL mode and wrote to it") << "shell" << "D-1.db-wal";
+        QTest::newRow("a journal left beside a plain copy") << "journal" << "D-1.db-journal";
+        QTest::newRow("a link that leads nowhere as its -shm") << "link" << "D-1.db-shm";
+        QTest::newRow("a journal left where no copy is now") << "journal alone" << "D-1.db-journal";
+    }
+    void aCopyAnotherProgramHoldsIsLeftToIt()
+    {
+        QFETCH(QString, held);
+        QFETCH(QString, companion);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("Temp"));
+        QVERIFY(QDir().mkdir(folder));
+        const QString path = QDir(folder).filePath(QStringLiteral("D-1.db"));
+        // The second attachment of the same document and type, viewed next.
+        const QByteArray second = kSqliteHeader + QByteArray(2000, '\x02');
+
+        QProcess shell;
+        if (held == "shell") {
+            QVERIFY2(!SqliteShell().isEmpty(), "the sqlite3 shell is not installed");
+            const QString first = dir.filePath(QStringLiteral("first.db"));
+            QCOMPARE(InSqliteShell(first, QStringLiteral("CREATE TABLE 附件 (内容); INSERT INTO 附件 VALUES ('第一份');")),
+                     QString());
+            QCOMPARE(vb::WriteWorkingCopy(path, contentsOf(first)), QString());
+            shell.start(SqliteShell(), {path});
+            QVERIFY(shell.waitForStarted());
+            shell.write("PRAGMA journal_mode = WAL;\nINSERT INTO 附件 VALUES ('查看时改的');\n.print ready\n");
+            QByteArray printed;
+            QTRY_VERIFY_WITH_TIMEOUT((printed += shell.readAllStandardOutput()).contains("ready"), 20000);
+            QVERIFY(QFileInfo(path + "-wal").size() > 0);
+        } else {
+            if (held != "journal alone")
+                QVERIFY(writeTo(path, "上一份附件的副本"));
+            if (held == "link")
+                QVERIFY(QFile::link(QStringLiteral("没有这个文件"), path + "-shm"));
+            else
+                QVERIFY(writeTo(path + "-journal", "another program's journal"));
+        }
+        const QMap<QString, QByteArray> earlier = folderContents(folder);
+        const struct stat copyBefore = statusOf(path);
+
+        const QString message = companionMessage(path, companion);
+        QCOMPARE(vb::WriteWorkingCopy(path, second), message);
+        if (held != "journal alone")
+            QCOMPARE(vb::WriteWorkingCopy(path, contentsOf(path)), message);
+        QCOMPARE(folderContents(folder), earlier);
+        QCOMPARE(statusOf(path).st_ino, copyBefore.st_ino);
+
+        if (held == "shell") {
+            // Closed, the shell takes its files away, and the copy is the program's again.
+            shell.write(".quit\n");
+            shell.closeWriteChannel();
+            QVERIFY(shell.waitForFinished(20000));
+            QVERIFY(!QFileInfo::exists(path + "-wal"));
+            QCOMPARE(vb::WriteWorkingCopy(path, second), QString());
+            QCOMPARE(contentsOf(path), second);
+        }
+    }
+
+    // The new copy takes the name only while it is free: a file another program puts there
+    // after the old copy is removed stays, and the copy is not written. On a file system whose
+    // rename cannot refuse a taken name, a link does it instead, and the temporary name goes.
+    void theNewCopyTakesTheNameOnlyWhileItIsFree_data()
+    {
+        QTest::addColumn<bool>("fallback");     // the file system has no rename that refuses
+        QTest::addColumn<bool>("anotherFile");  // another program puts a file at the name
+        QTest::newRow("renamed") << false << false;
+        QTest::newRow("renamed, another program's file meanwhile") << false << true;
+        QTest::newRow("linked") << true << false;
+        QTest::newRow("linked, another program's file meanwhile") << true << true;
+    }
+    void theNewCopyTakesTheNameOnlyWhileItIsFree()
+    {
+        QFETCH(bool, fallback);
+        QFETCH(bool, anotherFile);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("D-1.txt"));
+        QVERIFY(writeTo(path, "older copy"));
+        const QByteArray bytes("the new copy");
+        const QByteArray theirs("another program's file");
+
+        const WriterSteps restored;
+        if (fallback) {
+            vb::detail::renameNoReplace = [](const char*, const char*) {
+                errno = EINVAL;
+                return -1;
+            };
+        }
+        if (anotherFile)
+            vb::detail::afterOldCopyRemoved = [](const QString& name) { writeTo(name, "another program's file"); };
+        const QString failed = vb::WriteWorkingCopy(path, bytes);
+
+        QCOMPARE(failed, anotherFile ? QStringLiteral("无法写入文件“%1”：文件已存在").arg(QDir::toNativeSeparators(path))
+                                     : QString());
+        QCOMPARE(contentsOf(path), anotherFile ? theirs : bytes);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("D-1.txt")});
+    }
+
+    // A write that stops short (the disk full) leaves the old copy as it was and nothing else.
+    void aFailedWriteLeavesTheOldCopy()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("D-1.db"));
+        const QByteArray older = kSqliteHeader + QByteArray(1000, '\x01');
+        QVERIFY(writeTo(path, older));
+        const struct stat earlier = statusOf(path);
+
+        QString failed;
+        bool limited = false;
+        {
+            const FileSizeLimit limit(4096);
+            limited = limit.held();
+            if (limited)
+                failed = vb::WriteWorkingCopy(path, QByteArray(64 * 1024, 'n'));
+        }
+        QVERIFY(limited);
+        QCOMPARE(failed, QStringLiteral("无法写入文件“%1”：文件过大").arg(QDir::toNativeSeparators(path)));
+        QCOMPARE(contentsOf(path), older);
+        QCOMPARE(statusOf(path).st_ino, earlier.st_ino);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("D-1.db")});
     }
 };
 
