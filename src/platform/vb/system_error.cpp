@@ -123,7 +123,8 @@ QString FileErrorText(const QFileDevice& file)
         return reason;
     switch (file.error()) {
     case QFileDevice::NoError:
-        return reason;
+        // Qt says "Unknown error" where the system gave no reason.
+        break;
     case QFileDevice::ReadError:
         return QStringLiteral("读取文件时出错");
     case QFileDevice::WriteError:

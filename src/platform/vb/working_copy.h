@@ -26,7 +26,8 @@ namespace vb {
 // holds these bytes: the message says that another program has the copy open.
 //
 // Empty when the copy is there; otherwise the message ("无法写入文件“<path>”：<reason>", the
-// reason in Chinese, or the one about the other program), and no half-written file remains. The caller checks db::DatabaseFileRefusal first.
+// reason in Chinese, or the one about the other program), and no half-written file remains.
+// The caller checks db::DatabaseFileRefusal first.
 QString WriteWorkingCopy(const QString& path, const QByteArray& bytes);
 
 namespace detail {
