@@ -1,6 +1,7 @@
 // Offices granted to employees: the offices offered for a department, an employee chosen from
 // the department or by quick find, grants and removals of ticked offices, the refusal of an
-// employee number nobody has, and select-all.
+// employee number nobody has, select-all, and long lists (a new search from its top, every
+// number of 序 whole).
 
 #include "captions.h"
 #include "dialog_kit.h"
@@ -17,6 +18,7 @@
 #include "shell/session.h"
 #include "shell/shared_connection.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QPushButton>
 #include <QScrollBar>
@@ -62,7 +64,7 @@ bool writeFixture(TestDatabase& db)
         && db.insert("授权小区", {"工号", "管理处代号", "CzyDH"}, {"0001", "04", "老"});
 }
 
-// 125 employees named 刘洋 and then 124 named 王娜, numbers 1001 on, each in a position of 物业部
+// 125 employees named 刘洋 and then 124 named 王娜, numbers 1001 to 1249, each in a position of 物业部
 // of his own: long lists for the quick find and for the department.
 bool writeNamesakes(TestDatabase& db)
 {
@@ -363,7 +365,8 @@ private slots:
         QCOMPARE(grid.verticalScrollBar()->value(), grid.verticalScrollBar()->minimum());
         QCOMPARE(grid.TopRow(), 1);
         // The first row is chosen whole, as a click on it would choose it.
-        QCOMPARE((QList<int>{grid.Row(), grid.RowSel(), grid.Col(), grid.ColSel()}), (QList<int>{1, 1, 0, grid.Cols() - 1}));
+        QCOMPARE((QList<int>{grid.Row(), grid.RowSel(), grid.Col(), grid.ColSel()}),
+                 (QList<int>{1, 1, 0, grid.Cols() - 1}));
         f->MSFlexGrid2_DblClick();
         QCOMPARE(f->Text1->Text(), QStringLiteral("1126 王娜"));
     }
