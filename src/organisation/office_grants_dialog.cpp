@@ -9,6 +9,7 @@
 #include "platform/vb/twips.h"
 #include "platform/widgets/events.h"
 #include "platform/widgets/flex_grid.h"
+#include "platform/widgets/grid_procedures.h"
 #include "platform/widgets/keyed_tree.h"
 #include "platform/widgets/lists.h"
 #include "platform/widgets/status_bar.h"
@@ -46,8 +47,8 @@ void setUpGrid(FlexGrid& grid, const QString& format)
 }
 
 // Narrows the columns after the first in proportion where the widths the format string gives
-// would not fit beside a vertical scroll bar, so that all the columns stay in sight without a
-// horizontal scroll bar.
+// (and the first column, once it has grown to a list's numbers) would not fit beside a vertical
+// scroll bar, so that all the columns stay in sight without a horizontal scroll bar.
 void fitColumns(FlexGrid& grid)
 {
     const int frame = 2 * grid.frameWidth() + grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
@@ -63,6 +64,16 @@ void fitColumns(FlexGrid& grid)
         // column.
         grid.SetTextMatrix(0, c, grid.TextMatrix(0, c).trimmed());
     }
+}
+
+// 序 grows to the widest number of the list, as the grid draws it (three pixels each side of the
+// text and one for the line after the cell): the blank after the caption leaves room for short
+// numbers only.
+void fitNumbers(FlexGrid& grid)
+{
+    ColumnWidener widen(grid, grid, vb::PixelsToTwipsX(2 * 3 + 1));
+    for (int row = 1; row < grid.Rows(); ++row)
+        widen.toRow(row, {0});
 }
 
 // Highlights the whole current row.
@@ -213,6 +224,8 @@ bool frm授权处理项目设置::LoadDepartmentEmployees(const QString& deptCod
         MSFlexGrid1->SetTextMatrix(row, 2, employee.name);
         MSFlexGrid1->SetTextMatrix(row, 3, employee.positionName);
     }
+    fitNumbers(*MSFlexGrid1);
+    fitColumns(*MSFlexGrid1);
     MSFlexGrid1->SetRedraw(true);
     if (MSFlexGrid1->Rows() > 1)
         highlightRow(*MSFlexGrid1, 1);
@@ -322,6 +335,7 @@ void frm授权处理项目设置::Command7_Click()
         MSFlexGrid2->SetTextMatrix(row, 3, employee.deptName);
         MSFlexGrid2->SetTextMatrix(row, 4, employee.deptCode);
     }
+    fitNumbers(*MSFlexGrid2);
     MSFlexGrid2->SetRedraw(true);
     if (found->isEmpty()) {
         tell(QStringLiteral("无此员工姓名或工号!"));
@@ -330,6 +344,8 @@ void frm授权处理项目设置::Command7_Click()
         Text1->setFocus();
         return;
     }
+    // A new list is read from its top, its first row chosen as a click would choose it.
+    highlightRow(*MSFlexGrid2, 1);
     TwipsMove(*MSFlexGrid2, TwipsLeft(*Text1), TwipsTop(*Text1) + TwipsHeight(*Text1) + 15);
     MSFlexGrid2->setVisible(MSFlexGrid2->isHidden());
     MSFlexGrid2->raise();

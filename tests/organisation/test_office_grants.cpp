@@ -1,6 +1,7 @@
 // Offices granted to employees: the offices offered for a department, an employee chosen from
 // the department or by quick find, grants and removals of ticked offices, the refusal of an
-// employee number nobody has, and select-all.
+// employee number nobody has, select-all, and long lists (a new search from its top, every
+// number of 序 whole).
 
 #include "captions.h"
 #include "dialog_kit.h"
@@ -17,9 +18,13 @@
 #include "shell/session.h"
 #include "shell/shared_connection.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -57,6 +62,30 @@ bool writeFixture(TestDatabase& db)
         && db.insert("设置管理处", office, {"04", "旧苑", "10", QDate(2020, 1, 1)})
         && db.insert("授权小区", {"工号", "管理处代号", "CzyDH"}, {"0001", "02", "老"})
         && db.insert("授权小区", {"工号", "管理处代号", "CzyDH"}, {"0001", "04", "老"});
+}
+
+// 125 employees named 刘洋 and then 124 named 王娜, numbers 1001 to 1249, each in a position of 物业部
+// of his own: long lists for the quick find and for the department.
+bool writeNamesakes(TestDatabase& db)
+{
+    const QString numbers = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 249) ");
+    return db.exec("INSERT INTO 员工档案 (工号, 姓名, 岗位编号) " + numbers
+                       + "SELECT 1000 + i, CASE WHEN i <= 125 THEN ? ELSE ? END, 'Q' || i FROM n",
+                   {"刘洋", "王娜"})
+        && db.exec("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号) " + numbers
+                       + "SELECT 'Q' || i, ?, '20', 1000 + i FROM n",
+                   {"保安"});
+}
+
+// The width a column needs to show the widest of its data texts whole: the text in the grid's
+// font, the blank the grid leaves each side of it and the line after the cell.
+int neededWidth(const FlexGrid& grid, int col)
+{
+    const QFontMetrics metrics(grid.font());
+    int widest = 0;
+    for (int row = grid.FixedRows(); row < grid.Rows(); ++row)
+        widest = std::max(widest, metrics.horizontalAdvance(grid.TextMatrix(row, col)));
+    return widest + 2 * 3 + 1;
 }
 
 void tick(ListBox& list, const QString& line)
@@ -294,6 +323,86 @@ private slots:
         tick(*f->List1, "02 锦江");
         f->Command1->click();
         QCOMPARE(db.rows("SELECT 管理处代号 FROM 授权小区 WHERE 工号 = '0002'"), QStringList{"02"});
+    }
+
+    // A new search shows its list from the top with its first row chosen, however far down the
+    // last list was left and whether the list was left by choosing a row or by searching again.
+    void aNewSearchStartsAtItsFirstRow_data()
+    {
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("a row of the last list chosen") << true;
+        QTest::newRow("the last list closed by a search") << false;
+    }
+    void aNewSearchStartsAtItsFirstRow()
+    {
+        QFETCH(bool, chosen);
+        TestDatabase db(tables());
+        QVERIFY(db.ok() && writeFixture(db) && writeNamesakes(db));
+        ScriptedUi ui;
+        OpenDialog<F> f;
+        FlexGrid& grid = *f->MSFlexGrid2;
+        f->Text1->SetText("刘洋");
+        f->Command7->click();
+        QVERIFY(grid.isVisible());
+        QCOMPARE(grid.Rows(), 126);
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(grid.Row(), 125);
+        QVERIFY(grid.verticalScrollBar()->value() > 0);
+        if (chosen) {
+            f->MSFlexGrid2_DblClick();
+            QCOMPARE(f->Text1->Text(), QStringLiteral("1125 刘洋"));
+        } else {
+            f->Command7->click(); // the same search again closes the list
+        }
+        QVERIFY(grid.isHidden());
+
+        f->Text1->SetText("王娜");
+        f->Command7->click();
+        QVERIFY(grid.isVisible());
+        QCOMPARE(grid.Rows(), 125);
+        QCOMPARE(grid.TextMatrix(1, 1), QStringLiteral("1126"));
+        QCOMPARE(grid.verticalScrollBar()->value(), grid.verticalScrollBar()->minimum());
+        QCOMPARE(grid.TopRow(), 1);
+        // The first row is chosen whole, as a click on it would choose it.
+        QCOMPARE((QList<int>{grid.Row(), grid.RowSel(), grid.Col(), grid.ColSel()}),
+                 (QList<int>{1, 1, 0, grid.Cols() - 1}));
+        f->MSFlexGrid2_DblClick();
+        QCOMPARE(f->Text1->Text(), QStringLiteral("1126 王娜"));
+    }
+
+    // 序 shows the numbers of a long list whole, in the quick find's list and in the
+    // department's.
+    void numbersOfALongListShowWhole_data()
+    {
+        QTest::addColumn<bool>("department");
+        QTest::newRow("quick find") << false;
+        QTest::newRow("department") << true;
+    }
+    void numbersOfALongListShowWhole()
+    {
+        QFETCH(bool, department);
+        TestDatabase db(tables());
+        QVERIFY(db.ok() && writeFixture(db) && writeNamesakes(db));
+        ScriptedUi ui;
+        OpenDialog<F> f;
+        FlexGrid* grid = f->MSFlexGrid2;
+        if (department) {
+            f->Command4->click();
+            ClickNode(*f->TreeView1, "$20");
+            grid = f->MSFlexGrid1;
+        } else {
+            f->Text1->SetText("刘洋");
+            f->Command7->click();
+        }
+        QVERIFY(grid->isVisible());
+        QVERIFY(grid->Rows() > 100);
+        QCOMPARE(grid->TextMatrix(grid->Rows() - 1, 0), QString::number(grid->Rows() - 1));
+        QVERIFY2(grid->columnWidth(0) >= neededWidth(*grid, 0),
+                 qPrintable(QStringLiteral("%1 < %2").arg(grid->columnWidth(0)).arg(neededWidth(*grid, 0))));
+        // Every column stays in sight beside the wider 序.
+        grid->TopRow(); // lays the grid out
+        QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
     }
 
     void reportsADatabaseFailureAndStaysUsable()

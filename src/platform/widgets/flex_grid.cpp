@@ -806,6 +806,11 @@ void FlexGrid::SetRows(int rows)
             m->fixedRows = rows;
             fixedBandsChanged();
         }
+        // QTableView brings its scroll bar back inside the rows left only at its next layout,
+        // after the caller has usually filled the grid again: a list cut down and refilled in
+        // one go would show at the old list's place. The top row moves back now, as in VB.
+        if (verticalScrollBar()->value() > 0)
+            layoutNow();
     }
     clampCurrent();
 }

@@ -122,7 +122,8 @@ public:
     int Rows() const;
     // Growing adds empty rows at the end; shrinking drops the last rows with their content.
     // FixedRows is lowered when it would exceed the new count; the current cell and the
-    // selection are moved back inside the grid.
+    // selection are moved back inside the grid, and so is TopRow at once (on screen or not), so
+    // that a grid cut to its caption rows and filled again shows from its first row.
     void SetRows(int rows);
     int Cols() const;
     void SetCols(int cols);

@@ -130,6 +130,8 @@ private slots:
     void cellGeometryMatchesTheVisibleCell();
     void cellGeometryOfCaptionCells();
     void topRowScrollsAndRaisesScroll();
+    void cutAndRefilledGridKeepsItsTopRowInside_data();
+    void cutAndRefilledGridKeepsItsTopRowInside();
     void codeMovesTheCurrentCellWithoutClick();
     void userClickAndDoubleClick();
     void captionClickSelectsTheColumn();
@@ -453,6 +455,44 @@ void TestFlexGrid::topRowScrollsAndRaisesScroll()
     grid.SetRowHeight(5, 0);
     grid.SetTopRow(30);
     QCOMPARE(grid.TopRow(), 30);
+}
+
+void TestFlexGrid::cutAndRefilledGridKeepsItsTopRowInside_data()
+{
+    QTest::addColumn<int>("cutTo");
+    QTest::addColumn<bool>("hidden");
+    QTest::newRow("cut to its captions") << 1 << false;
+    QTest::newRow("cut to its captions while hidden") << 1 << true;
+    QTest::newRow("cut to half") << 50 << false;
+    QTest::newRow("cut to half while hidden") << 50 << true;
+}
+
+// A grid scrolled to its end, cut down and filled again in one go (a list reloaded), shows from
+// the top row the cut left, as one that was cut and shown in between: from its first row when
+// it was cut to its captions, else as far as the rows left could be scrolled.
+void TestFlexGrid::cutAndRefilledGridKeepsItsTopRowInside()
+{
+    QFETCH(int, cutTo);
+    QFETCH(bool, hidden);
+    Shown cut(cutTo, 3);
+    cut.grid->SetTopRow(1000);
+    const int expected = cut.grid->TopRow();
+
+    Shown s(100, 3);
+    FlexGrid& grid = *s.grid;
+    grid.SetTopRow(1000);
+    QVERIFY(grid.TopRow() > 50);
+    if (hidden)
+        grid.hide();
+    QSignalSpy scrolled(&grid, &FlexGrid::Scroll);
+    grid.SetRows(cutTo);
+    grid.SetRows(100);
+    Fill(grid);
+    grid.show();
+    Settle();
+    QCOMPARE(grid.TopRow(), expected);
+    QCOMPARE(grid.verticalScrollBar()->value(), expected - 1);
+    QCOMPARE(scrolled.count(), 1);
 }
 
 void TestFlexGrid::codeMovesTheCurrentCellWithoutClick()
