@@ -837,7 +837,11 @@ void TestXlsx::failuresLeaveTheFileUntouched_data()
                                                     << "文件过大";
     QTest::newRow("styles that fail their check") << "styles check"
                                                   << "列表"
-                                                  << "“xl/styles.xml”无法读出";
+                                                  << "“xl/styles.xml”无法读出：数据与其校验值（CRC）不符";
+    // libzip 1.7 finds the lie itself, and another version may make room for them all first.
+    QTest::newRow("zip64 count of a billion parts") << "zip64 count lies"
+                                                    << "列表"
+                                                    << "包含的部件过多";
     QTest::newRow("name in another letter case") << "workbook"
                                                  << "SHEET1"
                                                  << "大小写";
@@ -880,6 +884,12 @@ void TestXlsx::failuresLeaveTheFileUntouched()
             QVERIFY(writeBytes(path, bytes.insert(end, locator)));
         } else if (file == u"styles check") {
             QVERIFY(claimEntryField(path, QStringLiteral("xl/styles.xml"), kCrc, 0x12345678));
+        } else if (file == u"zip64 count lies") {
+            bytes = withEmptyParts(bytes, 0, CountForm::Zip64);
+            const qsizetype record = bytes.lastIndexOf(QByteArrayLiteral("PK\x06\x06"));
+            qToLittleEndian<quint64>(1000000000, bytes.data() + record + 24);
+            qToLittleEndian<quint64>(1000000000, bytes.data() + record + 32);
+            QVERIFY(writeBytes(path, bytes));
         }
     }
     ExpectCleanFailure(path, sheetName, mentions);
