@@ -1,3 +1,4 @@
+#include "platform/vb/system_error.h"
 #include "platform/xlsx/package.h"
 #include "platform/xlsx/sheet_xml.h"
 #include "platform/xlsx/writers.h"
@@ -582,9 +583,9 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
     }
     auto sheetXml = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/shuheng-sheet-XXXXXX.xml"));
     if (!sheetXml->open())
-        return QStringLiteral("无法创建临时文件：%1。").arg(sheetXml->errorString());
+        return QStringLiteral("无法创建临时文件：%1。").arg(vb::FileErrorText(*sheetXml));
     if (!writeWorksheetXml(*sheetXml, sheet, xfOfStyle, head, workbook->mainNamespace) || !sheetXml->flush())
-        return QStringLiteral("无法写入临时文件：%1。").arg(sheetXml->errorString());
+        return QStringLiteral("无法写入临时文件：%1。").arg(vb::FileErrorText(*sheetXml));
     if (QString e = package.write(targetPart, std::move(sheetXml)); !e.isEmpty())
         return e;
     if (QString e = package.write(stylesPart, *stylesXml); !e.isEmpty())

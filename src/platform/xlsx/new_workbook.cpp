@@ -59,9 +59,45 @@ lxw_format* makeFormat(lxw_workbook* workbook, const Style& style)
     return format;
 }
 
+// What libxlsxwriter's codes mean; its own texts are English.
+QString writerErrorText(lxw_error error)
+{
+    switch (error) {
+    case LXW_NO_ERROR: return QStringLiteral("没有错误");
+    case LXW_ERROR_MEMORY_MALLOC_FAILED: return QStringLiteral("内存不足");
+    case LXW_ERROR_CREATING_XLSX_FILE: return QStringLiteral("无法创建工作簿文件（可能没有写入的权限）");
+    case LXW_ERROR_CREATING_TMPFILE: return QStringLiteral("无法创建临时文件");
+    case LXW_ERROR_READING_TMPFILE: return QStringLiteral("无法读取临时文件");
+    case LXW_ERROR_ZIP_FILE_OPERATION: return QStringLiteral("写入 zip 文件时出错");
+    case LXW_ERROR_ZIP_PARAMETER_ERROR: return QStringLiteral("写入 zip 文件时参数不正确");
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE: return QStringLiteral("zip 文件不正确（可能过大）");
+    case LXW_ERROR_ZIP_INTERNAL_ERROR: return QStringLiteral("写入 zip 文件时内部出错");
+    case LXW_ERROR_ZIP_FILE_ADD: return QStringLiteral("无法把部件加入 zip 文件");
+    case LXW_ERROR_ZIP_CLOSE: return QStringLiteral("无法完成 zip 文件");
+    case LXW_ERROR_FEATURE_NOT_SUPPORTED: return QStringLiteral("不支持的功能");
+    case LXW_ERROR_NULL_PARAMETER_IGNORED: return QStringLiteral("缺少参数");
+    case LXW_ERROR_PARAMETER_VALIDATION: return QStringLiteral("参数不正确");
+    case LXW_ERROR_SHEETNAME_LENGTH_EXCEEDED: return QStringLiteral("工作表名称超过 31 个字符");
+    case LXW_ERROR_INVALID_SHEETNAME_CHARACTER: return QStringLiteral("工作表名称不能包含“[ ] : * ? / \\”这些字符");
+    case LXW_ERROR_SHEETNAME_START_END_APOSTROPHE: return QStringLiteral("工作表名称不能以单引号开头或结尾");
+    case LXW_ERROR_SHEETNAME_ALREADY_USED: return QStringLiteral("已有同名的工作表");
+    case LXW_ERROR_32_STRING_LENGTH_EXCEEDED: return QStringLiteral("文字超过 32 个字符");
+    case LXW_ERROR_128_STRING_LENGTH_EXCEEDED: return QStringLiteral("文字超过 128 个字符");
+    case LXW_ERROR_255_STRING_LENGTH_EXCEEDED: return QStringLiteral("文字超过 255 个字符");
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED: return QStringLiteral("单元格文字超过 32767 个字符");
+    case LXW_ERROR_SHARED_STRING_INDEX_NOT_FOUND: return QStringLiteral("找不到共享的文字");
+    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE: return QStringLiteral("行号或列号超出工作表的范围");
+    case LXW_ERROR_WORKSHEET_MAX_URL_LENGTH_EXCEEDED: return QStringLiteral("超链接过长");
+    case LXW_ERROR_WORKSHEET_MAX_NUMBER_URLS_EXCEEDED: return QStringLiteral("超链接过多");
+    case LXW_ERROR_IMAGE_DIMENSIONS: return QStringLiteral("无法读出图片的尺寸");
+    default: break; // codes of later versions of the library
+    }
+    return QStringLiteral("写入工作簿时出错（代码 %1）").arg(int(error));
+}
+
 QString failure(const QString& shown, lxw_error error)
 {
-    return QStringLiteral("无法写入工作簿“%1”：%2。").arg(shown, QString::fromUtf8(lxw_strerror(error)));
+    return QStringLiteral("无法写入工作簿“%1”：%2。").arg(shown, writerErrorText(error));
 }
 
 } // namespace

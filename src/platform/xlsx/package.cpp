@@ -1,19 +1,185 @@
 #include "platform/xlsx/package.h"
+#include "platform/vb/system_error.h"
 #include "platform/xlsx/xml_edit.h"
 
 #include <QFile>
 #include <QUrl>
 #include <QXmlStreamReader>
+#include <QtEndian>
 #include <algorithm>
+#include <cstring>
 #include <zip.h>
+#include <zlib.h>
 
 namespace xlsx::detail {
 
 namespace {
 
-QString zipError(zip_t* archive) { return QString::fromLocal8Bit(zip_strerror(archive)); }
+QString zipError(zip_t* archive) { return zipErrorText(zip_get_error(archive)); }
+
+// What libzip's own codes mean. Its texts are English whatever the program's language.
+QString zipCodeText(int code)
+{
+    switch (code) {
+    case ZIP_ER_OK: return QStringLiteral("没有错误");
+    case ZIP_ER_MULTIDISK: return QStringLiteral("不支持分卷（跨多个磁盘）的 zip 文件");
+    case ZIP_ER_RENAME: return QStringLiteral("无法重命名临时文件");
+    case ZIP_ER_CLOSE: return QStringLiteral("无法关闭 zip 文件");
+    case ZIP_ER_SEEK: return QStringLiteral("无法定位到文件中的位置");
+    case ZIP_ER_READ: return QStringLiteral("读取文件时出错");
+    case ZIP_ER_WRITE: return QStringLiteral("写入文件时出错");
+    case ZIP_ER_CRC: return QStringLiteral("数据与其校验值（CRC）不符");
+    case ZIP_ER_ZIPCLOSED: return QStringLiteral("所属的 zip 文件已关闭");
+    case ZIP_ER_NOENT: return QStringLiteral("没有那个文件");
+    case ZIP_ER_EXISTS: return QStringLiteral("文件已存在");
+    case ZIP_ER_OPEN: return QStringLiteral("无法打开文件");
+    case ZIP_ER_TMPOPEN: return QStringLiteral("无法创建临时文件");
+    case ZIP_ER_ZLIB: return QStringLiteral("解压或压缩出错");
+    case ZIP_ER_MEMORY: return QStringLiteral("内存不足");
+    case ZIP_ER_CHANGED: return QStringLiteral("其中的文件已被改动");
+    case ZIP_ER_COMPNOTSUPP: return QStringLiteral("不支持的压缩方式");
+    case ZIP_ER_EOF: return QStringLiteral("文件意外结束");
+    case ZIP_ER_INVAL: return QStringLiteral("参数无效");
+    case ZIP_ER_NOZIP: return QStringLiteral("不是 zip 文件");
+    case ZIP_ER_INTERNAL: return QStringLiteral("zip 程序库内部出错");
+    case ZIP_ER_INCONS: return QStringLiteral("zip 文件的结构前后矛盾");
+    case ZIP_ER_REMOVE: return QStringLiteral("无法删除文件");
+    case ZIP_ER_DELETED: return QStringLiteral("其中的文件已被删除");
+    case ZIP_ER_ENCRNOTSUPP: return QStringLiteral("不支持的加密方式");
+    case ZIP_ER_RDONLY: return QStringLiteral("zip 文件是只读的");
+    case ZIP_ER_NOPASSWD: return QStringLiteral("文件已加密，没有提供密码");
+    case ZIP_ER_WRONGPASSWD: return QStringLiteral("密码不正确");
+    case ZIP_ER_OPNOTSUPP: return QStringLiteral("不支持的操作");
+    case ZIP_ER_INUSE: return QStringLiteral("资源仍在使用中");
+    case ZIP_ER_TELL: return QStringLiteral("无法取得文件中的位置");
+    case ZIP_ER_COMPRESSED_DATA: return QStringLiteral("压缩的数据无效");
+    case ZIP_ER_CANCELLED: return QStringLiteral("操作已取消");
+#ifdef ZIP_ER_DATA_LENGTH
+    case ZIP_ER_DATA_LENGTH: return QStringLiteral("数据的长度不符");
+#endif
+#ifdef ZIP_ER_NOT_ALLOWED
+    case ZIP_ER_NOT_ALLOWED: return QStringLiteral("不允许的操作");
+#endif
+#ifdef ZIP_ER_TRUNCATED_ZIP
+    case ZIP_ER_TRUNCATED_ZIP: return QStringLiteral("zip 文件不完整（可能被截断了）");
+#endif
+    }
+    return QStringLiteral("zip 错误（代码 %1）").arg(code);
+}
+
+QString zlibCodeText(int code)
+{
+    switch (code) {
+    case Z_DATA_ERROR: return QStringLiteral("数据已损坏");
+    case Z_MEM_ERROR: return QStringLiteral("内存不足");
+    case Z_BUF_ERROR: return QStringLiteral("数据不完整");
+    case Z_VERSION_ERROR: return QStringLiteral("zlib 版本不符");
+    }
+    return QStringLiteral("zlib 错误（代码 %1）").arg(code);
+}
+
+// --- The zip's end records, read before libzip opens it --------------------------------------
+
+constexpr qsizetype kEndRecordSize = 22; // the end of central directory record, comment aside
+constexpr qsizetype kLongestComment = 65535;
+constexpr qsizetype kLocatorSize = 20; // of the zip64 end record, just before the end record
+constexpr quint64 kZip64EndRecordSize = 56;
+constexpr quint64 kDirectoryEntrySize = 46; // an entry of the central directory, name aside
+
+quint64 le16(QByteArrayView bytes, quint64 at) { return qFromLittleEndian<quint16>(bytes.data() + at); }
+quint64 le32(QByteArrayView bytes, quint64 at) { return qFromLittleEndian<quint32>(bytes.data() + at); }
+quint64 le64(QByteArrayView bytes, quint64 at) { return qFromLittleEndian<quint64>(bytes.data() + at); }
+
+bool signatureAt(QByteArrayView bytes, quint64 at, const char (&signature)[5])
+{
+    return at <= quint64(bytes.size()) - 4 && std::memcmp(bytes.data() + at, signature, 4) == 0;
+}
+
+// The entries of the central directory at `offset`, one after the other as libzip reads them,
+// whatever the count says: libzip takes more than the end record's count when more follow
+// (old writers stated the count modulo 65,536). Counted up to `cap`.
+quint64 directoryEntries(QByteArrayView zip, quint64 offset, quint64 size, quint64 cap)
+{
+    const quint64 length = quint64(zip.size());
+    if (offset >= length)
+        return 0;
+    const quint64 end = offset + std::min(size, length - offset);
+    quint64 count = 0;
+    for (quint64 at = offset; count < cap && at + kDirectoryEntrySize <= end && signatureAt(zip, at, "PK\1\2"); ++count)
+        at += kDirectoryEntrySize + le16(zip, at + 28) + le16(zip, at + 30) + le16(zip, at + 32);
+    return count;
+}
+
+// How many parts libzip goes through to open `zip`, counted up to `cap` + 1; nullopt without
+// an end record. libzip reads every end record it finds in the zip's last 65,577 bytes (the
+// longest comment, the record and the zip64 locator) and every directory they lead to, before
+// it picks one: each counts, with what it states (which libzip makes room for) or what its
+// directory holds, whichever is more.
+std::optional<quint64> partsToOpen(QByteArrayView zip, quint64 cap)
+{
+    const qsizetype length = zip.size();
+    if (length < kEndRecordSize)
+        return std::nullopt;
+    const char endSignature[] = "PK\5\6";
+    bool found = false;
+    quint64 total = 0;
+    const qsizetype last = length - kEndRecordSize;
+    for (qsizetype at = std::max<qsizetype>(0, length - kLongestComment - kEndRecordSize - kLocatorSize); total <= cap;
+         ++at) {
+        at = zip.indexOf(QByteArrayView(endSignature, 4), at);
+        if (at < 0 || at > last)
+            break;
+        found = true;
+        quint64 stated = std::max(le16(zip, quint64(at) + 8), le16(zip, quint64(at) + 10));
+        quint64 size = le32(zip, quint64(at) + 12);
+        quint64 offset = le32(zip, quint64(at) + 16);
+        if (at >= kLocatorSize && signatureAt(zip, quint64(at - kLocatorSize), "PK\6\7")) {
+            // The zip64 end record the locator leads to gives the count and the directory;
+            // without one there, libzip gives this record up before reading any directory.
+            const quint64 locator = quint64(at - kLocatorSize);
+            const quint64 record = le64(zip, locator + 8);
+            size = offset = 0;
+            if (locator >= kZip64EndRecordSize && record <= locator - kZip64EndRecordSize
+                && signatureAt(zip, record, "PK\6\6")) {
+                stated = std::max({stated, le64(zip, record + 24), le64(zip, record + 32)});
+                size = le64(zip, record + 40);
+                offset = le64(zip, record + 48);
+            }
+        }
+        const quint64 room = cap + 1 - total;
+        total += std::min(room, std::max(stated, directoryEntries(zip, offset, size, room)));
+    }
+    if (!found)
+        return std::nullopt;
+    return total;
+}
+
+QString tooManyPartsText(const QString& shown)
+{
+    return QStringLiteral("工作簿“%1”包含的部件过多（超过 %2 个），不能写入。").arg(shown).arg(kMaxParts);
+}
 
 } // namespace
+
+QString zipErrorText(const zip_error_t* error)
+{
+    QString text = zipCodeText(zip_error_code_zip(error));
+    switch (zip_error_system_type(error)) {
+    case ZIP_ET_SYS:
+        if (const int code = zip_error_code_system(error); code != 0)
+            text += QStringLiteral("（%1）").arg(vb::SystemErrorText(code));
+        break;
+    case ZIP_ET_ZLIB: text += QStringLiteral("（%1）").arg(zlibCodeText(zip_error_code_system(error))); break;
+    default: break;
+    }
+    return text;
+}
+
+QString tooManyParts(QByteArrayView zip, const QString& shown)
+{
+    const auto parts = partsToOpen(zip, kMaxParts);
+    return parts && *parts > kMaxParts ? tooManyPartsText(shown) : QString();
+}
 
 Package::~Package()
 {
@@ -24,10 +190,23 @@ Package::~Package()
 QString Package::open(const QString& file, const QString& shown)
 {
     m_shown = shown;
-    int code = 0;
-    m_zip = zip_open(QFile::encodeName(file).constData(), 0, &code);
+    // Through a source, so that the system's reason comes with libzip's.
+    zip_error_t error;
+    zip_error_init(&error);
+    if (zip_source_t* source = zip_source_file_create(QFile::encodeName(file).constData(), 0, -1, &error)) {
+        m_zip = zip_open_from_source(source, 0, &error);
+        if (!m_zip)
+            zip_source_free(source);
+    }
     if (m_zip) {
+        zip_error_fini(&error);
+        // The count was checked on the bytes before; this holds whatever libzip made of them.
         const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+        if (count < 0 || static_cast<zip_uint64_t>(count) > kMaxParts) {
+            zip_discard(m_zip);
+            m_zip = nullptr;
+            return tooManyPartsText(shown);
+        }
         m_index.reserve(static_cast<qsizetype>(count));
         for (zip_int64_t i = 0; i < count; ++i) {
             // The first of equal names wins, as with libzip's own look-up.
@@ -37,12 +216,11 @@ QString Package::open(const QString& file, const QString& shown)
         }
         return {};
     }
+    const int code = zip_error_code_zip(&error);
+    const QString text = zipErrorText(&error);
+    zip_error_fini(&error);
     if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS)
         return QStringLiteral("文件“%1”不是 xlsx 格式的 Excel 工作簿。").arg(shown);
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
-    zip_error_fini(&error);
     return QStringLiteral("无法打开工作簿“%1”：%2。").arg(shown, text);
 }
 
@@ -54,17 +232,22 @@ bool Package::has(const QString& part) const { return indexOf(part) >= 0; }
 
 bool Package::readChunksImpl(const QString& part, bool (*consume)(void*, const char*, long long), void* context) const
 {
+    m_readError.clear();
     const long long index = indexOf(part);
     if (index < 0)
         return false;
     zip_file_t* file = zip_fopen_index(m_zip, static_cast<zip_uint64_t>(index), 0);
-    if (!file)
+    if (!file) {
+        m_readError = zipError(m_zip);
         return false;
+    }
     QByteArray chunk(1 << 16, Qt::Uninitialized);
     bool ok = true;
     for (;;) {
         const zip_int64_t n = zip_fread(file, chunk.data(), static_cast<zip_uint64_t>(chunk.size()));
         if (n < 0) {
+            // The reason is the part's, not the archive's.
+            m_readError = zipErrorText(zip_file_get_error(file));
             ok = false;
             break;
         }
@@ -101,7 +284,7 @@ std::optional<QByteArray> Package::read(const QString& part, long long limit, QS
     }
     if (!ok) {
         if (error)
-            *error = has(part) ? QStringLiteral("工作簿“%1”中的“%2”无法读出：%3。").arg(m_shown, part, zipError(m_zip))
+            *error = has(part) ? QStringLiteral("工作簿“%1”中的“%2”无法读出：%3。").arg(m_shown, part, m_readError)
                                : QStringLiteral("工作簿“%1”中缺少“%2”。").arg(m_shown, part);
         return std::nullopt;
     }

@@ -3,6 +3,7 @@
 // package conventions of Office files need: relationships, content types, part names.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -13,9 +14,26 @@
 #include <vector>
 
 struct zip;
+struct zip_error;
 struct zip_source;
 
 namespace xlsx::detail {
+
+// The most parts a workbook may have. Real workbooks have some hundreds, a few thousand with
+// many pictures or sheets; this is the most a zip can state without its 64-bit extension, which
+// writers use only past it. libzip takes a fraction of a second and some tens of MB to open
+// that many, but seconds and hundreds of MB for each million, all of it before it can be asked.
+constexpr unsigned long long kMaxParts = 65535;
+
+// The refusal of the zip whose bytes are `zip` (`shown` names it) when opening it would have
+// libzip go through more than kMaxParts parts, else an empty text. It reads the zip's end
+// records as libzip looks for them, without libzip: every record it may take, what each
+// states and what each one's directory holds. A zip whose end record cannot be found is left
+// to libzip, which says it is not a zip.
+QString tooManyParts(QByteArrayView zip, const QString& shown);
+
+// libzip's reason for a failure, in Chinese, with the system's reason where it gave one.
+QString zipErrorText(const zip_error* error);
 
 // Part names are written without the leading "/" ("xl/workbook.xml") and compared without
 // regard to letter case, as the package conventions require.
@@ -54,6 +72,7 @@ private:
 
     zip* m_zip = nullptr;
     QString m_shown;
+    mutable QString m_readError; // why the last part read through readChunks failed
     // Entry index by name folded to lower case (ASCII, as the package conventions compare):
     // libzip looks a name up without regard to case by visiting every entry, which a package
     // of many entries turns into minutes.

@@ -1,7 +1,9 @@
 #include "platform/xlsx/workbook.h"
 
 #include "platform/db/database_file.h"
+#include "platform/vb/system_error.h"
 #include "platform/vb/whole_file.h"
+#include "platform/xlsx/package.h"
 #include "platform/xlsx/writers.h"
 
 #include <QDir>
@@ -26,6 +28,15 @@ std::filesystem::path fsPath(const QString& path)
 
 WriteResult failed(QString description) { return {false, std::move(description)}; }
 
+QString reasonOf(const std::error_code& code)
+{
+#ifdef Q_OS_UNIX
+    if (code.category() == std::system_category() || code.category() == std::generic_category())
+        return vb::SystemErrorText(code.value());
+#endif
+    return vb::ChineseSystemReason(QString::fromLocal8Bit(code.message()));
+}
+
 // A new, empty file next to the target, created with the permissions a new file gets.
 QString createTemporary(const QString& folder, const QString& fileName, QString* error)
 {
@@ -38,7 +49,7 @@ QString createTemporary(const QString& folder, const QString& fileName, QString*
             return candidate;
         if (file.exists())
             continue;
-        *error = file.errorString();
+        *error = vb::FileErrorText(file);
         return {};
     }
     *error = QStringLiteral("找不到可用的临时文件名");
@@ -53,7 +64,7 @@ bool writeContent(const QString& to, const QByteArray& bytes, QString* error)
 {
     QFile copy(to);
     if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate) || copy.write(bytes) != bytes.size() || !copy.flush()) {
-        *error = copy.errorString();
+        *error = vb::FileErrorText(copy);
         return false;
     }
     return true;
@@ -97,7 +108,8 @@ WriteResult writeSheet(const QString& path, const Sheet& sheet)
             return failed(QStringLiteral("文件“%1”是只读的，无法写入。").arg(shown));
         QFile probe(target);
         if (!probe.open(QIODevice::ReadWrite))
-            return failed(QStringLiteral("文件“%1”无法写入（可能正被其他程序使用）：%2。").arg(shown, probe.errorString()));
+            return failed(
+                QStringLiteral("文件“%1”无法写入（可能正被其他程序使用）：%2。").arg(shown, vb::FileErrorText(probe)));
     }
 
     QString error;
@@ -117,7 +129,12 @@ WriteResult writeSheet(const QString& path, const Sheet& sheet)
         if (original.failure == vb::WholeFile::Failure::NotRegular)
             return discard(QStringLiteral("“%1”不是普通文件，不能作为工作簿写入。").arg(shown));
         if (!original)
-            return discard(QStringLiteral("无法复制工作簿“%1”：%2。").arg(shown, original.problem));
+            return discard(
+                QStringLiteral("无法复制工作簿“%1”：%2。").arg(shown, vb::ChineseSystemReason(original.problem)));
+        // Before libzip is given the copy: opening a zip of a million parts takes it seconds
+        // and hundreds of MB before anything can be asked of it.
+        if (const QString refused = detail::tooManyParts(original.bytes, shown); !refused.isEmpty())
+            return discard(refused);
         if (!writeContent(temporary, original.bytes, &error))
             return discard(QStringLiteral("无法复制工作簿“%1”：%2。").arg(shown, error));
         error = detail::editWorkbook(temporary, shown, sheet);
@@ -132,7 +149,7 @@ WriteResult writeSheet(const QString& path, const Sheet& sheet)
     std::error_code code;
     std::filesystem::rename(fsPath(temporary), fsPath(target), code);
     if (code)
-        return discard(QStringLiteral("无法保存工作簿“%1”：%2。").arg(shown, QString::fromLocal8Bit(code.message())));
+        return discard(QStringLiteral("无法保存工作簿“%1”：%2。").arg(shown, reasonOf(code)));
     return {true, {}};
 }
 

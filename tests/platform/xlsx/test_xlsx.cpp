@@ -51,6 +51,139 @@ bool putParts(const QString& path, const QMap<QString, QByteArray>& parts)
     return zip_close(z) == 0; // the buffers are read here, while `parts` still holds them
 }
 
+// Where a 32-bit field of an entry is in its local header and in its central directory entry.
+struct EntryField {
+    int local;
+    int central;
+};
+constexpr EntryField kCrc{14, 16};
+constexpr EntryField kUnpackedSize{22, 24};
+
+// Has the zip's local header and central directory entry of `part` state `claimed` as its
+// `field`.
+bool claimEntryField(const QString& path, const QString& part, EntryField field, quint32 claimed)
+{
+    QByteArray bytes = fileBytes(path);
+    const QByteArray name = part.toUtf8();
+    int changed = 0;
+    const auto claim = [&](const QByteArray& signature, int nameLengthAt, int nameAt, int fieldAt) {
+        for (qsizetype at = bytes.indexOf(signature); at >= 0; at = bytes.indexOf(signature, at + 4)) {
+            const auto length = qFromLittleEndian<quint16>(bytes.constData() + at + nameLengthAt);
+            if (bytes.mid(at + nameAt, length) != name)
+                continue;
+            if (qFromLittleEndian<quint32>(bytes.constData() + at + fieldAt) == 0xFFFFFFFF)
+                return; // the value is in a zip64 field instead
+            qToLittleEndian<quint32>(claimed, bytes.data() + at + fieldAt);
+            ++changed;
+        }
+    };
+    claim(QByteArrayLiteral("PK\x03\x04"), 26, 30, field.local);
+    claim(QByteArrayLiteral("PK\x01\x02"), 28, 46, field.central);
+    QFile file(path);
+    return changed == 2 && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool claimUnpackedSize(const QString& path, const QString& part, quint32 claimed)
+{
+    return claimEntryField(path, part, kUnpackedSize, claimed);
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Where the zip's end of central directory record starts; the zips here have no comment.
+qsizetype endRecordOf(const QByteArray& zip) { return zip.lastIndexOf(QByteArrayLiteral("PK\x05\x06")); }
+
+void putLittleEndian(QByteArray& out, quint64 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i, value >>= 8)
+        out.append(char(value & 0xFF));
+}
+
+enum class CountForm {
+    AsItIs,
+    Zip64,
+    Modulo, // what is left after multiples of 65,536, as old writers stated more than 65,535
+};
+
+// The zip `zip` (an empty one when empty) with `parts` empty parts stored after its own,
+// written here byte by byte: libzip takes a minute to make a million. The end record states the
+// count in `form`, and is written `endRecords` times, one after the other.
+QByteArray withEmptyParts(const QByteArray& zip, quint32 parts, CountForm form, int endRecords = 1)
+{
+    quint64 count = 0;
+    qsizetype directoryAt = 0;
+    qsizetype directorySize = 0;
+    if (!zip.isEmpty()) {
+        const qsizetype end = endRecordOf(zip);
+        count = qFromLittleEndian<quint16>(zip.constData() + end + 10);
+        directorySize = qFromLittleEndian<quint32>(zip.constData() + end + 12);
+        directoryAt = qFromLittleEndian<quint32>(zip.constData() + end + 16);
+    }
+    const auto put = [](QByteArray& to, std::initializer_list<std::pair<quint64, int>> fields) {
+        for (const auto& [value, bytes] : fields)
+            putLittleEndian(to, value, bytes);
+    };
+    // One header and one directory entry, stored, without CRC or sizes as the part is empty,
+    // dated 1980-01-01, named "p/" and seven digits; each part changes the digits and where its
+    // header is.
+    QByteArray header("PK\x03\x04");
+    put(header, {{10, 2}, {0, 2}, {0, 2}, {0, 2}, {0x21, 2}, {0, 4}, {0, 4}, {0, 4}, {9, 2}, {0, 2}});
+    header += "p/0000000";
+    QByteArray entry("PK\x01\x02");
+    put(entry, {{20, 2},
+                {10, 2},
+                {0, 2},
+                {0, 2},
+                {0, 2},
+                {0x21, 2},
+                {0, 4},
+                {0, 4},
+                {0, 4},
+                {9, 2},
+                {0, 2},
+                {0, 2},
+                {0, 2},
+                {0, 2},
+                {0, 4},
+                {0, 4}});
+    entry += "p/0000000";
+    const qsizetype headersAt = directoryAt;
+    const qsizetype newDirectoryAt = headersAt + qsizetype(parts) * header.size();
+    const qsizetype entriesAt = newDirectoryAt + directorySize;
+    QByteArray out(entriesAt + qsizetype(parts) * entry.size(), Qt::Uninitialized);
+    memcpy(out.data(), zip.constData(), size_t(directoryAt));
+    memcpy(out.data() + newDirectoryAt, zip.constData() + directoryAt, size_t(directorySize));
+    char* h = out.data() + headersAt;
+    char* e = out.data() + entriesAt;
+    for (quint32 i = 0; i < parts; ++i, h += header.size(), e += entry.size()) {
+        memcpy(h, header.constData(), size_t(header.size()));
+        memcpy(e, entry.constData(), size_t(entry.size()));
+        for (quint32 rest = i, digit = 1; digit <= 7; rest /= 10, ++digit)
+            h[header.size() - digit] = e[entry.size() - digit] = char('0' + rest % 10);
+        qToLittleEndian<quint32>(quint32(h - out.data()), e + 42);
+    }
+    const quint64 directoryLength = quint64(out.size() - newDirectoryAt);
+    count += parts;
+    if (form == CountForm::Zip64) {
+        const quint64 record = quint64(out.size());
+        out += "PK\x06\x06";
+        put(out,
+            {{44, 8}, {45, 2}, {45, 2}, {0, 4}, {0, 4}, {count, 8}, {count, 8}, {directoryLength, 8}, {quint64(newDirectoryAt), 8}});
+        out += "PK\x06\x07";
+        put(out, {{0, 4}, {record, 8}, {1, 4}});
+    }
+    const quint64 stated = form == CountForm::Zip64 ? 0xFFFF : form == CountForm::Modulo ? count % 65536 : count;
+    for (int k = 0; k < endRecords; ++k) {
+        out += "PK\x05\x06";
+        put(out, {{0, 2}, {0, 2}, {stated, 2}, {stated, 2}, {directoryLength, 4}, {quint64(newDirectoryAt), 4}, {0, 2}});
+    }
+    return out;
+}
+
 // A workbook of three sheets as another program would leave it: shared strings, formats, a
 // comment on the second sheet (its own relationships), the third sheet hidden.
 void makeThreeSheetWorkbook(const QString& path)
@@ -215,14 +348,34 @@ QStringList leftovers(const QString& folder, const QString& keep)
     return names;
 }
 
-// Writing the sheet into the workbook at `path` must fail with a description that mentions
-// `mentions`, leave the file byte for byte as it was, and leave nothing else in its folder.
+// Latin words in a description a user reads, other than in the names it quotes and the names
+// of formats and libraries: a reason that came in a library's or the system's English.
+QStringList englishIn(QString description)
+{
+    static const QRegularExpression quoted(QStringLiteral("“[^”]*”"));
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    static const QStringList names = {QStringLiteral("xlsx"), QStringLiteral("Excel"), QStringLiteral("zip"),
+                                      QStringLiteral("CRC"),  QStringLiteral("zlib"),  QStringLiteral("MB")};
+    description.remove(quoted);
+    QStringList found;
+    for (auto words = word.globalMatch(description); words.hasNext();) {
+        const QString w = words.next().captured();
+        if (!names.contains(w))
+            found.append(w);
+    }
+    return found;
+}
+
+// Writing the sheet into the workbook at `path` must fail with a description in Chinese that
+// mentions `mentions`, leave the file byte for byte as it was, and leave nothing else in its
+// folder.
 void ExpectCleanFailure(const QString& path, const QString& sheetName, const QString& mentions)
 {
     const QByteArray original = fileBytes(path);
     const WriteResult result = writeSheet(path, exportLayout(sheetName, QStringLiteral("标题")));
     QVERIFY(!result.ok);
     QVERIFY2(result.error.contains(mentions), qPrintable(result.error));
+    QVERIFY2(englishIn(result.error).isEmpty(), qPrintable(result.error));
     QCOMPARE(fileBytes(path), original);
     const QFileInfo file(path);
     QCOMPARE(leftovers(file.absolutePath(), file.fileName()), QStringList());
@@ -254,7 +407,8 @@ private slots:
     void hostileWorkbookFailsCleanly();
     void numbersAtTheirLimits_data();
     void numbersAtTheirLimits();
-    void oversizedPartIsRefused();
+    void partsHeldToTheirBounds_data();
+    void partsHeldToTheirBounds();
     void unpackingStaysWithinLimits_data();
     void unpackingStaysWithinLimits();
     void manyRelationships();
@@ -547,34 +701,43 @@ void TestXlsx::secondWriteReplacesTheFirst()
     QCOMPARE(fourth.parts().value(QStringLiteral("xl/styles.xml")), third.parts().value(QStringLiteral("xl/styles.xml")));
 }
 
-void TestXlsx::clearedSheetLeavesTheCalculationChain()
+namespace {
+
+// A workbook whose calculation chain lists formula cells of its two sheets, "一" and "二" (the
+// first through a following entry without its own sheet number).
+bool makeCalcChainWorkbook(const QString& path)
 {
-    // A workbook whose calculation chain lists formula cells of two sheets (the first through
-    // a following entry without its own sheet number).
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("chain.xlsx"));
     lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
     worksheet_write_formula(workbook_add_worksheet(wb, "一"), 0, 0, "=1+1", nullptr);
     worksheet_write_formula(workbook_add_worksheet(wb, "二"), 0, 0, "=2+2", nullptr);
-    QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
-    {
-        WorkbookReader book;
-        QVERIFY(book.open(path));
-        QByteArray rels = book.parts().value(QStringLiteral("xl/_rels/workbook.xml.rels"));
-        rels.replace(
-            "</Relationships>",
-            "<Relationship Id=\"rId99\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain\" Target=\"calcChain.xml\"/></Relationships>");
-        QByteArray types = book.parts().value(QStringLiteral("[Content_Types].xml"));
-        types.replace(
-            "</Types>",
-            "<Override PartName=\"/xl/calcChain.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml\"/></Types>");
-        QVERIFY(putParts(
-            path,
-            {{QStringLiteral("xl/calcChain.xml"),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<calcChain xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><c r=\"A1\" i=\"1\"/><c r=\"B1\"/><c r=\"A1\" i=\"2\"/></calcChain>"},
-             {QStringLiteral("xl/_rels/workbook.xml.rels"), rels},
-             {QStringLiteral("[Content_Types].xml"), types}}));
-    }
+    if (workbook_close(wb) != LXW_NO_ERROR)
+        return false;
+    WorkbookReader book;
+    if (!book.open(path))
+        return false;
+    QByteArray rels = book.parts().value(QStringLiteral("xl/_rels/workbook.xml.rels"));
+    rels.replace(
+        "</Relationships>",
+        "<Relationship Id=\"rId99\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain\" Target=\"calcChain.xml\"/></Relationships>");
+    QByteArray types = book.parts().value(QStringLiteral("[Content_Types].xml"));
+    types.replace(
+        "</Types>",
+        "<Override PartName=\"/xl/calcChain.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml\"/></Types>");
+    return putParts(
+        path,
+        {{QStringLiteral("xl/calcChain.xml"),
+          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<calcChain xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><c r=\"A1\" i=\"1\"/><c r=\"B1\"/><c r=\"A1\" i=\"2\"/></calcChain>"},
+         {QStringLiteral("xl/_rels/workbook.xml.rels"), rels},
+         {QStringLiteral("[Content_Types].xml"), types}});
+}
+
+} // namespace
+
+void TestXlsx::clearedSheetLeavesTheCalculationChain()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("chain.xlsx"));
+    QVERIFY(makeCalcChainWorkbook(path));
 
     Sheet first(QStringLiteral("一"));
     first.setText(1, 1, QStringLiteral("no formula"));
@@ -665,6 +828,20 @@ void TestXlsx::failuresLeaveTheFileUntouched_data()
     QTest::newRow("read-only workbook") << "read-only"
                                         << "列表"
                                         << "只读";
+    // libzip's own reasons, in Chinese.
+    QTest::newRow("end record on another disk") << "other disk"
+                                                << "列表"
+                                                << "分卷";
+    QTest::newRow("zip64 end record past any file") << "zip64 record far away"
+                                                    << "列表"
+                                                    << "文件过大";
+    QTest::newRow("styles that fail their check") << "styles check"
+                                                  << "列表"
+                                                  << "“xl/styles.xml”无法读出：数据与其校验值（CRC）不符";
+    // libzip 1.7 finds the lie itself, and another version may make room for them all first.
+    QTest::newRow("zip64 count of a billion parts") << "zip64 count lies"
+                                                    << "列表"
+                                                    << "包含的部件过多";
     QTest::newRow("name in another letter case") << "workbook"
                                                  << "SHEET1"
                                                  << "大小写";
@@ -692,8 +869,28 @@ void TestXlsx::failuresLeaveTheFileUntouched()
         QVERIFY(putParts(path, {{QStringLiteral("readme.txt"), "hello"}}));
     } else {
         makeThreeSheetWorkbook(path);
-        if (file == u"read-only")
+        QByteArray bytes = fileBytes(path);
+        const qsizetype end = endRecordOf(bytes);
+        if (file == u"read-only") {
             QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        } else if (file == u"other disk") {
+            qToLittleEndian<quint16>(1, bytes.data() + end + 4);
+            QVERIFY(writeBytes(path, bytes));
+        } else if (file == u"zip64 record far away") {
+            QByteArray locator("PK\x06\x07");
+            putLittleEndian(locator, 0, 4);
+            putLittleEndian(locator, quint64(1) << 63, 8);
+            putLittleEndian(locator, 1, 4);
+            QVERIFY(writeBytes(path, bytes.insert(end, locator)));
+        } else if (file == u"styles check") {
+            QVERIFY(claimEntryField(path, QStringLiteral("xl/styles.xml"), kCrc, 0x12345678));
+        } else if (file == u"zip64 count lies") {
+            bytes = withEmptyParts(bytes, 0, CountForm::Zip64);
+            const qsizetype record = bytes.lastIndexOf(QByteArrayLiteral("PK\x06\x06"));
+            qToLittleEndian<quint64>(1000000000, bytes.data() + record + 24);
+            qToLittleEndian<quint64>(1000000000, bytes.data() + record + 32);
+            QVERIFY(writeBytes(path, bytes));
+        }
     }
     ExpectCleanFailure(path, sheetName, mentions);
 }
@@ -833,26 +1030,6 @@ void TestXlsx::numbersAtTheirLimits()
     QVERIFY2(content.contains(expected), content.constData());
 }
 
-void TestXlsx::oversizedPartIsRefused()
-{
-    // A few hundred kilobytes that unpack to more than the editor takes in one part.
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
-    makeThreeSheetWorkbook(path);
-    QByteArray huge =
-        "<?xml version=\"1.0\"?>\n<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>";
-    huge.append(QByteArray((256 << 20) + 1, ' '));
-    QVERIFY(putParts(path, {{QStringLiteral("xl/styles.xml"), huge}}));
-    huge.clear();
-    QVERIFY(QFileInfo(path).size() < 2 << 20);
-    const QByteArray original = fileBytes(path);
-
-    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("Sheet1"), QStringLiteral("标题")));
-    QVERIFY(!result.ok);
-    QVERIFY2(result.error.contains(QStringLiteral("过大")), qPrintable(result.error));
-    QCOMPARE(fileBytes(path), original);
-}
-
 namespace {
 
 // The child that adds a sheet under limits (unpackingStaysWithinLimits) is this program, run
@@ -951,30 +1128,6 @@ bool padPart(const QString& path, const QString& part, qint64 blanks)
     return zip_close(z) == 0;
 }
 
-// Has the zip's local header and central directory entry of `part` state `claimed` as the
-// size it unpacks to.
-bool claimUnpackedSize(const QString& path, const QString& part, quint32 claimed)
-{
-    QByteArray bytes = fileBytes(path);
-    const QByteArray name = part.toUtf8();
-    int changed = 0;
-    const auto claim = [&](const QByteArray& signature, int nameLengthAt, int nameAt, int sizeAt) {
-        for (qsizetype at = bytes.indexOf(signature); at >= 0; at = bytes.indexOf(signature, at + 4)) {
-            const auto length = qFromLittleEndian<quint16>(bytes.constData() + at + nameLengthAt);
-            if (bytes.mid(at + nameAt, length) != name)
-                continue;
-            if (qFromLittleEndian<quint32>(bytes.constData() + at + sizeAt) == 0xFFFFFFFF)
-                return; // the size is in a zip64 field instead
-            qToLittleEndian<quint32>(claimed, bytes.data() + at + sizeAt);
-            ++changed;
-        }
-    };
-    claim(QByteArrayLiteral("PK\x03\x04"), 26, 30, 22);
-    claim(QByteArrayLiteral("PK\x01\x02"), 28, 46, 24);
-    QFile file(path);
-    return changed == 2 && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // A workbook as a ledger export leaves it: a sheet of many rows of text (shared strings) and
 // numbers, and a second sheet.
 void makeLedgerWorkbook(const QString& path, int rows)
@@ -1033,6 +1186,50 @@ int addSheetWithinLimits(const QString& path)
 
 } // namespace
 
+void TestXlsx::partsHeldToTheirBounds_data()
+{
+    // Each part read whole is held to the bound of its kind: past it the workbook is refused,
+    // by the part's name, untouched; below it the part is taken, however far past the bound of
+    // another kind. A few hundred kilobytes unpack to the blanks put after the part's root tag.
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<qint64>("blanks");
+    QTest::addColumn<QString>("sheetName");
+    QTest::addColumn<QString>("refusal"); // a piece of the description; empty: the sheet is written
+    const QString chain = QStringLiteral("xl/calcChain.xml");
+    QTest::newRow("styles past their bound") << "xl/styles.xml" << qint64((256 << 20) + 1) << "一"
+                                             << "“xl/styles.xml”解压后过大";
+    QTest::newRow("calculation chain past its bound, its sheet rewritten") << chain << qint64(33 << 20) << "一"
+                                                                           << "“xl/calcChain.xml”解压后过大";
+    // The chain is read only when a sheet it may list is cleared.
+    QTest::newRow("calculation chain past its bound, a sheet added") << chain << qint64(33 << 20) << "新表"
+                                                                     << "";
+    QTest::newRow("content types past the bound of the package's relationships")
+        << "[Content_Types].xml" << qint64(2 << 20) << "新表"
+        << "";
+}
+
+void TestXlsx::partsHeldToTheirBounds()
+{
+    QFETCH(QString, part);
+    QFETCH(qint64, blanks);
+    QFETCH(QString, sheetName);
+    QFETCH(QString, refusal);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(makeCalcChainWorkbook(path));
+    QVERIFY(padPart(path, part, blanks));
+    QVERIFY(QFileInfo(path).size() < 2 << 20);
+    if (!refusal.isEmpty()) {
+        ExpectCleanFailure(path, sheetName, refusal);
+        return;
+    }
+    const WriteResult result = writeSheet(path, exportLayout(sheetName, QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY2(after.open(path), qPrintable(after.error()));
+    checkExportLayout(after, sheetName, QStringLiteral("标题"));
+}
+
 void TestXlsx::unpackingStaysWithinLimits_data()
 {
     // A real workbook of some MB, and the same with one part padded to unpack to 250 MB out of
@@ -1040,13 +1237,28 @@ void TestXlsx::unpackingStaysWithinLimits_data()
     // time.
     QTest::addColumn<QString>("padded");  // the part padded with 250 MB of blanks; none if empty
     QTest::addColumn<bool>("sizeLies");   // the zip says the padded part unpacks to its old size
+    QTest::addColumn<QString>("parts");   // empty parts stored beside or instead of the workbook's
     QTest::addColumn<QString>("refusal"); // a piece of the description; empty: the sheet is added
-    QTest::newRow("real workbook") << "" << false << "";
-    QTest::newRow("styles of 250 MB") << "xl/styles.xml" << false << "“xl/styles.xml”解压后过大";
+    QTest::newRow("real workbook") << "" << false << ""
+                                   << "";
+    QTest::newRow("styles of 250 MB") << "xl/styles.xml" << false << ""
+                                      << "“xl/styles.xml”解压后过大";
     // Whatever libzip makes of the lie, the part is not taken whole.
-    QTest::newRow("styles of 250 MB said to be small") << "xl/styles.xml" << true << "“xl/styles.xml”";
+    QTest::newRow("styles of 250 MB said to be small") << "xl/styles.xml" << true << ""
+                                                       << "“xl/styles.xml”";
     // Only the start of a sheet is read, for the added sheet's defaults: the sheet is added.
-    QTest::newRow("first sheet's cells after 250 MB") << "xl/worksheets/sheet1.xml" << false << "";
+    QTest::newRow("first sheet's cells after 250 MB") << "xl/worksheets/sheet1.xml" << false << ""
+                                                      << "";
+    // The workbook with a million empty parts after its own, 94 MB more: libzip alone takes
+    // seconds and 300 MB to open it, and writing it back takes more.
+    const QString tooMany = QStringLiteral("包含的部件过多");
+    QTest::newRow("a million empty parts, counted in zip64 form") << "" << false << "a million, zip64" << tooMany;
+    // libzip reads on past the count while the directory goes on.
+    QTest::newRow("a million empty parts, counted modulo 65,536") << "" << false << "a million, modulo" << tooMany;
+    // libzip reads the directory of every end record it finds, before it picks one.
+    QTest::newRow("2,900 end records leading to 30,000 parts") << "" << false << "end records" << tooMany;
+    QTest::newRow("real workbook of as many parts as allowed") << "" << false << "up to the bound"
+                                                               << "";
 }
 
 void TestXlsx::unpackingStaysWithinLimits()
@@ -1056,6 +1268,7 @@ void TestXlsx::unpackingStaysWithinLimits()
 #endif
     QFETCH(QString, padded);
     QFETCH(bool, sizeLies);
+    QFETCH(QString, parts);
     QFETCH(QString, refusal);
     if (m_ledger.isEmpty()) {
         m_ledger = m_scratch.filePath(QStringLiteral("ledger.xlsx"));
@@ -1064,6 +1277,17 @@ void TestXlsx::unpackingStaysWithinLimits()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("账簿.xlsx"));
     QVERIFY(QFile::copy(m_ledger, path));
+    if (parts == u"a million, zip64") {
+        QVERIFY(writeBytes(path, withEmptyParts(fileBytes(path), 1000000, CountForm::Zip64)));
+    } else if (parts == u"a million, modulo") {
+        QVERIFY(writeBytes(path, withEmptyParts(fileBytes(path), 1000000, CountForm::Modulo)));
+    } else if (parts == u"end records") {
+        QVERIFY(writeBytes(path, withEmptyParts({}, 30000, CountForm::AsItIs, 2900)));
+    } else if (parts == u"up to the bound") {
+        constexpr quint32 allowed = 65535; // the most parts a workbook may have
+        const auto own = quint32(entryDigests(path).size());
+        QVERIFY(writeBytes(path, withEmptyParts(fileBytes(path), allowed - own, CountForm::AsItIs)));
+    }
     if (!padded.isEmpty()) {
         const auto before = entryDigests(path);
         QVERIFY(padPart(path, padded, 250 << 20));
@@ -1072,7 +1296,8 @@ void TestXlsx::unpackingStaysWithinLimits()
             QVERIFY(claimUnpackedSize(path, padded, static_cast<quint32>(before.value(padded).second)));
     }
     const QByteArray original = fileBytes(path);
-    const auto digests = entryDigests(path);
+    // Not asked of libzip for a workbook that is refused: it would take as long as the child.
+    const auto digests = refusal.isEmpty() ? entryDigests(path) : QMap<QString, QPair<quint32, quint64>>();
 
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -1090,6 +1315,7 @@ void TestXlsx::unpackingStaysWithinLimits()
 
     if (!refusal.isEmpty()) {
         QVERIFY2(said.contains(QDir::toNativeSeparators(path)) && said.contains(refusal), qPrintable(said));
+        QVERIFY2(englishIn(said).isEmpty(), qPrintable(said));
         QCOMPARE(fileBytes(path), original);
         QCOMPARE(leftovers(dir.path(), QFileInfo(path).fileName()), QStringList());
         return;
