@@ -735,43 +735,52 @@ private slots:
 
     // The files SQLite keeps beside another program's database, while that program (SQLite's
     // shell here) has it open in a read transaction: nothing in this process makes, replaces,
-    // writes, removes or links them, by their names or through a link (a settings file linked to
-    // them, say), and that program's next row is there for a third one. Reading them takes no
-    // lock of anybody's.
+    // writes, truncates, removes or links them, by their names or through links (a settings file
+    // linked to them, say, by a relative name or through another link), and that program's next
+    // row is there for a third one. Reading them takes no lock of anybody's, and a link to them
+    // is only a link. A rename told to replace nothing onto one of them is the kernel's to refuse.
     void theFilesBesideAnotherProgramsDatabaseAreLeftToIt_data()
     {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("companion");
-        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("error"); // 0: the call is done
         for (const char* companion : {"-wal", "-shm", "-journal"}) {
             for (const char* entry : {"rename over", "QSaveFile through a link", "create"})
-                QTest::addRow("%s, %s", entry, companion)
-                    << QString::fromLatin1(entry) << QString::fromLatin1(companion) << true;
+                QTest::addRow("%s, %s", entry, companion) << QString::fromLatin1(entry) << QString::fromLatin1(companion)
+                                                          << EACCES;
         }
-        QTest::newRow("unlink, -wal") << "unlink"
-                                      << "-wal" << true;
-        QTest::newRow("truncate, -shm") << "truncate"
-                                        << "-shm" << true;
-        QTest::newRow("write through fopen, -wal") << "fopen append"
-                                                   << "-wal" << true;
-        QTest::newRow("write through a link, -wal") << "write through a link"
-                                                    << "-wal" << true;
-        QTest::newRow("create through a link, -journal") << "write through a link"
-                                                         << "-journal" << true;
-        QTest::newRow("link over, -journal") << "linkat over"
-                                             << "-journal" << true;
-        QTest::newRow("mkdir, -journal") << "mkdir"
-                                         << "-journal" << true;
-        QTest::newRow("swap with the database, -wal") << "swap with the database"
-                                                      << "-wal" << true;
-        QTest::newRow("read, -wal") << "read"
-                                    << "-wal" << false;
+        const struct {
+            const char* row;
+            const char* entry;
+            const char* companion;
+            int error;
+        } rows[] = {
+            {"unlink, -wal", "unlink", "-wal", EACCES},
+            {"truncate, -shm", "truncate", "-shm", EACCES},
+            {"write through fopen, -wal", "fopen append", "-wal", EACCES},
+            {"fopen to read and write, -wal", "fopen r+", "-wal", EACCES},
+            {"open to read, truncating, -wal", "open read-only truncating", "-wal", EACCES},
+            {"write through a link, -wal", "write through a link", "-wal", EACCES},
+            {"write through a relative link, -wal", "write through a relative link", "-wal", EACCES},
+            {"write through a link to a link, -wal", "write through a link to a link", "-wal", EACCES},
+            {"create through a link, -journal", "write through a link", "-journal", EACCES},
+            {"link over, -journal", "link over", "-journal", EACCES},
+            {"linkat over, -journal", "linkat over", "-journal", EACCES},
+            {"mkdir, -journal", "mkdir", "-journal", EACCES},
+            {"rename away, -wal", "rename away", "-wal", EACCES},
+            {"swap with the database, -wal", "swap with the database", "-wal", EACCES},
+            {"rename replacing nothing, -wal", "rename replacing nothing", "-wal", EEXIST},
+            {"read, -wal", "read", "-wal", 0},
+            {"remove a link to it, -wal", "unlink the link", "-wal", 0},
+        };
+        for (const auto& row : rows)
+            QTest::newRow(row.row) << QString::fromLatin1(row.entry) << QString::fromLatin1(row.companion) << row.error;
     }
     void theFilesBesideAnotherProgramsDatabaseAreLeftToIt()
     {
         QFETCH(QString, entry);
         QFETCH(QString, companion);
-        QFETCH(bool, refused);
+        QFETCH(int, error);
         const QString elsewhere = m_dir.filePath(QStringLiteral("another program %1").arg(m_number));
         QVERIFY(QDir().mkpath(elsewhere));
         const QString foreign = elsewhere + QStringLiteral("/账务.db");
@@ -785,15 +794,26 @@ private slots:
         QFile file(other);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write("other") == 5);
         file.close();
+        const QString fresh = m_dir.filePath(QStringLiteral("fresh %1").arg(m_number));
         const QString link = m_dir.filePath(QStringLiteral("QtProject %1.conf").arg(m_number));
         QVERIFY(QFile::link(path, link));
+        // A relative link is read in its own folder, whatever the working folder is: here the
+        // working folder holds no such path.
+        const QString relativeLink = m_dir.filePath(QStringLiteral("relative %1.conf").arg(m_number));
+        QVERIFY(QFile::link(QDir(m_dir.path()).relativeFilePath(path), relativeLink));
+        const WorkingFolder working(folder());
+        const QString linkToLink = m_dir.filePath(QStringLiteral("second %1.conf").arg(m_number));
+        QVERIFY(QFile::link(link, linkToLink));
 
         const QStringList names{foreign,
                                 foreign + QStringLiteral("-wal"),
                                 foreign + QStringLiteral("-shm"),
                                 foreign + QStringLiteral("-journal"),
                                 other,
-                                link};
+                                fresh,
+                                link,
+                                relativeLink,
+                                linkToLink};
         QList<Seen> before;
         for (const QString& name : names)
             before.append(seen(name));
@@ -814,26 +834,46 @@ private slots:
             out = outcome(::truncate(p, 0));
         } else if (entry == QLatin1String("fopen append")) {
             out = streamOutcome(std::fopen(p, "ab"));
-        } else if (entry == QLatin1String("write through a link")) {
-            out = openOutcome(::open(QFile::encodeName(link), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+        } else if (entry == QLatin1String("fopen r+")) {
+            FILE* stream = std::fopen(p, "r+b");
+            if (stream)
+                std::fputs("x", stream);
+            out = streamOutcome(stream);
+        } else if (entry == QLatin1String("open read-only truncating")) {
+            out = openOutcome(::open(p, O_RDONLY | O_TRUNC));
+        } else if (entry.startsWith(QLatin1String("write through a"))) {
+            const QString through = entry.endsWith(QLatin1String("relative link")) ? relativeLink
+                                  : entry.endsWith(QLatin1String("link to a link")) ? linkToLink
+                                                                                    : link;
+            out = openOutcome(::open(QFile::encodeName(through), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+        } else if (entry == QLatin1String("link over")) {
+            out = outcome(::link(o, p));
         } else if (entry == QLatin1String("linkat over")) {
             out = outcome(::linkat(AT_FDCWD, o, AT_FDCWD, p, 0));
         } else if (entry == QLatin1String("mkdir")) {
             out = outcome(::mkdir(p, 0700));
+        } else if (entry == QLatin1String("rename away")) {
+            out = outcome(std::rename(p, QFile::encodeName(fresh)));
         } else if (entry == QLatin1String("swap with the database")) {
             out = outcome(::renameat2(AT_FDCWD, QFile::encodeName(foreign), AT_FDCWD, p, RENAME_EXCHANGE));
+        } else if (entry == QLatin1String("rename replacing nothing")) {
+            out = outcome(::renameat2(AT_FDCWD, o, AT_FDCWD, p, RENAME_NOREPLACE));
+        } else if (entry == QLatin1String("unlink the link")) {
+            out = outcome(::unlink(QFile::encodeName(link)));
         } else {
             out = openOutcome(::open(p, O_RDONLY));
         }
-        if (refused) {
-            QCOMPARE(out.result, -1);
-            QCOMPARE(out.error, EACCES);
+        QCOMPARE(out.result, error ? -1 : 0);
+        QCOMPARE(out.error, error);
+        if (error == EACCES)
             QVERIFY(!db::DatabaseFileRefusal(path).isEmpty());
-        } else {
-            QCOMPARE(out.result, 0);
+        const bool linkGone = entry == QLatin1String("unlink the link");
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (linkGone && names[i] == link)
+                QVERIFY(!seen(link).exists);
+            else
+                QVERIFY2(seen(names[i]) == before[i], qPrintable(names[i] + QStringLiteral(" changed")));
         }
-        for (qsizetype i = 0; i < names.size(); ++i)
-            QVERIFY2(seen(names[i]) == before[i], qPrintable(names[i] + QStringLiteral(" changed")));
 
         QCOMPARE(shell.run(QStringLiteral("COMMIT; INSERT INTO 账目 VALUES (2); SELECT COUNT(*) FROM 账目;")),
                  QStringLiteral("2"));
