@@ -285,7 +285,22 @@ private:
     QString folder() const { return QFileInfo(m_database).absolutePath(); }
 
 private slots:
-    void initTestCase() { QVERIFY2(!SqliteShell().isEmpty(), "the sqlite3 shell is not installed"); }
+    // First, before any connection of ours: SQLite's own calls pass the guard from the program's
+    // start, so a connection that a library opens straight through SQLite's C API, before the
+    // program's first, writes its "-wal" beside its database like any connection.
+    void initTestCase()
+    {
+        QVERIFY2(!SqliteShell().isEmpty(), "the sqlite3 shell is not installed");
+        const QString early = m_dir.filePath(QStringLiteral("early.sqlite"));
+        QVERIFY(makeAnotherProgramsDatabase(early));
+        sqlite3* handle = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(early).constData(), &handle), SQLITE_OK);
+        const int written = sqlite3_exec(handle, "INSERT INTO 账目 VALUES (2)", nullptr, nullptr, nullptr);
+        const QByteArray message = sqlite3_errmsg(handle);
+        sqlite3_close(handle);
+        QVERIFY2(written == SQLITE_OK, message.constData());
+        QCOMPARE(InSqliteShell(early, QStringLiteral("SELECT COUNT(*) FROM 账目")), QStringLiteral("2"));
+    }
 
     // Each test has its database open in a folder of its own, with a row written through its
     // "-wal".
