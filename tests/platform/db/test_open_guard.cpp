@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -23,7 +24,11 @@
 #include <fstream>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // The checked entry points that fortified code calls; no header declares them outside
@@ -269,6 +274,126 @@ bool makeAnotherProgramsDatabase(const QString& path)
     return InSqliteShell(path, QStringLiteral("PRAGMA journal_mode=WAL; CREATE TABLE 账目 (金额); INSERT INTO 账目 VALUES (1); "
                                               "SELECT COUNT(*) FROM 账目;"))
         .endsWith(u'1');
+}
+
+// A child process of the test, which reports through one pipe and runs until it has done its
+// work or, if it waits for it, until the test releases it; reaped however the test ends. The
+// child keeps the test's descriptors; its exit closes them without touching this process's
+// locks.
+class Child {
+public:
+    Child() = default;
+    ~Child()
+    {
+        closeFd(m_release);
+        closeFd(m_report);
+        if (m_pid > 0)
+            ::waitpid(m_pid, nullptr, 0);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    // Forks; the child runs `work(report, release)` and exits. `report` is the pipe's writing
+    // end; `release` reads the end of the file once the test is done with the child.
+    template <class Work>
+    bool start(Work work)
+    {
+        int report[2];
+        int release[2];
+        if (::pipe2(report, O_CLOEXEC) != 0)
+            return false;
+        if (::pipe2(release, O_CLOEXEC) != 0) {
+            ::close(report[0]);
+            ::close(report[1]);
+            return false;
+        }
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(report[0]);
+            ::close(release[1]);
+            work(report[1], release[0]);
+            ::_exit(0);
+        }
+        ::close(report[1]);
+        ::close(release[0]);
+        m_report = report[0];
+        m_release = release[1];
+        return m_pid > 0;
+    }
+    // What the child reports up to `end` (or until it closes the pipe), without the end.
+    QByteArray read(char end = '\0')
+    {
+        QByteArray all;
+        char c = 0;
+        ssize_t got = 0;
+        while ((got = ::read(m_report, &c, 1)) == 1 || (got < 0 && errno == EINTR)) {
+            if (got == 1 && c == end)
+                break;
+            if (got == 1)
+                all.append(c);
+        }
+        return all;
+    }
+
+private:
+    static void closeFd(int& fd)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    pid_t m_pid = -1;
+    int m_report = -1;
+    int m_release = -1;
+};
+
+void writeAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return;
+        done += wrote;
+    }
+}
+
+// One way to write `path` that the rules on databases must stop: a file made there, a QSaveFile
+// committed there, or the message that refuses the name in the program's boxes.
+// What the call gave, and the message.
+struct Attempt {
+    Outcome out;
+    QString refusal;
+};
+
+Attempt attemptAt(const QString& entry, const QString& path)
+{
+    errno = 0;
+    if (entry == QLatin1String("create"))
+        return Attempt{openOutcome(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600)), {}};
+    if (entry.startsWith(QLatin1String("QSaveFile"))) {
+        QSaveFile save(path);
+        return Attempt{yesOrNo(save.open(QIODevice::WriteOnly) && save.write("PK") == 2 && save.commit()), {}};
+    }
+    const QString refusal = DatabaseFileRefusal(path);
+    return Attempt{yesOrNo(refusal.isEmpty()), refusal};
+}
+
+QByteArray encode(const Attempt& attempt)
+{
+    return QByteArray::number(attempt.out.result) + ' ' + QByteArray::number(attempt.out.error) + ' '
+         + attempt.refusal.toUtf8();
+}
+
+Attempt decode(const QByteArray& bytes)
+{
+    const QList<QByteArray> fields = bytes.split(' ');
+    if (fields.size() < 3)
+        return Attempt{Outcome{-2, 0}, QString::fromUtf8(bytes)};
+    return Attempt{Outcome{fields[0].toInt(), fields[1].toInt()},
+                   QString::fromUtf8(bytes.mid(fields[0].size() + fields[1].size() + 2))};
 }
 
 } // namespace
@@ -893,6 +1018,145 @@ private slots:
         QCOMPARE(shell.run(QStringLiteral("COMMIT; INSERT INTO 账目 VALUES (2); SELECT COUNT(*) FROM 账目;")),
                  QStringLiteral("2"));
         QCOMPARE(InSqliteShell(foreign, QStringLiteral("SELECT COUNT(*) FROM 账目")), QStringLiteral("2"));
+    }
+
+    // Whether a file X is a database, for the rule on the names beside it, is told by its first
+    // 16 bytes, and a look that cannot read them refuses: another user's database in a shared
+    // folder (mode 0600, the calls made by the user "nobody") and one that another process holds
+    // a lease on are taken for databases, and nothing is made at their "-journal"; the box's
+    // message says why. The look never opens a database of ours under another name (a hard
+    // link): closing that descriptor would drop our locks, and another program closing the
+    // database would then remove our "-wal". A text file that starts with the header's words but
+    // not with its final zero byte is no database. No rename replaces a file that cannot be told
+    // from a database either.
+    void theLookAtTheFileBesideFailsClosed_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("said"); // what the refusal says; empty: the write is done
+        for (const char* entry : {"create", "QSaveFile", "refusal", "QSaveFile over it"}) {
+            QTest::addRow("another user's database, %s", entry) << "another user's" << entry << "无法读取";
+            QTest::addRow("a database under another process's lease, %s", entry) << "leased" << entry << "无法读取";
+            QTest::addRow("a hard link to our database, %s", entry) << "ours" << entry << "属于正在使用该数据库的程序";
+            QTest::addRow("a text starting with the header's words, %s", entry) << "text" << entry << "";
+        }
+    }
+    void theLookAtTheFileBesideFailsClosed()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, entry);
+        QFETCH(QString, said);
+        const bool refused = !said.isEmpty();
+        // A folder that everybody may write in, as a shared one is.
+        QTemporaryDir top;
+        QVERIFY(top.isValid() && ::chmod(QFile::encodeName(top.path()).constData(), 0711) == 0);
+        const QString shared = top.filePath(QStringLiteral("共享"));
+        QVERIFY(QDir().mkpath(shared) && ::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+        const QString database = shared + QStringLiteral("/S.sqlite");
+        const QString journal = database + QStringLiteral("-journal");
+        // Our database under another name is ours to keep while it is open: another program
+        // removes that name before the folder goes.
+        const auto unlinked = qScopeGuard([&] {
+            if (file == QLatin1String("ours"))
+                RemoveByAnotherProgram(database);
+        });
+        if (file == QLatin1String("ours")) {
+            QVERIFY(HardLinkByAnotherProgram(m_database, database));
+        } else if (file == QLatin1String("text")) {
+            QFile text(database);
+            QVERIFY(text.open(QIODevice::WriteOnly) && text.write("SQLite format 3 is how it starts\n") == 33);
+        } else {
+            QVERIFY(makeAnotherProgramsDatabase(database));
+            QVERIFY(::chmod(QFile::encodeName(database).constData(), 0600) == 0);
+        }
+        const QStringList before = QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+        const Seen databaseBefore = seen(database);
+        const QString target = entry == QLatin1String("QSaveFile over it") ? database : journal;
+
+        Child leaseHolder;
+        Attempt attempt;
+        if (file == QLatin1String("another user's")) {
+            if (::geteuid() != 0)
+                QSKIP("only the superuser can make the calls as another user");
+            const struct passwd* nobody = ::getpwnam("nobody");
+            if (!nobody)
+                QSKIP("there is no user \"nobody\" to make the calls as");
+            const uid_t uid = nobody->pw_uid;
+            const gid_t gid = nobody->pw_gid;
+            Child child;
+            QVERIFY(child.start([&](int report, int) {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
+                    writeAll(report, "cannot switch: " + QByteArray(strerror(errno)));
+                    return;
+                }
+                // The database is another user's to this one: it cannot read it.
+                const int fd = ::open(QFile::encodeName(database).constData(), O_RDONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    ::close(fd);
+                    writeAll(report, "readable");
+                    return;
+                }
+                writeAll(report, encode(attemptAt(entry, target)));
+            }));
+            const QByteArray report = child.read();
+            if (report.startsWith("cannot switch"))
+                QSKIP(report.constData());
+            QVERIFY2(report != "readable", "the user nobody reads the superuser's file of mode 0600");
+            attempt = decode(report);
+        } else {
+            if (file == QLatin1String("leased")) {
+                // Another process holds a write lease, which a read by anybody else breaks: the
+                // look's open, which never waits, fails meanwhile. It ignores the signal the
+                // break sends, and keeps the lease until it is released or the kernel's time for
+                // breaking it (45 seconds by default) has passed.
+                QVERIFY(leaseHolder.start([&](int report, int release) {
+                    ::signal(SIGIO, SIG_IGN);
+                    const int fd = ::open(QFile::encodeName(database).constData(), O_RDONLY);
+                    const int leased = fd >= 0 ? ::fcntl(fd, F_SETLEASE, F_WRLCK) : -1;
+                    writeAll(report, (leased == 0 ? QByteArray("leased") : QByteArray(strerror(errno))) + '\n');
+                    char c = 0;
+                    while (::read(release, &c, 1) != 0 && errno == EINTR) {
+                    }
+                }));
+                const QByteArray answer = leaseHolder.read('\n');
+                if (answer != "leased")
+                    QSKIP(qPrintable(QStringLiteral("the kernel gives no lease here: ") + QString::fromLocal8Bit(answer)));
+                errno = 0;
+                const int fd = ::open(QFile::encodeName(database).constData(), O_RDONLY | O_NONBLOCK);
+                const int error = errno;
+                if (fd >= 0)
+                    ::close(fd);
+                QVERIFY(fd < 0);
+                QCOMPARE(error, EWOULDBLOCK);
+            }
+            attempt = attemptAt(entry, target);
+        }
+
+        QCOMPARE(attempt.out.result, refused ? -1 : 0);
+        if (refused) {
+            QCOMPARE(attempt.out.error, EACCES);
+            QVERIFY(!seen(journal).exists);
+            QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+            QVERIFY(seen(database) == databaseBefore);
+        } else if (target == database) {
+            QFile replaced(database);
+            QVERIFY(replaced.open(QIODevice::ReadOnly));
+            QCOMPARE(replaced.readAll(), QByteArray("PK"));
+        } else {
+            QCOMPARE(seen(journal).exists, entry != QLatin1String("refusal"));
+        }
+        if (entry == QLatin1String("refusal")) {
+            QVERIFY2(attempt.refusal.contains(said), qPrintable(attempt.refusal));
+            if (refused)
+                QVERIFY2(attempt.refusal.contains(QDir::toNativeSeparators(database)), qPrintable(attempt.refusal));
+        }
+        if (file == QLatin1String("ours")) {
+            // Our locks held: another program's close leaves our "-wal", and sees our next row.
+            QCOMPARE(InSqliteShell(m_database, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("1"));
+            QVERIFY(QFile::exists(m_database + QStringLiteral("-wal")));
+            QVERIFY(m_conn.exec(QStringLiteral("INSERT INTO t VALUES (2)")).ok());
+            QCOMPARE(InSqliteShell(m_database, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("2"));
+        }
     }
 
     // The kernel takes "db-journal/" and "db-journal//" for "db-journal": a folder made or moved
