@@ -1159,6 +1159,124 @@ private slots:
         }
     }
 
+    // A stream reopened without a name reopens the file it has open, which the C library does
+    // past the guard: the reopen is checked as an open of that file. Another program's "-wal" is
+    // not reopened to write, whether the stream reached it by its name or by a name removed
+    // since; our database is not reopened at all; other files, a pipe included, are as before.
+    // A refused reopen leaves the stream open, reading where it was.
+    void aStreamReopenedWithoutANameIsAnOpenOfItsFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("modes");
+        QTest::addColumn<bool>("refused");
+        for (const char* modes : {"wb", "ab", "r+b"})
+            QTest::addRow("another program's -wal, %s", modes) << "-wal" << modes << true;
+        QTest::newRow("another program's -wal, freopen64, wb") << "-wal, freopen64"
+                                                               << "wb" << true;
+        QTest::newRow("another program's -wal through a name removed since, wb") << "-wal, removed name"
+                                                                                 << "wb" << true;
+        QTest::newRow("another program's -wal, rb") << "-wal"
+                                                    << "rb" << false;
+        QTest::newRow("our database, rb") << "ours"
+                                          << "rb" << true;
+        QTest::newRow("our database, wb") << "ours"
+                                          << "wb" << true;
+        QTest::newRow("an ordinary file, wb") << "ordinary"
+                                              << "wb" << false;
+        QTest::newRow("a pipe, wb") << "pipe"
+                                    << "wb" << false;
+    }
+    void aStreamReopenedWithoutANameIsAnOpenOfItsFile()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, modes);
+        QFETCH(bool, refused);
+        const QString elsewhere = m_dir.filePath(QStringLiteral("another program %1").arg(m_number));
+        QVERIFY(QDir().mkpath(elsewhere));
+        const QString foreign = elsewhere + QStringLiteral("/账务.db");
+        QVERIFY(makeAnotherProgramsDatabase(foreign));
+        // Its "-wal" holds a row of the shell's, which is in no other file yet.
+        LiveShell shell;
+        QVERIFY(shell.start(foreign));
+        QCOMPARE(shell.run(QStringLiteral("INSERT INTO 账目 VALUES (2); BEGIN; SELECT COUNT(*) FROM 账目;")),
+                 QStringLiteral("2"));
+        const QString wal = foreign + QStringLiteral("-wal");
+        const auto contents = [](const QString& path) {
+            QFile read(path);
+            return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray("(unreadable)");
+        };
+        const QByteArray walBefore = contents(wal);
+        QVERIFY(walBefore.size() >= 32);
+
+        // The stream, closed at the end; ours only once our connection has closed the database,
+        // as closing it would drop the connection's locks.
+        FILE* stream = nullptr;
+        int pipeRead = -1;
+        const auto closed = qScopeGuard([&] {
+            if (file == QLatin1String("ours"))
+                m_conn.close();
+            if (stream)
+                std::fclose(stream);
+            if (pipeRead >= 0)
+                ::close(pipeRead);
+        });
+        const QString ordinary = m_dir.filePath(QStringLiteral("ordinary %1").arg(m_number));
+        QByteArray first; // what the stream reads first
+        if (file.startsWith(QLatin1String("-wal"))) {
+            QString name = wal;
+            if (file.endsWith(QLatin1String("removed name"))) {
+                name = m_dir.filePath(QStringLiteral("hard %1").arg(m_number));
+                QVERIFY(HardLinkByAnotherProgram(wal, name));
+            }
+            stream = std::fopen(QFile::encodeName(name).constData(), "rb");
+            if (name != wal)
+                QVERIFY(RemoveByAnotherProgram(name));
+            first = walBefore.left(4);
+        } else if (file == QLatin1String("ours")) {
+            m_conn.close();
+            stream = std::fopen(QFile::encodeName(m_database).constData(), "rb");
+            QVERIFY(m_conn.open(connectionString(m_database)).ok());
+            first = "SQLi";
+        } else if (file == QLatin1String("ordinary")) {
+            QFile text(ordinary);
+            QVERIFY(text.open(QIODevice::WriteOnly) && text.write("ordinary") == 8);
+            text.close();
+            stream = std::fopen(QFile::encodeName(ordinary).constData(), "rb");
+        } else {
+            int fds[2];
+            QVERIFY(::pipe2(fds, O_CLOEXEC) == 0);
+            pipeRead = fds[0];
+            stream = ::fdopen(fds[1], "wb");
+        }
+        QVERIFY(stream);
+
+        errno = 0;
+        const QByteArray m = modes.toLatin1();
+        FILE* reopened = file.endsWith(QLatin1String("freopen64")) ? ::freopen64(nullptr, m.constData(), stream)
+                                                                  : std::freopen(nullptr, m.constData(), stream);
+        const int error = errno;
+        if (!reopened && !refused)
+            stream = nullptr; // the C library closed it
+        QCOMPARE(reopened == nullptr, refused);
+        if (refused) {
+            QCOMPARE(error, EACCES);
+            char read[4] = {};
+            QCOMPARE(std::fread(read, 1, 4, stream), std::size_t(4));
+            QCOMPARE(QByteArray(read, 4), first);
+        } else if (file == QLatin1String("ordinary")) {
+            QCOMPARE(QFileInfo(ordinary).size(), qint64(0));
+        }
+
+        QCOMPARE(contents(wal), walBefore);
+        QCOMPARE(shell.run(QStringLiteral("COMMIT; INSERT INTO 账目 VALUES (3); SELECT COUNT(*) FROM 账目;")),
+                 QStringLiteral("3"));
+        QCOMPARE(InSqliteShell(foreign, QStringLiteral("SELECT COUNT(*) FROM 账目")), QStringLiteral("3"));
+        if (file == QLatin1String("ours")) {
+            QVERIFY(m_conn.exec(QStringLiteral("INSERT INTO t VALUES (2)")).ok());
+            QCOMPARE(InSqliteShell(m_database, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("2"));
+        }
+    }
+
     // The kernel takes "db-journal/" and "db-journal//" for "db-journal": a folder made or moved
     // there would stop every program that opens the database. Ours and another program's alike.
     void aNameEndingInASlashIsTheNameBeforeIt_data()
