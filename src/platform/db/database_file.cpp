@@ -124,8 +124,7 @@ QString DatabaseFileRefusal(const QString& path)
         return QStringLiteral("“%1”是 SQLite 会在文件“%2”旁保存的文件；“%2”无法读取，可能是别的程序正在使用的"
                               "数据库，因此“%1”不能作为别的文件打开或写入。")
             .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(beside.database));
-    return QStringLiteral(
-               "“%1”是 SQLite 在数据库“%2”旁保存的文件，属于正在使用该数据库的程序，不能作为别的文件打开或写入。")
+    return QStringLiteral("“%1”是 SQLite 在数据库“%2”旁保存的文件，属于正在使用该数据库的程序，不能作为别的文件打开或写入。")
         .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(beside.database));
 }
 

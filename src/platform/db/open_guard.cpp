@@ -449,7 +449,8 @@ bool refusedReopen(FILE* stream, bool writes)
             struct stat there {};
             if (length > 0 && name[0] == '/') {
                 name[length] = '\0';
-                if (::fstatat(AT_FDCWD, name, &there, AT_SYMLINK_NOFOLLOW) == 0 && same(there, status.st_dev, status.st_ino))
+                if (::fstatat(AT_FDCWD, name, &there, AT_SYMLINK_NOFOLLOW) == 0
+                    && same(there, status.st_dev, status.st_ino))
                     refused = !foreignDatabaseOf(AT_FDCWD, kernelName(name), false).path.empty();
                 else
                     refused = status.st_nlink > 0;
@@ -628,14 +629,16 @@ FILE* fopen64(const char* path, const char* modes)
 // name, the stream's own file is reopened.
 FILE* freopen(const char* path, const char* modes, FILE* stream)
 {
-    if (path ? refusedFile(AT_FDCWD, path, opensToWrite(modes)) : db::detail::refusedReopen(stream, opensToWrite(modes)))
+    const bool writes = opensToWrite(modes);
+    if (path ? refusedFile(AT_FDCWD, path, writes) : db::detail::refusedReopen(stream, writes))
         return nullptr;
     SHUHENG_NEXT(freopen, nullptr, path, modes, stream);
 }
 
 FILE* freopen64(const char* path, const char* modes, FILE* stream)
 {
-    if (path ? refusedFile(AT_FDCWD, path, opensToWrite(modes)) : db::detail::refusedReopen(stream, opensToWrite(modes)))
+    const bool writes = opensToWrite(modes);
+    if (path ? refusedFile(AT_FDCWD, path, writes) : db::detail::refusedReopen(stream, writes))
         return nullptr;
     SHUHENG_NEXT(freopen64, nullptr, path, modes, stream);
 }

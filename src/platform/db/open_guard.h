@@ -11,18 +11,18 @@
 // So the program defines the C library's entry points that take a file name itself (the
 // executable's definitions come first for every library, Qt's plugins too): the opens (open,
 // openat, their 64-bit and checked variants, creat, fopen, freopen: a stream reopened without a
-// name is an open of the file it has open), making (mkdir, mknod,
-// mkfifo), moving (rename, renameat, renameat2), removing (unlink, unlinkat, remove, rmdir),
-// linking (link, linkat, symlink, symlinkat) and truncating (truncate). While a database is
-// open, each fails with EACCES when the name it reaches is the database, or its "-wal",
-// "-shm" or "-journal", existing or not yet, under any name; SQLite's unix VFS is given opens,
-// removals and folder calls of its own that go straight to the kernel. Besides, whether or not
+// name is an open of the file it has open), making (mkdir, mknod, mkfifo), moving (rename,
+// renameat, renameat2), removing (unlink, unlinkat, remove, rmdir), linking (link, linkat,
+// symlink, symlinkat) and truncating (truncate). While a database is open, each fails with
+// EACCES when the name it reaches is the database, or its "-wal", "-shm" or "-journal",
+// existing or not yet, under any name; SQLite's unix VFS is given opens, removals and folder
+// calls of its own that go straight to the kernel. Besides, whether or not
 // a database is open, no rename replaces or swaps away a file that is an SQLite database, and
 // nothing makes, writes, truncates, replaces, removes or links "X-wal", "X-shm" or "X-journal"
 // beside a file X that is one: another copy of the program, or any other program, may have it
-// open, and its guard does not know ours. A file whose header this process cannot read is taken
-// for one. A name is taken as the kernel takes it: trailing
-// slashes and "/." hide nothing.
+// open, and its guard does not know ours. A check that cannot tell refuses: a file whose header
+// this process cannot read (another user's, one under another program's lease) is taken for
+// one. A name is taken as the kernel takes it: trailing slashes and "/." hide nothing.
 //
 // A check costs a few stat calls and runs only while a database is open; such calls are rare.
 // The look beside another program's database is made only for names that end in one of the

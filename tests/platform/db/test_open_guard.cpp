@@ -10,8 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -886,8 +886,8 @@ private slots:
         QTest::addColumn<int>("error"); // 0: the call is done
         for (const char* companion : {"-wal", "-shm", "-journal"}) {
             for (const char* entry : {"rename over", "QSaveFile through a link", "create"})
-                QTest::addRow("%s, %s", entry, companion) << QString::fromLatin1(entry) << QString::fromLatin1(companion)
-                                                          << EACCES;
+                QTest::addRow("%s, %s", entry, companion)
+                    << QString::fromLatin1(entry) << QString::fromLatin1(companion) << EACCES;
         }
         const struct {
             const char* row;
@@ -982,7 +982,7 @@ private slots:
         } else if (entry == QLatin1String("open read-only truncating")) {
             out = openOutcome(::open(p, O_RDONLY | O_TRUNC));
         } else if (entry.startsWith(QLatin1String("write through a"))) {
-            const QString through = entry.endsWith(QLatin1String("relative link")) ? relativeLink
+            const QString through = entry.endsWith(QLatin1String("relative link"))  ? relativeLink
                                   : entry.endsWith(QLatin1String("link to a link")) ? linkToLink
                                                                                     : link;
             out = openOutcome(::open(QFile::encodeName(through), O_WRONLY | O_CREAT | O_TRUNC, 0600));
@@ -1253,7 +1253,7 @@ private slots:
         errno = 0;
         const QByteArray m = modes.toLatin1();
         FILE* reopened = file.endsWith(QLatin1String("freopen64")) ? ::freopen64(nullptr, m.constData(), stream)
-                                                                  : std::freopen(nullptr, m.constData(), stream);
+                                                                   : std::freopen(nullptr, m.constData(), stream);
         const int error = errno;
         if (!reopened && !refused)
             stream = nullptr; // the C library closed it
