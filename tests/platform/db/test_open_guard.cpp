@@ -1086,10 +1086,14 @@ private slots:
             Child child;
             QVERIFY(child.start([&](int report, int) {
                 if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
-                    writeAll(report, "cannot switch: " + QByteArray(strerror(errno)));
+                    writeAll(report, "skip: cannot become the user nobody: " + QByteArray(strerror(errno)));
                     return;
                 }
-                // The database is another user's to this one: it cannot read it.
+                // The shared folder is this user's to write in, the database is not its to read.
+                if (::access(QFile::encodeName(shared).constData(), W_OK | X_OK) != 0) {
+                    writeAll(report, "skip: the temporary folder is out of the user nobody's reach");
+                    return;
+                }
                 const int fd = ::open(QFile::encodeName(database).constData(), O_RDONLY | O_NONBLOCK);
                 if (fd >= 0) {
                     ::close(fd);
@@ -1099,16 +1103,16 @@ private slots:
                 writeAll(report, encode(attemptAt(entry, target)));
             }));
             const QByteArray report = child.read();
-            if (report.startsWith("cannot switch"))
-                QSKIP(report.constData());
+            if (report.startsWith("skip: "))
+                QSKIP(report.constData() + 6);
             QVERIFY2(report != "readable", "the user nobody reads the superuser's file of mode 0600");
             attempt = decode(report);
         } else {
             if (file == QLatin1String("leased")) {
-                // Another process holds a write lease, which a read by anybody else breaks: the
-                // look's open, which never waits, fails meanwhile. It ignores the signal the
-                // break sends, and keeps the lease until it is released or the kernel's time for
-                // breaking it (45 seconds by default) has passed.
+                // Another process holds a write lease, which any open of the file breaks (the
+                // holder's own too): the look's open, which never waits, fails meanwhile. The
+                // holder ignores the signal the break sends, and keeps the lease until it is
+                // released or the kernel's time for breaking it (45 seconds by default) is up.
                 QVERIFY(leaseHolder.start([&](int report, int release) {
                     ::signal(SIGIO, SIG_IGN);
                     const int fd = ::open(QFile::encodeName(database).constData(), O_RDONLY);
