@@ -71,8 +71,14 @@ bool isOpenDatabaseFile(const QString& path)
 #endif
 }
 
-// The SQLite database whose "-wal", "-shm" or "-journal" `path` names, or empty.
-QString foreignDatabaseOf(const QString& path)
+// The SQLite database whose "-wal", "-shm" or "-journal" `path` names, or empty. A file there
+// whose header cannot be read is taken for one (`unreadable`): a check that cannot tell refuses.
+struct Beside {
+    QString database;
+    bool unreadable = false;
+};
+
+Beside foreignDatabaseOf(const QString& path)
 {
     if (path.trimmed().isEmpty())
         return {};
@@ -86,14 +92,21 @@ QString foreignDatabaseOf(const QString& path)
             continue;
         const QString database = name.left(name.size() - suffix.size());
         const QFileInfo info(database);
+        if (!info.isFile() || info.isSymLink() || info.size() < 16)
+            continue;
         QFile file(database);
-        if (info.isFile() && !info.isSymLink() && file.open(QIODevice::ReadOnly)
-            && file.read(16) == QByteArray("SQLite format 3", 16))
-            return database;
+        if (!file.open(QIODevice::ReadOnly))
+            return Beside{database, true};
+        const QByteArray header = file.read(16);
+        if (header.size() < 16)
+            return Beside{database, true};
+        if (header == QByteArray("SQLite format 3", 16))
+            return Beside{database, false};
     }
     return {};
 #else
-    return QFile::decodeName(detail::ForeignDatabaseOf(AT_FDCWD, QFile::encodeName(path).constData()).c_str());
+    const detail::ForeignDatabase found = detail::ForeignDatabaseOf(AT_FDCWD, QFile::encodeName(path).constData());
+    return Beside{QFile::decodeName(found.path.c_str()), found.unreadable};
 #endif
 }
 
@@ -104,11 +117,15 @@ QString DatabaseFileRefusal(const QString& path)
     if (isOpenDatabaseFile(path))
         return QStringLiteral("“%1”是本程序正在使用的数据库文件，不能作为别的文件打开或写入。")
             .arg(QDir::toNativeSeparators(path));
-    if (const QString database = foreignDatabaseOf(path); !database.isEmpty())
-        return QStringLiteral(
-                   "“%1”是 SQLite 在数据库“%2”旁保存的文件，属于正在使用该数据库的程序，不能作为别的文件打开或写入。")
-            .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(database));
-    return {};
+    const Beside beside = foreignDatabaseOf(path);
+    if (beside.database.isEmpty())
+        return {};
+    if (beside.unreadable)
+        return QStringLiteral("“%1”是 SQLite 会在文件“%2”旁保存的文件；“%2”无法读取，可能是别的程序正在使用的"
+                              "数据库，因此“%1”不能作为别的文件打开或写入。")
+            .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(beside.database));
+    return QStringLiteral("“%1”是 SQLite 在数据库“%2”旁保存的文件，属于正在使用该数据库的程序，不能作为别的文件打开或写入。")
+        .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(beside.database));
 }
 
 namespace detail {

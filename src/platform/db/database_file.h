@@ -16,7 +16,9 @@ namespace db {
 // the file and of its folder, so that links, other spellings, a later rename of the file or of
 // its folder are refused too; and a name of the "-wal", "-shm" or "-journal" beside another
 // program's SQLite database (whose header alone is read), which this program must neither make
-// nor write. The open guard (open_guard.h) makes the same tests for every call in the process.
+// nor write; a file there whose header cannot be read (another user's, a leased one) may be such
+// a database, and the message says so. The open guard (open_guard.h) makes the same tests for
+// every call in the process.
 QString DatabaseFileRefusal(const QString& path);
 
 namespace detail {

@@ -184,41 +184,75 @@ bool guarded(int dirFd, const char* path, bool follow)
     return g_files && guardedLocked(dirFd, name.c_str(), follow, 0);
 }
 
-// Whether `path` is a regular file (not a link) that starts with SQLite's header. Our own
+// What the look at a file finds: SQLite's header, something else (or nothing there), or a
+// header this process cannot read.
+enum class Header { None, Sqlite, Unreadable };
+
+// Gone from its name, or never there: nothing to take for a database.
+bool notThere(int error) { return error == ENOENT || error == ENOTDIR; }
+
+// The first 16 bytes of `fd`, read however many pieces the file system gives them in.
+bool readHeader(int fd, char (&header)[16])
+{
+    std::size_t done = 0;
+    while (done < sizeof header) {
+        const ssize_t got = ::pread(fd, header + done, sizeof header - done, off_t(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += std::size_t(got);
+    }
+    return true;
+}
+
+// Whether `path` is a regular file (not a link) that starts with SQLite's header. A check that
+// cannot tell refuses: a regular file of 16 bytes or more whose header this process cannot read
+// (another user's file, a lease another program holds on it, an error midway) may be another
+// program's database just the same. A name the kernel cannot reach for looping links or its
+// length is left to the kernel, which fails the call on any name in that folder as well. Our own
 // database is never opened for the look: closing that descriptor would drop its locks.
-bool sqliteHeaderAt(int dirFd, const char* path)
+Header sqliteHeaderAt(int dirFd, const char* path)
 {
     struct stat status {};
-    if (::fstatat(dirFd, path, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) || status.st_size < 16)
-        return false;
+    if (::fstatat(dirFd, path, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return notThere(errno) || errno == ELOOP || errno == ENAMETOOLONG ? Header::None : Header::Unreadable;
+    if (!S_ISREG(status.st_mode) || status.st_size < 16)
+        return Header::None;
     if (g_guarded.load(std::memory_order_acquire) != 0) {
         const std::lock_guard lock(g_mutex);
         if (g_files && isGuardedIdentity(status))
-            return true;
+            return Header::Sqlite;
     }
     const int fd = rawOpenAt(dirFd, path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
     if (fd < 0)
-        return false;
+        return notThere(errno) ? Header::None : Header::Unreadable;
+    Header found = Header::Unreadable;
     char header[16] = {};
-    const bool database = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::pread(fd, header, 16, 0) == 16
-                       && std::memcmp(header, "SQLite format 3", 16) == 0;
+    if (::fstat(fd, &status) == 0) {
+        if (!S_ISREG(status.st_mode) || status.st_size < 16)
+            found = Header::None; // another file has taken the name since
+        else if (readHeader(fd, header))
+            found = std::memcmp(header, "SQLite format 3", 16) == 0 ? Header::Sqlite : Header::None;
+    }
     ::close(fd);
-    return database;
+    return found;
 }
 
 // The database beside which `path` (as the kernel takes it) names a companion, or empty: the
-// name with its "-wal", "-shm" or "-journal" cut off, when that is an SQLite database. With
-// `follow`, a link at the end of the name is followed as an open follows it (a settings file
-// linked to another program's "-wal", say).
-std::string foreignDatabaseOf(int dirFd, const std::string& path, bool follow, int depth = 0)
+// name with its "-wal", "-shm" or "-journal" cut off, when that is an SQLite database or cannot
+// be told from one. With `follow`, a link at the end of the name is followed as an open follows
+// it (a settings file linked to another program's "-wal", say).
+ForeignDatabase foreignDatabaseOf(int dirFd, const std::string& path, bool follow, int depth = 0)
 {
     const auto [parent, name] = split(path);
     for (std::string_view companion : kCompanions) {
         if (companion.empty() || name.size() <= companion.size() || !name.ends_with(companion))
             continue;
-        const std::string database = path.substr(0, path.size() - companion.size());
-        if (sqliteHeaderAt(dirFd, database.c_str()))
-            return database;
+        std::string database = path.substr(0, path.size() - companion.size());
+        const Header header = sqliteHeaderAt(dirFd, database.c_str());
+        if (header != Header::None)
+            return ForeignDatabase{std::move(database), header == Header::Unreadable};
     }
     if (!follow || depth >= 8)
         return {};
@@ -329,10 +363,10 @@ bool IsSqliteDatabaseFile(int dirFd, const char* path)
     if (!path)
         return false;
     const KeepErrno keep;
-    return sqliteHeaderAt(dirFd, kernelName(path).c_str());
+    return sqliteHeaderAt(dirFd, kernelName(path).c_str()) != Header::None;
 }
 
-std::string ForeignDatabaseOf(int dirFd, const char* path)
+ForeignDatabase ForeignDatabaseOf(int dirFd, const char* path)
 {
     if (!path)
         return {};
@@ -359,7 +393,7 @@ bool refuse()
 bool besideAnotherDatabase(int dirFd, const char* path, bool follow)
 {
     const KeepErrno keep;
-    return !foreignDatabaseOf(dirFd, kernelName(path), follow).empty();
+    return !foreignDatabaseOf(dirFd, kernelName(path), follow).path.empty();
 }
 
 // A call that makes, replaces, removes or links the name itself: refused on the guarded files
@@ -383,6 +417,49 @@ bool refusedFile(int dirFd, const char* path, bool writes)
     if (IsGuardedFile(dirFd, path))
         return refuse();
     return writes && besideAnotherDatabase(dirFd, path, true) && refuse();
+}
+
+// A stream reopened without a name: the C library reopens the file the stream has open through
+// /proc/self/fd, by its own internal open, past the guard. So the reopen is checked as an open
+// of that file: the file is found by its descriptor; the name the kernel gives for the
+// descriptor is its name beside a database only while that name still leads to the same file.
+// A regular file that no name of the kernel's leads to any more, but that other names may (a
+// link removed since the stream was opened), cannot be told from another program's companion;
+// a file no name leads to at all is nobody's companion. A pipe, a terminal or a socket is none.
+bool refusedReopen(FILE* stream, bool writes)
+{
+    if (!stream)
+        return false;
+    bool refused = false;
+    {
+        const KeepErrno keep;
+        const int fd = ::fileno(stream);
+        struct stat status {};
+        if (fd < 0 || ::fstat(fd, &status) != 0)
+            return false; // the C library's reopen fails on it too
+        if (g_guarded.load(std::memory_order_acquire) != 0) {
+            const std::lock_guard lock(g_mutex);
+            refused = g_files && isGuardedIdentity(status);
+        }
+        if (!refused && writes && S_ISREG(status.st_mode)) {
+            char self[40];
+            std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+            char name[PATH_MAX];
+            const ssize_t length = ::readlink(self, name, sizeof name - 1);
+            struct stat there {};
+            if (length > 0 && name[0] == '/') {
+                name[length] = '\0';
+                if (::fstatat(AT_FDCWD, name, &there, AT_SYMLINK_NOFOLLOW) == 0
+                    && same(there, status.st_dev, status.st_ino))
+                    refused = !foreignDatabaseOf(AT_FDCWD, kernelName(name), false).path.empty();
+                else
+                    refused = status.st_nlink > 0;
+            } else {
+                refused = status.st_nlink > 0;
+            }
+        }
+    }
+    return refused && refuse();
 }
 
 // O_TMPFILE makes a file without a name in the folder named; linkat gives it one later.
@@ -548,17 +625,20 @@ FILE* fopen64(const char* path, const char* modes)
     SHUHENG_NEXT(fopen64, nullptr, path, modes);
 }
 
-// A refused reopen leaves the stream as it was; the C library would close it first.
+// A refused reopen leaves the stream as it was; the C library would close it first. Without a
+// name, the stream's own file is reopened.
 FILE* freopen(const char* path, const char* modes, FILE* stream)
 {
-    if (refusedFile(AT_FDCWD, path, opensToWrite(modes)))
+    const bool writes = opensToWrite(modes);
+    if (path ? refusedFile(AT_FDCWD, path, writes) : db::detail::refusedReopen(stream, writes))
         return nullptr;
     SHUHENG_NEXT(freopen, nullptr, path, modes, stream);
 }
 
 FILE* freopen64(const char* path, const char* modes, FILE* stream)
 {
-    if (refusedFile(AT_FDCWD, path, opensToWrite(modes)))
+    const bool writes = opensToWrite(modes);
+    if (path ? refusedFile(AT_FDCWD, path, writes) : db::detail::refusedReopen(stream, writes))
         return nullptr;
     SHUHENG_NEXT(freopen64, nullptr, path, modes, stream);
 }

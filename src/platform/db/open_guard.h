@@ -10,17 +10,19 @@
 //
 // So the program defines the C library's entry points that take a file name itself (the
 // executable's definitions come first for every library, Qt's plugins too): the opens (open,
-// openat, their 64-bit and checked variants, creat, fopen, freopen), making (mkdir, mknod,
-// mkfifo), moving (rename, renameat, renameat2), removing (unlink, unlinkat, remove, rmdir),
-// linking (link, linkat, symlink, symlinkat) and truncating (truncate). While a database is
-// open, each fails with EACCES when the name it reaches is the database, or its "-wal",
-// "-shm" or "-journal", existing or not yet, under any name; SQLite's unix VFS is given opens,
-// removals and folder calls of its own that go straight to the kernel. Besides, whether or not
+// openat, their 64-bit and checked variants, creat, fopen, freopen: a stream reopened without a
+// name is an open of the file it has open), making (mkdir, mknod, mkfifo), moving (rename,
+// renameat, renameat2), removing (unlink, unlinkat, remove, rmdir), linking (link, linkat,
+// symlink, symlinkat) and truncating (truncate). While a database is open, each fails with
+// EACCES when the name it reaches is the database, or its "-wal", "-shm" or "-journal",
+// existing or not yet, under any name; SQLite's unix VFS is given opens, removals and folder
+// calls of its own that go straight to the kernel. Besides, whether or not
 // a database is open, no rename replaces or swaps away a file that is an SQLite database, and
 // nothing makes, writes, truncates, replaces, removes or links "X-wal", "X-shm" or "X-journal"
 // beside a file X that is one: another copy of the program, or any other program, may have it
-// open, and its guard does not know ours. A name is taken as the kernel takes it: trailing
-// slashes and "/." hide nothing.
+// open, and its guard does not know ours. A check that cannot tell refuses: a file whose header
+// this process cannot read (another user's, one under another program's lease) is taken for
+// one. A name is taken as the kernel takes it: trailing slashes and "/." hide nothing.
 //
 // A check costs a few stat calls and runs only while a database is open; such calls are rare.
 // The look beside another program's database is made only for names that end in one of the
@@ -56,13 +58,21 @@ bool IsGuardedFile(int dirFd, const char* path);
 // (making, moving, removing, the name a link is made under).
 bool IsGuardedName(int dirFd, const char* path);
 // Whether `path` names a regular file (not through a link) that starts with SQLite's header.
+// A check that cannot tell refuses: a regular file of 16 bytes or more whose first 16 bytes
+// this process cannot read (another user's, one another program holds a lease on, a read that
+// fails midway) counts as one, for the rules beside a database and for the renames that would
+// replace or swap it alike.
 bool IsSqliteDatabaseFile(int dirFd, const char* path);
 // The SQLite database whose "-wal", "-shm" or "-journal" `path` names, existing or not yet
-// (followed through a link at its end, as an open follows it), or empty: the name with the
-// suffix cut off, when that is a regular file that starts with SQLite's header. Whichever
-// program has that database open, nothing in this one makes, writes, replaces, removes, links or
-// swaps those files: another copy's guard does not know our calls.
-std::string ForeignDatabaseOf(int dirFd, const char* path);
+// (followed through a link at its end, as an open follows it): the name with the suffix cut off,
+// when that is a regular file that starts with SQLite's header or whose header cannot be read
+// (`unreadable`). Whichever program has that database open, nothing in this one makes, writes,
+// replaces, removes, links or swaps those files: another copy's guard does not know our calls.
+struct ForeignDatabase {
+    std::string path; // empty: `path` is beside no database
+    bool unreadable = false;
+};
+ForeignDatabase ForeignDatabaseOf(int dirFd, const char* path);
 
 // The calls SQLite's unix VFS makes, past the guard.
 int OpenPastTheGuard(const char* path, int flags, int mode);

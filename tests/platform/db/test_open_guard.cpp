@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,7 +24,11 @@
 #include <fstream>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // The checked entry points that fortified code calls; no header declares them outside
@@ -271,6 +276,126 @@ bool makeAnotherProgramsDatabase(const QString& path)
         .endsWith(u'1');
 }
 
+// A child process of the test, which reports through one pipe and runs until it has done its
+// work or, if it waits for it, until the test releases it; reaped however the test ends. The
+// child keeps the test's descriptors; its exit closes them without touching this process's
+// locks.
+class Child {
+public:
+    Child() = default;
+    ~Child()
+    {
+        closeFd(m_release);
+        closeFd(m_report);
+        if (m_pid > 0)
+            ::waitpid(m_pid, nullptr, 0);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    // Forks; the child runs `work(report, release)` and exits. `report` is the pipe's writing
+    // end; `release` reads the end of the file once the test is done with the child.
+    template <class Work>
+    bool start(Work work)
+    {
+        int report[2];
+        int release[2];
+        if (::pipe2(report, O_CLOEXEC) != 0)
+            return false;
+        if (::pipe2(release, O_CLOEXEC) != 0) {
+            ::close(report[0]);
+            ::close(report[1]);
+            return false;
+        }
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(report[0]);
+            ::close(release[1]);
+            work(report[1], release[0]);
+            ::_exit(0);
+        }
+        ::close(report[1]);
+        ::close(release[0]);
+        m_report = report[0];
+        m_release = release[1];
+        return m_pid > 0;
+    }
+    // What the child reports up to `end` (or until it closes the pipe), without the end.
+    QByteArray read(char end = '\0')
+    {
+        QByteArray all;
+        char c = 0;
+        ssize_t got = 0;
+        while ((got = ::read(m_report, &c, 1)) == 1 || (got < 0 && errno == EINTR)) {
+            if (got == 1 && c == end)
+                break;
+            if (got == 1)
+                all.append(c);
+        }
+        return all;
+    }
+
+private:
+    static void closeFd(int& fd)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    pid_t m_pid = -1;
+    int m_report = -1;
+    int m_release = -1;
+};
+
+void writeAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return;
+        done += wrote;
+    }
+}
+
+// One way to write `path` that the rules on databases must stop: a file made there, a QSaveFile
+// committed there, or the message that refuses the name in the program's boxes.
+// What the call gave, and the message.
+struct Attempt {
+    Outcome out;
+    QString refusal;
+};
+
+Attempt attemptAt(const QString& entry, const QString& path)
+{
+    errno = 0;
+    if (entry == QLatin1String("create"))
+        return Attempt{openOutcome(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600)), {}};
+    if (entry.startsWith(QLatin1String("QSaveFile"))) {
+        QSaveFile save(path);
+        return Attempt{yesOrNo(save.open(QIODevice::WriteOnly) && save.write("PK") == 2 && save.commit()), {}};
+    }
+    const QString refusal = DatabaseFileRefusal(path);
+    return Attempt{yesOrNo(refusal.isEmpty()), refusal};
+}
+
+QByteArray encode(const Attempt& attempt)
+{
+    return QByteArray::number(attempt.out.result) + ' ' + QByteArray::number(attempt.out.error) + ' '
+         + attempt.refusal.toUtf8();
+}
+
+Attempt decode(const QByteArray& bytes)
+{
+    const QList<QByteArray> fields = bytes.split(' ');
+    if (fields.size() < 3)
+        return Attempt{Outcome{-2, 0}, QString::fromUtf8(bytes)};
+    return Attempt{Outcome{fields[0].toInt(), fields[1].toInt()},
+                   QString::fromUtf8(bytes.mid(fields[0].size() + fields[1].size() + 2))};
+}
+
 } // namespace
 
 class TestOpenGuard : public QObject {
@@ -285,7 +410,22 @@ private:
     QString folder() const { return QFileInfo(m_database).absolutePath(); }
 
 private slots:
-    void initTestCase() { QVERIFY2(!SqliteShell().isEmpty(), "the sqlite3 shell is not installed"); }
+    // First, before any connection of ours: SQLite's own calls pass the guard from the program's
+    // start, so a connection that a library opens straight through SQLite's C API, before the
+    // program's first, writes its "-wal" beside its database like any connection.
+    void initTestCase()
+    {
+        QVERIFY2(!SqliteShell().isEmpty(), "the sqlite3 shell is not installed");
+        const QString early = m_dir.filePath(QStringLiteral("early.sqlite"));
+        QVERIFY(makeAnotherProgramsDatabase(early));
+        sqlite3* handle = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(early).constData(), &handle), SQLITE_OK);
+        const int written = sqlite3_exec(handle, "INSERT INTO 账目 VALUES (2)", nullptr, nullptr, nullptr);
+        const QByteArray message = sqlite3_errmsg(handle);
+        sqlite3_close(handle);
+        QVERIFY2(written == SQLITE_OK, message.constData());
+        QCOMPARE(InSqliteShell(early, QStringLiteral("SELECT COUNT(*) FROM 账目")), QStringLiteral("2"));
+    }
 
     // Each test has its database open in a folder of its own, with a row written through its
     // "-wal".
@@ -735,43 +875,52 @@ private slots:
 
     // The files SQLite keeps beside another program's database, while that program (SQLite's
     // shell here) has it open in a read transaction: nothing in this process makes, replaces,
-    // writes, removes or links them, by their names or through a link (a settings file linked to
-    // them, say), and that program's next row is there for a third one. Reading them takes no
-    // lock of anybody's.
+    // writes, truncates, removes or links them, by their names or through links (a settings file
+    // linked to them, say, by a relative name or through another link), and that program's next
+    // row is there for a third one. Reading them takes no lock of anybody's, and a link to them
+    // is only a link. A rename told to replace nothing onto one of them is the kernel's to refuse.
     void theFilesBesideAnotherProgramsDatabaseAreLeftToIt_data()
     {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("companion");
-        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("error"); // 0: the call is done
         for (const char* companion : {"-wal", "-shm", "-journal"}) {
             for (const char* entry : {"rename over", "QSaveFile through a link", "create"})
                 QTest::addRow("%s, %s", entry, companion)
-                    << QString::fromLatin1(entry) << QString::fromLatin1(companion) << true;
+                    << QString::fromLatin1(entry) << QString::fromLatin1(companion) << EACCES;
         }
-        QTest::newRow("unlink, -wal") << "unlink"
-                                      << "-wal" << true;
-        QTest::newRow("truncate, -shm") << "truncate"
-                                        << "-shm" << true;
-        QTest::newRow("write through fopen, -wal") << "fopen append"
-                                                   << "-wal" << true;
-        QTest::newRow("write through a link, -wal") << "write through a link"
-                                                    << "-wal" << true;
-        QTest::newRow("create through a link, -journal") << "write through a link"
-                                                         << "-journal" << true;
-        QTest::newRow("link over, -journal") << "linkat over"
-                                             << "-journal" << true;
-        QTest::newRow("mkdir, -journal") << "mkdir"
-                                         << "-journal" << true;
-        QTest::newRow("swap with the database, -wal") << "swap with the database"
-                                                      << "-wal" << true;
-        QTest::newRow("read, -wal") << "read"
-                                    << "-wal" << false;
+        const struct {
+            const char* row;
+            const char* entry;
+            const char* companion;
+            int error;
+        } rows[] = {
+            {"unlink, -wal", "unlink", "-wal", EACCES},
+            {"truncate, -shm", "truncate", "-shm", EACCES},
+            {"write through fopen, -wal", "fopen append", "-wal", EACCES},
+            {"fopen to read and write, -wal", "fopen r+", "-wal", EACCES},
+            {"open to read, truncating, -wal", "open read-only truncating", "-wal", EACCES},
+            {"write through a link, -wal", "write through a link", "-wal", EACCES},
+            {"write through a relative link, -wal", "write through a relative link", "-wal", EACCES},
+            {"write through a link to a link, -wal", "write through a link to a link", "-wal", EACCES},
+            {"create through a link, -journal", "write through a link", "-journal", EACCES},
+            {"link over, -journal", "link over", "-journal", EACCES},
+            {"linkat over, -journal", "linkat over", "-journal", EACCES},
+            {"mkdir, -journal", "mkdir", "-journal", EACCES},
+            {"rename away, -wal", "rename away", "-wal", EACCES},
+            {"swap with the database, -wal", "swap with the database", "-wal", EACCES},
+            {"rename replacing nothing, -wal", "rename replacing nothing", "-wal", EEXIST},
+            {"read, -wal", "read", "-wal", 0},
+            {"remove a link to it, -wal", "unlink the link", "-wal", 0},
+        };
+        for (const auto& row : rows)
+            QTest::newRow(row.row) << QString::fromLatin1(row.entry) << QString::fromLatin1(row.companion) << row.error;
     }
     void theFilesBesideAnotherProgramsDatabaseAreLeftToIt()
     {
         QFETCH(QString, entry);
         QFETCH(QString, companion);
-        QFETCH(bool, refused);
+        QFETCH(int, error);
         const QString elsewhere = m_dir.filePath(QStringLiteral("another program %1").arg(m_number));
         QVERIFY(QDir().mkpath(elsewhere));
         const QString foreign = elsewhere + QStringLiteral("/账务.db");
@@ -785,15 +934,26 @@ private slots:
         QFile file(other);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write("other") == 5);
         file.close();
+        const QString fresh = m_dir.filePath(QStringLiteral("fresh %1").arg(m_number));
         const QString link = m_dir.filePath(QStringLiteral("QtProject %1.conf").arg(m_number));
         QVERIFY(QFile::link(path, link));
+        // A relative link is read in its own folder, whatever the working folder is: here the
+        // working folder holds no such path.
+        const QString relativeLink = m_dir.filePath(QStringLiteral("relative %1.conf").arg(m_number));
+        QVERIFY(QFile::link(QDir(m_dir.path()).relativeFilePath(path), relativeLink));
+        const WorkingFolder working(folder());
+        const QString linkToLink = m_dir.filePath(QStringLiteral("second %1.conf").arg(m_number));
+        QVERIFY(QFile::link(link, linkToLink));
 
         const QStringList names{foreign,
                                 foreign + QStringLiteral("-wal"),
                                 foreign + QStringLiteral("-shm"),
                                 foreign + QStringLiteral("-journal"),
                                 other,
-                                link};
+                                fresh,
+                                link,
+                                relativeLink,
+                                linkToLink};
         QList<Seen> before;
         for (const QString& name : names)
             before.append(seen(name));
@@ -814,30 +974,311 @@ private slots:
             out = outcome(::truncate(p, 0));
         } else if (entry == QLatin1String("fopen append")) {
             out = streamOutcome(std::fopen(p, "ab"));
-        } else if (entry == QLatin1String("write through a link")) {
-            out = openOutcome(::open(QFile::encodeName(link), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+        } else if (entry == QLatin1String("fopen r+")) {
+            FILE* stream = std::fopen(p, "r+b");
+            if (stream)
+                std::fputs("x", stream);
+            out = streamOutcome(stream);
+        } else if (entry == QLatin1String("open read-only truncating")) {
+            out = openOutcome(::open(p, O_RDONLY | O_TRUNC));
+        } else if (entry.startsWith(QLatin1String("write through a"))) {
+            const QString through = entry.endsWith(QLatin1String("relative link"))  ? relativeLink
+                                  : entry.endsWith(QLatin1String("link to a link")) ? linkToLink
+                                                                                    : link;
+            out = openOutcome(::open(QFile::encodeName(through), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+        } else if (entry == QLatin1String("link over")) {
+            out = outcome(::link(o, p));
         } else if (entry == QLatin1String("linkat over")) {
             out = outcome(::linkat(AT_FDCWD, o, AT_FDCWD, p, 0));
         } else if (entry == QLatin1String("mkdir")) {
             out = outcome(::mkdir(p, 0700));
+        } else if (entry == QLatin1String("rename away")) {
+            out = outcome(std::rename(p, QFile::encodeName(fresh)));
         } else if (entry == QLatin1String("swap with the database")) {
             out = outcome(::renameat2(AT_FDCWD, QFile::encodeName(foreign), AT_FDCWD, p, RENAME_EXCHANGE));
+        } else if (entry == QLatin1String("rename replacing nothing")) {
+            out = outcome(::renameat2(AT_FDCWD, o, AT_FDCWD, p, RENAME_NOREPLACE));
+        } else if (entry == QLatin1String("unlink the link")) {
+            out = outcome(::unlink(QFile::encodeName(link)));
         } else {
             out = openOutcome(::open(p, O_RDONLY));
         }
-        if (refused) {
-            QCOMPARE(out.result, -1);
-            QCOMPARE(out.error, EACCES);
+        QCOMPARE(out.result, error ? -1 : 0);
+        QCOMPARE(out.error, error);
+        if (error == EACCES)
             QVERIFY(!db::DatabaseFileRefusal(path).isEmpty());
-        } else {
-            QCOMPARE(out.result, 0);
+        const bool linkGone = entry == QLatin1String("unlink the link");
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (linkGone && names[i] == link)
+                QVERIFY(!seen(link).exists);
+            else
+                QVERIFY2(seen(names[i]) == before[i], qPrintable(names[i] + QStringLiteral(" changed")));
         }
-        for (qsizetype i = 0; i < names.size(); ++i)
-            QVERIFY2(seen(names[i]) == before[i], qPrintable(names[i] + QStringLiteral(" changed")));
 
         QCOMPARE(shell.run(QStringLiteral("COMMIT; INSERT INTO 账目 VALUES (2); SELECT COUNT(*) FROM 账目;")),
                  QStringLiteral("2"));
         QCOMPARE(InSqliteShell(foreign, QStringLiteral("SELECT COUNT(*) FROM 账目")), QStringLiteral("2"));
+    }
+
+    // Whether a file X is a database, for the rule on the names beside it, is told by its first
+    // 16 bytes, and a look that cannot read them refuses: another user's database in a shared
+    // folder (mode 0600, the calls made by the user "nobody") and one that another process holds
+    // a lease on are taken for databases, and nothing is made at their "-journal"; the box's
+    // message says why. The look never opens a database of ours under another name (a hard
+    // link): closing that descriptor would drop our locks, and another program closing the
+    // database would then remove our "-wal". A text file that starts with the header's words but
+    // not with its final zero byte is no database. No rename replaces a file that cannot be told
+    // from a database either.
+    void theLookAtTheFileBesideFailsClosed_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("said"); // what the refusal says; empty: the write is done
+        for (const char* entry : {"create", "QSaveFile", "refusal", "QSaveFile over it"}) {
+            QTest::addRow("another user's database, %s", entry) << "another user's" << entry << "无法读取";
+            QTest::addRow("a database under another process's lease, %s", entry) << "leased" << entry << "无法读取";
+            QTest::addRow("a hard link to our database, %s", entry) << "ours" << entry << "属于正在使用该数据库的程序";
+            QTest::addRow("a text starting with the header's words, %s", entry) << "text" << entry << "";
+        }
+    }
+    void theLookAtTheFileBesideFailsClosed()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, entry);
+        QFETCH(QString, said);
+        const bool refused = !said.isEmpty();
+        // A folder that everybody may write in, as a shared one is.
+        QTemporaryDir top;
+        QVERIFY(top.isValid() && ::chmod(QFile::encodeName(top.path()).constData(), 0711) == 0);
+        const QString shared = top.filePath(QStringLiteral("共享"));
+        QVERIFY(QDir().mkpath(shared) && ::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+        const QString database = shared + QStringLiteral("/S.sqlite");
+        const QString journal = database + QStringLiteral("-journal");
+        // Our database under another name is ours to keep while it is open: another program
+        // removes that name before the folder goes.
+        const auto unlinked = qScopeGuard([&] {
+            if (file == QLatin1String("ours"))
+                RemoveByAnotherProgram(database);
+        });
+        if (file == QLatin1String("ours")) {
+            QVERIFY(HardLinkByAnotherProgram(m_database, database));
+        } else if (file == QLatin1String("text")) {
+            QFile text(database);
+            QVERIFY(text.open(QIODevice::WriteOnly) && text.write("SQLite format 3 is how it starts\n") == 33);
+        } else {
+            QVERIFY(makeAnotherProgramsDatabase(database));
+            QVERIFY(::chmod(QFile::encodeName(database).constData(), 0600) == 0);
+        }
+        const QStringList before = QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+        const Seen databaseBefore = seen(database);
+        const QString target = entry == QLatin1String("QSaveFile over it") ? database : journal;
+
+        Child leaseHolder;
+        Attempt attempt;
+        if (file == QLatin1String("another user's")) {
+            if (::geteuid() != 0)
+                QSKIP("only the superuser can make the calls as another user");
+            const struct passwd* nobody = ::getpwnam("nobody");
+            if (!nobody)
+                QSKIP("there is no user \"nobody\" to make the calls as");
+            const uid_t uid = nobody->pw_uid;
+            const gid_t gid = nobody->pw_gid;
+            Child child;
+            QVERIFY(child.start([&](int report, int) {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
+                    writeAll(report, "skip: cannot become the user nobody: " + QByteArray(strerror(errno)));
+                    return;
+                }
+                // The shared folder is this user's to write in, the database is not its to read.
+                if (::access(QFile::encodeName(shared).constData(), W_OK | X_OK) != 0) {
+                    writeAll(report, "skip: the temporary folder is out of the user nobody's reach");
+                    return;
+                }
+                const int fd = ::open(QFile::encodeName(database).constData(), O_RDONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    ::close(fd);
+                    writeAll(report, "readable");
+                    return;
+                }
+                writeAll(report, encode(attemptAt(entry, target)));
+            }));
+            const QByteArray report = child.read();
+            if (report.startsWith("skip: "))
+                QSKIP(report.constData() + 6);
+            QVERIFY2(report != "readable", "the user nobody reads the superuser's file of mode 0600");
+            attempt = decode(report);
+        } else {
+            if (file == QLatin1String("leased")) {
+                // Another process holds a write lease, which any open of the file breaks (the
+                // holder's own too): the look's open, which never waits, fails meanwhile. The
+                // holder ignores the signal the break sends, and keeps the lease until it is
+                // released or the kernel's time for breaking it (45 seconds by default) is up.
+                QVERIFY(leaseHolder.start([&](int report, int release) {
+                    ::signal(SIGIO, SIG_IGN);
+                    const int fd = ::open(QFile::encodeName(database).constData(), O_RDONLY);
+                    const int leased = fd >= 0 ? ::fcntl(fd, F_SETLEASE, F_WRLCK) : -1;
+                    writeAll(report, (leased == 0 ? QByteArray("leased") : QByteArray(strerror(errno))) + '\n');
+                    char c = 0;
+                    while (::read(release, &c, 1) != 0 && errno == EINTR) {
+                    }
+                }));
+                const QByteArray answer = leaseHolder.read('\n');
+                if (answer != "leased")
+                    QSKIP(qPrintable(QStringLiteral("the kernel gives no lease here: ") + QString::fromLocal8Bit(answer)));
+                errno = 0;
+                const int fd = ::open(QFile::encodeName(database).constData(), O_RDONLY | O_NONBLOCK);
+                const int error = errno;
+                if (fd >= 0)
+                    ::close(fd);
+                QVERIFY(fd < 0);
+                QCOMPARE(error, EWOULDBLOCK);
+            }
+            attempt = attemptAt(entry, target);
+        }
+
+        QCOMPARE(attempt.out.result, refused ? -1 : 0);
+        if (refused) {
+            QCOMPARE(attempt.out.error, EACCES);
+            QVERIFY(!seen(journal).exists);
+            QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+            QVERIFY(seen(database) == databaseBefore);
+        } else if (target == database) {
+            QFile replaced(database);
+            QVERIFY(replaced.open(QIODevice::ReadOnly));
+            QCOMPARE(replaced.readAll(), QByteArray("PK"));
+        } else {
+            QCOMPARE(seen(journal).exists, entry != QLatin1String("refusal"));
+        }
+        if (entry == QLatin1String("refusal")) {
+            QVERIFY2(attempt.refusal.contains(said), qPrintable(attempt.refusal));
+            if (refused)
+                QVERIFY2(attempt.refusal.contains(QDir::toNativeSeparators(database)), qPrintable(attempt.refusal));
+        }
+        if (file == QLatin1String("ours")) {
+            // Our locks held: another program's close leaves our "-wal", and sees our next row.
+            QCOMPARE(InSqliteShell(m_database, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("1"));
+            QVERIFY(QFile::exists(m_database + QStringLiteral("-wal")));
+            QVERIFY(m_conn.exec(QStringLiteral("INSERT INTO t VALUES (2)")).ok());
+            QCOMPARE(InSqliteShell(m_database, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("2"));
+        }
+    }
+
+    // A stream reopened without a name reopens the file it has open, which the C library does
+    // past the guard: the reopen is checked as an open of that file. Another program's "-wal" is
+    // not reopened to write, whether the stream reached it by its name or by a name removed
+    // since; our database is not reopened at all; other files, a pipe included, are as before.
+    // A refused reopen leaves the stream open, reading where it was.
+    void aStreamReopenedWithoutANameIsAnOpenOfItsFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("modes");
+        QTest::addColumn<bool>("refused");
+        for (const char* modes : {"wb", "ab", "r+b"})
+            QTest::addRow("another program's -wal, %s", modes) << "-wal" << modes << true;
+        QTest::newRow("another program's -wal, freopen64, wb") << "-wal, freopen64"
+                                                               << "wb" << true;
+        QTest::newRow("another program's -wal through a name removed since, wb") << "-wal, removed name"
+                                                                                 << "wb" << true;
+        QTest::newRow("another program's -wal, rb") << "-wal"
+                                                    << "rb" << false;
+        QTest::newRow("our database, rb") << "ours"
+                                          << "rb" << true;
+        QTest::newRow("our database, wb") << "ours"
+                                          << "wb" << true;
+        QTest::newRow("an ordinary file, wb") << "ordinary"
+                                              << "wb" << false;
+        QTest::newRow("a pipe, wb") << "pipe"
+                                    << "wb" << false;
+    }
+    void aStreamReopenedWithoutANameIsAnOpenOfItsFile()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, modes);
+        QFETCH(bool, refused);
+        const QString elsewhere = m_dir.filePath(QStringLiteral("another program %1").arg(m_number));
+        QVERIFY(QDir().mkpath(elsewhere));
+        const QString foreign = elsewhere + QStringLiteral("/账务.db");
+        QVERIFY(makeAnotherProgramsDatabase(foreign));
+        // Its "-wal" holds a row of the shell's, which is in no other file yet.
+        LiveShell shell;
+        QVERIFY(shell.start(foreign));
+        QCOMPARE(shell.run(QStringLiteral("INSERT INTO 账目 VALUES (2); BEGIN; SELECT COUNT(*) FROM 账目;")),
+                 QStringLiteral("2"));
+        const QString wal = foreign + QStringLiteral("-wal");
+        const auto contents = [](const QString& path) {
+            QFile read(path);
+            return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray("(unreadable)");
+        };
+        const QByteArray walBefore = contents(wal);
+        QVERIFY(walBefore.size() >= 32);
+
+        // The stream, closed at the end; ours only once our connection has closed the database,
+        // as closing it would drop the connection's locks.
+        FILE* stream = nullptr;
+        int pipeRead = -1;
+        const auto closed = qScopeGuard([&] {
+            if (file == QLatin1String("ours"))
+                m_conn.close();
+            if (stream)
+                std::fclose(stream);
+            if (pipeRead >= 0)
+                ::close(pipeRead);
+        });
+        const QString ordinary = m_dir.filePath(QStringLiteral("ordinary %1").arg(m_number));
+        QByteArray first; // what the stream reads first
+        if (file.startsWith(QLatin1String("-wal"))) {
+            QString name = wal;
+            if (file.endsWith(QLatin1String("removed name"))) {
+                name = m_dir.filePath(QStringLiteral("hard %1").arg(m_number));
+                QVERIFY(HardLinkByAnotherProgram(wal, name));
+            }
+            stream = std::fopen(QFile::encodeName(name).constData(), "rb");
+            if (name != wal)
+                QVERIFY(RemoveByAnotherProgram(name));
+            first = walBefore.left(4);
+        } else if (file == QLatin1String("ours")) {
+            m_conn.close();
+            stream = std::fopen(QFile::encodeName(m_database).constData(), "rb");
+            QVERIFY(m_conn.open(connectionString(m_database)).ok());
+            first = "SQLi";
+        } else if (file == QLatin1String("ordinary")) {
+            QFile text(ordinary);
+            QVERIFY(text.open(QIODevice::WriteOnly) && text.write("ordinary") == 8);
+            text.close();
+            stream = std::fopen(QFile::encodeName(ordinary).constData(), "rb");
+        } else {
+            int fds[2];
+            QVERIFY(::pipe2(fds, O_CLOEXEC) == 0);
+            pipeRead = fds[0];
+            stream = ::fdopen(fds[1], "wb");
+        }
+        QVERIFY(stream);
+
+        errno = 0;
+        const QByteArray m = modes.toLatin1();
+        FILE* reopened = file.endsWith(QLatin1String("freopen64")) ? ::freopen64(nullptr, m.constData(), stream)
+                                                                   : std::freopen(nullptr, m.constData(), stream);
+        const int error = errno;
+        if (!reopened && !refused)
+            stream = nullptr; // the C library closed it
+        QCOMPARE(reopened == nullptr, refused);
+        if (refused) {
+            QCOMPARE(error, EACCES);
+            char read[4] = {};
+            QCOMPARE(std::fread(read, 1, 4, stream), std::size_t(4));
+            QCOMPARE(QByteArray(read, 4), first);
+        } else if (file == QLatin1String("ordinary")) {
+            QCOMPARE(QFileInfo(ordinary).size(), qint64(0));
+        }
+
+        QCOMPARE(contents(wal), walBefore);
+        QCOMPARE(shell.run(QStringLiteral("COMMIT; INSERT INTO 账目 VALUES (3); SELECT COUNT(*) FROM 账目;")),
+                 QStringLiteral("3"));
+        QCOMPARE(InSqliteShell(foreign, QStringLiteral("SELECT COUNT(*) FROM 账目")), QStringLiteral("3"));
+        if (file == QLatin1String("ours")) {
+            QVERIFY(m_conn.exec(QStringLiteral("INSERT INTO t VALUES (2)")).ok());
+            QCOMPARE(InSqliteShell(m_database, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("2"));
+        }
     }
 
     // The kernel takes "db-journal/" and "db-journal//" for "db-journal": a folder made or moved
