@@ -28,15 +28,6 @@ std::filesystem::path fsPath(const QString& path)
 
 WriteResult failed(QString description) { return {false, std::move(description)}; }
 
-QString reasonOf(const std::error_code& code)
-{
-#ifdef Q_OS_UNIX
-    if (code.category() == std::system_category() || code.category() == std::generic_category())
-        return vb::SystemErrorText(code.value());
-#endif
-    return vb::ChineseSystemReason(QString::fromLocal8Bit(code.message()));
-}
-
 // A new, empty file next to the target, created with the permissions a new file gets.
 QString createTemporary(const QString& folder, const QString& fileName, QString* error)
 {
@@ -129,8 +120,7 @@ WriteResult writeSheet(const QString& path, const Sheet& sheet)
         if (original.failure == vb::WholeFile::Failure::NotRegular)
             return discard(QStringLiteral("“%1”不是普通文件，不能作为工作簿写入。").arg(shown));
         if (!original)
-            return discard(
-                QStringLiteral("无法复制工作簿“%1”：%2。").arg(shown, vb::ChineseSystemReason(original.problem)));
+            return discard(QStringLiteral("无法复制工作簿“%1”：%2。").arg(shown, original.problem));
         // Before libzip is given the copy: opening a zip of a million parts takes it seconds
         // and hundreds of MB before anything can be asked of it.
         if (const QString refused = detail::tooManyParts(original.bytes, shown); !refused.isEmpty())
@@ -149,7 +139,8 @@ WriteResult writeSheet(const QString& path, const Sheet& sheet)
     std::error_code code;
     std::filesystem::rename(fsPath(temporary), fsPath(target), code);
     if (code)
-        return discard(QStringLiteral("无法保存工作簿“%1”：%2。").arg(shown, reasonOf(code)));
+        return discard(QStringLiteral("无法保存工作簿“%1”：%2。")
+                           .arg(shown, vb::ChineseSystemReason(QString::fromLocal8Bit(code.message()))));
     return {true, {}};
 }
 
