@@ -12,6 +12,8 @@ ProgramVersion CurrentProgramVersion()
 
 QString ExecutableName() { return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(); }
 
+void AdoptExecutableName() { QCoreApplication::setApplicationName(ExecutableName()); }
+
 QString UserDataFolder()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
