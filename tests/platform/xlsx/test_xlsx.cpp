@@ -3,6 +3,7 @@
 
 #include "platform/xlsx/sheet.h"
 #include "platform/xlsx/workbook.h"
+#include "platform/xlsx/writers.h"
 #include "workbook_reader.h"
 
 #include <QCoreApplication>
@@ -403,6 +404,7 @@ private slots:
     void failuresLeaveTheFileUntouched_data();
     void failuresLeaveTheFileUntouched();
     void missingOrUnwritableFolder();
+    void writerReasonsAreTheirOwn();
     void hostileWorkbookFailsCleanly_data();
     void hostileWorkbookFailsCleanly();
     void numbersAtTheirLimits_data();
@@ -917,6 +919,26 @@ void TestXlsx::missingOrUnwritableFolder()
     QVERIFY(!unwritable.ok);
     QVERIFY2(unwritable.error.contains(QStringLiteral("无法在文件夹")), qPrintable(unwritable.error));
     QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+
+void TestXlsx::writerReasonsAreTheirOwn()
+{
+    // Each of libxlsxwriter's codes has its own reason in Chinese, so that a failure to create
+    // the file is not told as another; a code of a later version of the library, which this
+    // build cannot know, still says which it was.
+    QHash<QString, int> codeOf;
+    for (int code = LXW_NO_ERROR; code <= LXW_ERROR_IMAGE_DIMENSIONS; ++code) {
+        const QString text = detail::writerErrorText(code);
+        QVERIFY2(!codeOf.contains(text),
+                 qPrintable(QStringLiteral("%1 and %2 both say %3").arg(codeOf.value(text)).arg(code).arg(text)));
+        QVERIFY2(englishIn(text).isEmpty() && !text.contains(QStringLiteral("代码")), qPrintable(text));
+        codeOf.insert(text, code);
+    }
+    QCOMPARE(detail::writerErrorText(LXW_ERROR_CREATING_XLSX_FILE),
+             QStringLiteral("无法创建工作簿文件（可能没有写入的权限）"));
+    for (const int later : {LXW_ERROR_IMAGE_DIMENSIONS + 1, 1000})
+        QCOMPARE(detail::writerErrorText(later), QStringLiteral("写入工作簿时出错（代码 %1）").arg(later));
 }
 
 namespace {
