@@ -1,6 +1,7 @@
 // The xlsx engine: cell typing, the sheet description, and workbooks written new or edited in
 // place, read back from the file.
 
+#include "platform/xlsx/package.h"
 #include "platform/xlsx/sheet.h"
 #include "platform/xlsx/workbook.h"
 #include "platform/xlsx/writers.h"
@@ -405,6 +406,7 @@ private slots:
     void failuresLeaveTheFileUntouched();
     void missingOrUnwritableFolder();
     void writerReasonsAreTheirOwn();
+    void endRecordWhereLibzipLooksLast();
     void hostileWorkbookFailsCleanly_data();
     void hostileWorkbookFailsCleanly();
     void numbersAtTheirLimits_data();
@@ -939,6 +941,50 @@ void TestXlsx::writerReasonsAreTheirOwn()
              QStringLiteral("无法创建工作簿文件（可能没有写入的权限）"));
     for (const int later : {LXW_ERROR_IMAGE_DIMENSIONS + 1, 1000})
         QCOMPARE(detail::writerErrorText(later), QStringLiteral("写入工作簿时出错（代码 %1）").arg(later));
+}
+
+namespace {
+
+// How many parts libzip finds in `zip`, or minus its error code when it cannot open it.
+long long libzipParts(const QByteArray& zip)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(zip.constData(), zip_uint64_t(zip.size()), 0, &error);
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    long long parts = 0;
+    if (archive) {
+        parts = zip_get_num_entries(archive, 0);
+        zip_discard(archive);
+    } else {
+        parts = -zip_error_code_zip(&error);
+        if (source)
+            zip_source_free(source);
+    }
+    zip_error_fini(&error);
+    return parts;
+}
+
+} // namespace
+
+void TestXlsx::endRecordWhereLibzipLooksLast()
+{
+    // libzip takes an end record as far back as 65,558 bytes from the end of the zip, a byte
+    // farther than the longest comment leaves it. There, one that leads to a part more than a
+    // workbook may have is refused before libzip is given the zip. The parts are empty, 6 MB in
+    // all; libzip reads on past their count, stated modulo 65,536.
+    constexpr quint32 parts = 65536;
+    QByteArray zip = withEmptyParts({}, parts, CountForm::Modulo);
+    const qsizetype end = endRecordOf(zip);
+    qToLittleEndian<quint16>(65535, zip.data() + end + 20); // the longest comment, and a byte after it
+    zip.append(QByteArray(65536, 'c'));
+    QCOMPARE(zip.size() - end, 65558);
+    QCOMPARE(libzipParts(zip), parts);
+    QCOMPARE(detail::tooManyParts(zip, QStringLiteral("账簿.xlsx")),
+             QStringLiteral("工作簿“账簿.xlsx”包含的部件过多（超过 65535 个），不能写入。"));
+    // A byte farther back, libzip no longer finds it.
+    zip.append('c');
+    QCOMPARE(libzipParts(zip), -ZIP_ER_NOZIP);
 }
 
 namespace {
