@@ -1054,7 +1054,8 @@ void TestXlsx::whatAnotherUserMayNotDo()
         QVERIFY(::chown(QFile::encodeName(lockedPath).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
     }
     QVERIFY(::chmod(QFile::encodeName(lockedPath).constData(), mode_t(mode)) == 0);
-    // The superuser may look through the locked folder whatever happens in the test.
+    // Open again afterwards, so that the temporary folder goes even where the superuser's power
+    // to override modes was taken away.
     const auto unlock = qScopeGuard([&] { ::chmod(QFile::encodeName(lockedPath).constData(), 0700); });
 
     QString skip;
