@@ -59,8 +59,16 @@ lxw_format* makeFormat(lxw_workbook* workbook, const Style& style)
     return format;
 }
 
-// What libxlsxwriter's codes mean; its own texts are English.
-QString writerErrorText(lxw_error error)
+QString failure(const QString& shown, lxw_error error)
+{
+    return QStringLiteral("无法写入工作簿“%1”：%2。").arg(shown, writerErrorText(error));
+}
+
+} // namespace
+
+// Its own texts are English. Taken as a number: a code of a later version of the library is
+// no value of this version's enumeration.
+QString writerErrorText(int error)
 {
     switch (error) {
     case LXW_NO_ERROR: return QStringLiteral("没有错误");
@@ -90,17 +98,9 @@ QString writerErrorText(lxw_error error)
     case LXW_ERROR_WORKSHEET_MAX_URL_LENGTH_EXCEEDED: return QStringLiteral("超链接过长");
     case LXW_ERROR_WORKSHEET_MAX_NUMBER_URLS_EXCEEDED: return QStringLiteral("超链接过多");
     case LXW_ERROR_IMAGE_DIMENSIONS: return QStringLiteral("无法读出图片的尺寸");
-    default: break; // codes of later versions of the library
     }
-    return QStringLiteral("写入工作簿时出错（代码 %1）").arg(int(error));
+    return QStringLiteral("写入工作簿时出错（代码 %1）").arg(error);
 }
-
-QString failure(const QString& shown, lxw_error error)
-{
-    return QStringLiteral("无法写入工作簿“%1”：%2。").arg(shown, writerErrorText(error));
-}
-
-} // namespace
 
 QString writeNewWorkbook(const QString& file, const QString& shown, const Sheet& sheet)
 {

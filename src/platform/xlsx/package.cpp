@@ -111,10 +111,12 @@ quint64 directoryEntries(QByteArrayView zip, quint64 offset, quint64 size, quint
 }
 
 // How many parts libzip goes through to open `zip`, counted up to `cap` + 1; nullopt without
-// an end record. libzip reads every end record it finds in the zip's last 65,577 bytes (the
-// longest comment, the record and the zip64 locator) and every directory they lead to, before
-// it picks one: each counts, with what it states (which libzip makes room for) or what its
-// directory holds, whichever is more.
+// an end record. libzip reads every end record it finds in the zip's last bytes and every
+// directory they lead to, before it picks one: each counts, with what it states (which libzip
+// makes room for) or what its directory holds, whichever is more. libzip takes a record as far
+// as 65,558 bytes from the end, a byte farther than the longest comment allows; the search here
+// starts 65,577 bytes from the end (the longest comment, the record and a zip64 locator), which
+// at most counts a record libzip would not.
 std::optional<quint64> partsToOpen(QByteArrayView zip, quint64 cap)
 {
     const qsizetype length = zip.size();

@@ -13,6 +13,13 @@
 #include <filesystem>
 #include <system_error>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace xlsx {
 
 namespace {
@@ -47,6 +54,49 @@ QString createTemporary(const QString& folder, const QString& fileName, QString*
     return {};
 }
 
+// The first folder on the way to `target` that this user may not enter, with the reason, or
+// an empty text. Behind such a folder nothing can be looked at, and QFileInfo says that
+// whatever is there does not exist, the folders too: each step of the path is looked at in
+// turn, and the first look refused lies in the folder before it.
+QString folderNotEntered(const QString& target)
+{
+#ifdef Q_OS_UNIX
+    for (qsizetype slash = target.indexOf(u'/', 1);; slash = target.indexOf(u'/', slash + 1)) {
+        const QString step = slash < 0 ? target : target.left(slash);
+        struct stat status {};
+        if (::stat(QFile::encodeName(step).constData(), &status) != 0) {
+            const int error = errno;
+            if (error != EACCES)
+                return {}; // what is missing, or no folder, is said by the caller
+            const qsizetype last = step.lastIndexOf(u'/');
+            const QString folder = last <= 0 ? QStringLiteral("/") : step.left(last);
+            return QStringLiteral("无法进入文件夹“%1”：%2。").arg(QDir::toNativeSeparators(folder), vb::SystemErrorText(error));
+        }
+        if (slash < 0)
+            return {};
+    }
+#else
+    Q_UNUSED(target);
+    return {};
+#endif
+}
+
+// Why this user cannot read the file at `path`, or an empty text when it can. Opened without
+// waiting, as the name may lead to a FIFO by now.
+QString readRefusal(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return vb::SystemErrorText(errno);
+    ::close(fd);
+    return {};
+#else
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString() : vb::FileErrorText(file);
+#endif
+}
+
 // A workbook a user adds a sheet to holds lists and reports of some MB. It is copied through
 // memory, so this is also the most memory a copy takes.
 constexpr qint64 kWorkbookLimit = 256 * 1024 * 1024;
@@ -78,6 +128,8 @@ WriteResult writeSheet(const QString& path, const Sheet& sheet)
     // Writing through a link writes the file it points at and keeps the link.
     QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
     info = QFileInfo(target);
+    if (const QString refused = folderNotEntered(target); !refused.isEmpty())
+        return failed(refused);
     const QString folder = info.absolutePath();
     const QFileInfo folderInfo(folder);
     if (!folderInfo.exists())
@@ -98,9 +150,15 @@ WriteResult writeSheet(const QString& path, const Sheet& sheet)
         if (!writable || !info.isWritable())
             return failed(QStringLiteral("文件“%1”是只读的，无法写入。").arg(shown));
         QFile probe(target);
-        if (!probe.open(QIODevice::ReadWrite))
+        if (!probe.open(QIODevice::ReadWrite)) {
+            // The sheet goes in with the rest of the workbook, which is read first: a file this
+            // user may write but not read is refused for what it cannot do.
+            if (const QString unreadable = readRefusal(target); !unreadable.isEmpty())
+                return failed(
+                    QStringLiteral("文件“%1”无法读取：%2。写入工作表需要先读取原有的工作簿。").arg(shown, unreadable));
             return failed(
                 QStringLiteral("文件“%1”无法写入（可能正被其他程序使用）：%2。").arg(shown, vb::FileErrorText(probe)));
+        }
     }
 
     QString error;

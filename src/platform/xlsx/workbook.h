@@ -21,8 +21,8 @@ struct WriteResult {
 // The workbook is written under a temporary name in the same folder and then renamed over
 // `path`, so a failure leaves whatever was at `path` untouched. Fails, with a description,
 // for: a sheet that recorded an error, a sheet name Excel refuses, a folder that does not
-// exist or cannot be written, a read-only or locked file, and a file that is not an xlsx
-// workbook.
+// exist, cannot be entered or cannot be written, a read-only, unreadable or locked file, and a
+// file that is not an xlsx workbook.
 WriteResult writeSheet(const QString& path, const Sheet& sheet);
 
 } // namespace xlsx

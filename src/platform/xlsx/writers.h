@@ -16,4 +16,8 @@ QString writeNewWorkbook(const QString& file, const QString& shown, const Sheet&
 // or the sheet is added after the last one. An empty text on success.
 QString editWorkbook(const QString& file, const QString& shown, const Sheet& sheet);
 
+// What libxlsxwriter's error code `error` (an lxw_error) means, in Chinese; a code this table
+// does not know still gives a Chinese text, with the code for whoever looks it up.
+QString writerErrorText(int error);
+
 } // namespace xlsx::detail

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QHash>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLocale>
@@ -44,6 +45,61 @@ private slots:
         QFile directory(folder.path());
         QVERIFY(!directory.open(QIODevice::WriteOnly));
         QCOMPARE(vb::FileErrorText(directory), u"文件名指向一个目录"_s);
+    }
+
+    // Each number has a reason of its own: one that says another number's leads the user to
+    // the wrong remedy (a file too large for a full disk).
+    void everyNumberHasItsOwnReason()
+    {
+        QHash<QString, int> numberOf;
+        for (int error = 1; error < 134; ++error) {
+            const QString text = vb::SystemErrorText(error);
+            const int first = numberOf.value(text, 0);
+            QVERIFY2(first == 0, qPrintable(u"%1 and %2 both say %3"_s.arg(first).arg(error).arg(text)));
+            numberOf.insert(text, error);
+        }
+        QCOMPARE(vb::SystemErrorText(ENOSPC), u"磁盘空间不足"_s);
+        QCOMPARE(vb::SystemErrorText(EFBIG), u"文件过大"_s);
+        QCOMPARE(vb::SystemErrorText(EACCES), u"权限不够"_s);
+        QCOMPARE(vb::SystemErrorText(4095), u"系统错误（错误号 4095）"_s);
+    }
+
+    // A file's reason as Qt worded it: the C library's words become the system's reason in
+    // Chinese, Qt's own English words the kind of step that failed, and words Qt's Chinese
+    // translation gave are kept.
+    void fileReasonsByWhoWordedThem_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("the C library's words") << u"open a missing file"_s << u"没有那个文件或目录"_s;
+        QTest::newRow("Qt's own words, a rename") << u"rename onto a file"_s << u"无法重命名文件"_s;
+        QTest::newRow("Qt's own words, a copy") << u"copy onto a file"_s << u"无法复制文件"_s;
+        QTest::newRow("Qt's words in Chinese") << u"rename onto a file, said in Chinese"_s << u"目标文件已存在"_s;
+    }
+    void fileReasonsByWhoWordedThem()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, reason);
+        // Qt's translation is not loaded in the test: a file that fails as Qt's Chinese words
+        // would say it.
+        struct TranslatedFile : QFile {
+            using QFile::QFile;
+            void sayInChinese(const QString& text) { setErrorString(text); }
+        };
+        QTemporaryDir folder;
+        const QString existing = folder.filePath(u"有.txt"_s);
+        QVERIFY(QFile(existing).open(QIODevice::WriteOnly));
+        TranslatedFile file(folder.filePath(failure == u"open a missing file" ? u"none/x.txt"_s : u"源.txt"_s));
+        if (failure == u"open a missing file") {
+            QVERIFY(!file.open(QIODevice::ReadOnly));
+        } else {
+            QVERIFY(QFile(file.fileName()).open(QIODevice::WriteOnly));
+            QVERIFY(failure.startsWith(u"copy") ? !file.copy(existing) : !file.rename(existing));
+            QCOMPARE(file.error(), failure.startsWith(u"copy") ? QFileDevice::CopyError : QFileDevice::RenameError);
+            if (failure.endsWith(u"in Chinese"))
+                file.sayInChinese(reason);
+        }
+        QCOMPARE(vb::FileErrorText(file), reason);
     }
 
     void val_data()

@@ -1,8 +1,10 @@
 // The xlsx engine: cell typing, the sheet description, and workbooks written new or edited in
 // place, read back from the file.
 
+#include "platform/xlsx/package.h"
 #include "platform/xlsx/sheet.h"
 #include "platform/xlsx/workbook.h"
+#include "platform/xlsx/writers.h"
 #include "workbook_reader.h"
 
 #include <QCoreApplication>
@@ -12,12 +14,20 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
 #include <QtEndian>
+#include <optional>
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 #include <xlsxwriter.h>
@@ -403,6 +413,10 @@ private slots:
     void failuresLeaveTheFileUntouched_data();
     void failuresLeaveTheFileUntouched();
     void missingOrUnwritableFolder();
+    void whatAnotherUserMayNotDo_data();
+    void whatAnotherUserMayNotDo();
+    void writerReasonsAreTheirOwn();
+    void endRecordWhereLibzipLooksLast();
     void hostileWorkbookFailsCleanly_data();
     void hostileWorkbookFailsCleanly();
     void numbersAtTheirLimits_data();
@@ -917,6 +931,206 @@ void TestXlsx::missingOrUnwritableFolder()
     QVERIFY(!unwritable.ok);
     QVERIFY2(unwritable.error.contains(QStringLiteral("无法在文件夹")), qPrintable(unwritable.error));
     QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+namespace {
+
+#ifdef Q_OS_UNIX
+// What writing a sheet into the workbook at `path` answers ("ok" or the description) when the
+// user "nobody" writes it, in a child of this process; nullopt, with `skip` saying why, when
+// the child cannot act as that user or cannot reach `shared`.
+std::optional<QString> writeSheetAsNobody(const QString& path, const QString& shared, QString* skip)
+{
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (!nobody) {
+        *skip = QStringLiteral("there is no user \"nobody\" to make the calls as");
+        return std::nullopt;
+    }
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        *skip = QStringLiteral("no pipe to the child");
+        return std::nullopt;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(report[0]);
+        QByteArray said;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            said = "skip: cannot become the user nobody";
+        else if (::access(QFile::encodeName(shared).constData(), W_OK | X_OK) != 0)
+            said = "skip: the temporary folder is out of the user nobody's reach";
+        else if (const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
+                 result.ok)
+            said = "ok";
+        else
+            said = result.error.toUtf8();
+        for (qsizetype done = 0; done < said.size();) {
+            const ssize_t wrote = ::write(report[1], said.constData() + done, size_t(said.size() - done));
+            if (wrote <= 0 && errno != EINTR)
+                break;
+            done += std::max<ssize_t>(wrote, 0);
+        }
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    QByteArray said;
+    char buffer[4096];
+    for (ssize_t got = 0; (got = ::read(report[0], buffer, sizeof buffer)) != 0;) {
+        if (got > 0)
+            said.append(buffer, got);
+        else if (errno != EINTR)
+            break;
+    }
+    ::close(report[0]);
+    if (pid > 0)
+        ::waitpid(pid, nullptr, 0);
+    if (pid < 0 || said.startsWith("skip: ")) {
+        *skip = pid < 0 ? QStringLiteral("no child") : QString::fromUtf8(said.mid(6));
+        return std::nullopt;
+    }
+    return QString::fromUtf8(said);
+}
+#endif
+
+} // namespace
+
+void TestXlsx::whatAnotherUserMayNotDo_data()
+{
+    // What a user may not do to a file or folder of a shared folder is said as it is: a
+    // workbook this user may write but not read cannot be read (and must be, to keep its other
+    // sheets), and a folder this user may not enter is there, not missing. The folder named is
+    // the one that cannot be entered, however deep the workbook lies behind it.
+    QTest::addColumn<QString>("workbook"); // within the shared folder
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("locked"); // the folder (within the shared one) of mode `mode`, or the workbook
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("nobodysOwn"); // the locked file belongs to the user "nobody"
+    QTest::addColumn<QString>("said");    // %1: the locked file or folder
+    const QString unreadable = QStringLiteral("文件“%1”无法读取：权限不够。写入工作表需要先读取原有的工作簿。");
+    const QString notEntered = QStringLiteral("无法进入文件夹“%1”：权限不够。");
+    QTest::newRow("another user's workbook of mode 0622")
+        << "账簿.xlsx" << true << "账簿.xlsx" << 0622 << false << unreadable;
+    QTest::newRow("the user's own workbook of mode 0200")
+        << "账簿.xlsx" << true << "账簿.xlsx" << 0200 << true << unreadable;
+    QTest::newRow("a workbook in a folder of mode 0600")
+        << "锁住/账簿.xlsx" << true << "锁住" << 0600 << false << notEntered;
+    QTest::newRow("a new workbook two folders into a folder of mode 0666")
+        << "锁住/子/孙/账簿.xlsx" << false << "锁住" << 0666 << false << notEntered;
+}
+
+void TestXlsx::whatAnotherUserMayNotDo()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the calls are made as another user through fork and setuid");
+#else
+    QFETCH(QString, workbook);
+    QFETCH(bool, exists);
+    QFETCH(QString, locked);
+    QFETCH(int, mode);
+    QFETCH(bool, nobodysOwn);
+    QFETCH(QString, said);
+    // The superuser is not bound by modes: the calls are made as another user.
+    if (::geteuid() != 0)
+        QSKIP("only the superuser can make the calls as another user");
+    // A folder that everybody may write in, as a shared one is; what is in it is the
+    // superuser's unless said otherwise.
+    QTemporaryDir top;
+    QVERIFY(top.isValid() && ::chmod(QFile::encodeName(top.path()).constData(), 0711) == 0);
+    const QString shared = top.filePath(QStringLiteral("共享"));
+    QVERIFY(QDir().mkpath(shared) && ::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+    const QString path = shared + u'/' + workbook;
+    const QString folder = QFileInfo(path).absolutePath();
+    QVERIFY(QDir().mkpath(folder));
+    if (exists)
+        makeThreeSheetWorkbook(path);
+    const QByteArray original = fileBytes(path);
+    const QString lockedPath = shared + u'/' + locked;
+    if (nobodysOwn) {
+        const struct passwd* nobody = ::getpwnam("nobody");
+        if (!nobody)
+            QSKIP("there is no user \"nobody\" to own the file");
+        QVERIFY(::chown(QFile::encodeName(lockedPath).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+    }
+    QVERIFY(::chmod(QFile::encodeName(lockedPath).constData(), mode_t(mode)) == 0);
+    // Open again afterwards, so that the temporary folder goes even where the superuser's power
+    // to override modes was taken away.
+    const auto unlock = qScopeGuard([&] { ::chmod(QFile::encodeName(lockedPath).constData(), 0700); });
+
+    QString skip;
+    const std::optional<QString> answer = writeSheetAsNobody(path, shared, &skip);
+    if (!answer)
+        QSKIP(qPrintable(skip));
+    QCOMPARE(*answer, said.arg(QDir::toNativeSeparators(lockedPath)));
+    QVERIFY2(englishIn(*answer).isEmpty(), qPrintable(*answer));
+    QCOMPARE(fileBytes(path), original);
+    const QStringList expected = exists ? QStringList{QFileInfo(path).fileName()} : QStringList();
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), expected);
+#endif
+}
+
+void TestXlsx::writerReasonsAreTheirOwn()
+{
+    // Each of libxlsxwriter's codes has its own reason in Chinese, so that a failure to create
+    // the file is not told as another; a code of a later version of the library, which this
+    // build cannot know, still says which it was.
+    QHash<QString, int> codeOf;
+    for (int code = LXW_NO_ERROR; code <= LXW_ERROR_IMAGE_DIMENSIONS; ++code) {
+        const QString text = detail::writerErrorText(code);
+        QVERIFY2(!codeOf.contains(text),
+                 qPrintable(QStringLiteral("%1 and %2 both say %3").arg(codeOf.value(text)).arg(code).arg(text)));
+        QVERIFY2(englishIn(text).isEmpty() && !text.contains(QStringLiteral("代码")), qPrintable(text));
+        codeOf.insert(text, code);
+    }
+    QCOMPARE(detail::writerErrorText(LXW_ERROR_CREATING_XLSX_FILE),
+             QStringLiteral("无法创建工作簿文件（可能没有写入的权限）"));
+    for (const int later : {LXW_ERROR_IMAGE_DIMENSIONS + 1, 1000})
+        QCOMPARE(detail::writerErrorText(later), QStringLiteral("写入工作簿时出错（代码 %1）").arg(later));
+}
+
+namespace {
+
+// How many parts libzip finds in `zip`, or minus its error code when it cannot open it.
+long long libzipParts(const QByteArray& zip)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(zip.constData(), zip_uint64_t(zip.size()), 0, &error);
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    long long parts = 0;
+    if (archive) {
+        parts = zip_get_num_entries(archive, 0);
+        zip_discard(archive);
+    } else {
+        parts = -zip_error_code_zip(&error);
+        if (source)
+            zip_source_free(source);
+    }
+    zip_error_fini(&error);
+    return parts;
+}
+
+} // namespace
+
+void TestXlsx::endRecordWhereLibzipLooksLast()
+{
+    // libzip takes an end record as far back as 65,558 bytes from the end of the zip, a byte
+    // farther than the longest comment leaves it. There, one that leads to a part more than a
+    // workbook may have is refused before libzip is given the zip. The parts are empty, 6 MB in
+    // all; libzip reads on past their count, stated modulo 65,536.
+    constexpr quint32 parts = 65536;
+    QByteArray zip = withEmptyParts({}, parts, CountForm::Modulo);
+    const qsizetype end = endRecordOf(zip);
+    qToLittleEndian<quint16>(65535, zip.data() + end + 20); // the longest comment, and a byte after it
+    zip.append(QByteArray(65536, 'c'));
+    QCOMPARE(zip.size() - end, 65558);
+    QCOMPARE(libzipParts(zip), parts);
+    QCOMPARE(detail::tooManyParts(zip, QStringLiteral("账簿.xlsx")),
+             QStringLiteral("工作簿“账簿.xlsx”包含的部件过多（超过 65535 个），不能写入。"));
+    // A byte farther back, libzip no longer finds it.
+    zip.append('c');
+    QCOMPARE(libzipParts(zip), -ZIP_ER_NOZIP);
 }
 
 namespace {
