@@ -38,6 +38,21 @@ QString absolute(const QString& path) { return QDir::cleanPath(QFileInfo(path).a
 // What SQLite keeps beside a database file while it is open.
 const char* const kCompanions[] = {"", "-wal", "-shm", "-journal"};
 
+// SQLite's names as a file system that ignores case compares them, on every file system, as the
+// open guard compares them elsewhere: only ASCII letters fold.
+QChar asciiLower(QChar c) { return c >= u'A' && c <= u'Z' ? QChar(c.unicode() - u'A' + u'a') : c; }
+
+bool sameIgnoringAsciiCase(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (asciiLower(a[i]) != asciiLower(b[i]))
+            return false;
+    }
+    return true;
+}
+
 bool sameFile(const QString& path, const QString& other)
 {
     // Windows keeps its locks per handle, so the handles this opens cost no lock.
@@ -59,7 +74,7 @@ bool isOpenDatabaseFile(const QString& path)
                 continue;
             for (const char* companion : kCompanions) {
                 const QString name = base + QLatin1String(companion);
-                if (spelled == name || sameFile(path, name))
+                if (sameIgnoringAsciiCase(spelled, name) || sameFile(path, name))
                     return true;
             }
         }
@@ -72,10 +87,13 @@ bool isOpenDatabaseFile(const QString& path)
 }
 
 // The SQLite database whose "-wal", "-shm" or "-journal" `path` names, or empty. A file there
-// whose header cannot be read is taken for one (`unreadable`): a check that cannot tell refuses.
+// whose header cannot be read is taken for one (`unreadable`), and a name that cannot be
+// followed as the kernel follows it may lead to one (`cannotFollow`): a check that cannot tell
+// refuses.
 struct Beside {
     QString database;
     bool unreadable = false;
+    bool cannotFollow = false;
 };
 
 Beside foreignDatabaseOf(const QString& path)
@@ -88,7 +106,8 @@ Beside foreignDatabaseOf(const QString& path)
         name.chop(1);
     for (const char* companion : kCompanions) {
         const QLatin1String suffix(companion);
-        if (suffix.isEmpty() || name.size() <= suffix.size() || !name.endsWith(suffix, Qt::CaseInsensitive))
+        if (suffix.isEmpty() || name.size() <= suffix.size()
+            || !sameIgnoringAsciiCase(QStringView(name).right(suffix.size()), QString(suffix)))
             continue;
         const QString database = name.left(name.size() - suffix.size());
         const QFileInfo info(database);
@@ -106,7 +125,7 @@ Beside foreignDatabaseOf(const QString& path)
     return {};
 #else
     const detail::ForeignDatabase found = detail::ForeignDatabaseOf(AT_FDCWD, QFile::encodeName(path).constData());
-    return Beside{QFile::decodeName(found.path.c_str()), found.unreadable};
+    return Beside{QFile::decodeName(found.path.c_str()), found.unreadable, found.cannotFollow};
 #endif
 }
 
@@ -114,10 +133,15 @@ Beside foreignDatabaseOf(const QString& path)
 
 QString DatabaseFileRefusal(const QString& path)
 {
+    // First: a name whose way the guard cannot follow counts as ours too, but may lead anywhere.
+    const Beside beside = foreignDatabaseOf(path);
+    if (beside.cannotFollow)
+        return QStringLiteral(
+                   "无法确定“%1”指向哪个文件（经过的链接太多、链接无法读取或名称太长），因此不能作为别的文件打开或写入。")
+            .arg(QDir::toNativeSeparators(path));
     if (isOpenDatabaseFile(path))
         return QStringLiteral("“%1”是本程序正在使用的数据库文件，不能作为别的文件打开或写入。")
             .arg(QDir::toNativeSeparators(path));
-    const Beside beside = foreignDatabaseOf(path);
     if (beside.database.isEmpty())
         return {};
     if (beside.unreadable)

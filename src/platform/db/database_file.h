@@ -17,8 +17,11 @@ namespace db {
 // its folder are refused too; and a name of the "-wal", "-shm" or "-journal" beside another
 // program's SQLite database (whose header alone is read), which this program must neither make
 // nor write; a file there whose header cannot be read (another user's, a leased one) may be such
-// a database, and the message says so. The open guard (open_guard.h) makes the same tests for
-// every call in the process.
+// a database, and the message says so. Those names are compared as a file system that ignores
+// case compares them ("S.sqlite-JOURNAL" is the journal of "S.sqlite"), ASCII letters alike. A
+// name that passes a link the guard cannot follow as the kernel would (more than 40 links, a link
+// it cannot read, a name longer than the kernel takes) may lead to any of these, and is refused
+// too. The open guard (open_guard.h) makes the same tests for every call in the process.
 QString DatabaseFileRefusal(const QString& path);
 
 namespace detail {

@@ -25,6 +25,9 @@
 
 namespace db::detail {
 
+void (*afterLookHoldsFile)(int dirFd, const char* path) = nullptr;
+ssize_t (*readForLook)(int fd, void* buffer, std::size_t size, off_t offset) = ::pread;
+
 namespace {
 
 // What SQLite keeps beside a database file while it is open.
@@ -72,12 +75,34 @@ int rawOpenAt(int dirFd, const char* path, int flags, mode_t mode)
 
 bool same(const struct stat& status, dev_t dev, ino_t ino) { return status.st_dev == dev && status.st_ino == ino; }
 
+// SQLite's names as a file system that ignores case compares them (a CIFS share, FAT, exFAT):
+// there "S.sqlite-JOURNAL" is the journal SQLite calls "S.sqlite-journal". Compared so on every
+// file system, since nothing of ours needs another spelling of those names; only ASCII letters
+// fold, as they do on all of those.
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+bool sameIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (asciiLower(a[i]) != asciiLower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool endsWithIgnoringAsciiCase(std::string_view name, std::string_view suffix)
+{
+    return name.size() >= suffix.size() && sameIgnoringAsciiCase(name.substr(name.size() - suffix.size()), suffix);
+}
+
 bool isCompanionName(std::string_view name, const std::string& base)
 {
-    if (name.substr(0, base.size()) != base)
+    if (name.size() < base.size() || !sameIgnoringAsciiCase(name.substr(0, base.size()), base))
         return false;
     for (std::string_view companion : kCompanions) {
-        if (name.substr(base.size()) == companion)
+        if (sameIgnoringAsciiCase(name.substr(base.size()), companion))
             return true;
     }
     return false;
@@ -136,42 +161,85 @@ Split split(std::string_view whole)
     return Split{slash == 0 ? std::string("/") : std::string(whole.substr(0, slash)), whole.substr(slash + 1)};
 }
 
-// With g_mutex held. `follow`: the call follows a link at the end of the name (an open), or
-// acts on the name itself (a rename, a removal). `depth` counts links followed to a file that
-// does not exist yet. `path` is as the kernel takes it (kernelName).
-bool guardedLocked(int dirFd, const char* path, bool follow, int depth)
-{
-    struct stat status {};
-    const bool exists = ::fstatat(dirFd, path, &status, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
-    if (exists && isGuardedIdentity(status))
-        return true;
+// Gone from its name, or never there: nothing to take for a database, no link to follow.
+bool notThere(int error) { return error == ENOENT || error == ENOTDIR; }
 
-    // By folder and name: a companion that SQLite has not made yet, or that another name of
-    // the folder (a link, a rename) reaches.
-    const auto [parent, name] = split(path);
-    struct stat folder {};
-    if (!name.empty() && name != "." && name != ".." && ::fstatat(dirFd, parent.c_str(), &folder, 0) == 0) {
-        for (const Guarded& file : *g_files) {
-            for (const Place& place : file.places) {
-                if (same(folder, place.dev, place.ino) && isCompanionName(name, place.base))
-                    return true;
+// How many links the kernel follows in one name before it gives ELOOP (MAXSYMLINKS). A walk
+// that counts only the links at the end of each name it reaches counts no more than the kernel
+// does, so every file the kernel can reach through a name lies within it.
+constexpr int kMaxLinks = 40;
+
+// One step of a walk along links, as the kernel takes them.
+enum class Link {
+    None,       // no link there (or nothing at all): the walk ends
+    Followed,   // the name now is where the link leads
+    CannotTell, // a link the guard cannot follow as the kernel does: refused
+};
+
+// Follows a link at the end of `path` (relative to `dirFd`, as openat takes it) once: `dirFd`
+// and `path` become the name it leads to. `links` counts those the walk has followed before. A
+// link past the kernel's count, one whose text cannot be read, and a relative link whose name,
+// built as text from the folder's, would be longer than any name the kernel takes, cannot be
+// told: the kernel follows each of them from the link's folder, wherever that text would fail.
+Link followLink(int& dirFd, std::string& path, int links)
+{
+    char target[PATH_MAX + 1];
+    const ssize_t length = ::readlinkat(dirFd, path.c_str(), target, PATH_MAX);
+    if (length < 0) {
+        if (errno == EINVAL || notThere(errno))
+            return Link::None; // not a link, or nothing there
+        struct stat status {};
+        const bool link = ::fstatat(dirFd, path.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
+        return link ? Link::CannotTell : Link::None; // else the kernel cannot reach the name either
+    }
+    if (length == 0 || length >= PATH_MAX || links >= kMaxLinks)
+        return Link::CannotTell;
+    const std::string_view text(target, std::size_t(length));
+    if (text.front() == '/') {
+        dirFd = AT_FDCWD;
+        path = kernelName(text);
+        return Link::Followed;
+    }
+    const Split parts = split(path);
+    if (parts.parent.size() + 1 + text.size() >= PATH_MAX)
+        return Link::CannotTell;
+    path = kernelName(parts.parent + '/' + std::string(text));
+    return Link::Followed;
+}
+
+// With g_mutex held. `follow`: the call follows a link at the end of the name (an open), or
+// acts on the name itself (a rename, a removal). `path` is as the kernel takes it (kernelName).
+// True too where the guard cannot tell where the name leads.
+bool guardedLocked(int dirFd, std::string path, bool follow)
+{
+    for (int links = 0;; ++links) {
+        struct stat status {};
+        const bool exists = ::fstatat(dirFd, path.c_str(), &status, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
+        if (exists && isGuardedIdentity(status))
+            return true;
+
+        // By folder and name: a companion that SQLite has not made yet, or that another name of
+        // the folder (a link, a rename) reaches.
+        const auto [parent, name] = split(path);
+        struct stat folder {};
+        if (!name.empty() && name != "." && name != ".." && ::fstatat(dirFd, parent.c_str(), &folder, 0) == 0) {
+            for (const Guarded& file : *g_files) {
+                for (const Place& place : file.places) {
+                    if (same(folder, place.dev, place.ino) && isCompanionName(name, place.base))
+                        return true;
+                }
             }
         }
-    }
 
-    // A link to a file that does not exist yet: an open that creates it creates the target.
-    struct stat link {};
-    if (follow && !exists && depth < 8 && ::fstatat(dirFd, path, &link, AT_SYMLINK_NOFOLLOW) == 0
-        && S_ISLNK(link.st_mode)) {
-        char target[PATH_MAX];
-        const ssize_t length = ::readlinkat(dirFd, path, target, sizeof target - 1);
-        if (length <= 0)
+        // A link to a file that does not exist yet: an open that creates it creates the target.
+        if (!follow || exists)
             return false;
-        target[length] = '\0';
-        const std::string next = kernelName(target[0] == '/' ? std::string(target) : parent + '/' + target);
-        return guardedLocked(target[0] == '/' ? AT_FDCWD : dirFd, next.c_str(), true, depth + 1);
+        switch (followLink(dirFd, path, links)) {
+        case Link::None: return false;
+        case Link::CannotTell: return true;
+        case Link::Followed: break;
+        }
     }
-    return false;
 }
 
 bool guarded(int dirFd, const char* path, bool follow)
@@ -179,24 +247,21 @@ bool guarded(int dirFd, const char* path, bool follow)
     if (g_guarded.load(std::memory_order_acquire) == 0 || !path)
         return false;
     const KeepErrno keep;
-    const std::string name = kernelName(path);
+    std::string name = kernelName(path);
     const std::lock_guard lock(g_mutex);
-    return g_files && guardedLocked(dirFd, name.c_str(), follow, 0);
+    return g_files && guardedLocked(dirFd, std::move(name), follow);
 }
 
 // What the look at a file finds: SQLite's header, something else (or nothing there), or a
 // header this process cannot read.
 enum class Header { None, Sqlite, Unreadable };
 
-// Gone from its name, or never there: nothing to take for a database.
-bool notThere(int error) { return error == ENOENT || error == ENOTDIR; }
-
 // The first 16 bytes of `fd`, read however many pieces the file system gives them in.
 bool readHeader(int fd, char (&header)[16])
 {
     std::size_t done = 0;
     while (done < sizeof header) {
-        const ssize_t got = ::pread(fd, header + done, sizeof header - done, off_t(done));
+        const ssize_t got = readForLook(fd, header + done, sizeof header - done, off_t(done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -206,17 +271,15 @@ bool readHeader(int fd, char (&header)[16])
     return true;
 }
 
-// Whether `path` is a regular file (not a link) that starts with SQLite's header. A check that
-// cannot tell refuses: a regular file of 16 bytes or more whose header this process cannot read
-// (another user's file, a lease another program holds on it, an error midway) may be another
-// program's database just the same. A name the kernel cannot reach for looping links or its
-// length is left to the kernel, which fails the call on any name in that folder as well. Our own
-// database is never opened for the look: closing that descriptor would drop its locks.
-Header sqliteHeaderAt(int dirFd, const char* path)
+// The header of the file `held` (an O_PATH descriptor) describes. It is read through a second
+// descriptor of that very file, had from the first rather than from its name, and only when the
+// file is none of ours: closing a descriptor that can read drops every lock the process holds on
+// the file, and the name may lead to our database by now.
+Header headerOf(int held)
 {
     struct stat status {};
-    if (::fstatat(dirFd, path, &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return notThere(errno) || errno == ELOOP || errno == ENAMETOOLONG ? Header::None : Header::Unreadable;
+    if (::fstat(held, &status) != 0)
+        return Header::Unreadable;
     if (!S_ISREG(status.st_mode) || status.st_size < 16)
         return Header::None;
     if (g_guarded.load(std::memory_order_acquire) != 0) {
@@ -224,46 +287,64 @@ Header sqliteHeaderAt(int dirFd, const char* path)
         if (g_files && isGuardedIdentity(status))
             return Header::Sqlite;
     }
-    const int fd = rawOpenAt(dirFd, path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", held);
+    const int fd = rawOpenAt(AT_FDCWD, self, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
     if (fd < 0)
-        return notThere(errno) ? Header::None : Header::Unreadable;
+        return Header::Unreadable; // no /proc, another user's file, a lease: cannot tell
     Header found = Header::Unreadable;
+    struct stat opened {};
     char header[16] = {};
-    if (::fstat(fd, &status) == 0) {
-        if (!S_ISREG(status.st_mode) || status.st_size < 16)
-            found = Header::None; // another file has taken the name since
-        else if (readHeader(fd, header))
-            found = std::memcmp(header, "SQLite format 3", 16) == 0 ? Header::Sqlite : Header::None;
-    }
+    if (::fstat(fd, &opened) == 0 && same(opened, status.st_dev, status.st_ino) && readHeader(fd, header))
+        found = std::memcmp(header, "SQLite format 3", 16) == 0 ? Header::Sqlite : Header::None;
     ::close(fd);
+    return found;
+}
+
+// Whether `path` is a regular file (not a link) that starts with SQLite's header. A check that
+// cannot tell refuses: a regular file of 16 bytes or more whose header this process cannot read
+// (another user's file, a lease another program holds on it, an error midway) may be another
+// program's database just the same. A name the kernel cannot reach for looping links or its
+// length is left to the kernel, which fails the call on any name in that folder as well. The
+// look is made on one file from first to last, whatever takes the name meanwhile.
+Header sqliteHeaderAt(int dirFd, const char* path)
+{
+    // O_PATH: the descriptor reads nothing, and its close drops no lock of any file, ours too.
+    const int held = rawOpenAt(dirFd, path, O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (held < 0)
+        return notThere(errno) || errno == ELOOP || errno == ENAMETOOLONG ? Header::None : Header::Unreadable;
+    if (afterLookHoldsFile)
+        afterLookHoldsFile(dirFd, path);
+    const Header found = headerOf(held);
+    ::close(held);
     return found;
 }
 
 // The database beside which `path` (as the kernel takes it) names a companion, or empty: the
 // name with its "-wal", "-shm" or "-journal" cut off, when that is an SQLite database or cannot
 // be told from one. With `follow`, a link at the end of the name is followed as an open follows
-// it (a settings file linked to another program's "-wal", say).
-ForeignDatabase foreignDatabaseOf(int dirFd, const std::string& path, bool follow, int depth = 0)
+// it (a settings file linked to another program's "-wal", say); where the guard cannot follow it
+// as the kernel would, it cannot tell.
+ForeignDatabase foreignDatabaseOf(int dirFd, std::string path, bool follow)
 {
-    const auto [parent, name] = split(path);
-    for (std::string_view companion : kCompanions) {
-        if (companion.empty() || name.size() <= companion.size() || !name.ends_with(companion))
-            continue;
-        std::string database = path.substr(0, path.size() - companion.size());
-        const Header header = sqliteHeaderAt(dirFd, database.c_str());
-        if (header != Header::None)
-            return ForeignDatabase{std::move(database), header == Header::Unreadable};
+    for (int links = 0;; ++links) {
+        const std::string_view name = split(path).name;
+        for (std::string_view companion : kCompanions) {
+            if (companion.empty() || name.size() <= companion.size() || !endsWithIgnoringAsciiCase(name, companion))
+                continue;
+            std::string database = path.substr(0, path.size() - companion.size());
+            const Header header = sqliteHeaderAt(dirFd, database.c_str());
+            if (header != Header::None)
+                return ForeignDatabase{std::move(database), header == Header::Unreadable};
+        }
+        if (!follow)
+            return {};
+        switch (followLink(dirFd, path, links)) {
+        case Link::None: return {};
+        case Link::CannotTell: return ForeignDatabase{{}, false, true};
+        case Link::Followed: break;
+        }
     }
-    if (!follow || depth >= 8)
-        return {};
-    char target[PATH_MAX];
-    const ssize_t length = ::readlinkat(dirFd, path.c_str(), target, sizeof target - 1);
-    if (length <= 0)
-        return {};
-    target[length] = '\0';
-    if (target[0] == '/')
-        return foreignDatabaseOf(AT_FDCWD, kernelName(target), true, depth + 1);
-    return foreignDatabaseOf(dirFd, kernelName(parent + '/' + target), true, depth + 1);
 }
 
 // The folder of `name` (the text before its last slash, or the working folder), opened as the
@@ -390,10 +471,12 @@ bool refuse()
     return true;
 }
 
+// Beside another program's database, or where the guard cannot tell whether it is.
 bool besideAnotherDatabase(int dirFd, const char* path, bool follow)
 {
     const KeepErrno keep;
-    return !foreignDatabaseOf(dirFd, kernelName(path), follow).path.empty();
+    const ForeignDatabase found = foreignDatabaseOf(dirFd, kernelName(path), follow);
+    return found.cannotFollow || !found.path.empty();
 }
 
 // A call that makes, replaces, removes or links the name itself: refused on the guarded files

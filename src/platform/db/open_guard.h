@@ -22,7 +22,15 @@
 // beside a file X that is one: another copy of the program, or any other program, may have it
 // open, and its guard does not know ours. A check that cannot tell refuses: a file whose header
 // this process cannot read (another user's, one under another program's lease) is taken for
-// one. A name is taken as the kernel takes it: trailing slashes and "/." hide nothing.
+// one. A name is taken as the kernel takes it: trailing slashes and "/." hide nothing; links are
+// followed as far as the kernel follows them (40), and a name the guard cannot follow as the
+// kernel would (more than 40 links, a link it cannot read, a relative link whose name built as
+// text would be longer than any the kernel takes) is refused. SQLite's names are compared as a
+// file system that ignores case compares them (a CIFS share, FAT: "X-JOURNAL" is X's journal
+// there), on every file system, ASCII letters alike. The look at a file X holds it by a
+// descriptor that reads nothing and whose close drops no lock, and reads its header through a
+// second descriptor of that same file only when it is none of ours: it never opens our
+// database, whatever takes the name X meanwhile.
 //
 // A check costs a few stat calls and runs only while a database is open; such calls are rare.
 // The look beside another program's database is made only for names that end in one of the
@@ -33,6 +41,7 @@
 //
 // DatabaseFileRefusal (database_file.h) gives the user a message before it comes to this.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -71,8 +80,19 @@ bool IsSqliteDatabaseFile(int dirFd, const char* path);
 struct ForeignDatabase {
     std::string path; // empty: `path` is beside no database
     bool unreadable = false;
+    // The name passes a link the guard cannot follow as the kernel would (more than 40 links in
+    // a row, a link it cannot read, a name longer than the kernel takes): it may lead anywhere,
+    // and is refused. `path` is empty then.
+    bool cannotFollow = false;
 };
 ForeignDatabase ForeignDatabaseOf(int dirFd, const char* path);
+
+// Test seams. Called as soon as the look at a file (IsSqliteDatabaseFile, ForeignDatabaseOf)
+// holds it, before it reads anything, where another program could put another file at its
+// name; none in the program.
+extern void (*afterLookHoldsFile)(int dirFd, const char* path);
+// The look's read of a file's first bytes: pread() in the program; tests make it fail.
+extern ssize_t (*readForLook)(int fd, void* buffer, std::size_t size, off_t offset);
 
 // The calls SQLite's unix VFS makes, past the guard.
 int OpenPastTheGuard(const char* path, int flags, int mode);

@@ -6,6 +6,7 @@
 #include "another_program.h"
 #include "platform/db/connection.h"
 #include "platform/db/database_file.h"
+#include "platform/db/open_guard.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +29,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -394,6 +396,63 @@ Attempt decode(const QByteArray& bytes)
         return Attempt{Outcome{-2, 0}, QString::fromUtf8(bytes)};
     return Attempt{Outcome{fields[0].toInt(), fields[1].toInt()},
                    QString::fromUtf8(bytes.mid(fields[0].size() + fields[1].size() + 2))};
+}
+
+// The ids of the user "nobody", for a child that makes its calls as another user; empty, with
+// the reason, where that cannot be.
+struct Nobody {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    QByteArray unavailable;
+};
+
+Nobody nobodysIds()
+{
+    if (::geteuid() != 0)
+        return Nobody{0, 0, "only the superuser can make the calls as another user"};
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (!nobody)
+        return Nobody{0, 0, "there is no user \"nobody\" to make the calls as"};
+    return Nobody{nobody->pw_uid, nobody->pw_gid, {}};
+}
+
+// In the child: becomes that user, or reports why not ("skip: ...") and says false.
+bool becomeNobody(const Nobody& nobody, int report)
+{
+    if (::setgroups(0, nullptr) != 0 || ::setgid(nobody.gid) != 0 || ::setuid(nobody.uid) != 0) {
+        writeAll(report, "skip: cannot become the user nobody: " + QByteArray(strerror(errno)));
+        return false;
+    }
+    return true;
+}
+
+// Another process takes a write lease on `path`, which any open of the file breaks (the holder's
+// own too): an open that never waits fails meanwhile. The holder ignores the signal the break
+// sends, and keeps the lease until the test ends or the kernel's time for breaking it (45
+// seconds by default) is up. "leased", or why the kernel gives none.
+QByteArray leaseHeldBy(Child& holder, const QString& path)
+{
+    const bool started = holder.start([&](int report, int release) {
+        ::signal(SIGIO, SIG_IGN);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+        const int leased = fd >= 0 ? ::fcntl(fd, F_SETLEASE, F_WRLCK) : -1;
+        writeAll(report, (leased == 0 ? QByteArray("leased") : QByteArray(strerror(errno))) + '\n');
+        char c = 0;
+        while (::read(release, &c, 1) != 0 && errno == EINTR) {
+        }
+    });
+    return started ? holder.read('\n') : QByteArray("no child process");
+}
+
+// What an open that never waits gets on `path`: 0, or the error.
+int openWithoutWaiting(const QString& path)
+{
+    errno = 0;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    return fd >= 0 ? 0 : error;
 }
 
 } // namespace
@@ -840,23 +899,36 @@ private slots:
 
     // A rename told to replace nothing is the kernel's to refuse where the name is there
     // (EEXIST, which Qt reads as "the file exists"); a swap would move another program's
-    // database away from its name whichever side it is on.
+    // database away from its name whichever side it is on, and one under another process's
+    // lease, whose header cannot be read, counts as a database.
     void renamesThatReplaceNothingOrSwap_data()
     {
         QTest::addColumn<unsigned>("flags");
         QTest::addColumn<bool>("databaseIsTheTarget");
+        QTest::addColumn<bool>("leased");
         QTest::addColumn<int>("error");
-        QTest::newRow("replacing nothing, over the database") << unsigned(RENAME_NOREPLACE) << true << EEXIST;
-        QTest::newRow("swapping with the database") << unsigned(RENAME_EXCHANGE) << true << EACCES;
-        QTest::newRow("swapping the database with another file") << unsigned(RENAME_EXCHANGE) << false << EACCES;
+        QTest::newRow("replacing nothing, over the database") << unsigned(RENAME_NOREPLACE) << true << false << EEXIST;
+        QTest::newRow("swapping with the database") << unsigned(RENAME_EXCHANGE) << true << false << EACCES;
+        QTest::newRow("swapping the database with another file") << unsigned(RENAME_EXCHANGE) << false << false << EACCES;
+        QTest::newRow("swapping with a leased database") << unsigned(RENAME_EXCHANGE) << true << true << EACCES;
+        QTest::newRow("swapping a leased database with another file")
+            << unsigned(RENAME_EXCHANGE) << false << true << EACCES;
     }
     void renamesThatReplaceNothingOrSwap()
     {
         QFETCH(unsigned, flags);
         QFETCH(bool, databaseIsTheTarget);
+        QFETCH(bool, leased);
         QFETCH(int, error);
         const QString foreign = m_dir.filePath(QStringLiteral("foreign %1.sqlite").arg(m_number));
         QVERIFY(makeAnotherProgramsDatabase(foreign));
+        Child leaseHolder;
+        if (leased) {
+            const QByteArray answer = leaseHeldBy(leaseHolder, foreign);
+            if (answer != "leased")
+                QSKIP(qPrintable(QStringLiteral("the kernel gives no lease here: ") + QString::fromLocal8Bit(answer)));
+            QCOMPARE(openWithoutWaiting(foreign), EWOULDBLOCK);
+        }
         const QString other = m_dir.filePath(QStringLiteral("other %1.txt").arg(m_number));
         QFile file(other);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write("other") == 5);
@@ -1076,19 +1148,13 @@ private slots:
         Child leaseHolder;
         Attempt attempt;
         if (file == QLatin1String("another user's")) {
-            if (::geteuid() != 0)
-                QSKIP("only the superuser can make the calls as another user");
-            const struct passwd* nobody = ::getpwnam("nobody");
-            if (!nobody)
-                QSKIP("there is no user \"nobody\" to make the calls as");
-            const uid_t uid = nobody->pw_uid;
-            const gid_t gid = nobody->pw_gid;
+            const Nobody nobody = nobodysIds();
+            if (!nobody.unavailable.isEmpty())
+                QSKIP(nobody.unavailable.constData());
             Child child;
             QVERIFY(child.start([&](int report, int) {
-                if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
-                    writeAll(report, "skip: cannot become the user nobody: " + QByteArray(strerror(errno)));
+                if (!becomeNobody(nobody, report))
                     return;
-                }
                 // The shared folder is this user's to write in, the database is not its to read.
                 if (::access(QFile::encodeName(shared).constData(), W_OK | X_OK) != 0) {
                     writeAll(report, "skip: the temporary folder is out of the user nobody's reach");
@@ -1109,29 +1175,11 @@ private slots:
             attempt = decode(report);
         } else {
             if (file == QLatin1String("leased")) {
-                // Another process holds a write lease, which any open of the file breaks (the
-                // holder's own too): the look's open, which never waits, fails meanwhile. The
-                // holder ignores the signal the break sends, and keeps the lease until it is
-                // released or the kernel's time for breaking it (45 seconds by default) is up.
-                QVERIFY(leaseHolder.start([&](int report, int release) {
-                    ::signal(SIGIO, SIG_IGN);
-                    const int fd = ::open(QFile::encodeName(database).constData(), O_RDONLY);
-                    const int leased = fd >= 0 ? ::fcntl(fd, F_SETLEASE, F_WRLCK) : -1;
-                    writeAll(report, (leased == 0 ? QByteArray("leased") : QByteArray(strerror(errno))) + '\n');
-                    char c = 0;
-                    while (::read(release, &c, 1) != 0 && errno == EINTR) {
-                    }
-                }));
-                const QByteArray answer = leaseHolder.read('\n');
+                // The look's open, which never waits, fails while another process holds a lease.
+                const QByteArray answer = leaseHeldBy(leaseHolder, database);
                 if (answer != "leased")
                     QSKIP(qPrintable(QStringLiteral("the kernel gives no lease here: ") + QString::fromLocal8Bit(answer)));
-                errno = 0;
-                const int fd = ::open(QFile::encodeName(database).constData(), O_RDONLY | O_NONBLOCK);
-                const int error = errno;
-                if (fd >= 0)
-                    ::close(fd);
-                QVERIFY(fd < 0);
-                QCOMPARE(error, EWOULDBLOCK);
+                QCOMPARE(openWithoutWaiting(database), EWOULDBLOCK);
             }
             attempt = attemptAt(entry, target);
         }
@@ -1166,8 +1214,9 @@ private slots:
     // A stream reopened without a name reopens the file it has open, which the C library does
     // past the guard: the reopen is checked as an open of that file. Another program's "-wal" is
     // not reopened to write, whether the stream reached it by its name or by a name removed
-    // since; our database is not reopened at all; other files, a pipe included, are as before.
-    // A refused reopen leaves the stream open, reading where it was.
+    // since, even with another file now at the name the kernel gives the descriptor ("H
+    // (deleted)"); our database is not reopened at all; other files, a pipe included, are as
+    // before. A refused reopen leaves the stream open, reading where it was.
     void aStreamReopenedWithoutANameIsAnOpenOfItsFile_data()
     {
         QTest::addColumn<QString>("file");
@@ -1179,6 +1228,9 @@ private slots:
                                                                << "wb" << true;
         QTest::newRow("another program's -wal through a name removed since, wb") << "-wal, removed name"
                                                                                  << "wb" << true;
+        QTest::newRow("another program's -wal through a name removed since, a file at its kernel's name, wb")
+            << "-wal, removed name, a file at the kernel's name"
+            << "wb" << true;
         QTest::newRow("another program's -wal, rb") << "-wal"
                                                     << "rb" << false;
         QTest::newRow("our database, rb") << "ours"
@@ -1228,13 +1280,17 @@ private slots:
         QByteArray first; // what the stream reads first
         if (file.startsWith(QLatin1String("-wal"))) {
             QString name = wal;
-            if (file.endsWith(QLatin1String("removed name"))) {
+            if (file.contains(QLatin1String("removed name"))) {
                 name = m_dir.filePath(QStringLiteral("hard %1").arg(m_number));
                 QVERIFY(HardLinkByAnotherProgram(wal, name));
             }
             stream = std::fopen(QFile::encodeName(name).constData(), "rb");
             if (name != wal)
                 QVERIFY(RemoveByAnotherProgram(name));
+            if (file.endsWith(QLatin1String("the kernel's name"))) {
+                QFile plain(name + QStringLiteral(" (deleted)"));
+                QVERIFY(plain.open(QIODevice::WriteOnly) && plain.write("plain") == 5);
+            }
             first = walBefore.left(4);
         } else if (file == QLatin1String("ours")) {
             m_conn.close();
@@ -1334,6 +1390,348 @@ private slots:
         QCOMPARE(InSqliteShell(database, QStringLiteral("SELECT COUNT(*) FROM ")
                                              + (ours ? QStringLiteral("t") : QStringLiteral("账目"))),
                  QStringLiteral("1"));
+    }
+
+    // SQLite's names in another case: on a file system that ignores case (a CIFS share, FAT,
+    // exFAT) "X-JOURNAL" is the journal SQLite calls "X-journal", so those names are compared
+    // ignoring ASCII case on every file system, our database's name in front of them too. Only
+    // ASCII letters fold: "ſ" is no "s". For our database `name` is the whole name in its
+    // folder; for another program's, what follows that database's name.
+    void sqliteNamesInAnotherCaseAreTheSameNames_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("ours");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("refused");
+        for (const char* entry : {"create", "mkdir", "refusal"}) {
+            for (const char* name : {"T.SQLITE-Wal", "t.sqlite-JOURNAL", "t.SQLite-shm", "T.sqlite"})
+                QTest::addRow("%s, our %s", entry, name) << entry << true << name << true;
+            for (const char* suffix : {"-JOURNAL", "-Shm", "-WAL"})
+                QTest::addRow("%s, another program's X%s", entry, suffix) << entry << false << suffix << true;
+            QTest::addRow("%s, our t.ſqlite-wal", entry) << entry << true << "t.ſqlite-wal" << false;
+            QTest::addRow("%s, another program's X-ſhm", entry) << entry << false << "-ſhm" << false;
+        }
+    }
+    void sqliteNamesInAnotherCaseAreTheSameNames()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, ours);
+        QFETCH(QString, name);
+        QFETCH(bool, refused);
+        QString place = folder();
+        QString path = place + u'/' + name;
+        if (!ours) {
+            place = m_dir.filePath(QStringLiteral("another program %1").arg(m_number));
+            QVERIFY(QDir().mkpath(place));
+            const QString foreign = place + QStringLiteral("/账务.db");
+            QVERIFY(makeAnotherProgramsDatabase(foreign));
+            path = foreign + name;
+        }
+        const QStringList before = QDir(place).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+        const QByteArray p = QFile::encodeName(path);
+        errno = 0;
+        const Outcome out = entry == QLatin1String("create") ? openOutcome(::open(p, O_WRONLY | O_CREAT | O_EXCL, 0600))
+                          : entry == QLatin1String("mkdir")  ? outcome(::mkdir(p, 0700))
+                                                             : yesOrNo(DatabaseFileRefusal(path).isEmpty());
+        QCOMPARE(out.result, refused ? -1 : 0);
+        if (refused) {
+            QCOMPARE(out.error, EACCES);
+            QCOMPARE(QDir(place).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+            if (entry == QLatin1String("refusal"))
+                QVERIFY(DatabaseFileRefusal(path).contains(ours ? QStringLiteral("正在使用的数据库文件")
+                                                                : QStringLiteral("属于正在使用该数据库的程序")));
+        } else if (entry != QLatin1String("refusal")) {
+            QVERIFY(seen(path).exists);
+            QVERIFY(entry == QLatin1String("mkdir") ? QDir().rmdir(path) : QFile::remove(path));
+        }
+        if (ours) {
+            QVERIFY(m_conn.exec(QStringLiteral("INSERT INTO t VALUES (2)")).ok());
+            QCOMPARE(InSqliteShell(m_database, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("2"));
+        }
+    }
+
+    // The look at a file X beside which a companion is written holds one file from first to
+    // last: another program that puts a hard link to our database at the name X while the look
+    // is under way (the seam runs once the look holds the file) gets neither our database opened
+    // and closed, which would drop our locks, nor a different answer: the file the look took is
+    // judged, another program's database or a text.
+    void theLookJudgesTheFileItHoldsWhateverTakesItsName_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("refused");
+        for (const char* entry : {"create", "refusal"}) {
+            QTest::addRow("another program's database, %s", entry) << "database" << entry << true;
+            QTest::addRow("a text, %s", entry) << "text" << entry << false;
+        }
+        QTest::newRow("another program's database, rename over it") << "database"
+                                                                    << "rename over it" << true;
+    }
+    void theLookJudgesTheFileItHoldsWhateverTakesItsName()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, entry);
+        QFETCH(bool, refused);
+        const QString shared = m_dir.filePath(QStringLiteral("shared %1").arg(m_number));
+        QVERIFY(QDir().mkpath(shared));
+        const QString database = shared + QStringLiteral("/S.sqlite");
+        const QString journal = database + QStringLiteral("-journal");
+        const QString ours = shared + QStringLiteral("/ours");
+        if (file == QLatin1String("database")) {
+            QVERIFY(makeAnotherProgramsDatabase(database));
+        } else {
+            QFile text(database);
+            QVERIFY(text.open(QIODevice::WriteOnly) && text.write("a text, not a database\n") == 23);
+        }
+        QVERIFY(HardLinkByAnotherProgram(m_database, ours));
+        // Our database under another name is ours to keep while it is open: another program
+        // removes that name before the folder goes.
+        const auto unlinked = qScopeGuard([&] {
+            detail::afterLookHoldsFile = nullptr;
+            RemoveByAnotherProgram(ours);
+            RemoveByAnotherProgram(database);
+        });
+        static QByteArray swapAt;
+        static QByteArray swapFrom;
+        swapAt = QFile::encodeName(database);
+        swapFrom = QFile::encodeName(ours);
+        // Another program's rename at that very moment, past the guard as every other
+        // program's calls are.
+        detail::afterLookHoldsFile = [](int dirFd, const char* path) {
+            if (dirFd != AT_FDCWD || swapAt != path)
+                return;
+            detail::afterLookHoldsFile = nullptr;
+            ::syscall(SYS_renameat, AT_FDCWD, swapFrom.constData(), AT_FDCWD, swapAt.constData());
+        };
+        const Seen linkToOurs = seen(ours);
+
+        errno = 0;
+        Outcome out;
+        QString refusal;
+        if (entry == QLatin1String("create")) {
+            out = openOutcome(::open(QFile::encodeName(journal).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600));
+        } else if (entry == QLatin1String("refusal")) {
+            refusal = DatabaseFileRefusal(journal);
+            out = yesOrNo(refusal.isEmpty());
+        } else {
+            const QString other = shared + QStringLiteral("/other.txt");
+            QFile text(other);
+            QVERIFY(text.open(QIODevice::WriteOnly) && text.write("other") == 5);
+            text.close();
+            out = outcome(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(database).constData()));
+        }
+        QVERIFY2(!detail::afterLookHoldsFile, "the look was not made at the name");
+        // The name now leads to our database, by the same link.
+        const Seen now = seen(database);
+        QVERIFY(now.exists && now.dev == linkToOurs.dev && now.ino == linkToOurs.ino);
+        QCOMPARE(out.result, refused ? -1 : 0);
+        if (refused) {
+            QCOMPARE(out.error, EACCES);
+            QVERIFY(!seen(journal).exists);
+        } else if (entry == QLatin1String("create")) {
+            QVERIFY(RemoveByAnotherProgram(journal));
+        }
+        // Our locks held: another program's close leaves our "-wal", and sees our next row.
+        QCOMPARE(InSqliteShell(m_database, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("1"));
+        QVERIFY(QFile::exists(m_database + QStringLiteral("-wal")));
+        QVERIFY(m_conn.exec(QStringLiteral("INSERT INTO t VALUES (2)")).ok());
+        QCOMPARE(InSqliteShell(m_database, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("2"));
+    }
+
+    // A read of the header that fails after the open succeeded (an on-access scanner, a failing
+    // disk or network file system) or comes up short cannot tell a database from anything else:
+    // the file counts as one, and nothing is made beside it. A header the file system gives a
+    // byte at a time is read whole.
+    void aHeaderThatCannotBeReadWholeCountsAsADatabase_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a text, the read fails") << "text"
+                                                << "fails" << true;
+        QTest::newRow("a text, the read comes up short") << "text"
+                                                         << "short" << true;
+        QTest::newRow("a text, read a byte at a time") << "text"
+                                                       << "bytes" << false;
+        QTest::newRow("another program's database, read a byte at a time") << "database"
+                                                                           << "bytes" << true;
+    }
+    void aHeaderThatCannotBeReadWholeCountsAsADatabase()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, read);
+        QFETCH(bool, refused);
+        const QString shared = m_dir.filePath(QStringLiteral("shared %1").arg(m_number));
+        QVERIFY(QDir().mkpath(shared));
+        const QString database = shared + QStringLiteral("/S.sqlite");
+        const QString journal = database + QStringLiteral("-journal");
+        if (file == QLatin1String("database")) {
+            QVERIFY(makeAnotherProgramsDatabase(database));
+        } else {
+            QFile text(database);
+            QVERIFY(text.open(QIODevice::WriteOnly) && text.write("a text, not a database\n") == 23);
+        }
+        const auto restored = qScopeGuard([] { detail::readForLook = ::pread; });
+        if (read == QLatin1String("fails")) {
+            detail::readForLook = [](int, void*, std::size_t, off_t) -> ssize_t {
+                errno = EIO;
+                return -1;
+            };
+        } else if (read == QLatin1String("short")) {
+            detail::readForLook = [](int fd, void* buffer, std::size_t size, off_t offset) -> ssize_t {
+                return offset >= 8 ? 0 : ::pread(fd, buffer, std::min(size, std::size_t(8 - offset)), offset);
+            };
+        } else {
+            detail::readForLook = [](int fd, void* buffer, std::size_t size, off_t offset) -> ssize_t {
+                return ::pread(fd, buffer, std::min(size, std::size_t(1)), offset);
+            };
+        }
+        const QByteArray d = QFile::encodeName(database);
+        QCOMPARE(detail::IsSqliteDatabaseFile(AT_FDCWD, d.constData()), refused);
+        const QString refusal = DatabaseFileRefusal(journal);
+        QCOMPARE(refusal.isEmpty(), !refused);
+        if (refused)
+            QVERIFY2(refusal.contains(file == QLatin1String("text") ? QStringLiteral("无法读取")
+                                                                    : QStringLiteral("属于正在使用该数据库的程序")),
+                     qPrintable(refusal));
+        errno = 0;
+        const Outcome out = openOutcome(::open(QFile::encodeName(journal).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600));
+        QCOMPARE(out.result, refused ? -1 : 0);
+        QCOMPARE(out.error, refused ? EACCES : 0);
+        QCOMPARE(seen(journal).exists, !refused);
+    }
+
+    // Links are followed as far as the kernel follows them, 40 in a row, so that a chain of them
+    // reaches neither another program's "-wal" (left byte for byte) nor our "-journal" not
+    // there yet (nothing made); past 40, and through a relative link whose name, built as text,
+    // would be longer than any name the kernel takes, the guard cannot tell where the name
+    // leads, and refuses (or the kernel says ELOOP first). A short chain to a new file, and one
+    // of 40, make it as before.
+    void linksAreFollowedAsFarAsTheKernelFollowsThem_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("links"); // 0: one relative link past the longest name
+        QTest::addColumn<bool>("refused");
+        for (const char* end : {"another program's -wal", "our -journal"}) {
+            for (const int links : {9, 40, 41, 45})
+                QTest::addRow("%d links to %s", links, end) << QString::fromLatin1(end) << links << true;
+            QTest::addRow("a relative link past the longest name, to %s", end) << QString::fromLatin1(end) << 0 << true;
+        }
+        QTest::newRow("3 links to a new file") << "a new file" << 3 << false;
+        QTest::newRow("40 links to a new file") << "a new file" << 40 << false;
+        QTest::newRow("a relative link past the longest name, to a new file") << "a new file" << 0 << true;
+    }
+    void linksAreFollowedAsFarAsTheKernelFollowsThem()
+    {
+        QFETCH(QString, end);
+        QFETCH(int, links);
+        QFETCH(bool, refused);
+        const QString elsewhere = m_dir.filePath(QStringLiteral("another program %1").arg(m_number));
+        QVERIFY(QDir().mkpath(elsewhere));
+        const QString foreign = elsewhere + QStringLiteral("/账务.db");
+        QVERIFY(makeAnotherProgramsDatabase(foreign));
+        LiveShell shell;
+        QVERIFY(shell.start(foreign));
+        // Its "-wal" holds a row of the shell's, which is in no other file yet.
+        QCOMPARE(shell.run(QStringLiteral("INSERT INTO 账目 VALUES (2); BEGIN; SELECT COUNT(*) FROM 账目;")),
+                 QStringLiteral("2"));
+        const QString wal = foreign + QStringLiteral("-wal");
+        const auto contents = [](const QString& path) {
+            QFile read(path);
+            return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray("(unreadable)");
+        };
+        const QByteArray walBefore = contents(wal);
+        QVERIFY(walBefore.size() >= 32);
+        const QString journal = m_database + QStringLiteral("-journal");
+        const QString fresh = m_dir.filePath(QStringLiteral("fresh %1").arg(m_number));
+        const QString target = end == QLatin1String("another program's -wal") ? wal
+                             : end == QLatin1String("our -journal")           ? journal
+                                                                              : fresh;
+        QString path;
+        if (links > 0) {
+            // "1" -> "2" -> ... -> "n" -> the target.
+            const QString chain = m_dir.filePath(QStringLiteral("chain %1").arg(m_number));
+            QVERIFY(QDir().mkpath(chain));
+            for (int i = 1; i <= links; ++i) {
+                const QString next = i < links ? QString::number(i + 1) : target;
+                QVERIFY(::symlink(QFile::encodeName(next).constData(),
+                                  QFile::encodeName(chain + u'/' + QString::number(i)).constData())
+                        == 0);
+            }
+            path = chain + QStringLiteral("/1");
+        } else {
+            // Folders of long names one in another, made through the descriptors of their
+            // parents, down to one whose name with "/L" is the longest name the kernel takes;
+            // there a link "L" to the target, relative, up through them all.
+            QByteArray folderName = QFile::encodeName(m_dir.filePath(QStringLiteral("deep %1").arg(m_number)));
+            QVERIFY(::mkdir(folderName.constData(), 0700) == 0);
+            int fd = ::open(folderName.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            QVERIFY(fd >= 0);
+            QByteArray up = "../";
+            while (folderName.size() < PATH_MAX - 3) {
+                const qsizetype room = PATH_MAX - 3 - folderName.size() - 1;
+                const QByteArray name(room > 480 ? 240 : room > 240 ? room / 2 : room, 'd');
+                const bool made = ::mkdirat(fd, name.constData(), 0700) == 0;
+                const int inner = made ? ::openat(fd, name.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
+                ::close(fd);
+                fd = inner;
+                QVERIFY(fd >= 0);
+                folderName += '/' + name;
+                up += "../";
+            }
+            const QByteArray relative = up + QFile::encodeName(QDir(m_dir.path()).relativeFilePath(target));
+            const bool linked = ::symlinkat(relative.constData(), fd, "L") == 0;
+            ::close(fd);
+            QVERIFY(linked);
+            QVERIFY(folderName.size() + 1 + relative.size() >= PATH_MAX);
+            path = QFile::decodeName(folderName + "/L");
+        }
+        const QByteArray p = QFile::encodeName(path);
+        QVERIFY(p.size() < PATH_MAX);
+
+        errno = 0;
+        const Outcome out = openOutcome(::open(p.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+        QCOMPARE(out.result, refused ? -1 : 0);
+        if (refused)
+            QVERIFY2(out.error == EACCES || (links > 40 && out.error == ELOOP), strerror(out.error));
+        QCOMPARE(contents(wal), walBefore);
+        QVERIFY(!seen(journal).exists);
+        QCOMPARE(seen(fresh).exists, !refused && end == QLatin1String("a new file"));
+        const QString refusal = DatabaseFileRefusal(path);
+        QCOMPARE(refusal.isEmpty(), !refused);
+        if (links > 40 || links == 0)
+            QVERIFY2(refusal.contains(QStringLiteral("无法确定")), qPrintable(refusal));
+        QCOMPARE(shell.run(QStringLiteral("COMMIT; INSERT INTO 账目 VALUES (3); SELECT COUNT(*) FROM 账目;")),
+                 QStringLiteral("3"));
+    }
+
+    // A link whose text this process cannot read (another user's process's folder, for the user
+    // "nobody") may lead anywhere: the box refuses it, saying so. The superuser, who can read it,
+    // is offered the name as any other.
+    void aLinkThatCannotBeReadIsRefused()
+    {
+        const QString link = QStringLiteral("/proc/%1/cwd").arg(::getpid());
+        QVERIFY(DatabaseFileRefusal(link).isEmpty());
+        const Nobody nobody = nobodysIds();
+        if (!nobody.unavailable.isEmpty())
+            QSKIP(nobody.unavailable.constData());
+        Child child;
+        QVERIFY(child.start([&](int report, int) {
+            if (!becomeNobody(nobody, report))
+                return;
+            char text[PATH_MAX];
+            struct stat status {};
+            const QByteArray l = QFile::encodeName(link);
+            if (::lstat(l.constData(), &status) != 0 || ::readlink(l.constData(), text, sizeof text) >= 0) {
+                writeAll(report, "skip: the user nobody reads the link, or does not see it");
+                return;
+            }
+            writeAll(report, DatabaseFileRefusal(link).toUtf8());
+        }));
+        const QByteArray report = child.read();
+        if (report.startsWith("skip: "))
+            QSKIP(report.constData() + 6);
+        QVERIFY2(QString::fromUtf8(report).contains(QStringLiteral("无法确定")), report.constData());
     }
 };
 
