@@ -36,7 +36,24 @@ db::Status CreateDatabaseFile(const QString& path, const std::function<db::Statu
     const QFileInfo target(path);
     const QString partial = target.dir().filePath(QStringLiteral(".%1.creating").arg(target.fileName()));
     removeDatabaseFiles(partial);
+    // Made here, empty, before SQLite opens it: a folder the user may not write in (or search)
+    // then gives the system's reason, where SQLite's open would say no more than "unable to open
+    // database file", in English, and of a name the user never typed.
+    {
+        QFile made(partial);
+        if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            return db::Error{db::Error::kConnectionFailed,
+                             QStringLiteral("无法建立数据库文件“%1”：%2。").arg(path, vb::FileErrorText(made))};
+        }
+    }
     db::Status status = write(partial);
+    // A write the file system refused (a full disk, the file-size limit) is told by its reason,
+    // of the file the user asked for.
+    if (!status && status.error().systemError != 0) {
+        status = db::Error{
+            status.error().number,
+            QStringLiteral("无法写入数据库文件“%1”：%2。").arg(path, vb::SystemErrorText(status.error().systemError))};
+    }
     if (status) {
         QFile made(partial);
         if (!made.rename(path)) {
@@ -62,6 +79,9 @@ db::Status WriteDemoDatabase(const QString& file)
             subsystem.writeDemoRows(writer);
         status = writer.status().ok() ? transaction.commit() : writer.status();
     }
+    // Every row in the file itself before it takes its name (db::Connection::checkpoint).
+    if (status)
+        status = c.checkpoint();
     return status;
 }
 

@@ -20,9 +20,11 @@ struct DemoLogin {
 db::Result<QList<DemoLogin>> CreateDemoDatabase(const QString& path);
 
 // Makes a new database file at `path` (never over an existing file): `write` fills a file of a
-// temporary name beside it, which takes the name `path` only once it is complete, so a run that
-// stops half-way leaves nothing under `path`. What a stopped run left under the temporary name
-// is cleared by the next one.
+// temporary name beside it (made here, empty), which takes the name `path` only once it is
+// complete, so a run that stops half-way leaves nothing under `path`. What a stopped run left
+// under the temporary name is cleared by the next one, and a failed run clears it itself, with
+// the files SQLite keeps beside it. A folder that takes no new file, and a write the file system
+// refuses (db::Error::systemError), are told of `path` with the system's reason in Chinese.
 db::Status CreateDatabaseFile(const QString& path, const std::function<db::Status(const QString& file)>& write);
 
 // The demo database's schema and rows, written into the new file `file`.

@@ -124,6 +124,8 @@ db::Result<LargeDemo> CreateLargeDemoDatabase(const QString& path, double scale)
         }
         if (written)
             written = transaction.commit();
+        if (written)
+            written = c.checkpoint();
         return written;
     });
     if (!status)

@@ -1,30 +1,11 @@
 #include "documents/seal_pictures.h"
 
 #include "documents/documents_ui.h"
-#include "platform/db/database_file.h"
 #include "platform/vb/picture.h"
-#include "platform/vb/whole_file.h"
 #include "shell/data_procedures.h"
 #include "shell/program_info.h"
 
 #include <QDir>
-
-namespace {
-
-bool holdsAlready(const QString& file, const QByteArray& picture)
-{
-    if (picture.size() < 8)
-        return false; // no stored file: SaveFieldToFile refuses it
-    // Refused before it is read; SaveFieldToFile then refuses it too and says so.
-    if (!db::DatabaseFileRefusal(file).isEmpty())
-        return false;
-    // Another program may have put a FIFO or a link to a device in the working folder: read no
-    // further than the picture, and only from a regular file.
-    const vb::WholeFile cached = vb::ReadWholeFile(file, picture.size());
-    return cached && cached.bytes == picture;
-}
-
-} // namespace
 
 QString SealPictureFolder()
 {
@@ -46,9 +27,10 @@ QString WriteSealPictureFile(const QString& folder, const QString& number, const
 {
     if (folder.isEmpty())
         return QString();
+    // A cache file that holds these bytes already is kept by the working copy's writer, and only
+    // once it has found no file of another program's open database beside it: a copy with its
+    // "-journal" beside it is neither replaced nor kept, even when it holds the same bytes.
     const QString file = SealPictureFile(folder, number);
-    if (holdsAlready(file, picture))
-        return file;
     return SaveFieldToFile(picture.isNull() ? QVariant() : QVariant(picture), file) ? file : QString();
 }
 

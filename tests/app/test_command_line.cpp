@@ -1,16 +1,31 @@
 // The command line: the console commands as the program runs them (its exit code, what it
-// prints, the file it makes), and what the window program takes from its arguments.
+// prints, the file it makes, or why it made none), and what the window program takes from its
+// arguments.
 
 #include "app/command_line.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 const QString kUsage = QStringLiteral("用法：shuheng --create-demo 数据库文件 [--scale 规模]");
+
+// Exit codes of the program's process when it could not become the user it is run as.
+constexpr int kCannotSwitchUser = 97;
+constexpr int kFolderOutOfReach = 98;
 
 } // namespace
 
@@ -83,6 +98,103 @@ private slots:
         QCOMPARE(QFile::exists(m_dir.filePath(QStringLiteral("--scale"))), false);
         QVERIFY(keep.open(QIODevice::ReadOnly));
         QCOMPARE(keep.readAll(), QByteArray("keep"));
+    }
+
+    // --create-demo where the file cannot be written: a folder the user may not write in (0500)
+    // or may not search (0600), and a file-size limit (ulimit -f) that the demo's rows pass, or
+    // that the large organisation's file passes only as its rows move from the "-wal" into it at
+    // the end. The program, started as a shell under such a limit starts it (the signal a write
+    // past the limit sends at its default), lives to say so: of the file asked for, never of the
+    // temporary one beside it, the reason in Chinese and no word in English; nothing is left in
+    // the folder. Modes do not bind the superuser, so then the program runs as "nobody".
+    void createDemoWhereTheFileCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QString>("scale"); // empty: the demo of a small organisation
+        QTest::addColumn<QString>("said");  // %1: the file asked for
+        const QString noFile = QStringLiteral("没有创建演示数据库：无法建立数据库文件“%1”：权限不够。");
+        const QString pastTheLimit = QStringLiteral(
+            "没有创建演示数据库：无法写入数据库文件“%1”：文件过大，超出了允许的大小。");
+        QTest::newRow("a folder of mode 0500") << "0500" << QString() << noFile;
+        QTest::newRow("a folder of mode 0600") << "0600" << QString() << noFile;
+        QTest::newRow("a file-size limit of 64 KB") << "64 KB" << QString() << pastTheLimit;
+        QTest::newRow("a limit one byte below the finished large organisation") << "below the finished file"
+                                                                                << "0.05" << pastTheLimit;
+    }
+    void createDemoWhereTheFileCannotBeWritten()
+    {
+        QFETCH(QString, condition);
+        QFETCH(QString, scale);
+        QFETCH(QString, said);
+        // The folder in one that any user may pass through, as a shared one is.
+        QTemporaryDir top;
+        QVERIFY(top.isValid() && ::chmod(QFile::encodeName(top.path()).constData(), 0711) == 0);
+        const QString folder = top.filePath(QStringLiteral("演示"));
+        QVERIFY(QDir().mkdir(folder));
+        const QByteArray folderName = QFile::encodeName(folder);
+        // Whatever the test gave it, the folder is the test's to clear again.
+        const auto clearable = qScopeGuard([&] { ::chmod(folderName.constData(), 0700); });
+        const QString file = folder + QStringLiteral("/新的.sqlite");
+        QStringList arguments{QStringLiteral("--create-demo"), file};
+        if (!scale.isEmpty())
+            arguments << QStringLiteral("--scale") << scale;
+
+        rlim_t limit = RLIM_INFINITY;
+        bool switchUser = false;
+        uid_t uid = 0;
+        gid_t gid = 0;
+        if (condition == u"64 KB") {
+            limit = 64 * 1024;
+        } else if (condition == u"below the finished file") {
+            const QString finished = top.filePath(QStringLiteral("finished.sqlite"));
+            QProcess first;
+            first.start(QStringLiteral(SHUHENG_EXECUTABLE),
+                        {QStringLiteral("--create-demo"), finished, QStringLiteral("--scale"), scale});
+            QVERIFY(first.waitForFinished(120000));
+            QCOMPARE(first.exitCode(), 0);
+            limit = rlim_t(QFileInfo(finished).size() - 1);
+        } else {
+            if (::geteuid() == 0) {
+                const passwd* nobody = ::getpwnam("nobody");
+                if (!nobody)
+                    QSKIP("there is no user \"nobody\" for the modes to bind");
+                uid = nobody->pw_uid;
+                gid = nobody->pw_gid;
+                switchUser = true;
+                QVERIFY(::chown(folderName.constData(), uid, gid) == 0);
+            }
+            QVERIFY(::chmod(folderName.constData(), mode_t(condition.toUInt(nullptr, 8))) == 0);
+        }
+        const QByteArray topName = QFile::encodeName(top.path());
+
+        QProcess program;
+        program.setChildProcessModifier([=] {
+            ::signal(SIGXFSZ, SIG_DFL);
+            rlimit lowered {};
+            if (limit != RLIM_INFINITY && ::getrlimit(RLIMIT_FSIZE, &lowered) == 0) {
+                lowered.rlim_cur = limit;
+                ::setrlimit(RLIMIT_FSIZE, &lowered);
+            }
+            if (switchUser) {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                    ::_exit(kCannotSwitchUser);
+                if (::access(topName.constData(), X_OK) != 0)
+                    ::_exit(kFolderOutOfReach);
+            }
+        });
+        program.start(QStringLiteral(SHUHENG_EXECUTABLE), arguments);
+        QVERIFY(program.waitForFinished(120000));
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit, "the program was ended by a signal");
+        if (program.exitCode() == kCannotSwitchUser)
+            QSKIP("cannot run the program as the user nobody");
+        if (program.exitCode() == kFolderOutOfReach)
+            QSKIP("the temporary folder is out of the user nobody's reach");
+        const QString output = QString::fromUtf8(program.readAllStandardOutput() + program.readAllStandardError());
+        QCOMPARE(output, said.arg(file) + u'\n');
+        QCOMPARE(program.exitCode(), 1);
+        QVERIFY(::chmod(folderName.constData(), 0700) == 0);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                 QStringList());
     }
 
     void isConsoleCommand_data()

@@ -1,6 +1,7 @@
 // The seal assignment, opened as its openers open it: the seals in use under "无", the warning
 // for a stored seal that is not listed, a write only when the choice changed and only to the
-// owner's table, failure for an owner that is not there, and the preview at the seal's size.
+// owner's table, failure for an owner that is not there, the preview at the seal's size, and a
+// picture cache that another program has open left to it.
 
 #include "captions.h"
 #include "dialog_kit.h"
@@ -26,6 +27,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -180,6 +182,58 @@ private slots:
             QVERIFY(stampOf() != old);
         }
         QCOMPARE(ui.boxes().size(), 4); // the four openings, and no message box
+    }
+
+    // The program the cache file was handed to has it open as a database still (a file SQLite
+    // keeps beside one stands beside it): the box says so, the file and the one beside it stay
+    // as they are, even when the file holds the seal's very picture, and no picture is shown
+    // from it.
+    void aCacheAnotherProgramHasOpenIsLeftToIt_data()
+    {
+        QTest::addColumn<QByteArray>("cached");
+        QTest::addColumn<QString>("beside");
+        QTest::newRow("the seal's very picture, its journal beside it") << picture(40, 40) << "-journal";
+        QTest::newRow("another picture, its -wal beside it") << picture(20, 20) << "-wal";
+    }
+    void aCacheAnotherProgramHasOpenIsLeftToIt()
+    {
+        QFETCH(QByteArray, cached);
+        QFETCH(QString, beside);
+        TestDatabase db(sealTables());
+        QVERIFY(db.ok() && writeFixture(db));
+        ScriptedUi ui;
+        const QString cache = QDir(UserDataFolder()).filePath("Temp/JJJJJJJJJJJJJJJ.HRE");
+        const QString companion = cache + beside;
+        QVERIFY(QDir().mkpath(QFileInfo(cache).absolutePath()));
+        const auto writeFile = [](const QString& path, const QByteArray& bytes) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+        };
+        const auto contents = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QVERIFY(writeFile(cache, cached) && writeFile(companion, "its journal"));
+        const auto removed = qScopeGuard([&] {
+            QFile::remove(companion);
+            QFile::remove(cache);
+        });
+        const QString name = QFileInfo(companion).fileName();
+
+        bool shown = true;
+        openFor(ui, "D1", false, [&](F& f) {
+            ui.expect(QStringLiteral("文件“%1”旁有“%2”：另一个程序正打开着这个文件（或留下了“%2”）。请关闭该程序后再试。")
+                          .arg(QDir::toNativeSeparators(cache), name),
+                      ui::vbOK, QStringLiteral("下载文件出错!"), ui::vbOKOnly | ui::vbCritical);
+            clickLine(*f.List1, indexOf(*f.List1, "甲章"));
+            QCOMPARE(f.Text1->Text(), QStringLiteral("甲章"));
+            shown = f.Image1->isVisible();
+            f.Command2->click();
+        });
+        QCOMPARE(ui.pending(), 0);
+        QVERIFY(!shown);
+        QCOMPARE(contents(cache), cached);
+        QCOMPARE(contents(companion), QByteArray("its journal"));
     }
 
     void choosingNoneClearsTheStoredSeal()

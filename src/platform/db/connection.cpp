@@ -161,6 +161,16 @@ sqlite3* sqliteHandle(const QSqlDatabase& db)
     return *static_cast<sqlite3* const*>(handle.data());
 }
 
+// SQLite's failure `error` with the system's error number behind it, when a file call failed.
+// Told by SQLite's own code for the failure: Qt's driver does not always pass it on.
+Error withSystemError(sqlite3* handle, Error error)
+{
+    const int failed = handle ? sqlite3_extended_errcode(handle) & 0xFF : SQLITE_OK;
+    if (failed == SQLITE_IOERR || failed == SQLITE_CANTOPEN)
+        error.systemError = sqlite3_system_errno(handle);
+    return error;
+}
+
 QVariant bindable(const QVariant& value, Backend backend)
 {
     if (!value.isValid()) {
@@ -320,7 +330,8 @@ private:
     Error failure(const QString& driverText, QSqlError::ErrorType type, int code) const
     {
         const auto* message = static_cast<const QChar*>(sqlite3_errmsg16(m_handle));
-        return Error::fromSql(QSqlError(driverText, QString(message), type, QString::number(code)));
+        return withSystemError(m_handle,
+                               Error::fromSql(QSqlError(driverText, QString(message), type, QString::number(code))));
     }
 
     int bindOne(int slot, const QVariant& value)
@@ -591,7 +602,7 @@ Status Connection::prepareSqliteFile(const OpenPlan& plan, FileMode mode, const 
                          QStringLiteral("%1不是本程序的数据库：它不是 SQLite 数据库文件，或者已经损坏。").arg(plan.target)};
         // A file in WAL mode in a folder that takes no new files cannot even be read.
         case SQLITE_READONLY: return unwritable;
-        default: return failed; // a lock that outlasted the wait gives the busy message
+        default: return withSystemError(handle, failed); // a lock that outlasted the wait gives the busy message
         }
     }
     QStringList tables;
@@ -600,7 +611,7 @@ Status Connection::prepareSqliteFile(const OpenPlan& plan, FileMode mode, const 
     const QSqlError unread = probe.lastError();
     probe.finish();
     if (unread.isValid())
-        return Error::fromSql(unread);
+        return withSystemError(handle, Error::fromSql(unread));
     if (tables.isEmpty() && mode == FileMode::MustExist)
         return Error{Error::kConnectionFailed, QStringLiteral("%1是空的，不是本程序的数据库。").arg(plan.target)};
     // Another program's database is left exactly as it is: refused before the journal mode
@@ -632,7 +643,7 @@ Status Connection::prepareSqliteFile(const OpenPlan& plan, FileMode mode, const 
     // the connection holds every lock it will hold.
     QSqlQuery first(m_db);
     if (!first.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")))
-        return Error::fromSql(first.lastError());
+        return withSystemError(handle, Error::fromSql(first.lastError()));
     first.finish();
     // Our own file: the close checkpoints it again, so that the "-wal" does not outlive us.
     sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -682,7 +693,9 @@ Status Connection::run(QSqlQuery& q, const QString& sql, const QVariantList& par
         return Error::busy();
     q.setForwardOnly(true);
     ++m_statementCount;
-    return prepareAndRun(q, sql, params, backend());
+    if (Status ran = prepareAndRun(q, sql, params, backend()); !ran)
+        return withSystemError(sqliteHandle(m_db), ran.error());
+    return {};
 }
 
 Result<Rows> Connection::query(const QString& sql, const QVariantList& params) const
@@ -899,11 +912,30 @@ Status Connection::commitTransaction()
         return Error{Error::kDriverFailure, QStringLiteral("事务中有一步没有完成，全部修改已撤销。")};
     }
     if (!m_db.commit()) {
-        const Error error = Error::fromSql(m_db.lastError());
+        const Error error = withSystemError(sqliteHandle(m_db), Error::fromSql(m_db.lastError()));
         m_db.rollback();
         return error;
     }
     return {};
+}
+
+Status Connection::checkpoint()
+{
+    if (!isOpen())
+        return notOpen();
+    sqlite3* handle = sqliteHandle(m_db);
+    if (!handle)
+        return {};
+    const StatementScope scope(*this);
+    if (scope.reentered())
+        return Error::busy();
+    ++m_statementCount;
+    const int rc = sqlite3_wal_checkpoint_v2(handle, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        return {};
+    const auto* message = static_cast<const QChar*>(sqlite3_errmsg16(handle));
+    return withSystemError(handle, Error::fromSql(QSqlError(QStringLiteral("Unable to checkpoint"), QString(message),
+                                                            QSqlError::StatementError, QString::number(rc))));
 }
 
 void Connection::rollbackTransaction()

@@ -146,6 +146,13 @@ public:
 
     bool inTransaction() const { return m_transactionDepth > 0; }
 
+    // SQLite: moves what the "-wal" holds into the database file and empties the "-wal", so that
+    // the file alone holds every committed row (as before it takes another name, where its
+    // "-wal" would not follow it). The close does the same but cannot fail: a write refused there
+    // (a full disk, the file-size limit) would leave those rows in the "-wal" without a word.
+    // Nothing to do on another back end.
+    Status checkpoint();
+
     // SQLite: how long one statement waits for a lock another program holds; each statement
     // waits at most this long, once.
     void setBusyTimeout(int milliseconds) { m_busyTimeoutMs = milliseconds; }

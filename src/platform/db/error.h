@@ -18,6 +18,11 @@ struct Error {
     int number = 0;
     // The driver's own text, or ours for failures that happen before the driver is reached.
     QString description;
+    // The system's error number behind a file call that failed under the driver, where the
+    // driver tells it (SQLite's files: EFBIG past the file-size limit, EIO, EACCES); 0 for any
+    // other failure. SQLite words such a failure in English, as no more than "disk I/O error":
+    // what the user reads is this number's reason (vb::SystemErrorText).
+    int systemError = 0;
 
     // The generic failure number that the suite's programs show for a connection that could
     // not be made or a provider that cannot be used.

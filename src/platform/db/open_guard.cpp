@@ -19,6 +19,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -55,6 +56,30 @@ constinit std::mutex g_mutex;
 constinit std::atomic<int> g_guarded{0};
 constinit std::vector<Guarded>* g_files = nullptr;
 constinit std::uint64_t g_nextToken = 1;
+
+// A write past the file-size limit (ulimit -f, fsize in limits.conf) ends the process with
+// SIGXFSZ unless the signal is caught or ignored: the program would vanish half-way through a
+// copy or a new database and leave the partial files behind. Caught instead, the write fails
+// with EFBIG, as a write to a full disk fails, and every writer reports it and clears up after
+// itself. Set here, as the process starts, because every program that links the database layer,
+// each test program too, has this file (the connection hands SQLite its calls past the guard), so
+// no path of ours writes before it is in place. Caught by a handler that does nothing rather than
+// ignored: an ignored signal stays ignored in a program this one starts (a viewer, SQLite's
+// shell), while a caught one goes back to the default there.
+void noteWritePastSizeLimit(int) {}
+
+class WritesPastSizeLimitFail {
+public:
+    WritesPastSizeLimitFail()
+    {
+        struct sigaction caught {};
+        caught.sa_handler = &noteWritePastSizeLimit;
+        caught.sa_flags = SA_RESTART;
+        sigemptyset(&caught.sa_mask);
+        ::sigaction(SIGXFSZ, &caught, nullptr);
+    }
+};
+const WritesPastSizeLimitFail g_writesPastSizeLimitFail;
 
 // Leaves errno as the caller had it, whatever the checks set on the way.
 class KeepErrno {

@@ -40,6 +40,10 @@
 // Windows keeps its locks per handle and needs none of this.
 //
 // DatabaseFileRefusal (database_file.h) gives the user a message before it comes to this.
+//
+// The same file makes a write past the file-size limit (ulimit -f) fail with EFBIG, as a write
+// to a full disk fails, instead of SIGXFSZ ending the process: it catches the signal from the
+// process's start (open_guard.cpp says why there).
 
 #include <cstddef>
 #include <cstdint>

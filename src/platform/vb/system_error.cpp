@@ -43,7 +43,7 @@ constexpr Reason kReasons[] = {
     {EMFILE, "打开的文件过多"},
     {ENOTTY, "对设备不适当的操作"},
     {ETXTBSY, "文本文件忙"},
-    {EFBIG, "文件过大"},
+    {EFBIG, "文件过大，超出了允许的大小"},
     {ENOSPC, "磁盘空间不足"},
     {ESPIPE, "不能定位的文件"},
     {EROFS, "只读文件系统"},

@@ -3,7 +3,8 @@
 // what a link there points at, and a folder there, stay as they were; a copy that another program
 // holds open as a database is left to it; the new copy takes the name only while it is free, on
 // file systems without a rename that refuses a taken name too; a write that fails leaves the old
-// copy. The open guard is linked in, as in the program.
+// copy, and one past the file-size limit fails as well, without ending the process. The open
+// guard is linked in, as in the program.
 
 #include "another_program.h"
 #include "bounded_read.h"
@@ -20,9 +21,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <functional>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -120,6 +123,59 @@ private:
     void (*m_signal)(int) = nullptr;
     bool m_held = false;
 };
+
+// How a child process that ran `work` with the files it writes limited to `limit` bytes ended,
+// and what `work` gave back. The signal a write past the limit sends is left as the process has
+// it from its start: the test does not ignore it, the program must not need it to.
+struct LimitedChild {
+    bool exited = false; // ended by its own exit, not by a signal
+    int signal = 0;      // the signal that ended it
+    QByteArray said;
+};
+
+LimitedChild runWithFileSizeLimit(rlim_t limit, const std::function<QByteArray()>& work)
+{
+    LimitedChild child;
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return child;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipe[0]);
+        rlimit lowered {};
+        if (::getrlimit(RLIMIT_FSIZE, &lowered) != 0)
+            ::_exit(2);
+        lowered.rlim_cur = limit;
+        if (::setrlimit(RLIMIT_FSIZE, &lowered) != 0)
+            ::_exit(2);
+        // A pipe is no file: the limit does not bind what goes through it.
+        const QByteArray said = work();
+        for (qsizetype done = 0; done < said.size();) {
+            const ssize_t wrote = ::write(pipe[1], said.constData() + done, size_t(said.size() - done));
+            if (wrote <= 0 && errno != EINTR)
+                ::_exit(3);
+            done += wrote > 0 ? wrote : 0;
+        }
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(pipe[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        child.said.append(buffer, got);
+    }
+    ::close(pipe[0]);
+    int status = 0;
+    while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    child.exited = pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    child.signal = pid > 0 && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return child;
+}
 
 // Folder modes do not hold the superuser back: as root, the folder is written to as "nobody"
 // would write to it, while this lives.
@@ -335,6 +391,33 @@ private slots:
                  QStringList{QStringLiteral("D-1.txt")});
     }
 
+    // Under a file-size limit (ulimit -f) a write past it is a failed write, as on a full disk:
+    // the process lives on with the reason in Chinese, and the folder holds what it held before,
+    // with no partial copy beside it.
+    void aWritePastTheFileSizeLimitFailsAndTheProcessLives_data()
+    {
+        QTest::addColumn<QByteArray>("older"); // what stands at the name before; empty: nothing
+        QTest::newRow("a new copy") << QByteArray();
+        QTest::newRow("an older copy") << QByteArray("an older attachment");
+    }
+    void aWritePastTheFileSizeLimitFailsAndTheProcessLives()
+    {
+        QFETCH(QByteArray, older);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("D-1.doc"));
+        if (!older.isEmpty())
+            QVERIFY(writeTo(path, older));
+        const QMap<QString, QByteArray> before = folderContents(dir.path());
+
+        const LimitedChild child = runWithFileSizeLimit(
+            4096, [&] { return vb::WriteWorkingCopy(path, QByteArray(64 * 1024, 'n')).toUtf8(); });
+        QVERIFY2(child.exited, qPrintable(QStringLiteral("the child ended by signal %1").arg(child.signal)));
+        QCOMPARE(QString::fromUtf8(child.said),
+                 QStringLiteral("无法写入文件“%1”：文件过大，超出了允许的大小").arg(QDir::toNativeSeparators(path)));
+        QCOMPARE(folderContents(dir.path()), before);
+    }
+
     // A write that stops short (the disk full) leaves the old copy as it was and nothing else.
     void aFailedWriteLeavesTheOldCopy()
     {
@@ -354,7 +437,8 @@ private slots:
                 failed = vb::WriteWorkingCopy(path, QByteArray(64 * 1024, 'n'));
         }
         QVERIFY(limited);
-        QCOMPARE(failed, QStringLiteral("无法写入文件“%1”：文件过大").arg(QDir::toNativeSeparators(path)));
+        QCOMPARE(failed,
+                 QStringLiteral("无法写入文件“%1”：文件过大，超出了允许的大小").arg(QDir::toNativeSeparators(path)));
         QCOMPARE(contentsOf(path), older);
         QCOMPARE(statusOf(path).st_ino, earlier.st_ino);
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
