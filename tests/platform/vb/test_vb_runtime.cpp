@@ -59,7 +59,7 @@ private slots:
             numberOf.insert(text, error);
         }
         QCOMPARE(vb::SystemErrorText(ENOSPC), u"磁盘空间不足"_s);
-        QCOMPARE(vb::SystemErrorText(EFBIG), u"文件过大"_s);
+        QCOMPARE(vb::SystemErrorText(EFBIG), u"文件过大，超出了允许的大小"_s);
         QCOMPARE(vb::SystemErrorText(EACCES), u"权限不够"_s);
         QCOMPARE(vb::SystemErrorText(4095), u"系统错误（错误号 4095）"_s);
     }
