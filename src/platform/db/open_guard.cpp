@@ -220,15 +220,29 @@ Link followLink(int& dirFd, std::string& path, int links)
     if (length == 0 || length >= PATH_MAX || links >= kMaxLinks)
         return Link::CannotTell;
     const std::string_view text(target, std::size_t(length));
+    int nextDir = dirFd;
+    std::string next;
     if (text.front() == '/') {
-        dirFd = AT_FDCWD;
-        path = kernelName(text);
-        return Link::Followed;
+        nextDir = AT_FDCWD;
+        next = kernelName(text);
+    } else {
+        const Split parts = split(path);
+        if (parts.parent.size() + 1 + text.size() >= PATH_MAX)
+            return Link::CannotTell;
+        next = kernelName(parts.parent + '/' + std::string(text));
     }
-    const Split parts = split(path);
-    if (parts.parent.size() + 1 + text.size() >= PATH_MAX)
-        return Link::CannotTell;
-    path = kernelName(parts.parent + '/' + std::string(text));
+    // A link the kernel follows to a file that its text does not name: the descriptors under
+    // /proc ("/proc/self/fd/7" reads "/dir/H (deleted)" once H is removed, yet opens the file
+    // still). Where the link leads somewhere, its text must lead there too, unless what it leads
+    // to is nobody's companion: no regular file (a pipe reads "pipe:[…]"), or one without a name.
+    struct stat reached {};
+    if (::fstatat(dirFd, path.c_str(), &reached, 0) == 0) {
+        struct stat named {};
+        if (::fstatat(nextDir, next.c_str(), &named, 0) != 0 || !same(named, reached.st_dev, reached.st_ino))
+            return S_ISREG(reached.st_mode) && reached.st_nlink > 0 ? Link::CannotTell : Link::None;
+    }
+    dirFd = nextDir;
+    path = std::move(next);
     return Link::Followed;
 }
 

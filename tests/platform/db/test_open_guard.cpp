@@ -1231,6 +1231,16 @@ private slots:
         QTest::newRow("another program's -wal through a name removed since, a file at its kernel's name, wb")
             << "-wal, removed name, a file at the kernel's name"
             << "wb" << true;
+        // The same file opened anew through the descriptor's link under /proc, whose text names
+        // the removed name, while the kernel opens the file itself.
+        QTest::newRow("another program's -wal through a name removed since, opened by /proc/self/fd, wb")
+            << "-wal, removed name, by /proc/self/fd"
+            << "wb" << true;
+        QTest::newRow("an ordinary file through a name removed since, opened by /proc/self/fd, wb")
+            << "ordinary, removed name, by /proc/self/fd"
+            << "wb" << false;
+        QTest::newRow("a pipe, opened by /proc/self/fd, wb") << "pipe, by /proc/self/fd"
+                                                             << "wb" << false;
         QTest::newRow("another program's -wal, rb") << "-wal"
                                                     << "rb" << false;
         QTest::newRow("our database, rb") << "ours"
@@ -1297,11 +1307,13 @@ private slots:
             stream = std::fopen(QFile::encodeName(m_database).constData(), "rb");
             QVERIFY(m_conn.open(connectionString(m_database)).ok());
             first = "SQLi";
-        } else if (file == QLatin1String("ordinary")) {
+        } else if (file.startsWith(QLatin1String("ordinary"))) {
             QFile text(ordinary);
             QVERIFY(text.open(QIODevice::WriteOnly) && text.write("ordinary") == 8);
             text.close();
             stream = std::fopen(QFile::encodeName(ordinary).constData(), "rb");
+            if (file.contains(QLatin1String("removed name")))
+                QVERIFY(RemoveByAnotherProgram(ordinary));
         } else {
             int fds[2];
             QVERIFY(::pipe2(fds, O_CLOEXEC) == 0);
@@ -1309,6 +1321,24 @@ private slots:
             stream = ::fdopen(fds[1], "wb");
         }
         QVERIFY(stream);
+
+        if (file.endsWith(QLatin1String("by /proc/self/fd"))) {
+            const QByteArray self = QByteArray("/proc/self/fd/") + QByteArray::number(::fileno(stream));
+            errno = 0;
+            const int fd = ::open(self.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            const int error = errno;
+            if (fd >= 0) {
+                QVERIFY(::write(fd, "x", 1) == 1);
+                ::close(fd);
+            }
+            QCOMPARE(fd < 0, refused);
+            if (refused)
+                QCOMPARE(error, EACCES);
+            QCOMPARE(contents(wal), walBefore);
+            QCOMPARE(shell.run(QStringLiteral("COMMIT; INSERT INTO 账目 VALUES (3); SELECT COUNT(*) FROM 账目;")),
+                     QStringLiteral("3"));
+            return;
+        }
 
         errno = 0;
         const QByteArray m = modes.toLatin1();
