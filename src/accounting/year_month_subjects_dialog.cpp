@@ -155,6 +155,7 @@ void frm收款年月性质对应科目设置::Combo2_Click()
             grid.SetTextMatrix(row, col, cells[col]);
         widen.toRow(row, kWidenedColumns);
     }
+    FitRowNumbers(grid);
     if (row > 0)
         grid.SetRow(row);
     grid.SetRedraw(true);
@@ -250,6 +251,7 @@ void frm收款年月性质对应科目设置::Command2_Click()
             grid.SetTextMatrix(row, col, cells[col]);
         grid.SetRow(row);
         widenToRow(row);
+        FitRowNumbers(grid); // the added row's number may have a digit more
         return;
     }
 

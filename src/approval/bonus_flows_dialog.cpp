@@ -221,6 +221,7 @@ void frm奖金类审批流程设置::刷新审批流程()
     grid.SetMergeCells(FlexGrid::flexMergeFree);
     grid.SetMergeCol(kBonusFlowCode, true);
     grid.SetMergeCol(kBonusOrdinal, true);
+    FitRowNumbers(grid);
     grid.SetRedraw(true);
 }
 

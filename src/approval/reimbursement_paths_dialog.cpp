@@ -315,6 +315,7 @@ void frm报销审批路径设置::FillPathGrid()
             for (int col = kPathCode; col <= kRemark; ++col)
                 grid.SetCellBackColor(row, col, kBand);
     }
+    FitRowNumbers(grid);
     grid.SetColWidth(kPathId, 0);
     if (row > 0)
         grid.SetRow(row);
@@ -397,6 +398,7 @@ void frm报销审批路径设置::appendPathRow(int row, const QStringList& cell
     for (int col = 0; col < cells.size(); ++col)
         MSFlexGrid1->SetTextMatrix(row, col, cells.at(col));
     widenPathColumns(row);
+    FitRowNumbers(*MSFlexGrid1); // the added row's number may have a digit more
 }
 
 void frm报销审批路径设置::comSave_Click()

@@ -273,6 +273,7 @@ void frm签报流程设置::Combo1_Click()
         setFlowRow(i + 1, flows->at(i));
         widen.toRow(i + 1, kWidened);
     }
+    FitRowNumbers(grid);
     grid.SetColWidth(kSignFlowId, 0);
     grid.SetRedraw(true);
     if (flows->isEmpty())
@@ -353,6 +354,7 @@ void frm签报流程设置::Command6_Click()
         MSFlexGrid1->SetTextMatrix(row, kSignCategory, Combo2->Text());
         MSFlexGrid1->SetRow(row);
         widenRow(row);
+        FitRowNumbers(*MSFlexGrid1); // the added row's number may have a digit more
         Frame2->setEnabled(false);
         Combo2->setEnabled(false);
         Text1->setReadOnly(true);

@@ -309,6 +309,7 @@ void Frm预算计划体系设置::LoadSystemList(bool showAll)
             WriteListRow(row, systems->at(i));
             widen.toRow(row, shown);
         }
+        FitRowNumbers(*MSFlexGrid1);
         MSFlexGrid1->SetRedraw(true);
     }
     // The current system keeps its row; a system the list no longer shows is current no more.
@@ -553,6 +554,7 @@ void Frm预算计划体系设置::Command3_Click()
     grid.SetRows(row + 1);
     grid.SetRow(row);
     grid.SetTextMatrix(row, kSystemNumber, QString::number(row));
+    FitRowNumbers(grid); // the added row's number may have a digit more
     WriteListRow(row, system);
     WidenListColumns(row, kSystemCode, kSystemRemark);
     EmptyEditor();

@@ -149,4 +149,5 @@ void Frm预算计划体系设置::Command17_Click()
     for (int col = kCopyNumber; col <= kCopyStopDate; ++col)
         widened << col;
     WidenColumnsToRow(grid, row, *this, kCellMargin, widened);
+    FitRowNumbers(grid); // the copy's number may have a digit more
 }

@@ -356,6 +356,7 @@ void ChargeItemsForm::appendAddRow()
     ++AddRowIndex;
     Grid1->SetRows(AddRowIndex + 1);
     Grid1->SetTextMatrix(AddRowIndex, colNumber, QString::number(AddRowIndex));
+    FitRowNumbers(*Grid1); // the blank row's number has the most digits
 }
 
 void ChargeItemsForm::setCurrentRow(int row)

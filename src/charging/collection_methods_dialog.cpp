@@ -10,6 +10,7 @@
 #include "platform/vb/strings.h"
 #include "platform/widgets/events.h"
 #include "platform/widgets/flex_grid.h"
+#include "platform/widgets/grid_procedures.h"
 #include "platform/widgets/keyed_tree.h"
 #include "platform/widgets/lists.h"
 #include "platform/widgets/status_bar.h"
@@ -176,6 +177,7 @@ void frm收费方式设置::LoadMethods()
         if (method.id == m_loadedId)
             loadedRow = row;
     }
+    FitRowNumbers(grid);
     grid.SetRedraw(true);
     // The method in the fields stays marked; without it, the last row is current.
     if (row > 0)

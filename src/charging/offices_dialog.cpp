@@ -291,6 +291,7 @@ void frm管理处设置::BMSZCL()
             widen.toRow(row, widened);
         }
     }
+    FitRowNumbers(grid);
     grid.SetRedraw(true);
 }
 
@@ -452,6 +453,7 @@ void frm管理处设置::Command3D20_Click()
     grid.SetTextMatrix(row, colNumber, QString::number(row));
     fillRow(row, **saved);
     widenToRow(row);
+    FitRowNumbers(grid); // the added row's number may have a digit more
     ClearOfficeBoxes();
     selectRow(row);
 }

@@ -131,6 +131,7 @@ void frm合同类型设置::LoadContractTypes()
         grid.SetTextMatrix(row, kContractTypesIdCol, QString::number(type.id));
         widener.toRow(row, widened);
     }
+    FitRowNumbers(grid);
     grid.SetRedraw(true);
     if (grid.Rows() <= grid.FixedRows()) {
         Command2_Click();
@@ -288,6 +289,7 @@ void frm合同类型设置::Command1_Click()
         grid.SetTextMatrix(row, kContractTypesIdCol, QString::number(*added));
         Check6->SetValue(type.common ? CheckBox::vbChecked : CheckBox::vbUnchecked);
         widen(row, kSubjectCol);
+        FitRowNumbers(grid); // the added row's number may have a digit more
         Text1->setEnabled(false);
         Text2->setFocus();
         m_adding = false;

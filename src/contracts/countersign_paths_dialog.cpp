@@ -11,6 +11,7 @@
 #include "platform/widgets/events.h"
 #include "platform/widgets/flex_grid.h"
 #include "platform/widgets/grid_cell_editor.h"
+#include "platform/widgets/grid_procedures.h"
 #include "platform/widgets/lists.h"
 #include "shell/session.h"
 
@@ -220,6 +221,7 @@ void frm合同审批会签路径::刷新路径()
                 grid.SetCellPicture(row, col, dot);
         }
     }
+    FitRowNumbers(grid);
     appendNewRow();
     grid.SetRedraw(true);
     grid.SetRow(grid.Rows() - 1);
@@ -341,6 +343,7 @@ void frm合同审批会签路径::save()
     if (id == 0)
         return;
     grid.SetTextMatrix(row, 0, QString::number(row));
+    FitRowNumbers(grid);
     grid.SetTextMatrix(row, kCountersignPathsIdCol, QString::number(id));
     writeActiveWords(row, false);
     appendNewRow();

@@ -14,6 +14,7 @@
 #include "platform/widgets/events.h"
 #include "platform/widgets/flex_grid.h"
 #include "platform/widgets/grid_cell_editor.h"
+#include "platform/widgets/grid_procedures.h"
 #include "platform/widgets/keyed_tree.h"
 #include "platform/widgets/lists.h"
 #include "platform/widgets/status_bar.h"
@@ -201,6 +202,7 @@ void frm合同事务处理人设置::列表(bool withStopped)
             writeActiveWords(row);
         grid.SetTextMatrix(row, kHandlersIdCol, QString::number(h.id));
     }
+    FitRowNumbers(grid);
     grid.setVisible(true);
     appendNewRow();
 }

@@ -154,6 +154,7 @@ void frm合同类型对应标的模板设置::刷新合同类型()
             grid.SetTextMatrix(row, 3, type.category);
         }
     }
+    FitRowNumbers(grid);
     grid.SetRedraw(true);
     if (!types) {
         report(types.error());

@@ -10,6 +10,7 @@
 #include "platform/widgets/combos.h"
 #include "platform/widgets/events.h"
 #include "platform/widgets/flex_grid.h"
+#include "platform/widgets/grid_procedures.h"
 #include "platform/widgets/status_bar.h"
 #include "shell/session.h"
 
@@ -199,6 +200,7 @@ void FrmXZ文件类型及名称设置::fillTypes()
         MSFlexGrid1->SetTextMatrix(row, 2, type.name);
         MSFlexGrid1->SetTextMatrix(row, 3, QString::number(type.id));
     }
+    FitRowNumbers(*MSFlexGrid1);
     MSFlexGrid1->SetRedraw(true);
 }
 
@@ -319,6 +321,7 @@ void FrmXZ文件类型及名称设置::ShouDataToMsflexgrid2(const QString& type
         MSFlexGrid2->SetRowData(row, d.common ? 1 : 0);
         MSFlexGrid2->SetTextMatrix(row, MSFlexGrid2->Cols() - 1, QString::number(d.id));
     }
+    FitRowNumbers(*MSFlexGrid2);
     setDocumentMode(documents->isEmpty() ? DocumentMode::Adding : DocumentMode::None);
     MSFlexGrid2->SetRedraw(true);
 }
@@ -388,6 +391,7 @@ void FrmXZ文件类型及名称设置::Command2_Click()
         }
         id = *added;
         row = AppendNumberedRow(*MSFlexGrid1);
+        FitRowNumbers(*MSFlexGrid1);
     } else {
         row = CurrentDataRow(*MSFlexGrid1);
         const std::optional<qint64> current = RowId(*MSFlexGrid1, row);
@@ -501,8 +505,10 @@ void FrmXZ文件类型及名称设置::Command5_Click()
         return;
     }
     const int row = adding ? AppendNumberedRow(*MSFlexGrid2) : CurrentDataRow(*MSFlexGrid2);
-    if (adding)
+    if (adding) {
+        FitRowNumbers(*MSFlexGrid2);
         MSFlexGrid2->SetTextMatrix(row, kDocumentTypesNumberCol, save.number);
+    }
     MSFlexGrid2->SetTextMatrix(row, kDocumentTypesNameCol, save.name);
     MSFlexGrid2->SetTextMatrix(row, kMarkerCol, save.announcement ? kAnnouncement : save.notice ? kNotice : QString());
     MSFlexGrid2->SetTextMatrix(row, kKindCol, save.flowKind);

@@ -13,6 +13,7 @@
 #include "platform/vb/twips.h"
 #include "platform/widgets/events.h"
 #include "platform/widgets/flex_grid.h"
+#include "platform/widgets/grid_procedures.h"
 #include "platform/widgets/keyed_tree.h"
 #include "platform/widgets/lists.h"
 #include "platform/widgets/status_bar.h"
@@ -309,6 +310,7 @@ void frm印章设置::印章列表()
         if (!seal.inUse())
             paintRow(row, true);
     }
+    FitRowNumbers(*MSFlexGrid1);
     MSFlexGrid1->SetRedraw(true);
     if (seals->isEmpty())
         新增状态();
@@ -589,6 +591,7 @@ void frm印章设置::addSeal()
         width = (*stored)->seal.width;
     }
     const int row = AppendNumberedRow(*MSFlexGrid1);
+    FitRowNumbers(*MSFlexGrid1);
     MSFlexGrid1->SetTextMatrix(row, kSealRegisterNameCol, name);
     MSFlexGrid1->SetTextMatrix(row, kHeightCol, height);
     MSFlexGrid1->SetTextMatrix(row, kWidthCol, width);

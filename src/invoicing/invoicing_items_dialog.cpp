@@ -10,6 +10,7 @@
 #include "platform/widgets/events.h"
 #include "platform/widgets/flex_grid.h"
 #include "platform/widgets/grid_cell_editor.h"
+#include "platform/widgets/grid_procedures.h"
 #include "platform/widgets/keyed_tree.h"
 #include "platform/widgets/lists.h"
 #include "platform/widgets/status_bar.h"
@@ -184,6 +185,7 @@ void frm开票项目设置::Form_Load()
         grid.SetTextMatrix(row, colSubject, item.subject);
         m_defaultSubjects.append(item.subject);
     }
+    FitRowNumbers(grid);
 }
 
 void frm开票项目设置::科目列表()

@@ -66,16 +66,6 @@ void fitColumns(FlexGrid& grid)
     }
 }
 
-// 序 grows to the widest number of the list, as the grid draws it (three pixels each side of the
-// text and one for the line after the cell): the blank after the caption leaves room for short
-// numbers only.
-void fitNumbers(FlexGrid& grid)
-{
-    ColumnWidener widen(grid, grid, vb::PixelsToTwipsX(2 * 3 + 1));
-    for (int row = 1; row < grid.Rows(); ++row)
-        widen.toRow(row, {0});
-}
-
 // Highlights the whole current row.
 void highlightRow(FlexGrid& grid, int row)
 {
@@ -224,7 +214,7 @@ bool frm授权处理项目设置::LoadDepartmentEmployees(const QString& deptCod
         MSFlexGrid1->SetTextMatrix(row, 2, employee.name);
         MSFlexGrid1->SetTextMatrix(row, 3, employee.positionName);
     }
-    fitNumbers(*MSFlexGrid1);
+    FitRowNumbers(*MSFlexGrid1);
     fitColumns(*MSFlexGrid1);
     MSFlexGrid1->SetRedraw(true);
     if (MSFlexGrid1->Rows() > 1)
@@ -335,7 +325,7 @@ void frm授权处理项目设置::Command7_Click()
         MSFlexGrid2->SetTextMatrix(row, 3, employee.deptName);
         MSFlexGrid2->SetTextMatrix(row, 4, employee.deptCode);
     }
-    fitNumbers(*MSFlexGrid2);
+    FitRowNumbers(*MSFlexGrid2);
     MSFlexGrid2->SetRedraw(true);
     if (found->isEmpty()) {
         tell(QStringLiteral("无此员工姓名或工号!"));

@@ -9,6 +9,7 @@
 #include "platform/widgets/combos.h"
 #include "platform/widgets/events.h"
 #include "platform/widgets/flex_grid.h"
+#include "platform/widgets/grid_procedures.h"
 #include "platform/widgets/keyed_tree.h"
 #include "platform/widgets/lists.h"
 #include "shell/error_box.h"
@@ -151,6 +152,7 @@ void frm专项权限设置::Combo1_Click()
         MSFlexGrid1->SetTextMatrix(row, colPositionCode, grant.positionCode);
         MSFlexGrid1->SetTextMatrix(row, colId, QString::number(grant.id));
     }
+    FitRowNumbers(*MSFlexGrid1);
     MSFlexGrid1->SetRedraw(true);
     Command2->setEnabled(true);
 }

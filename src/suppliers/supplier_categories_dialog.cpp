@@ -5,6 +5,7 @@
 #include "platform/ui/seams.h"
 #include "platform/widgets/events.h"
 #include "platform/widgets/flex_grid.h"
+#include "platform/widgets/grid_procedures.h"
 #include "platform/widgets/lists.h"
 #include "shell/program_info.h"
 #include "suppliers/supplier_data.h"
@@ -102,6 +103,7 @@ void frmKC供应商类别设置::loadCategories()
             for (int col = 0; col < cells.size(); ++col)
                 grid.SetTextMatrix(row, col, cells[col]);
         }
+        FitRowNumbers(grid);
         if (categories->isEmpty()) {
             appendNewRow();
             grid.SetRow(1);
@@ -120,6 +122,7 @@ void frmKC供应商类别设置::appendNewRow()
     const int row = grid.Rows();
     grid.SetRows(row + 1);
     grid.SetTextMatrix(row, 0, QString::number(row));
+    FitRowNumbers(grid); // the new row's number may have a digit more
     grid.SetTextMatrix(row, kGoods, kClear);
     grid.SetTextMatrix(row, kServices, kClear);
 }

@@ -314,6 +314,7 @@ db::Status frm供应商设置::fillSupplierGrid(bool ended)
         mCategoryOf.insert(s.id, s.category);
         widen.toRow(row, {1, 2, 3, 4, 5, 6});
     }
+    FitRowNumbers(grid);
     grid.SetRedraw(true);
     if (row == 0)
         return {};
@@ -488,6 +489,7 @@ void frm供应商设置::Command3_Click()
         grid.SetRows(row + 1);
         grid.SetRow(row);
         grid.SetTextMatrix(row, 0, QString::number(row));
+        FitRowNumbers(grid); // the added row's number may have a digit more
         grid.SetTextMatrix(row, kSupplierRegisterCode, code);
         grid.SetTextMatrix(row, kSupplierRegisterId, QString::number(*id));
         mCategoryOf.insert(*id, values.category.toString());
@@ -651,6 +653,7 @@ void frm供应商设置::fillServiceGrid(const QList<SupplierService>& services)
             grid.SetTextMatrix(row, col, cells[col]);
         widen.toRow(row, {1, 2, 3, 4, 5, 6});
     }
+    FitRowNumbers(grid);
     if (row > 0)
         grid.SetRow(row);
 }
@@ -721,6 +724,7 @@ void frm供应商设置::Command9_Click()
         grid.SetRows(row + 1);
         grid.SetRow(row);
         grid.SetTextMatrix(row, 0, QString::number(row));
+        FitRowNumbers(grid); // the added row's number may have a digit more
         grid.SetTextMatrix(row, kSupplierRegisterCode, Text22->Text());
         grid.SetTextMatrix(row, kSupplierRegisterName, Text23->Text());
         grid.SetTextMatrix(row, kSupplierRegisterId, QString::number(*id));

@@ -5,6 +5,7 @@
 
 #include "captions.h"
 #include "dialog_kit.h"
+#include "grid_clicks.h"
 #include "organisation_tables.h"
 #include "scripted_ui.h"
 #include "test_database.h"
@@ -18,13 +19,10 @@
 #include "shell/session.h"
 #include "shell/shared_connection.h"
 
-#include <QFontMetrics>
 #include <QFrame>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
-
-#include <algorithm>
 
 namespace {
 
@@ -64,28 +62,18 @@ bool writeFixture(TestDatabase& db)
         && db.insert("授权小区", {"工号", "管理处代号", "CzyDH"}, {"0001", "04", "老"});
 }
 
-// 125 employees named 刘洋 and then 124 named 王娜, numbers 1001 to 1249, each in a position of 物业部
-// of his own: long lists for the quick find and for the department.
-bool writeNamesakes(TestDatabase& db)
+// `liu` employees named 刘洋 and then `wang` named 王娜, numbers from 1001 on (1001 to 1249 by
+// default), each in a position of 物业部 of his own: long lists for the quick find and for the
+// department, which lists 张三 and 李四 besides.
+bool writeNamesakes(TestDatabase& db, int liu = 125, int wang = 124)
 {
-    const QString numbers = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 249) ");
+    const QString numbers = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) ");
     return db.exec("INSERT INTO 员工档案 (工号, 姓名, 岗位编号) " + numbers
-                       + "SELECT 1000 + i, CASE WHEN i <= 125 THEN ? ELSE ? END, 'Q' || i FROM n",
-                   {"刘洋", "王娜"})
+                       + "SELECT 1000 + i, CASE WHEN i <= ? THEN ? ELSE ? END, 'Q' || i FROM n",
+                   {liu + wang, liu, "刘洋", "王娜"})
         && db.exec("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号) " + numbers
                        + "SELECT 'Q' || i, ?, '20', 1000 + i FROM n",
-                   {"保安"});
-}
-
-// The width a column needs to show the widest of its data texts whole: the text in the grid's
-// font, the blank the grid leaves each side of it and the line after the cell.
-int neededWidth(const FlexGrid& grid, int col)
-{
-    const QFontMetrics metrics(grid.font());
-    int widest = 0;
-    for (int row = grid.FixedRows(); row < grid.Rows(); ++row)
-        widest = std::max(widest, metrics.horizontalAdvance(grid.TextMatrix(row, col)));
-    return widest + 2 * 3 + 1;
+                   {liu + wang, "保安"});
 }
 
 void tick(ListBox& list, const QString& line)
@@ -372,18 +360,26 @@ private slots:
     }
 
     // 序 shows the numbers of a long list whole, in the quick find's list and in the
-    // department's.
+    // department's; with exactly 100 rows the last row alone has three digits.
     void numbersOfALongListShowWhole_data()
     {
         QTest::addColumn<bool>("department");
-        QTest::newRow("quick find") << false;
-        QTest::newRow("department") << true;
+        QTest::addColumn<int>("liu");
+        QTest::addColumn<int>("wang");
+        QTest::addColumn<int>("listed");
+        QTest::newRow("quick find") << false << 125 << 124 << 125;
+        QTest::newRow("quick find, 100 rows") << false << 100 << 0 << 100;
+        QTest::newRow("department") << true << 125 << 124 << 251;
+        QTest::newRow("department, 100 rows") << true << 98 << 0 << 100;
     }
     void numbersOfALongListShowWhole()
     {
         QFETCH(bool, department);
+        QFETCH(int, liu);
+        QFETCH(int, wang);
+        QFETCH(int, listed);
         TestDatabase db(tables());
-        QVERIFY(db.ok() && writeFixture(db) && writeNamesakes(db));
+        QVERIFY(db.ok() && writeFixture(db) && writeNamesakes(db, liu, wang));
         ScriptedUi ui;
         OpenDialog<F> f;
         FlexGrid* grid = f->MSFlexGrid2;
@@ -396,10 +392,10 @@ private slots:
             f->Command7->click();
         }
         QVERIFY(grid->isVisible());
-        QVERIFY(grid->Rows() > 100);
-        QCOMPARE(grid->TextMatrix(grid->Rows() - 1, 0), QString::number(grid->Rows() - 1));
-        QVERIFY2(grid->columnWidth(0) >= neededWidth(*grid, 0),
-                 qPrintable(QStringLiteral("%1 < %2").arg(grid->columnWidth(0)).arg(neededWidth(*grid, 0))));
+        QCOMPARE(grid->Rows() - 1, listed);
+        QCOMPARE(grid->TextMatrix(grid->Rows() - 1, 0), QString::number(listed));
+
+        QCOMPARE(CutInColumn(*grid, 0), QString());
         // Every column stays in sight beside the wider 序.
         grid->TopRow(); // lays the grid out
         QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);

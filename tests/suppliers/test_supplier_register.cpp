@@ -1,6 +1,7 @@
 // The supplier register's first tab: the active and ended lists by end date, adding (dates,
 // taken codes, blanks around a code, a second 确定 that updates), editing and ending, the
-// category kept by code through the categories' window, and a failing listing reported.
+// category kept by code through the categories' window, and a failing listing reported; and
+// the row numbers of long lists, of suppliers and of services, shown whole.
 
 #include "dialog_kit.h"
 #include "grid_clicks.h"
@@ -255,6 +256,57 @@ private slots:
         f->Command3->click();
         QCOMPARE(Codes(*f->MSFlexGrid1), QStringList{"S1"});
         QCOMPARE(f->MSFlexGrid1->TextMatrix(1, 0), QStringLiteral("1"));
+    }
+
+    // 序 shows its widest number whole in both lists: exactly 100 and 1,000 rows, where the last
+    // row alone has a digit more, and a 100th row added.
+    void numbersOfALongListShowWhole_data()
+    {
+        QTest::addColumn<bool>("services");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<bool>("adding");
+        QTest::newRow("suppliers, 100") << false << 100 << false;
+        QTest::newRow("suppliers, 1000") << false << 1000 << false;
+        QTest::newRow("suppliers, the 100th added") << false << 99 << true;
+        QTest::newRow("services, 100") << true << 100 << false;
+        QTest::newRow("services, the 100th added") << true << 99 << true;
+    }
+    void numbersOfALongListShowWhole()
+    {
+        QFETCH(bool, services);
+        QFETCH(int, stored);
+        QFETCH(bool, adding);
+        TestDatabase db(SupplierTestTables());
+        QVERIFY(db.ok() && WriteCategories(db));
+        const QString numbers = QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) ");
+        if (services) {
+            QVERIFY(db.insert("供方信息", {"供应商编号", "供应商名称", "开始日期"}, {"S001", "甲建材", "2020-01-01"}));
+            QVERIFY(db.exec("INSERT INTO 供方服务内容信息 (供应商编号, 服务内容, 开始日期) " + numbers
+                                + "SELECT 'S001', ? || i, '2020-01-01' FROM n",
+                            {stored, "运输"}));
+        } else {
+            QVERIFY(db.exec("INSERT INTO 供方信息 (供应商编号, 供应商名称, 类别, 开始日期) " + numbers
+                                + "SELECT 'P' || i, ? || i, '01', '2020-01-01' FROM n",
+                            {stored, "供应商"}));
+        }
+        ScriptedUi ui;
+        OpenDialog<F> f;
+        FlexGrid& grid = services ? *f->MSFlexGrid2 : *f->MSFlexGrid1;
+        if (adding && services) {
+            f->Command10->click();
+            f->Text24->SetText(QStringLiteral("保洁"));
+            f->Text25->SetText(QStringLiteral("2024-01-01"));
+            f->Command9->click();
+        } else if (adding) {
+            f->Command1->click();
+            Fill(*f, "N 7", "新公司", "2024-01-01");
+            f->Command3->click();
+        }
+        const int listed = stored + (adding ? 1 : 0);
+        QCOMPARE(grid.Rows() - grid.FixedRows(), listed);
+        QCOMPARE(grid.TextMatrix(listed, 0), QString::number(listed));
+        QCOMPARE(CutInColumn(grid, 0), QString());
     }
 
     void keepsTheCategoryThroughTheCategoriesWindow()

@@ -1,9 +1,12 @@
 #pragma once
-// Where a user clicks on a grid: a cell, scrolled into view first. Header-only, so that only
-// tests that use a grid link the widgets.
+// Where a user clicks on a grid: a cell, scrolled into view first; and what the grid shows of its
+// texts. Header-only, so that only tests that use a grid link the widgets.
 
+#include "platform/vb/twips.h"
 #include "platform/widgets/flex_grid.h"
 
+#include <QFontMetrics>
+#include <QString>
 #include <QStringList>
 #include <QTest>
 
@@ -34,4 +37,26 @@ inline bool ShowsWhole(const FlexGrid& grid, int row, int col)
 {
     constexpr int kMargins = 2 * 3;
     return grid.fontMetrics().horizontalAdvance(grid.TextMatrix(row, col)) + kMargins <= grid.columnWidth(col);
+}
+
+// The widest data text of the column when the column cuts it, with the width it needs and the
+// width it has; empty when every data text shows whole. A text needs its width in the grid's
+// font, the blank the grid leaves each side of it and the line after the cell. The column's
+// width is the one the grid keeps (a fixed column is drawn beside the body, not in it).
+inline QString CutInColumn(const FlexGrid& grid, int col)
+{
+    const QFontMetrics metrics(grid.font());
+    QString widest;
+    int needed = 0;
+    for (int row = grid.FixedRows(); row < grid.Rows(); ++row) {
+        const int width = metrics.horizontalAdvance(grid.TextMatrix(row, col)) + 2 * 3 + 1;
+        if (width > needed) {
+            needed = width;
+            widest = grid.TextMatrix(row, col);
+        }
+    }
+    const int has = vb::TwipsToPixelsX(grid.ColWidth(col));
+    if (needed <= has)
+        return QString();
+    return QStringLiteral("\"%1\" needs %2 px, column %3 has %4 px").arg(widest).arg(needed).arg(col).arg(has);
 }

@@ -318,3 +318,12 @@ void ColumnWidener::apply()
         column = WidestText();
     }
 }
+
+void FitRowNumbers(FlexGrid& grid)
+{
+    // The margin each side of a cell's text and the line after the cell (FlexGrid::paintCell).
+    constexpr int kAroundPixels = 2 * 3 + 1;
+    ColumnWidener widen(grid, grid, vb::PixelsToTwipsX(kAroundPixels));
+    for (int row = grid.FixedRows(); row < grid.Rows(); ++row)
+        widen.toRow(row, {0});
+}

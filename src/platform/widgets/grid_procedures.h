@@ -113,3 +113,10 @@ private:
     double m_extraTwips;
     std::vector<WidestText> m_columns; // by column
 };
+
+// Widens column 0, a list's row numbers (序), to the widest text of its data rows as the grid
+// draws it, never narrowing: the text in the grid's own font, the blank the grid leaves each
+// side of it and the line after the cell, 7 pixels in all (the 90 twips other columns are
+// widened by fall a pixel short at 96 dpi). The blank after 序 in a format string leaves room
+// for short numbers only. Dialogs call it once a list is filled, and again after adding a row.
+void FitRowNumbers(FlexGrid& grid);

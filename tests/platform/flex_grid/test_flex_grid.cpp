@@ -2,6 +2,8 @@
 #include "platform/widgets/flex_grid.h"
 #include "platform/widgets/grid_procedures.h"
 
+#include "grid_clicks.h"
+
 #include <QAccessible>
 #include <QHeaderView>
 #include <QImage>
@@ -147,6 +149,8 @@ private slots:
     void autoFitGridColumns();
     void resetGridLeavesCaptionsAndOneEmptyRow();
     void widenColumnsToRowOnlyGrows();
+    void fitRowNumbersShowsTheWidestWhole_data();
+    void fitRowNumbersShowsTheWidestWhole();
     void fittedWidthsEqualMeasuringEveryText_data();
     void fittedWidthsEqualMeasuringEveryText();
     void gridFilledBeforeItsPageShowsIsPaintedOnce();
@@ -1093,4 +1097,42 @@ void TestFlexGrid::sizesChangedWhileHiddenShowWhenShown()
     Settle();
     QVERIFY(range(*onScreen.grid) > 0);
     QCOMPARE(range(*hidden.grid), range(*onScreen.grid));
+}
+
+// Row numbers widen their column, fixed or not, to the widest number as the grid draws it, and
+// no further; a column that already shows them whole keeps its width.
+void TestFlexGrid::fitRowNumbersShowsTheWidestWhole_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("fixedCols");
+    QTest::addColumn<int>("widthTwips"); // negative: the format string's
+    QTest::newRow("9 rows") << 9 << 1 << -1;
+    QTest::newRow("exactly 100 rows") << 100 << 1 << -1; // the last row alone has three digits
+    QTest::newRow("exactly 1000 rows, not fixed") << 1000 << 0 << -1;
+    QTest::newRow("a wide column") << 1000 << 1 << 3000;
+}
+
+void TestFlexGrid::fitRowNumbersShowsTheWidestWhole()
+{
+    QFETCH(int, rows);
+    QFETCH(int, fixedCols);
+    QFETCH(int, widthTwips);
+    FlexGrid grid;
+    grid.SetFormatString(u"序 |<名称                    "_s);
+    grid.SetFixedCols(fixedCols);
+    if (widthTwips >= 0)
+        grid.SetColWidth(0, widthTwips);
+    const int before = grid.ColWidth(0);
+    grid.SetRows(rows + 1);
+    int widest = 0;
+    for (int r = 1; r <= rows; ++r) {
+        grid.SetTextMatrix(r, 0, QString::number(r));
+        widest = std::max(widest, QFontMetrics(grid.font()).horizontalAdvance(QString::number(r)));
+    }
+    FitRowNumbers(grid);
+    QCOMPARE(CutInColumn(grid, 0), QString());
+    if (vb::TwipsToPixelsX(before) >= widest + 7)
+        QCOMPARE(grid.ColWidth(0), before);
+    else
+        QVERIFY2(vb::TwipsToPixelsX(grid.ColWidth(0)) <= widest + 7 + 1, qPrintable(QString::number(grid.ColWidth(0))));
 }
