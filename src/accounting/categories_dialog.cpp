@@ -10,6 +10,7 @@
 #include "platform/widgets/events.h"
 #include "platform/widgets/flex_grid.h"
 #include "platform/widgets/grid_cell_editor.h"
+#include "platform/widgets/grid_procedures.h"
 #include "platform/widgets/lists.h"
 #include "platform/widgets/status_bar.h"
 #include "shell/error_box.h"
@@ -187,6 +188,7 @@ void frm会计科目类别设置::科目类别列表()
     }
     const int blank = m_categories->AppendRow();
     m_categories->WriteActionWord(blank, colSave, kSave, QColor());
+    FitRowNumbers(grid);
     grid.SetRedraw(true);
     grid.SetRow(blank);
     grid.SetCol(colName);
@@ -297,6 +299,7 @@ bool frm会计科目类别设置::对应科目列表(const QString& category)
         grid.SetRowData(row, subject.id);
     }
     const int blank = m_subjects->AppendRow();
+    FitRowNumbers(grid);
     grid.SetRedraw(true);
     grid.SetRow(blank);
     grid.SetCol(subName);

@@ -295,6 +295,37 @@ private slots:
         QCOMPARE(f->MSFlexGrid1->RowData(3), qint64(0));
     }
 
+    // 序 widens to its widest number, the numbered blank row's included, in the categories and
+    // in the subjects panel: the caption's blanks leave room for two digits only.
+    void numbersOfALongListShowWhole_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("99 and the blank row's 100") << 99;
+        QTest::newRow("999 and the blank row's 1000") << 999;
+    }
+    void numbersOfALongListShowWhole()
+    {
+        QFETCH(int, count);
+        TestDatabase db(AccountingTestTables());
+        QVERIFY(db.ok() && writeFixture(db));
+        const QStringList category{"类别", "终止", "税额科目"};
+        const QStringList link{"类别", "科目代号", "科目名称"};
+        // 办公 and 会议 are shown already; the rest make up the count, 办公's subjects too.
+        for (int i = 3; i <= count; ++i)
+            QVERIFY(db.insert("科目类别", category, {QStringLiteral("类别%1").arg(i), 0, QVariant()}));
+        for (int i = 3; i <= count; ++i)
+            QVERIFY(db.insert("科目类别对应科目", link, {"办公", QStringLiteral("9%1").arg(i), QStringLiteral("科目%1").arg(i)}));
+        ScriptedUi ui;
+        OpenDialog<F> f;
+        QCOMPARE(f->MSFlexGrid1->Rows(), count + 2);
+        QCOMPARE(f->MSFlexGrid1->TextMatrix(count + 1, 0), QString::number(count + 1));
+        QCOMPARE(CutInColumn(*f->MSFlexGrid1, 0), QString());
+        ClickCell(*f->MSFlexGrid1, 1, 3);
+        QVERIFY(f->Picture1->isVisible());
+        QCOMPARE(f->MSFlexGrid2->Rows(), count + 2);
+        QCOMPARE(CutInColumn(*f->MSFlexGrid2, 0), QString());
+    }
+
     void thePanelAddsAndDeletesSubjects()
     {
         TestDatabase db(AccountingTestTables());
