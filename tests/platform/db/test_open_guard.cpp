@@ -278,6 +278,39 @@ bool makeAnotherProgramsDatabase(const QString& path)
         .endsWith(u'1');
 }
 
+// What a file holds, or "(unreadable)".
+QByteArray fileContents(const QString& path)
+{
+    QFile read(path);
+    return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray("(unreadable)");
+}
+
+// Another program's database, in a folder of its own, that SQLite's shell holds open: its "-wal"
+// holds a row of the shell's, in a transaction still open, which is in no other file yet.
+// `walBefore` is the "-wal" as it was then; `finish()` says whether the shell still commits and
+// counts its rows, as it would had nothing of ours reached its files.
+struct AnotherProgramsWal {
+    QString database;
+    QString wal;
+    QByteArray walBefore;
+    LiveShell shell;
+
+    bool start(const QString& folder)
+    {
+        database = folder + QStringLiteral("/账务.db");
+        wal = database + QStringLiteral("-wal");
+        if (!QDir().mkpath(folder) || !makeAnotherProgramsDatabase(database) || !shell.start(database)
+            || shell.run(QStringLiteral("INSERT INTO 账目 VALUES (2); BEGIN; SELECT COUNT(*) FROM 账目;")) != u"2")
+            return false;
+        walBefore = fileContents(wal);
+        return walBefore.size() >= 32;
+    }
+    bool finish()
+    {
+        return shell.run(QStringLiteral("COMMIT; INSERT INTO 账目 VALUES (3); SELECT COUNT(*) FROM 账目;")) == u"3";
+    }
+};
+
 // A child process of the test, which reports through one pipe and runs until it has done its
 // work or, if it waits for it, until the test releases it; reaped however the test ends. The
 // child keeps the test's descriptors; its exit closes them without touching this process's
@@ -1257,22 +1290,11 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, modes);
         QFETCH(bool, refused);
-        const QString elsewhere = m_dir.filePath(QStringLiteral("another program %1").arg(m_number));
-        QVERIFY(QDir().mkpath(elsewhere));
-        const QString foreign = elsewhere + QStringLiteral("/账务.db");
-        QVERIFY(makeAnotherProgramsDatabase(foreign));
-        // Its "-wal" holds a row of the shell's, which is in no other file yet.
-        LiveShell shell;
-        QVERIFY(shell.start(foreign));
-        QCOMPARE(shell.run(QStringLiteral("INSERT INTO 账目 VALUES (2); BEGIN; SELECT COUNT(*) FROM 账目;")),
-                 QStringLiteral("2"));
-        const QString wal = foreign + QStringLiteral("-wal");
-        const auto contents = [](const QString& path) {
-            QFile read(path);
-            return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray("(unreadable)");
-        };
-        const QByteArray walBefore = contents(wal);
-        QVERIFY(walBefore.size() >= 32);
+        AnotherProgramsWal another;
+        QVERIFY(another.start(m_dir.filePath(QStringLiteral("another program %1").arg(m_number))));
+        const QString& foreign = another.database;
+        const QString& wal = another.wal;
+        const QByteArray& walBefore = another.walBefore;
 
         // The stream, closed at the end; ours only once our connection has closed the database,
         // as closing it would drop the connection's locks.
@@ -1334,9 +1356,8 @@ private slots:
             QCOMPARE(fd < 0, refused);
             if (refused)
                 QCOMPARE(error, EACCES);
-            QCOMPARE(contents(wal), walBefore);
-            QCOMPARE(shell.run(QStringLiteral("COMMIT; INSERT INTO 账目 VALUES (3); SELECT COUNT(*) FROM 账目;")),
-                     QStringLiteral("3"));
+            QCOMPARE(fileContents(wal), walBefore);
+            QVERIFY(another.finish());
             return;
         }
 
@@ -1357,9 +1378,8 @@ private slots:
             QCOMPARE(QFileInfo(ordinary).size(), qint64(0));
         }
 
-        QCOMPARE(contents(wal), walBefore);
-        QCOMPARE(shell.run(QStringLiteral("COMMIT; INSERT INTO 账目 VALUES (3); SELECT COUNT(*) FROM 账目;")),
-                 QStringLiteral("3"));
+        QCOMPARE(fileContents(wal), walBefore);
+        QVERIFY(another.finish());
         QCOMPARE(InSqliteShell(foreign, QStringLiteral("SELECT COUNT(*) FROM 账目")), QStringLiteral("3"));
         if (file == QLatin1String("ours")) {
             QVERIFY(m_conn.exec(QStringLiteral("INSERT INTO t VALUES (2)")).ok());
@@ -1656,22 +1676,10 @@ private slots:
         QFETCH(QString, end);
         QFETCH(int, links);
         QFETCH(bool, refused);
-        const QString elsewhere = m_dir.filePath(QStringLiteral("another program %1").arg(m_number));
-        QVERIFY(QDir().mkpath(elsewhere));
-        const QString foreign = elsewhere + QStringLiteral("/账务.db");
-        QVERIFY(makeAnotherProgramsDatabase(foreign));
-        LiveShell shell;
-        QVERIFY(shell.start(foreign));
-        // Its "-wal" holds a row of the shell's, which is in no other file yet.
-        QCOMPARE(shell.run(QStringLiteral("INSERT INTO 账目 VALUES (2); BEGIN; SELECT COUNT(*) FROM 账目;")),
-                 QStringLiteral("2"));
-        const QString wal = foreign + QStringLiteral("-wal");
-        const auto contents = [](const QString& path) {
-            QFile read(path);
-            return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray("(unreadable)");
-        };
-        const QByteArray walBefore = contents(wal);
-        QVERIFY(walBefore.size() >= 32);
+        AnotherProgramsWal another;
+        QVERIFY(another.start(m_dir.filePath(QStringLiteral("another program %1").arg(m_number))));
+        const QString& wal = another.wal;
+        const QByteArray& walBefore = another.walBefore;
         const QString journal = m_database + QStringLiteral("-journal");
         const QString fresh = m_dir.filePath(QStringLiteral("fresh %1").arg(m_number));
         const QString target = end == QLatin1String("another program's -wal") ? wal
@@ -1724,15 +1732,14 @@ private slots:
         QCOMPARE(out.result, refused ? -1 : 0);
         if (refused)
             QVERIFY2(out.error == EACCES || (links > 40 && out.error == ELOOP), strerror(out.error));
-        QCOMPARE(contents(wal), walBefore);
+        QCOMPARE(fileContents(wal), walBefore);
         QVERIFY(!seen(journal).exists);
         QCOMPARE(seen(fresh).exists, !refused && end == QLatin1String("a new file"));
         const QString refusal = DatabaseFileRefusal(path);
         QCOMPARE(refusal.isEmpty(), !refused);
         if (links > 40 || links == 0)
             QVERIFY2(refusal.contains(QStringLiteral("无法确定")), qPrintable(refusal));
-        QCOMPARE(shell.run(QStringLiteral("COMMIT; INSERT INTO 账目 VALUES (3); SELECT COUNT(*) FROM 账目;")),
-                 QStringLiteral("3"));
+        QVERIFY(another.finish());
     }
 
     // A link whose text this process cannot read (another user's process's folder, for the user
