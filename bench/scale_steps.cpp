@@ -197,6 +197,24 @@ StepFigures ScaleBench::measure(const BenchStep& step, int runs)
     return figures;
 }
 
+void ScaleBench::walk(const std::function<bool(const QString& step)>& look)
+{
+    if (!ok())
+        return;
+    ProgramEndInterceptor keepRunning;
+    for (const BenchStep& step : m_steps) {
+        step.before();
+        settle();
+        step.act();
+        settle();
+        const bool goOn = look(step.name);
+        step.after();
+        settle();
+        if (!goOn)
+            return;
+    }
+}
+
 QList<StepFigures> ScaleBench::run(int runs, const QString& only)
 {
     QList<StepFigures> all;

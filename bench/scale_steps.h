@@ -64,6 +64,9 @@ public:
     QList<StepFigures> run(int runs, const QString& only = QString());
     // The names of the steps, in that order.
     QStringList stepNames() const;
+    // Every step once, untimed, in that order: `look` is called after its act, while what it
+    // opened is still shown, with the step's name; a `look` that returns false ends the walk.
+    void walk(const std::function<bool(const QString& step)>& look);
 
 private:
     // Every subsystem's steps (bench/steps/), in the order of the list of subsystems.

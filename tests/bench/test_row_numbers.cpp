@@ -12,7 +12,6 @@
 #include "contracts/subject_templates_dialog.h"
 #include "platform/forms/form.h"
 #include "platform/widgets/flex_grid.h"
-#include "shell/main_window.h"
 #include "shell/program_end.h"
 #include "suppliers/supplier_categories_dialog.h"
 
@@ -88,27 +87,13 @@ private slots:
 
     void numbersShowWholeAfterEveryStep()
     {
-        // The benchmark's steps, driven one by one so that the lists are looked at before each
-        // step unloads its dialog.
-        QList<BenchStep> steps;
-        const LargeOrganisationSample sample = LargeOrganisationSampleCodes();
-        BenchSteps bench{steps, MDIForm1::Instance(), sample, QStringLiteral("$") + sample.departmentCode};
-#define SHUHENG_DEFINE_STEPS(Name) Define##Name##Steps(bench);
-        SHUHENG_SUBSYSTEMS(SHUHENG_DEFINE_STEPS)
-#undef SHUHENG_DEFINE_STEPS
-        QVERIFY(!steps.isEmpty());
-        ProgramEndInterceptor keepRunning;
-        for (const BenchStep& step : steps) {
-            step.before();
-            settle();
-            step.act();
-            settle();
-            checkLists(step.name);
-            step.after();
-            settle();
-            if (QTest::currentTestFailed())
-                return;
-        }
+        // Looked at before each step unloads its dialog.
+        m_bench->walk([this](const QString& step) {
+            checkLists(step);
+            return !QTest::currentTestFailed();
+        });
+        if (QTest::currentTestFailed())
+            return;
         // The organisation is large enough to matter: lists of thousands of rows and more.
         QVERIFY2(m_longest.value(QStringLiteral("frm供应商设置.MSFlexGrid1")) >= 10000,
                  qPrintable(QString::number(m_longest.value(QStringLiteral("frm供应商设置.MSFlexGrid1")))));
