@@ -20,9 +20,9 @@ QString SealPictureFile(const QString& folder, const QString& number);
 // Writes the picture to the seal's cache file (SaveFieldToFile, which reports a failed write):
 // the file, or empty when there is no folder, the bytes are no stored file (none, or fewer
 // than 8) or the write failed. A cache file that holds these bytes already is left as it is
-// (vb::WriteWorkingCopy): its size tells most changed pictures at once, and only a file of the
-// same size is read. One that another program has open as a database (its "-wal", "-shm" or
-// "-journal" beside it) is left to it, whatever it holds, and the box says so.
+// (vb::WriteWorkingCopy, which reads no file larger than the picture). One that another program
+// has open as a database (its "-wal", "-shm" or "-journal" beside it) is left to it, whatever it
+// holds, and the box says so.
 QString WriteSealPictureFile(const QString& folder, const QString& number, const QByteArray& picture);
 
 // Writes the cache file and loads the picture from it; a null pixmap when there is no file or
