@@ -418,6 +418,25 @@ private slots:
         QCOMPARE(folderContents(dir.path()), before);
     }
 
+    // What makes this process's writes fail stays in this process: a program it starts (a viewer,
+    // SQLite's shell) meets the file-size limit as any program does, ended by the signal. A shell
+    // started here lets a child of its own write past a limit and says how that child ended:
+    // 128 + SIGXFSZ when the signal ended it, 1 when the child saw EFBIG because the signal came
+    // to it ignored.
+    void aProgramStartedHereMeetsTheLimitAsAnyProgramDoes()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QProcess shell;
+        shell.setWorkingDirectory(dir.path());
+        shell.start(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("ulimit -f 1 && head -c 65536 /dev/zero > written; echo $?")});
+        QVERIFY(shell.waitForFinished(60000));
+        QCOMPARE(shell.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(QString::fromLatin1(shell.readAllStandardOutput()).trimmed(), QString::number(128 + SIGXFSZ));
+    }
+
     // A write that stops short (the disk full) leaves the old copy as it was and nothing else.
     void aFailedWriteLeavesTheOldCopy()
     {
