@@ -3,7 +3,10 @@
 #include "app/demo_database.h"
 #include "app/large_organisation.h"
 #include "app/subsystems.h"
+#include "platform/ui/seams.h"
+#include "shell/banner.h"
 #include "shell/login_dialog.h"
+#include "shell/program_info.h"
 #include "shell/settings_store.h"
 
 #ifdef Q_OS_WIN
@@ -155,4 +158,25 @@ int RunProgram(const QStringList& arguments)
 #endif
     StartProgram(command.handOver);
     return QApplication::exec();
+}
+
+std::unique_ptr<QCoreApplication> StartApplication(int& argc, char* argv[])
+{
+    const bool console = IsConsoleCommand(argc, argv);
+    std::unique_ptr<QCoreApplication> application = console ? std::make_unique<QCoreApplication>(argc, argv)
+                                                             : std::make_unique<QApplication>(argc, argv);
+    AdoptExecutableName();
+    if (!console) {
+        QApplication::setWindowIcon(ProgramIcon());
+        ui::LoadChineseToolkitTexts();
+        ui::ShowHourglassWhileDatabaseWaits();
+    }
+    return application;
+}
+
+int RunApplication(QCoreApplication& application)
+{
+    if (qobject_cast<QApplication*>(&application))
+        return RunProgram(application.arguments());
+    return RunConsoleCommand(application.arguments());
 }

@@ -9,6 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QCoreApplication;
+
 // A Windows command line (GetCommandLineW) without the program's name and the blanks after it:
 // the rest as it stands.
 QString CommandLineAfterProgramName(const QString& commandLine);
@@ -26,3 +30,11 @@ struct ProgramCommand {
 ProgramCommand ParseProgramCommand(const QStringList& arguments);
 // Runs the program: the hand-over or the login, then the event loop; the process's exit code.
 int RunProgram(const QStringList& arguments);
+
+// How the process starts, whichever way it goes: the application the arguments ask for (one
+// without windows for a console command, else one with them, its icon, the toolkit's texts in
+// Chinese and the hourglass while the database waits), named after the executable before
+// anything names a folder after it. `argc` must outlive the application.
+std::unique_ptr<QCoreApplication> StartApplication(int& argc, char* argv[]);
+// Runs what the arguments ask of an application StartApplication made; the process's exit code.
+int RunApplication(QCoreApplication& application);
