@@ -484,6 +484,7 @@ private slots:
         QVERIFY(steps.grid);
         const FlexGrid& grid = *steps.grid;
         QCOMPARE(highestNumber(grid), listed);
+        QCOMPARE(cutNumber(grid), QString());
         // The list as filled leaves no room for the next number: only widening after the add shows it.
         const QString next = QString::number(listed + 1);
         QVERIFY2(neededPixels(grid, next) > columnPixels(grid), qPrintable(QString::number(columnPixels(grid))));

@@ -6,6 +6,7 @@
 #include "platform/widgets/flex_grid.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -41,15 +42,16 @@ inline bool ShowsWhole(const FlexGrid& grid, int row, int col)
 
 // The widest data text of the column when the column cuts it, with the width it needs and the
 // width it has; empty when every data text shows whole. A text needs its width in the grid's
-// font, the blank the grid leaves each side of it and the line after the cell. The column's
-// width is the one the grid keeps (a fixed column is drawn beside the body, not in it).
+// font, the blank the grid leaves each side of it and the line after the cell; the painter cuts
+// a text that is wider than its room by any fraction of a pixel. The column's width is the one
+// the grid keeps (a fixed column is drawn beside the body, not in it).
 inline QString CutInColumn(const FlexGrid& grid, int col)
 {
-    const QFontMetrics metrics(grid.font());
+    const QFontMetricsF metrics(grid.font());
     QString widest;
-    int needed = 0;
+    double needed = 0;
     for (int row = grid.FixedRows(); row < grid.Rows(); ++row) {
-        const int width = metrics.horizontalAdvance(grid.TextMatrix(row, col)) + 2 * 3 + 1;
+        const double width = metrics.horizontalAdvance(grid.TextMatrix(row, col)) + 2 * 3 + 1;
         if (width > needed) {
             needed = width;
             widest = grid.TextMatrix(row, col);

@@ -323,7 +323,15 @@ void FitRowNumbers(FlexGrid& grid)
 {
     // The margin each side of a cell's text and the line after the cell (FlexGrid::paintCell).
     constexpr int kAroundPixels = 2 * 3 + 1;
-    ColumnWidener widen(grid, grid, vb::PixelsToTwipsX(kAroundPixels));
+    TextWidths widths(grid.font());
+    WidestText widest;
     for (int row = grid.FixedRows(); row < grid.Rows(); ++row)
-        widen.toRow(row, {0});
+        widest.add(grid.TextMatrix(row, 0), widths);
+    if (!widest.any())
+        return;
+    // Whole pixels first: the grid draws the column's twips rounded to the nearest pixel, which
+    // would otherwise take up to half a pixel off the widest number ("99" needs 22.25 pixels).
+    const int pixels = int(std::ceil(widest.width(widths))) + kAroundPixels;
+    if (vb::TwipsToPixelsX(grid.ColWidth(0)) < pixels)
+        grid.SetColWidth(0, int(std::ceil(vb::PixelsToTwipsX(pixels))));
 }
