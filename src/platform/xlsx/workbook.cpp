@@ -3,6 +3,7 @@
 #include "platform/db/database_file.h"
 #include "platform/vb/system_error.h"
 #include "platform/vb/whole_file.h"
+#include "platform/vb/write_all.h"
 #include "platform/xlsx/package.h"
 #include "platform/xlsx/writers.h"
 
@@ -104,11 +105,14 @@ constexpr qint64 kWorkbookLimit = 256 * 1024 * 1024;
 bool writeContent(const QString& to, const QByteArray& bytes, QString* error)
 {
     QFile copy(to);
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate) || copy.write(bytes) != bytes.size() || !copy.flush()) {
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         *error = vb::FileErrorText(copy);
         return false;
     }
-    return true;
+    *error = vb::WriteAll(copy, bytes);
+    if (error->isEmpty())
+        *error = vb::FlushAll(copy);
+    return error->isEmpty();
 }
 
 } // namespace
@@ -196,9 +200,10 @@ WriteResult writeSheet(const QString& path, const Sheet& sheet)
 
     std::error_code code;
     std::filesystem::rename(fsPath(temporary), fsPath(target), code);
+    // The condition is the error number where the system's own code is another (Windows').
     if (code)
         return discard(QStringLiteral("无法保存工作簿“%1”：%2。")
-                           .arg(shown, vb::ChineseSystemReason(QString::fromLocal8Bit(code.message()))));
+                           .arg(shown, vb::SystemErrorText(code.default_error_condition().value())));
     return {true, {}};
 }
 
