@@ -442,6 +442,10 @@ private slots:
     void missingOrUnwritableFolder();
     void whatAnotherUserMayNotDo_data();
     void whatAnotherUserMayNotDo();
+    void whatLiesOnTheWay_data();
+    void whatLiesOnTheWay();
+    void writesWhereTheLinksLead_data();
+    void writesWhereTheLinksLead();
     void shortWritesSayWhyAndLeaveNothing_data();
     void shortWritesSayWhyAndLeaveNothing();
     void processEndedWhileWritingTheSheetLeavesNoPart_data();
@@ -1111,6 +1115,159 @@ void TestXlsx::whatAnotherUserMayNotDo()
     QCOMPARE(fileBytes(path), original);
     const QStringList expected = exists ? QStringList{QFileInfo(path).fileName()} : QStringList();
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), expected);
+#endif
+}
+
+void TestXlsx::whatLiesOnTheWay_data()
+{
+    // The folders on the way to a workbook are followed as the system follows them, links
+    // included: a folder this user may not enter is named, however it was reached, and only
+    // such a folder is said to be one; a name on the way that is no folder, or a folder that is
+    // missing, is said to be so.
+    QTest::addColumn<QString>("workbook"); // within the shared folder
+    QTest::addColumn<QString>("said");     // %1: the shared folder
+    const QString notEntered = QStringLiteral("无法进入文件夹“%1/锁住”：权限不够。");
+    QTest::newRow("in a folder of mode 0700") << "锁住/子/账簿.xlsx" << notEntered;
+    QTest::newRow("behind a relative link") << "开放/相对/账簿.xlsx" << notEntered;
+    QTest::newRow("behind an absolute link") << "开放/绝对/账簿.xlsx" << notEntered;
+    QTest::newRow("behind a chain of links through ..") << "开放/一串/账簿.xlsx" << notEntered;
+    const QString notAFolder = QStringLiteral("“%1/开放/文件”不是文件夹。");
+    QTest::newRow("a plain file on the way") << "开放/文件/账簿.xlsx" << notAFolder;
+    QTest::newRow("a link to a plain file on the way") << "开放/到文件/账簿.xlsx" << notAFolder;
+    QTest::newRow("a missing folder on the way") << "开放/没有/子/账簿.xlsx"
+                                                 << "文件夹“%1/开放/没有/子”不存在。";
+    // Any other failure on the way is its own, with the system's reason.
+    const QString longName = QString(300, u'x') + QStringLiteral("/账簿.xlsx");
+    QTest::newRow("a name on the way longer than the system takes")
+        << QStringLiteral("开放/") + longName
+        << QStringLiteral("无法写入“%1/开放/") + longName + QStringLiteral("”：文件名过长。");
+}
+
+void TestXlsx::whatLiesOnTheWay()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the calls are made as another user through fork and setuid");
+#else
+    QFETCH(QString, workbook);
+    QFETCH(QString, said);
+    if (::geteuid() != 0)
+        QSKIP("only the superuser can make the calls as another user");
+    // The superuser's folders in a shared one: one of mode 0700, one open to all with the
+    // links and a plain file.
+    QTemporaryDir top;
+    QVERIFY(top.isValid() && ::chmod(QFile::encodeName(top.path()).constData(), 0711) == 0);
+    const QString shared = top.filePath(QStringLiteral("共享"));
+    QVERIFY(QDir().mkpath(shared + QStringLiteral("/锁住/子")) && QDir().mkpath(shared + QStringLiteral("/开放")));
+    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+    const QString open = shared + QStringLiteral("/开放/");
+    QVERIFY(QFile::link(QStringLiteral("../锁住/子"), open + QStringLiteral("相对")));
+    QVERIFY(QFile::link(shared + QStringLiteral("/锁住/子"), open + QStringLiteral("绝对")));
+    QVERIFY(QFile::link(QStringLiteral("一跳"), open + QStringLiteral("一串")));
+    QVERIFY(QFile::link(QStringLiteral("../开放/相对"), open + QStringLiteral("一跳")));
+    QVERIFY(writeBytes(open + QStringLiteral("文件"), "not a folder"));
+    QVERIFY(QFile::link(QStringLiteral("文件"), open + QStringLiteral("到文件")));
+    const QString locked = shared + QStringLiteral("/锁住");
+    QVERIFY(::chmod(QFile::encodeName(locked).constData(), 0700) == 0);
+    const QStringList before = QDir(open).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+
+    QString skip;
+    const std::optional<QString> answer = writeSheetAsNobody(shared + u'/' + workbook, shared, &skip);
+    if (!answer)
+        QSKIP(qPrintable(skip));
+    QCOMPARE(*answer, said.arg(QDir::toNativeSeparators(shared)));
+    QCOMPARE(QDir(open).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
+    QCOMPARE(QDir(locked + QStringLiteral("/子")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+#endif
+}
+
+void TestXlsx::writesWhereTheLinksLead_data()
+{
+    // A workbook typed as a link is written where the link leads, through a chain of links,
+    // whether or not that file exists yet; the links stay as they were, and nothing is left
+    // beside them or beside the workbook. Followed as far as the system follows links: 40.
+    QTest::addColumn<QStringList>("links"); // in the folder "链接": name, what it holds, name ...
+    QTest::addColumn<bool>("existing");     // a workbook of three sheets at the end already
+    QTest::addColumn<bool>("endFolder");    // the folder "成本" exists
+    QTest::addColumn<QString>("end");       // the workbook the links lead to, within the folder
+    QTest::addColumn<QString>("said");      // the refusal (%1: the folder), or empty
+    QTest::newRow("two relative links to a new workbook in another folder")
+        << QStringList{"c2.1", "c2.2", "c2.2", "../成本/chain2.xlsx"} << false << true << "成本/chain2.xlsx"
+        << "";
+    QTest::newRow("two relative links to a new workbook in a missing folder")
+        << QStringList{"c2.1", "c2.2", "c2.2", "../成本/chain2.xlsx"} << false << false << ""
+        << "文件夹“%1/成本”不存在。";
+    QTest::newRow("a link to an existing workbook")
+        << QStringList{"c2.1", "../成本/账簿.xlsx"} << true << true << "成本/账簿.xlsx"
+        << "";
+    QTest::newRow("a loop of links") << QStringList{"c2.1", "c2.2", "c2.2", "c2.1"} << false << true << ""
+                                     << "“%1/链接/c2.1”经过的符号链接过多（超过 40 个，或者链接成环），无法写入。";
+    for (const int count : {40, 41}) {
+        QStringList chain;
+        for (int n = 1; n < count; ++n)
+            chain << QStringLiteral("c2.%1").arg(n) << QStringLiteral("c2.%1").arg(n + 1);
+        chain << QStringLiteral("c2.%1").arg(count) << QStringLiteral("../成本/长.xlsx");
+        QTest::addRow("a chain of %d links", count)
+            << chain << false << true << (count == 40 ? "成本/长.xlsx" : "")
+            << (count == 40 ? "" : "“%1/链接/c2.1”经过的符号链接过多（超过 40 个，或者链接成环），无法写入。");
+    }
+}
+
+void TestXlsx::writesWhereTheLinksLead()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the links are the system's symbolic links");
+#else
+    QFETCH(QStringList, links);
+    QFETCH(bool, existing);
+    QFETCH(bool, endFolder);
+    QFETCH(QString, end);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    const QString linkFolder = dir.filePath(QStringLiteral("链接"));
+    const QString endPath = dir.filePath(end);
+    QVERIFY(QDir().mkpath(linkFolder));
+    if (endFolder)
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("成本"))));
+    if (existing)
+        makeThreeSheetWorkbook(endPath);
+    for (qsizetype i = 0; i + 1 < links.size(); i += 2)
+        QVERIFY(QFile::link(links[i + 1], linkFolder + u'/' + links[i]));
+    const QString typed = linkFolder + QStringLiteral("/c2.1");
+
+    const WriteResult result = writeSheet(typed, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
+    if (said.isEmpty()) {
+        QVERIFY2(result.ok, qPrintable(result.error));
+    } else {
+        QVERIFY(!result.ok);
+        QCOMPARE(result.error, said.arg(QDir::toNativeSeparators(dir.path())));
+    }
+    // The links as they were, and nothing beside them.
+    QStringList names;
+    for (qsizetype i = 0; i + 1 < links.size(); i += 2) {
+        names << links[i];
+        QCOMPARE(QFile::symLinkTarget(linkFolder + u'/' + links[i]),
+                 QFileInfo(linkFolder + u'/' + links[i + 1]).absoluteFilePath());
+    }
+    names.sort();
+    QCOMPARE(QDir(linkFolder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             names);
+    if (!endFolder) {
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("成本"))));
+        return;
+    }
+    const QStringList made = QDir(dir.filePath(QStringLiteral("成本")))
+                                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (end.isEmpty()) {
+        QCOMPARE(made, QStringList());
+        return;
+    }
+    QCOMPARE(made, QStringList{QFileInfo(endPath).fileName()});
+    QVERIFY(QFileInfo(endPath).isFile() && !QFileInfo(endPath).isSymLink());
+    WorkbookReader book;
+    QVERIFY2(book.open(endPath), qPrintable(book.error()));
+    QCOMPARE(book.sheetNames(), existing ? QStringList({"Sheet1", "Sheet2", "数据", "新表"}) : QStringList{"新表"});
+    checkExportLayout(book, QStringLiteral("新表"), QStringLiteral("标题"));
 #endif
 }
 
