@@ -1,4 +1,5 @@
 #include "platform/vb/system_error.h"
+#include "platform/vb/write_all.h"
 #include "platform/xlsx/package.h"
 #include "platform/xlsx/sheet_xml.h"
 #include "platform/xlsx/writers.h"
@@ -9,7 +10,16 @@
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <limits>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#else
+#include <io.h>
+#endif
 
 namespace xlsx::detail {
 
@@ -350,6 +360,72 @@ QString lastSegmentReplaced(const QString& type, const QString& last)
     return slash < 0 ? type : type.left(slash + 1) + last;
 }
 
+// Opens `file` on a new file of the temporary folder for the sheet's part, which no name leads
+// to from the moment it is made: a named file would stay behind a process that a signal, a
+// resource limit or a crash ends before the file is removed, and a large sheet takes a while
+// to write. The file goes with its last descriptor. Empty, or the reason.
+QString openSheetPartFile(QFile& file)
+{
+#ifdef Q_OS_UNIX
+    QTemporaryFile named(QDir::tempPath() + QStringLiteral("/shuheng-sheet-XXXXXX.xml"));
+    if (!named.open())
+        return vb::FileErrorText(named);
+    const int descriptor = ::fcntl(named.handle(), F_DUPFD_CLOEXEC, 0);
+    const int error = errno;
+    if (!named.remove()) {
+        if (descriptor >= 0)
+            ::close(descriptor);
+        return vb::FileErrorText(named);
+    }
+    if (descriptor < 0)
+        return vb::SystemErrorText(error);
+    if (!file.open(descriptor, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return vb::FileErrorText(file);
+    }
+    return {};
+#else
+    // A file that is removed when its last handle closes.
+    std::FILE* stream = std::tmpfile();
+    if (!stream)
+        return vb::SystemErrorText(errno);
+    if (!file.open(stream, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        std::fclose(stream);
+        return vb::FileErrorText(file);
+    }
+    return {};
+#endif
+}
+
+// A stream of its own that reads what was written to `file` from the start, for the package,
+// which reads it when it is written; nullptr, with `error` set, when there is none.
+std::FILE* readerOf(QFile& file, QString* error)
+{
+#ifdef Q_OS_UNIX
+    const int descriptor = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
+    std::FILE* stream = descriptor < 0 ? nullptr : ::fdopen(descriptor, "rb");
+    const auto closeDescriptor = [](int d) { ::close(d); };
+#else
+    const int descriptor = ::_dup(file.handle());
+    std::FILE* stream = descriptor < 0 ? nullptr : ::_fdopen(descriptor, "rb");
+    const auto closeDescriptor = [](int d) { ::_close(d); };
+#endif
+    if (!stream) {
+        *error = vb::SystemErrorText(errno);
+        if (descriptor >= 0)
+            closeDescriptor(descriptor);
+        return nullptr;
+    }
+    // The descriptors share the position, which the writes left at the end; libzip reads on
+    // from where the stream stands.
+    if (std::fseek(stream, 0, SEEK_SET) != 0) {
+        *error = vb::SystemErrorText(errno);
+        std::fclose(stream);
+        return nullptr;
+    }
+    return stream;
+}
+
 } // namespace
 
 QString editWorkbook(const QString& file, const QString& shown, const Sheet& sheet)
@@ -581,12 +657,18 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
         changes.addedRelationships.push_back(*added);
         changes.addedTypes.emplace_back(targetPart, kWorksheetType);
     }
-    auto sheetXml = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/shuheng-sheet-XXXXXX.xml"));
-    if (!sheetXml->open())
-        return QStringLiteral("无法创建临时文件：%1。").arg(vb::FileErrorText(*sheetXml));
-    if (!writeWorksheetXml(*sheetXml, sheet, xfOfStyle, head, workbook->mainNamespace) || !sheetXml->flush())
-        return QStringLiteral("无法写入临时文件：%1。").arg(vb::FileErrorText(*sheetXml));
-    if (QString e = package.write(targetPart, std::move(sheetXml)); !e.isEmpty())
+    QFile sheetXml;
+    if (QString e = openSheetPartFile(sheetXml); !e.isEmpty())
+        return QStringLiteral("无法创建临时文件：%1。").arg(e);
+    QString written = writeWorksheetXml(sheetXml, sheet, xfOfStyle, head, workbook->mainNamespace);
+    if (written.isEmpty())
+        written = vb::FlushAll(sheetXml);
+    if (!written.isEmpty())
+        return QStringLiteral("无法写入临时文件：%1。").arg(written);
+    std::FILE* sheetStream = readerOf(sheetXml, &error);
+    if (!sheetStream)
+        return QStringLiteral("无法读取临时文件：%1。").arg(error);
+    if (QString e = package.write(targetPart, sheetStream); !e.isEmpty())
         return e;
     if (QString e = package.write(stylesPart, *stylesXml); !e.isEmpty())
         return e;

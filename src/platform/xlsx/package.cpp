@@ -311,13 +311,14 @@ QString Package::write(const QString& part, QByteArray content)
     return add(part, part, source);
 }
 
-QString Package::write(const QString& part, std::unique_ptr<QTemporaryFile> content)
+QString Package::write(const QString& part, std::FILE* content)
 {
-    const QByteArray file = QFile::encodeName(content->fileName());
-    m_files.push_back(std::move(content));
-    zip_source_t* source = zip_source_file(m_zip, file.constData(), 0, -1);
-    if (!source)
+    // libzip closes the stream with the source, at commit or when the package is discarded.
+    zip_source_t* source = zip_source_filep(m_zip, content, 0, -1);
+    if (!source) {
+        std::fclose(content);
         return QStringLiteral("无法写入“%1”：%2。").arg(part, zipError(m_zip));
+    }
     // A replaced entry is compressed at the level of the entry it replaces, for libzip's files
     // its slow level 9 whatever is asked; a large part goes in as a new entry of the same name.
     QString name = part;
@@ -369,7 +370,6 @@ QString Package::commit()
     }
     m_zip = nullptr;
     m_buffers.clear();
-    m_files.clear();
     return {};
 }
 

@@ -7,9 +7,8 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryFile>
+#include <cstdio>
 #include <deque>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -59,8 +58,9 @@ public:
     bool readChunks(const QString& part, F consume) const;
     // Replaces the part's content, or adds the part when it is missing.
     QString write(const QString& part, QByteArray content);
-    // The same with the content in a file, which must stay until commit.
-    QString write(const QString& part, std::unique_ptr<QTemporaryFile> content);
+    // The same with the content read from `content`, from where the stream stands to its end;
+    // the package takes the stream and closes it, whatever the answer.
+    QString write(const QString& part, std::FILE* content);
     QString remove(const QString& part);
     // Writes the edited package back to its file. An empty text on success.
     QString commit();
@@ -80,7 +80,6 @@ private:
     QString add(const QString& part, const QString& name, zip_source* source);
 
     std::deque<QByteArray> m_buffers; // content handed to libzip stays alive until commit
-    std::deque<std::unique_ptr<QTemporaryFile>> m_files;
 };
 
 template <typename F>

@@ -1,9 +1,10 @@
 #include "platform/xlsx/sheet_xml.h"
 
+#include "platform/vb/write_all.h"
 #include "platform/xlsx/package.h"
 #include "platform/xlsx/xml_edit.h"
 
-#include <QIODevice>
+#include <QFileDevice>
 
 #include <array>
 #include <charconv>
@@ -527,8 +528,8 @@ double fileColumnWidth(double width)
     return std::floor(pixels / kDigit * 256) / 256;
 }
 
-bool writeWorksheetXml(QIODevice& device, const Sheet& sheet, const std::vector<int>& xfOfStyle, const SheetHead& head,
-                       const QString& mainNamespace)
+QString writeWorksheetXml(QFileDevice& file, const Sheet& sheet, const std::vector<int>& xfOfStyle,
+                          const SheetHead& head, const QString& mainNamespace)
 {
     const int rows = sheet.rowCount();
     const int columns = sheet.lastColumn();
@@ -538,9 +539,9 @@ bool writeWorksheetXml(QIODevice& device, const Sheet& sheet, const std::vector<
     QByteArray out;
     out.reserve(kPiece + 4096);
     const auto flush = [&]() {
-        const bool ok = device.write(out) == out.size();
+        QString reason = vb::WriteAll(file, out);
         out.resize(0); // keeps the piece's memory for the next: clear() would give it back every time
-        return ok;
+        return reason;
     };
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"";
     out += mainNamespace.toUtf8();
@@ -617,8 +618,10 @@ bool writeWorksheetXml(QIODevice& device, const Sheet& sheet, const std::vector<
             }
         }
         out += "</row>";
-        if (out.size() >= kPiece && !flush())
-            return false;
+        if (out.size() >= kPiece) {
+            if (QString reason = flush(); !reason.isEmpty())
+                return reason;
+        }
     }
     out += "</sheetData>";
 

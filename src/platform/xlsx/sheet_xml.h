@@ -5,8 +5,8 @@
 #include "platform/xlsx/sheet.h"
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QHash>
-#include <QIODevice>
 #include <QString>
 #include <QXmlStreamAttributes>
 #include <QXmlStreamWriter>
@@ -89,10 +89,11 @@ struct SheetHead {
 };
 SheetHead readSheetHead(const Package& package, const QString& part);
 
-// Writes the worksheet part for the sheet; `xfOfStyle` maps the sheet's format numbers to
-// cell-format numbers of the workbook. False when the device refused the data.
-bool writeWorksheetXml(QIODevice& device, const Sheet& sheet, const std::vector<int>& xfOfStyle, const SheetHead& head,
-                       const QString& mainNamespace);
+// Writes the worksheet part for the sheet to `file`, to its end; `xfOfStyle` maps the sheet's
+// format numbers to cell-format numbers of the workbook. Empty, or why the file did not take
+// the part (vb::WriteAll).
+QString writeWorksheetXml(QFileDevice& file, const Sheet& sheet, const std::vector<int>& xfOfStyle,
+                          const SheetHead& head, const QString& mainNamespace);
 
 // The width stored in the file for a width in character units, as Excel stores it for the
 // normal font's digit width of 7 pixels (15 is stored as 15.7109375).

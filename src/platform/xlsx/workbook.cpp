@@ -3,6 +3,7 @@
 #include "platform/db/database_file.h"
 #include "platform/vb/system_error.h"
 #include "platform/vb/whole_file.h"
+#include "platform/vb/write_all.h"
 #include "platform/xlsx/package.h"
 #include "platform/xlsx/writers.h"
 
@@ -10,11 +11,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <system_error>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,30 +58,148 @@ QString createTemporary(const QString& folder, const QString& fileName, QString*
     return {};
 }
 
-// The first folder on the way to `target` that this user may not enter, with the reason, or
-// an empty text. Behind such a folder nothing can be looked at, and QFileInfo says that
-// whatever is there does not exist, the folders too: each step of the path is looked at in
-// turn, and the first look refused lies in the folder before it.
-QString folderNotEntered(const QString& target)
+// Where the workbook typed as `path` is written: the file itself, or, through links, the file
+// the last of them points at, whether or not that file exists yet; or why nothing can be
+// written there.
+struct Destination {
+    QString file; // absolute, its folders reached without links
+    QString refusal;
+};
+
+Destination refusedDestination(QString refusal) { return {{}, std::move(refusal)}; }
+
+QString missingFolderText(const QString& folder)
+{
+    return QStringLiteral("文件夹“%1”不存在。").arg(QDir::toNativeSeparators(folder));
+}
+
+QString notAFolderText(const QString& name)
+{
+    return QStringLiteral("“%1”不是文件夹。").arg(QDir::toNativeSeparators(name));
+}
+
+#ifdef Q_OS_UNIX
+// The kernel follows at most this many links in one name (MAXSYMLINKS) before it says ELOOP.
+constexpr int kMostLinks = 40;
+
+QByteArray joined(const QByteArray& folder, const QByteArray& name)
+{
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+// Whether nothing but "." and empty steps (of slashes doubled or at the end) is left.
+bool onlyHere(const std::deque<QByteArray>& steps)
+{
+    return std::all_of(steps.begin(), steps.end(), [](const QByteArray& s) { return s.isEmpty() || s == "."; });
+}
+
+// The workbook's folder as far as it can be told once `missing` is not there: the folders
+// still to walk below it, unless a ".." among them leads back out of it.
+QByteArray missingFolderOf(const QByteArray& missing, const std::deque<QByteArray>& steps)
+{
+    QByteArray folder = missing;
+    for (size_t i = 0; i + 1 < steps.size(); ++i) {
+        if (steps[i] == "..")
+            return missing;
+        if (!steps[i].isEmpty() && steps[i] != ".")
+            folder = joined(folder, steps[i]);
+    }
+    return folder;
+}
+
+// Follows `path` step by step as the kernel follows a name a file is made or opened by: from the
+// root or the working folder, into each folder, through each link where it stands (its text
+// goes on from the link's folder, or from the root; the last name's too, whether or not what
+// it points at exists) and up each "..", from the folder reached and not from the text (the
+// folder above "link/.." is the one above the link's target). The first step that fails says
+// why, of the name it failed at: only a look refused (EACCES) is a folder that cannot be
+// entered, the folder it was made in; a name on the way that is not a folder is said to be
+// none, a missing one to be missing, and too many links (or a loop of them) are refused. Any
+// other failure is given with the system's reason, of the name typed.
+Destination followPath(const QString& path)
+{
+    const auto cannotWrite = [shown = QDir::toNativeSeparators(path)](int error) {
+        return refusedDestination(QStringLiteral("无法写入“%1”：%2。").arg(shown, vb::SystemErrorText(error)));
+    };
+    const QByteArray name = QFile::encodeName(path);
+    std::deque<QByteArray> steps;
+    for (const QByteArray& step : name.split('/'))
+        steps.push_back(step);
+    // A name that ends in a slash (or "/.") names a folder, as the kernel takes it.
+    const bool namesFolder = onlyHere({steps.back()}) && steps.size() > 1;
+    QByteArray folder = name.startsWith('/') ? QByteArray("/") : QFile::encodeName(QDir::currentPath());
+    int links = 0;
+    while (!steps.empty()) {
+        const QByteArray step = steps.front();
+        steps.pop_front();
+        if (step.isEmpty() || step == ".")
+            continue;
+        // ".." is looked up in the folder as any name is, which needs the right to enter it.
+        const QByteArray next = joined(folder, step);
+        struct stat status {};
+        if (::lstat(next.constData(), &status) != 0) {
+            const int error = errno;
+            if (error == EACCES)
+                return refusedDestination(
+                    QStringLiteral("无法进入文件夹“%1”：%2。")
+                        .arg(QDir::toNativeSeparators(QFile::decodeName(folder)), vb::SystemErrorText(error)));
+            if (step == "..")
+                return cannotWrite(error);
+            if (error == ENOENT && onlyHere(steps))
+                return namesFolder ? refusedDestination(missingFolderText(QFile::decodeName(next)))
+                                   : Destination{QFile::decodeName(next), {}};
+            if (error == ENOENT)
+                return refusedDestination(missingFolderText(QFile::decodeName(missingFolderOf(next, steps))));
+            return cannotWrite(error);
+        }
+        if (step == "..") {
+            // The folder reached has no link in it: its parent is its text up to the last slash.
+            const qsizetype slash = folder.lastIndexOf('/');
+            folder = slash <= 0 ? QByteArray("/") : folder.left(slash);
+        } else if (S_ISLNK(status.st_mode)) {
+            if (++links > kMostLinks)
+                return refusedDestination(QStringLiteral("“%1”经过的符号链接过多（超过 %2 个，或者链接成环），无法写入。")
+                                              .arg(QDir::toNativeSeparators(path))
+                                              .arg(kMostLinks));
+            QByteArray text(PATH_MAX, Qt::Uninitialized);
+            const ssize_t length = ::readlink(next.constData(), text.data(), size_t(text.size()));
+            if (length < 0 || length >= text.size())
+                return cannotWrite(length < 0 ? errno : ENAMETOOLONG);
+            text.truncate(length);
+            if (text.isEmpty()) // an empty link leads nowhere
+                return cannotWrite(ENOENT);
+            if (text.startsWith('/'))
+                folder = "/";
+            const QList<QByteArray> linked = text.split('/');
+            steps.insert(steps.begin(), linked.begin(), linked.end());
+        } else if (S_ISDIR(status.st_mode)) {
+            folder = next;
+        } else if (onlyHere(steps) && !namesFolder) {
+            return {QFile::decodeName(next), {}};
+        } else {
+            return refusedDestination(notAFolderText(QFile::decodeName(next)));
+        }
+    }
+    // The name leads to a folder: the caller says that it is one.
+    return {QFile::decodeName(folder), {}};
+}
+#endif
+
+Destination destinationOf(const QString& path)
 {
 #ifdef Q_OS_UNIX
-    for (qsizetype slash = target.indexOf(u'/', 1);; slash = target.indexOf(u'/', slash + 1)) {
-        const QString step = slash < 0 ? target : target.left(slash);
-        struct stat status {};
-        if (::stat(QFile::encodeName(step).constData(), &status) != 0) {
-            const int error = errno;
-            if (error != EACCES)
-                return {}; // what is missing, or no folder, is said by the caller
-            const qsizetype last = step.lastIndexOf(u'/');
-            const QString folder = last <= 0 ? QStringLiteral("/") : step.left(last);
-            return QStringLiteral("无法进入文件夹“%1”：%2。").arg(QDir::toNativeSeparators(folder), vb::SystemErrorText(error));
-        }
-        if (slash < 0)
-            return {};
-    }
+    return followPath(path);
 #else
-    Q_UNUSED(target);
-    return {};
+    // Writing through a link writes the file it points at and keeps the link.
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    const QString folder = QFileInfo(target).absolutePath();
+    const QFileInfo folderInfo(folder);
+    if (!folderInfo.exists())
+        return refusedDestination(missingFolderText(folder));
+    if (!folderInfo.isDir())
+        return refusedDestination(notAFolderText(folder));
+    return {target, {}};
 #endif
 }
 
@@ -104,11 +226,14 @@ constexpr qint64 kWorkbookLimit = 256 * 1024 * 1024;
 bool writeContent(const QString& to, const QByteArray& bytes, QString* error)
 {
     QFile copy(to);
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate) || copy.write(bytes) != bytes.size() || !copy.flush()) {
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         *error = vb::FileErrorText(copy);
         return false;
     }
-    return true;
+    *error = vb::WriteAll(copy, bytes);
+    if (error->isEmpty())
+        *error = vb::FlushAll(copy);
+    return error->isEmpty();
 }
 
 } // namespace
@@ -121,21 +246,20 @@ WriteResult writeSheet(const QString& path, const Sheet& sheet)
         return failed(problem);
     if (path.trimmed().isEmpty())
         return failed(QStringLiteral("没有给出工作簿文件的路径和名称。"));
-    if (const QString refused = db::DatabaseFileRefusal(path); !refused.isEmpty())
-        return failed(refused);
-
-    QFileInfo info(path);
-    // Writing through a link writes the file it points at and keeps the link.
-    QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
-    info = QFileInfo(target);
-    if (const QString refused = folderNotEntered(target); !refused.isEmpty())
-        return failed(refused);
+    // Written where the name leads, through links too, and the links stay. The way is only
+    // looked at here, so that a name that leads nowhere is told as such.
+    const Destination destination = destinationOf(path);
+    if (!destination.refusal.isEmpty())
+        return failed(destination.refusal);
+    const QString& target = destination.file;
+    // The name typed and the one it leads to: another program's journal, say, may be reached
+    // through a link of any name.
+    for (const QString& name : {path, target}) {
+        if (const QString refused = db::DatabaseFileRefusal(name); !refused.isEmpty())
+            return failed(refused);
+    }
+    const QFileInfo info(target);
     const QString folder = info.absolutePath();
-    const QFileInfo folderInfo(folder);
-    if (!folderInfo.exists())
-        return failed(QStringLiteral("文件夹“%1”不存在。").arg(QDir::toNativeSeparators(folder)));
-    if (!folderInfo.isDir())
-        return failed(QStringLiteral("“%1”不是文件夹。").arg(QDir::toNativeSeparators(folder)));
 
     const QString shown = QDir::toNativeSeparators(path);
     const bool exists = info.exists();
@@ -196,9 +320,10 @@ WriteResult writeSheet(const QString& path, const Sheet& sheet)
 
     std::error_code code;
     std::filesystem::rename(fsPath(temporary), fsPath(target), code);
+    // The condition is the error number where the system's own code is another (Windows').
     if (code)
         return discard(QStringLiteral("无法保存工作簿“%1”：%2。")
-                           .arg(shown, vb::ChineseSystemReason(QString::fromLocal8Bit(code.message()))));
+                           .arg(shown, vb::SystemErrorText(code.default_error_condition().value())));
     return {true, {}};
 }
 

@@ -18,11 +18,16 @@ struct WriteResult {
 //     equals the sheet's name (letter case included) is cleared and rewritten; without one, the
 //     sheet is added after the last sheet. Every other part of the file keeps its bytes. A sheet
 //     whose name differs only in letter case fails, as Excel refuses such a duplicate name.
+// A `path` that is a link, or a chain of them, is written where the last one points, whether or
+// not that file exists yet, and the links stay; the folders on the way are followed as the
+// system follows them, links and ".." included.
 // The workbook is written under a temporary name in the same folder and then renamed over
-// `path`, so a failure leaves whatever was at `path` untouched. Fails, with a description,
-// for: a sheet that recorded an error, a sheet name Excel refuses, a folder that does not
-// exist, cannot be entered or cannot be written, a read-only, unreadable or locked file, and a
-// file that is not an xlsx workbook.
+// the file, so a failure leaves whatever was there untouched, and a write the system cuts
+// short is a failure with its reason. Fails, with a description, for: a sheet that recorded an
+// error, a sheet name Excel refuses, a folder on the way that does not exist, cannot be entered
+// or is no folder, a folder that cannot be written, more links than the system follows (40)
+// or a loop of them, a read-only, unreadable or locked file, and a file that is not an xlsx
+// workbook.
 WriteResult writeSheet(const QString& path, const Sheet& sheet);
 
 } // namespace xlsx

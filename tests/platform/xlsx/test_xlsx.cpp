@@ -13,20 +13,26 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
 #include <QtEndian>
+#include <functional>
 #include <optional>
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -211,6 +217,27 @@ void makeThreeSheetWorkbook(const QString& path)
     lxw_worksheet* third = workbook_add_worksheet(wb, "数据");
     worksheet_write_string(third, 0, 0, "hidden", nullptr);
     worksheet_hide(third);
+    QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+}
+
+// A workbook as a ledger export leaves it: a sheet of many rows of text (shared strings) and
+// numbers, and a second sheet.
+void makeLedgerWorkbook(const QString& path, int rows)
+{
+    lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
+    lxw_format* amount = workbook_add_format(wb);
+    format_set_num_format(amount, "#,##0.00");
+    lxw_worksheet* ledger = workbook_add_worksheet(wb, "明细");
+    for (int r = 0; r < rows; ++r) {
+        const auto row = static_cast<lxw_row_t>(r);
+        worksheet_write_string(ledger, row, 0, QStringLiteral("客户%1").arg(r, 7, 10, QChar(u'0')).toUtf8().constData(),
+                               nullptr);
+        worksheet_write_string(ledger, row, 1,
+                               QStringLiteral("房号 %1-%2").arg(r % 37).arg(r % 1013).toUtf8().constData(), nullptr);
+        worksheet_write_number(ledger, row, 2, r * 1.25, amount);
+        worksheet_write_string(ledger, row, 3, QByteArray::number(quint32(r) * 2654435761u, 16).constData(), nullptr);
+    }
+    worksheet_write_string(workbook_add_worksheet(wb, "Sheet2"), 0, 0, "x", nullptr);
     QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
 }
 
@@ -415,6 +442,14 @@ private slots:
     void missingOrUnwritableFolder();
     void whatAnotherUserMayNotDo_data();
     void whatAnotherUserMayNotDo();
+    void whatLiesOnTheWay_data();
+    void whatLiesOnTheWay();
+    void writesWhereTheLinksLead_data();
+    void writesWhereTheLinksLead();
+    void shortWritesSayWhyAndLeaveNothing_data();
+    void shortWritesSayWhyAndLeaveNothing();
+    void processEndedWhileWritingTheSheetLeavesNoPart_data();
+    void processEndedWhileWritingTheSheetLeavesNoPart();
     void writerReasonsAreTheirOwn();
     void endRecordWhereLibzipLooksLast();
     void hostileWorkbookFailsCleanly_data();
@@ -936,18 +971,11 @@ void TestXlsx::missingOrUnwritableFolder()
 namespace {
 
 #ifdef Q_OS_UNIX
-// What writing a sheet into the workbook at `path` answers ("ok" or the description) when the
-// user "nobody" writes it, in a child of this process; nullopt, with `skip` saying why, when
-// the child cannot act as that user or cannot reach `shared`.
-std::optional<QString> writeSheetAsNobody(const QString& path, const QString& shared, QString* skip)
+// What `work` answers in a child of this process, for what the child does to itself (its user,
+// its limits, its mounts) to end with it; nullopt, with `skip` saying why, when there is no
+// child or it answers "skip: " and the reason.
+std::optional<QByteArray> answerOfChild(const std::function<QByteArray()>& work, QString* skip)
 {
-    const struct passwd* nobody = ::getpwnam("nobody");
-    if (!nobody) {
-        *skip = QStringLiteral("there is no user \"nobody\" to make the calls as");
-        return std::nullopt;
-    }
-    const uid_t uid = nobody->pw_uid;
-    const gid_t gid = nobody->pw_gid;
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) {
         *skip = QStringLiteral("no pipe to the child");
@@ -956,16 +984,7 @@ std::optional<QString> writeSheetAsNobody(const QString& path, const QString& sh
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(report[0]);
-        QByteArray said;
-        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
-            said = "skip: cannot become the user nobody";
-        else if (::access(QFile::encodeName(shared).constData(), W_OK | X_OK) != 0)
-            said = "skip: the temporary folder is out of the user nobody's reach";
-        else if (const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
-                 result.ok)
-            said = "ok";
-        else
-            said = result.error.toUtf8();
+        const QByteArray said = work();
         for (qsizetype done = 0; done < said.size();) {
             const ssize_t wrote = ::write(report[1], said.constData() + done, size_t(said.size() - done));
             if (wrote <= 0 && errno != EINTR)
@@ -990,7 +1009,32 @@ std::optional<QString> writeSheetAsNobody(const QString& path, const QString& sh
         *skip = pid < 0 ? QStringLiteral("no child") : QString::fromUtf8(said.mid(6));
         return std::nullopt;
     }
-    return QString::fromUtf8(said);
+    return said;
+}
+
+// What writing a sheet into the workbook at `path` answers ("ok" or the description) when the
+// user "nobody" writes it, in a child of this process; nullopt, with `skip` saying why, when
+// the child cannot act as that user or cannot reach `shared`.
+std::optional<QString> writeSheetAsNobody(const QString& path, const QString& shared, QString* skip)
+{
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (!nobody) {
+        *skip = QStringLiteral("there is no user \"nobody\" to make the calls as");
+        return std::nullopt;
+    }
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    const auto said = answerOfChild(
+        [&]() -> QByteArray {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                return "skip: cannot become the user nobody";
+            if (::access(QFile::encodeName(shared).constData(), W_OK | X_OK) != 0)
+                return "skip: the temporary folder is out of the user nobody's reach";
+            const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
+            return result.ok ? QByteArray("ok") : result.error.toUtf8();
+        },
+        skip);
+    return said ? std::optional<QString>(QString::fromUtf8(*said)) : std::nullopt;
 }
 #endif
 
@@ -1018,6 +1062,10 @@ void TestXlsx::whatAnotherUserMayNotDo_data()
         << "锁住/账簿.xlsx" << true << "锁住" << 0600 << false << notEntered;
     QTest::newRow("a new workbook two folders into a folder of mode 0666")
         << "锁住/子/孙/账簿.xlsx" << false << "锁住" << 0666 << false << notEntered;
+    // Whoever may write the workbook may not replace another user's file in a shared folder
+    // (sticky, as /tmp is): the new workbook cannot take its name.
+    QTest::newRow("another user's workbook of mode 0666 in the shared folder")
+        << "账簿.xlsx" << true << "账簿.xlsx" << 0666 << false << QStringLiteral("无法保存工作簿“%1”：不允许的操作。");
 }
 
 void TestXlsx::whatAnotherUserMayNotDo()
@@ -1067,6 +1115,335 @@ void TestXlsx::whatAnotherUserMayNotDo()
     QCOMPARE(fileBytes(path), original);
     const QStringList expected = exists ? QStringList{QFileInfo(path).fileName()} : QStringList();
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), expected);
+#endif
+}
+
+void TestXlsx::whatLiesOnTheWay_data()
+{
+    // The folders on the way to a workbook are followed as the system follows them, links
+    // included: a folder this user may not enter is named, however it was reached, and only
+    // such a folder is said to be one; a name on the way that is no folder, or a folder that is
+    // missing, is said to be so.
+    QTest::addColumn<QString>("workbook"); // within the shared folder
+    QTest::addColumn<QString>("said");     // %1: the shared folder
+    const QString notEntered = QStringLiteral("无法进入文件夹“%1/锁住”：权限不够。");
+    QTest::newRow("in a folder of mode 0700") << "锁住/子/账簿.xlsx" << notEntered;
+    QTest::newRow("behind a relative link") << "开放/相对/账簿.xlsx" << notEntered;
+    QTest::newRow("behind an absolute link") << "开放/绝对/账簿.xlsx" << notEntered;
+    QTest::newRow("behind a chain of links through ..") << "开放/一串/账簿.xlsx" << notEntered;
+    const QString notAFolder = QStringLiteral("“%1/开放/文件”不是文件夹。");
+    QTest::newRow("a plain file on the way") << "开放/文件/账簿.xlsx" << notAFolder;
+    QTest::newRow("a link to a plain file on the way") << "开放/到文件/账簿.xlsx" << notAFolder;
+    QTest::newRow("a missing folder on the way") << "开放/没有/子/账簿.xlsx"
+                                                 << "文件夹“%1/开放/没有/子”不存在。";
+    // Any other failure on the way is its own, with the system's reason.
+    const QString longName = QString(300, u'x') + QStringLiteral("/账簿.xlsx");
+    QTest::newRow("a name on the way longer than the system takes")
+        << QStringLiteral("开放/") + longName
+        << QStringLiteral("无法写入“%1/开放/") + longName + QStringLiteral("”：文件名过长。");
+}
+
+void TestXlsx::whatLiesOnTheWay()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the calls are made as another user through fork and setuid");
+#else
+    QFETCH(QString, workbook);
+    QFETCH(QString, said);
+    if (::geteuid() != 0)
+        QSKIP("only the superuser can make the calls as another user");
+    // The superuser's folders in a shared one: one of mode 0700, one open to all with the
+    // links and a plain file.
+    QTemporaryDir top;
+    QVERIFY(top.isValid() && ::chmod(QFile::encodeName(top.path()).constData(), 0711) == 0);
+    const QString shared = top.filePath(QStringLiteral("共享"));
+    QVERIFY(QDir().mkpath(shared + QStringLiteral("/锁住/子")) && QDir().mkpath(shared + QStringLiteral("/开放")));
+    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+    const QString open = shared + QStringLiteral("/开放/");
+    QVERIFY(QFile::link(QStringLiteral("../锁住/子"), open + QStringLiteral("相对")));
+    QVERIFY(QFile::link(shared + QStringLiteral("/锁住/子"), open + QStringLiteral("绝对")));
+    QVERIFY(QFile::link(QStringLiteral("一跳"), open + QStringLiteral("一串")));
+    QVERIFY(QFile::link(QStringLiteral("../开放/相对"), open + QStringLiteral("一跳")));
+    QVERIFY(writeBytes(open + QStringLiteral("文件"), "not a folder"));
+    QVERIFY(QFile::link(QStringLiteral("文件"), open + QStringLiteral("到文件")));
+    const QString locked = shared + QStringLiteral("/锁住");
+    QVERIFY(::chmod(QFile::encodeName(locked).constData(), 0700) == 0);
+    const QStringList before = QDir(open).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+
+    QString skip;
+    const std::optional<QString> answer = writeSheetAsNobody(shared + u'/' + workbook, shared, &skip);
+    if (!answer)
+        QSKIP(qPrintable(skip));
+    QCOMPARE(*answer, said.arg(QDir::toNativeSeparators(shared)));
+    QCOMPARE(QDir(open).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
+    QCOMPARE(QDir(locked + QStringLiteral("/子")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+#endif
+}
+
+void TestXlsx::writesWhereTheLinksLead_data()
+{
+    // A workbook typed as a link is written where the link leads, through a chain of links,
+    // whether or not that file exists yet; the links stay as they were, and nothing is left
+    // beside them or beside the workbook. Followed as far as the system follows links: 40.
+    QTest::addColumn<QStringList>("links"); // in the folder "链接": name, what it holds, name ...
+    QTest::addColumn<bool>("existing");     // a workbook of three sheets at the end already
+    QTest::addColumn<bool>("endFolder");    // the folder "成本" exists
+    QTest::addColumn<QString>("end");       // the workbook the links lead to, within the folder
+    QTest::addColumn<QString>("said");      // the refusal (%1: the folder), or empty
+    QTest::newRow("two relative links to a new workbook in another folder")
+        << QStringList{"c2.1", "c2.2", "c2.2", "../成本/chain2.xlsx"} << false << true << "成本/chain2.xlsx"
+        << "";
+    QTest::newRow("two relative links to a new workbook in a missing folder")
+        << QStringList{"c2.1", "c2.2", "c2.2", "../成本/chain2.xlsx"} << false << false << ""
+        << "文件夹“%1/成本”不存在。";
+    QTest::newRow("a link to an existing workbook")
+        << QStringList{"c2.1", "../成本/账簿.xlsx"} << true << true << "成本/账簿.xlsx"
+        << "";
+    QTest::newRow("a loop of links") << QStringList{"c2.1", "c2.2", "c2.2", "c2.1"} << false << true << ""
+                                     << "“%1/链接/c2.1”经过的符号链接过多（超过 40 个，或者链接成环），无法写入。";
+    for (const int count : {40, 41}) {
+        QStringList chain;
+        for (int n = 1; n < count; ++n)
+            chain << QStringLiteral("c2.%1").arg(n) << QStringLiteral("c2.%1").arg(n + 1);
+        chain << QStringLiteral("c2.%1").arg(count) << QStringLiteral("../成本/长.xlsx");
+        QTest::addRow("a chain of %d links", count)
+            << chain << false << true << (count == 40 ? "成本/长.xlsx" : "")
+            << (count == 40 ? "" : "“%1/链接/c2.1”经过的符号链接过多（超过 40 个，或者链接成环），无法写入。");
+    }
+}
+
+void TestXlsx::writesWhereTheLinksLead()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the links are the system's symbolic links");
+#else
+    QFETCH(QStringList, links);
+    QFETCH(bool, existing);
+    QFETCH(bool, endFolder);
+    QFETCH(QString, end);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    const QString linkFolder = dir.filePath(QStringLiteral("链接"));
+    const QString endPath = dir.filePath(end);
+    QVERIFY(QDir().mkpath(linkFolder));
+    if (endFolder)
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("成本"))));
+    if (existing)
+        makeThreeSheetWorkbook(endPath);
+    for (qsizetype i = 0; i + 1 < links.size(); i += 2)
+        QVERIFY(QFile::link(links[i + 1], linkFolder + u'/' + links[i]));
+    const QString typed = linkFolder + QStringLiteral("/c2.1");
+
+    const WriteResult result = writeSheet(typed, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
+    if (said.isEmpty()) {
+        QVERIFY2(result.ok, qPrintable(result.error));
+    } else {
+        QVERIFY(!result.ok);
+        QCOMPARE(result.error, said.arg(QDir::toNativeSeparators(dir.path())));
+    }
+    // The links as they were, and nothing beside them.
+    QStringList names;
+    for (qsizetype i = 0; i + 1 < links.size(); i += 2) {
+        names << links[i];
+        QCOMPARE(QFile::symLinkTarget(linkFolder + u'/' + links[i]),
+                 QFileInfo(linkFolder + u'/' + links[i + 1]).absoluteFilePath());
+    }
+    names.sort();
+    QCOMPARE(QDir(linkFolder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             names);
+    if (!endFolder) {
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("成本"))));
+        return;
+    }
+    const QStringList made = QDir(dir.filePath(QStringLiteral("成本")))
+                                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (end.isEmpty()) {
+        QCOMPARE(made, QStringList());
+        return;
+    }
+    QCOMPARE(made, QStringList{QFileInfo(endPath).fileName()});
+    QVERIFY(QFileInfo(endPath).isFile() && !QFileInfo(endPath).isSymLink());
+    WorkbookReader book;
+    QVERIFY2(book.open(endPath), qPrintable(book.error()));
+    QCOMPARE(book.sheetNames(), existing ? QStringList({"Sheet1", "Sheet2", "数据", "新表"}) : QStringList{"新表"});
+    checkExportLayout(book, QStringLiteral("新表"), QStringLiteral("标题"));
+#endif
+}
+
+namespace {
+
+// A sheet of `rows` rows of four texts that do not pack: its part takes about as much room
+// packed as written out.
+Sheet unpackableSheet(int rows)
+{
+    Sheet s(QStringLiteral("新表"));
+    QRandomGenerator random(20240305);
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= 4; ++c)
+            s.setText(r, c, u'x' + QString::number(random.generate64(), 36));
+    }
+    return s;
+}
+
+#ifdef Q_OS_UNIX
+QString entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u'|');
+}
+#endif
+
+} // namespace
+
+void TestXlsx::shortWritesSayWhyAndLeaveNothing_data()
+{
+    // Adding a sheet writes three files: the copy of the workbook beside it, the new sheet's
+    // part in the temporary folder, and the package libzip makes of the copy. The system may
+    // cut any of them short, past the file-size limit or on a full disk: it is told with the
+    // system's reason, the workbook stays as it was, and nothing is left beside it or in the
+    // temporary folder.
+    QTest::addColumn<QString>("stage");
+    QTest::addColumn<bool>("fullDisk");
+    QTest::addColumn<QString>("said"); // %1: the workbook, %2: the system's reason
+    for (const bool fullDisk : {false, true}) {
+        const char* how = fullDisk ? "on a full disk" : "past the file-size limit";
+        QTest::addRow("the copy, %s", how) << "copy" << fullDisk << "无法复制工作簿“%1”：%2。";
+        QTest::addRow("the new sheet's part, %s", how) << "sheet" << fullDisk << "无法写入临时文件：%2。";
+        QTest::addRow("the package, %s", how) << "package" << fullDisk << "保存工作簿时出错：写入文件时出错（%2）。";
+    }
+}
+
+void TestXlsx::shortWritesSayWhyAndLeaveNothing()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the limits are set in a child process, with setrlimit or a file system mounted for it");
+#else
+    QFETCH(QString, stage);
+    QFETCH(bool, fullDisk);
+    QFETCH(QString, said);
+    if (fullDisk && ::geteuid() != 0)
+        QSKIP("only the superuser may mount the small file system");
+    // The copy fails on a large workbook; the sheet's part on a large sheet added to a small
+    // workbook; the package on a large workbook to which a sheet of some 100 KB is added.
+    QTemporaryDir sources;
+    const QString source = sources.filePath(QStringLiteral("账簿.xlsx"));
+    if (stage == u"sheet")
+        makeThreeSheetWorkbook(source);
+    else
+        makeLedgerWorkbook(source, 20000);
+    const Sheet sheet = stage == u"copy"  ? exportLayout(QStringLiteral("新表"), QStringLiteral("标题"))
+                      : stage == u"sheet" ? unpackableSheet(20000)
+                                          : unpackableSheet(1500);
+    const qint64 size = QFileInfo(source).size();
+    // Room for each file past the limit, or for all files but the workbook on the full disk:
+    // less than the copy; more than the copy, less than the sheet's part; more than the copy
+    // and the sheet's part, less than those and the package (whose part for the sheet packs to
+    // some 50 KB).
+    const qint64 room = stage == u"copy"  ? size / 2
+                      : stage == u"sheet" ? size + (128 << 10)
+                                          : (fullDisk ? 2 * size : size) + (16 << 10);
+
+    QTemporaryDir top;
+    const QString folder = top.filePath(QStringLiteral("账簿"));
+    const QString temporary = top.filePath(QStringLiteral("临时"));
+    const QString path = folder + QStringLiteral("/账簿.xlsx");
+    QString skip;
+    const auto answer = answerOfChild(
+        [&]() -> QByteArray {
+            if (fullDisk) {
+                // In a mount namespace of the child's own, so that nothing stays mounted
+                // whatever becomes of it.
+                if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                    || ::mount("tmpfs", QFile::encodeName(top.path()).constData(), "tmpfs", 0, "size=32m") != 0)
+                    return "skip: no file system of its own for the child (" + QByteArray(strerror(errno)) + ')';
+            }
+            if (!QDir().mkpath(folder) || !QDir().mkpath(temporary) || !QFile::copy(source, path))
+                return "cannot lay out the files";
+            qputenv("TMPDIR", QFile::encodeName(temporary));
+            if (fullDisk) {
+                // The disk filled up to the room left.
+                struct statvfs disk {};
+                const int filler = ::open(QFile::encodeName(top.filePath(QStringLiteral("满"))).constData(),
+                                          O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+                if (::statvfs(QFile::encodeName(top.path()).constData(), &disk) != 0 || filler < 0
+                    || ::posix_fallocate(filler, 0, off_t(disk.f_bavail * disk.f_frsize) - room) != 0)
+                    return "cannot fill the disk";
+                ::close(filler);
+            } else {
+                rlimit lowered{};
+                if (::getrlimit(RLIMIT_FSIZE, &lowered) != 0)
+                    return "cannot read the file-size limit";
+                lowered.rlim_cur = rlim_t(room);
+                if (::setrlimit(RLIMIT_FSIZE, &lowered) != 0)
+                    return "cannot lower the file-size limit";
+            }
+            const WriteResult result = writeSheet(path, sheet);
+            const bool same = fileBytes(path) == fileBytes(source);
+            return (result.ok ? QStringLiteral("ok") : result.error).toUtf8() + '\n' + (same ? "same" : "changed")
+                 + '\n' + entriesOf(folder).toUtf8() + '\n' + entriesOf(temporary).toUtf8();
+        },
+        &skip);
+    if (!answer)
+        QSKIP(qPrintable(skip));
+    const QStringList lines = QString::fromUtf8(*answer).split(u'\n');
+    QCOMPARE(lines.size(), 4);
+    const QString reason = fullDisk ? QStringLiteral("磁盘空间不足") : QStringLiteral("文件过大，超出了允许的大小");
+    QCOMPARE(
+        lines[0],
+        QString(said).replace(QStringLiteral("%1"), QDir::toNativeSeparators(path)).replace(QStringLiteral("%2"), reason));
+    QCOMPARE(lines[1], QStringLiteral("same"));
+    QCOMPARE(lines[2], QStringLiteral("账簿.xlsx"));
+    QCOMPARE(lines[3], QString());
+#endif
+}
+
+void TestXlsx::processEndedWhileWritingTheSheetLeavesNoPart_data()
+{
+    // A process that ends while it adds a sheet, here by the signal a write past the file-size
+    // limit sends when nothing catches it, cannot remove the new sheet's part from the
+    // temporary folder: no name may lead to it there, while the part is written or while libzip
+    // packs it.
+    QTest::addColumn<QString>("stage");
+    QTest::newRow("while the part is written") << "sheet";
+    QTest::newRow("while the package is written") << "package";
+}
+
+void TestXlsx::processEndedWhileWritingTheSheetLeavesNoPart()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the child's file-size limit is set with setrlimit");
+#else
+    QFETCH(QString, stage);
+    QTemporaryDir top;
+    const QString path = top.filePath(QStringLiteral("账簿.xlsx"));
+    const QString temporary = top.filePath(QStringLiteral("临时"));
+    QVERIFY(QDir().mkpath(temporary));
+    // The sizes of the "sheet" and "package" rows of shortWritesSayWhyAndLeaveNothing.
+    if (stage == u"sheet")
+        makeThreeSheetWorkbook(path);
+    else
+        makeLedgerWorkbook(path, 20000);
+    const Sheet sheet = unpackableSheet(stage == u"sheet" ? 20000 : 1500);
+    const qint64 limit = QFileInfo(path).size() + (stage == u"sheet" ? 128 << 10 : 16 << 10);
+    QString skip;
+    const auto answer = answerOfChild(
+        [&]() -> QByteArray {
+            qputenv("TMPDIR", QFile::encodeName(temporary));
+            ::signal(SIGXFSZ, SIG_DFL);
+            rlimit lowered{};
+            if (::getrlimit(RLIMIT_FSIZE, &lowered) != 0)
+                return "skip: cannot read the file-size limit";
+            lowered.rlim_cur = rlim_t(limit);
+            if (::setrlimit(RLIMIT_FSIZE, &lowered) != 0)
+                return "skip: cannot lower the file-size limit";
+            const WriteResult result = writeSheet(path, sheet);
+            return "the child lived on: " + (result.ok ? QStringLiteral("ok") : result.error).toUtf8();
+        },
+        &skip);
+    if (!answer)
+        QSKIP(qPrintable(skip));
+    QVERIFY2(answer->isEmpty(), answer->constData());
+    QCOMPARE(entriesOf(temporary), QString());
 #endif
 }
 
@@ -1340,27 +1717,6 @@ bool padPart(const QString& path, const QString& part, qint64 blanks)
         return false;
     }
     return zip_close(z) == 0;
-}
-
-// A workbook as a ledger export leaves it: a sheet of many rows of text (shared strings) and
-// numbers, and a second sheet.
-void makeLedgerWorkbook(const QString& path, int rows)
-{
-    lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
-    lxw_format* amount = workbook_add_format(wb);
-    format_set_num_format(amount, "#,##0.00");
-    lxw_worksheet* ledger = workbook_add_worksheet(wb, "明细");
-    for (int r = 0; r < rows; ++r) {
-        const auto row = static_cast<lxw_row_t>(r);
-        worksheet_write_string(ledger, row, 0, QStringLiteral("客户%1").arg(r, 7, 10, QChar(u'0')).toUtf8().constData(),
-                               nullptr);
-        worksheet_write_string(ledger, row, 1,
-                               QStringLiteral("房号 %1-%2").arg(r % 37).arg(r % 1013).toUtf8().constData(), nullptr);
-        worksheet_write_number(ledger, row, 2, r * 1.25, amount);
-        worksheet_write_string(ledger, row, 3, QByteArray::number(quint32(r) * 2654435761u, 16).constData(), nullptr);
-    }
-    worksheet_write_string(workbook_add_worksheet(wb, "Sheet2"), 0, 0, "x", nullptr);
-    QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
 }
 
 // Each entry's CRC and unpacked size as the zip states them, by name: whether a part kept its
