@@ -8,13 +8,15 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
 #include <functional>
+#include <optional>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -301,16 +303,18 @@ void TestNewWorkbook::aWritePastTheFileSizeLimitFails()
     const QString workbook = folder + QStringLiteral("/大.xlsx");
 
     const auto outcome = inChild([&] {
-        Outcome o;
         rlimit lowered{};
-        if (::getrlimit(RLIMIT_FSIZE, &lowered) != 0
-            || (lowered.rlim_cur = limit, ::setrlimit(RLIMIT_FSIZE, &lowered)) != 0) {
-            o.skipped = QStringLiteral("cannot lower the file-size limit");
-            return o;
+        if (::getrlimit(RLIMIT_FSIZE, &lowered) == 0) {
+            lowered.rlim_cur = limit;
+            if (::setrlimit(RLIMIT_FSIZE, &lowered) == 0)
+                return exportInto(workbook, temporaryFolder, rows);
         }
-        return exportInto(workbook, temporaryFolder, rows);
+        Outcome o;
+        o.skipped = QStringLiteral("cannot lower its file-size limit: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        return o;
     });
     QVERIFY(outcome); // and the child was not ended by SIGXFSZ
+    // Anyone may lower a limit of their own.
     QVERIFY2(outcome->skipped.isEmpty(), qPrintable(outcome->skipped));
     QCOMPARE(outcome->error,
              QStringLiteral("无法写入工作簿“%1”：文件过大，超出了允许的大小。").arg(QDir::toNativeSeparators(workbook)));
