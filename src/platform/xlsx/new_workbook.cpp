@@ -1,9 +1,12 @@
 #include "platform/xlsx/writers.h"
 
+#include "platform/vb/system_error.h"
+#include "platform/xlsx/temporary_files.h"
 #include "platform/xlsx/xml_edit.h"
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 #include <vector>
 #include <xlsxwriter.h>
 
@@ -64,6 +67,16 @@ QString failure(const QString& shown, lxw_error error)
     return QStringLiteral("无法写入工作簿“%1”：%2。").arg(shown, writerErrorText(error));
 }
 
+// What the library's temporary files met, with the system's reason.
+QString temporaryFailure(const QString& shown, const QString& tmpdir, const TemporaryFileWatch& watch)
+{
+    const QString reason = vb::SystemErrorText(watch.error());
+    if (watch.failedToMake())
+        return QStringLiteral("无法写入工作簿“%1”：无法在临时文件夹“%2”中创建文件（%3）。")
+            .arg(shown, QDir::toNativeSeparators(tmpdir), reason);
+    return QStringLiteral("无法写入工作簿“%1”：%2。").arg(shown, reason);
+}
+
 } // namespace
 
 // Its own texts are English. Taken as a number: a code of a later version of the library is
@@ -104,8 +117,15 @@ QString writerErrorText(int error)
 
 QString writeNewWorkbook(const QString& file, const QString& shown, const Sheet& sheet)
 {
-    // Rows go to the file as they are written, so memory stays flat however long the sheet.
-    QByteArray tmpdir = QFile::encodeName(QDir::tempPath());
+    // Rows go to the file as they are written, so memory stays flat however long the sheet. They
+    // go through temporary files, and so does every part on its way into the zip: what fails
+    // there is noted on the watch, as the library itself goes on regardless. The temporary
+    // folder is empty when $TMPDIR names nothing that exists: then that name is the one told of.
+    QString temporaryFolder = QDir::tempPath();
+    if (temporaryFolder.isEmpty())
+        temporaryFolder = qEnvironmentVariable("TMPDIR");
+    QByteArray tmpdir = QFile::encodeName(temporaryFolder);
+    TemporaryFileWatch temporaryFiles;
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = tmpdir.data();
@@ -122,7 +142,13 @@ QString writeNewWorkbook(const QString& file, const QString& shown, const Sheet&
 
     lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheet.name().toUtf8().constData());
     if (!worksheet) {
-        workbook_close(workbook);
+        // Not closed: a workbook without a sheet is given a default one when it is closed, and
+        // where the sheet could not have its temporary file, neither can that one, which the
+        // library then reads through a null pointer. Nothing has been written yet.
+        lxw_workbook_free(workbook);
+        temporaryFiles.closeLeftOpen();
+        if (temporaryFiles.failed())
+            return temporaryFailure(shown, temporaryFolder, temporaryFiles);
         return QStringLiteral("无法在工作簿“%1”中添加工作表“%2”。").arg(shown, sheet.name());
     }
 
@@ -148,7 +174,7 @@ QString writeNewWorkbook(const QString& file, const QString& shown, const Sheet&
                                     static_cast<lxw_col_t>(m.lastColumn - 1), "", nullptr));
     }
 
-    for (int r = 1; r <= sheet.rowCount() && error.isEmpty(); ++r) {
+    for (int r = 1; r <= sheet.rowCount() && error.isEmpty() && !temporaryFiles.failed(); ++r) {
         const auto row = static_cast<lxw_row_t>(r - 1);
         if (const std::uint32_t id = sheet.rowStyleId(r))
             check(worksheet_set_row(worksheet, row, LXW_DEF_ROW_HEIGHT, formatOf(id)));
@@ -174,9 +200,22 @@ QString writeNewWorkbook(const QString& file, const QString& shown, const Sheet&
         }
     }
 
+    errno = 0;
     const lxw_error closed = workbook_close(workbook);
+    const int zipError = errno;
+    temporaryFiles.closeLeftOpen();
     if (!error.isEmpty())
         return error;
+    // Before the library's own code: a file that failed it is what the library then stumbles on.
+    if (temporaryFiles.failed())
+        return temporaryFailure(shown, temporaryFolder, temporaryFiles);
+    // The workbook's own writes fail with this code, and the library leaves the system's number
+    // in errno (its own message on stderr reads it there). Taken only when it is a reason a
+    // write gives: the library writes that message before it returns, and a stderr that is
+    // closed would leave EBADF instead.
+    if (closed == LXW_ERROR_ZIP_FILE_OPERATION
+        && (zipError == ENOSPC || zipError == EDQUOT || zipError == EFBIG || zipError == EIO))
+        return QStringLiteral("无法写入工作簿“%1”：%2。").arg(shown, vb::SystemErrorText(zipError));
     if (closed != LXW_NO_ERROR)
         return failure(shown, closed);
     return {};
