@@ -367,7 +367,7 @@ QString lastSegmentReplaced(const QString& type, const QString& last)
 QString openSheetPartFile(QFile& file)
 {
 #ifdef Q_OS_UNIX
-    QTemporaryFile named(QDir::tempPath() + QStringLiteral("/shuheng-sheet-XXXXXX.xml"));
+    QTemporaryFile named(temporaryFolder() + QStringLiteral("/shuheng-sheet-XXXXXX.xml"));
     if (!named.open())
         return vb::FileErrorText(named);
     const int descriptor = ::fcntl(named.handle(), F_DUPFD_CLOEXEC, 0);
@@ -659,7 +659,8 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
     }
     QFile sheetXml;
     if (QString e = openSheetPartFile(sheetXml); !e.isEmpty())
-        return QStringLiteral("无法创建临时文件：%1。").arg(e);
+        return QStringLiteral("无法写入工作簿“%1”：无法在临时文件夹“%2”中创建文件（%3）。")
+            .arg(shown, QDir::toNativeSeparators(temporaryFolder()), e);
     QString written = writeWorksheetXml(sheetXml, sheet, xfOfStyle, head, workbook->mainNamespace);
     if (written.isEmpty())
         written = vb::FlushAll(sheetXml);

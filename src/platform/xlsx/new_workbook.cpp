@@ -79,6 +79,12 @@ QString temporaryFailure(const QString& shown, const QString& tmpdir, const Temp
 
 } // namespace
 
+QString temporaryFolder()
+{
+    const QString folder = QDir::tempPath();
+    return folder.isEmpty() ? qEnvironmentVariable("TMPDIR") : folder;
+}
+
 // Its own texts are English. Taken as a number: a code of a later version of the library is
 // no value of this version's enumeration.
 QString writerErrorText(int error)
@@ -119,11 +125,8 @@ QString writeNewWorkbook(const QString& file, const QString& shown, const Sheet&
 {
     // Rows go to the file as they are written, so memory stays flat however long the sheet. They
     // go through temporary files, and so does every part on its way into the zip: what fails
-    // there is noted on the watch, as the library itself goes on regardless. The temporary
-    // folder is empty when $TMPDIR names nothing that exists: then that name is the one told of.
-    QString temporaryFolder = QDir::tempPath();
-    if (temporaryFolder.isEmpty())
-        temporaryFolder = qEnvironmentVariable("TMPDIR");
+    // there is noted on the watch, as the library itself goes on regardless.
+    const QString temporaryFolder = detail::temporaryFolder();
     QByteArray tmpdir = QFile::encodeName(temporaryFolder);
     TemporaryFileWatch temporaryFiles;
     lxw_workbook_options options{};

@@ -16,6 +16,11 @@ QString writeNewWorkbook(const QString& file, const QString& shown, const Sheet&
 // or the sheet is added after the last one. An empty text on success.
 QString editWorkbook(const QString& file, const QString& shown, const Sheet& sheet);
 
+// The folder the writers keep their temporary files in. Qt's temporary path is empty when
+// $TMPDIR names nothing that exists: then that name, so that what fails there is told of it
+// rather than of a file at the root of the disk.
+QString temporaryFolder();
+
 // What libxlsxwriter's error code `error` (an lxw_error) means, in Chinese; a code this table
 // does not know still gives a Chinese text, with the code for whoever looks it up.
 QString writerErrorText(int error);

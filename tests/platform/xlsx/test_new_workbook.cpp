@@ -326,14 +326,26 @@ void TestNewWorkbook::aTemporaryFolderThatCannotBeUsed_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing") << "missing" << QStringLiteral("没有那个文件或目录");
-    QTest::newRow("a file") << "file" << QStringLiteral("路径中有一部分不是目录");
+    QTest::addColumn<bool>("adding"); // a sheet added to an existing workbook, through its own temporary file
+    for (const bool adding : {false, true}) {
+        const char* way = adding ? "a sheet added" : "a new workbook";
+        QTest::addRow("missing, %s", way) << "missing" << QStringLiteral("没有那个文件或目录") << adding;
+        QTest::addRow("a file, %s", way) << "file" << QStringLiteral("路径中有一部分不是目录") << adding;
+    }
 }
 
 void TestNewWorkbook::aTemporaryFolderThatCannotBeUsed()
 {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
+    QFETCH(bool, adding);
+    QTemporaryDir folder(m_scratch.filePath(QStringLiteral("XXXXXX")));
+    QVERIFY(folder.isValid());
+    const QString workbook = folder.filePath(QStringLiteral("没写.xlsx"));
+    if (adding)
+        QVERIFY(writeSheet(workbook, ledger(2)).ok);
+    const QStringList earlier = entriesOf(folder.path());
+    const QStringList atTheRoot = entriesOf(QStringLiteral("/"));
     QString temporaryFolder = m_scratch.filePath(QStringLiteral("不在"));
     if (kind == u"file") {
         temporaryFolder = m_scratch.filePath(QStringLiteral("一个文件"));
@@ -345,13 +357,16 @@ void TestNewWorkbook::aTemporaryFolderThatCannotBeUsed()
     const auto restored = qScopeGuard([&] { had ? qputenv("TMPDIR", before) : qunsetenv("TMPDIR"); });
     qputenv("TMPDIR", QFile::encodeName(temporaryFolder));
 
-    const QString workbook = m_scratch.filePath(QStringLiteral("没写.xlsx"));
     const int descriptors = openDescriptors();
-    const WriteResult result = writeSheet(workbook, ledger(3));
+    Sheet sheet = ledger(3);
+    if (adding)
+        sheet.setName(QStringLiteral("新表"));
+    const WriteResult result = writeSheet(workbook, sheet);
     QVERIFY(!result.ok);
     QCOMPARE(result.error, QStringLiteral("无法写入工作簿“%1”：无法在临时文件夹“%2”中创建文件（%3）。")
                                .arg(QDir::toNativeSeparators(workbook), QDir::toNativeSeparators(temporaryFolder), reason));
-    QVERIFY(!QFileInfo::exists(workbook));
+    QCOMPARE(entriesOf(folder.path()), earlier);
+    QCOMPARE(entriesOf(QStringLiteral("/")), atTheRoot);
     QCOMPARE(openDescriptors(), descriptors);
 }
 
