@@ -2,6 +2,7 @@
 
 #include "platform/vb/system_error.h"
 #include "platform/vb/whole_file.h"
+#include "platform/vb/write_to_end.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,18 +125,11 @@ QString WriteWorkingCopy(const QString& path, const QByteArray& bytes)
             return cannotWriteWorkingCopy(path, FileErrorText(written));
     }
     const auto failed = [&written, &path](const QString& reason) {
-        written.remove();
+        QFile::remove(written.fileName());
         return cannotWriteWorkingCopy(path, reason);
     };
-    // A write that stops short (a full disk, a size limit) tells no reason: the next one does.
-    for (qint64 done = 0; done < bytes.size();) {
-        const qint64 step = written.write(bytes.constData() + done, bytes.size() - done);
-        if (step <= 0)
-            return failed(FileErrorText(written));
-        done += step;
-    }
-    if (!written.flush())
-        return failed(FileErrorText(written));
+    if (const QString reason = WriteToEnd(written, bytes); !reason.isEmpty())
+        return failed(reason);
     written.close();
     if (std::filesystem::is_regular_file(before))
         std::filesystem::permissions(QFileInfo(written.fileName()).filesystemFilePath(), before.permissions(), error);
