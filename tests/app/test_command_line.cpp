@@ -242,12 +242,15 @@ private slots:
     }
 
     // --create-demo onto a disk that fills on the way: a tmpfs half the size of the finished
-    // file. It is told of the file asked for, with the system's reason in Chinese, and nothing
-    // is left.
+    // file, and one that holds the "-wal" with all the rows but has no room left to move them
+    // into the file (a page less than the least the demo is made in). Either is told of the
+    // file asked for, with the system's reason in Chinese, and nothing is left: no file that
+    // looks made while its rows are stranded in a hidden "-wal" beside it.
     void createDemoOnADiskThatFills_data()
     {
         QTest::addColumn<QString>("room");
         QTest::newRow("half the finished file") << "half";
+        QTest::newRow("the rows written, but no room to move them into the file") << "no room to move";
     }
     void createDemoOnADiskThatFills()
     {
@@ -272,7 +275,31 @@ private slots:
                 skipped = run.skipped;
             return run.ran ? run.said : QByteArray("the child ended by signal ") + QByteArray::number(run.signal);
         };
-        const qint64 size = pages / 2 * kPage;
+        const QByteArray madeWhole = QStringLiteral("新的.sqlite\n--\n0\n已创建演示数据库：%1\n").arg(file).toUtf8();
+        qint64 size = pages / 2 * kPage;
+        if (room == u"no room to move") {
+            // The least room, in pages, in which the demo is made whole: as the rows move from
+            // the "-wal" into the file both are there at once, so a tmpfs the size of the file
+            // is too small, and twice as many pages as the least is enough.
+            qint64 tooSmall = pages;
+            qint64 enough = 2 * pages;
+            while (!onATmpfsOf(enough * kPage).startsWith(madeWhole)) {
+                if (!skipped.isEmpty())
+                    QSKIP(qPrintable(skipped));
+                QVERIFY2(enough < 64 * pages, "the demo is not made on a tmpfs of 64 times its file's size");
+                tooSmall = enough;
+                enough *= 2;
+            }
+            while (enough - tooSmall > 1) {
+                const qint64 middle = (tooSmall + enough) / 2;
+                if (onATmpfsOf(middle * kPage).startsWith(madeWhole))
+                    enough = middle;
+                else
+                    tooSmall = middle;
+            }
+            size = (enough - 1) * kPage;
+        }
+
         const QByteArray said = onATmpfsOf(size);
         if (!skipped.isEmpty())
             QSKIP(qPrintable(skipped));
