@@ -548,6 +548,18 @@ private slots:
         QVERIFY(!QFile::exists(path));
     }
 
+    // A new file in a folder that is not there: SQLite cannot open it, and says so in Chinese,
+    // of the file.
+    void aFileSqliteCannotOpenIsSaidInChinese()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("没有的文件夹/new.sqlite"));
+        Connection c;
+        const Status opened = c.open(QStringLiteral("Provider=SQLite;Data Source=") + path, FileMode::CreateIfMissing);
+        QVERIFY(!opened.ok());
+        QCOMPARE(opened.error().description, QStringLiteral("无法连接数据库文件“%1”：无法打开数据库文件。").arg(path));
+        QCOMPARE(opened.error().number, SQLITE_CANTOPEN);
+    }
+
     void unreachableServerSaysWhatFailedWithoutPassword()
     {
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
