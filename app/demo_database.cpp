@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace {
 
 QString quotedSqlitePath(const QString& path)
@@ -48,11 +50,12 @@ db::Status CreateDatabaseFile(const QString& path, const std::function<db::Statu
     }
     db::Status status = write(partial);
     // A write the file system refused (a full disk, the file-size limit) is told by its reason,
-    // of the file the user asked for.
-    if (!status && status.error().systemError != 0) {
-        status = db::Error{
-            status.error().number,
-            QStringLiteral("无法写入数据库文件“%1”：%2。").arg(path, vb::SystemErrorText(status.error().systemError))};
+    // of the file the user asked for. SQLite gives no number for a full disk, only its words:
+    // a new file without a page limit finds no room only there.
+    if (!status && (status.error().systemError != 0 || status.error().isDiskFull())) {
+        const int error = status.error().systemError != 0 ? status.error().systemError : ENOSPC;
+        status = db::Error{status.error().number,
+                           QStringLiteral("无法写入数据库文件“%1”：%2。").arg(path, vb::SystemErrorText(error))};
     }
     if (status) {
         QFile made(partial);

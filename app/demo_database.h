@@ -24,7 +24,8 @@ db::Result<QList<DemoLogin>> CreateDemoDatabase(const QString& path);
 // complete, so a run that stops half-way leaves nothing under `path`. What a stopped run left
 // under the temporary name is cleared by the next one, and a failed run clears it itself, with
 // the files SQLite keeps beside it. A folder that takes no new file, and a write the file system
-// refuses (db::Error::systemError), are told of `path` with the system's reason in Chinese.
+// refuses (db::Error::systemError, or a disk SQLite finds full), are told of `path` with the
+// system's reason in Chinese.
 db::Status CreateDatabaseFile(const QString& path, const std::function<db::Status(const QString& file)>& write);
 
 // The demo database's schema and rows, written into the new file `file`.

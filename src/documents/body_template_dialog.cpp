@@ -11,6 +11,7 @@
 #include "platform/vb/system_error.h"
 #include "platform/vb/whole_file.h"
 #include "platform/vb/working_copy.h"
+#include "platform/vb/write_to_end.h"
 #include "platform/widgets/events.h"
 #include "shell/data_procedures.h"
 #include "shell/program_info.h"
@@ -647,16 +648,20 @@ void frmXZ文件模板设置::Command8_Click()
         ReportFailure(db::Error{db::Error::kDriverFailure, problem});
         return;
     }
+    const auto cannotWrite = [&target](const QString& reason) {
+        ReportFailure(db::Error{db::Error::kDriverFailure,
+                                QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(*target), reason)});
+    };
     // Made new, as a copy would be: a file that appeared there meanwhile is not overwritten.
     QFile copy(*target);
     if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        ReportFailure(db::Error{db::Error::kDriverFailure, vb::FileErrorText(copy)});
+        cannotWrite(vb::FileErrorText(copy));
         return;
     }
-    if (copy.write(picture.bytes) != picture.bytes.size() || !copy.flush()) {
-        const QString error = vb::FileErrorText(copy);
-        copy.remove();
-        ReportFailure(db::Error{db::Error::kDriverFailure, error});
+    // A part of a picture is no picture: the copy is whole, or it is not there.
+    if (const QString reason = vb::WriteToEnd(copy, picture.bytes); !reason.isEmpty()) {
+        QFile::remove(copy.fileName());
+        cannotWrite(reason);
     }
 }
 

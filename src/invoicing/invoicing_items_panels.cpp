@@ -8,6 +8,7 @@
 #include "platform/vb/code_page.h"
 #include "platform/vb/system_error.h"
 #include "platform/vb/whole_file.h"
+#include "platform/vb/write_to_end.h"
 #include "platform/widgets/combos.h"
 #include "platform/widgets/events.h"
 #include "platform/widgets/lists.h"
@@ -41,6 +42,20 @@ QString eightDigits(const QString& number)
     if (!digits.match(number).hasMatch())
         return number;
     return number.rightJustified(8, QLatin1Char('0'));
+}
+
+// Writes the office's folder file whole under a temporary name, which then takes the file's
+// name: a failure leaves the file as it was and no temporary one beside it. The reason, in
+// Chinese, when it fails.
+QString saveOfficeFolderFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return vb::FileErrorText(file);
+    // The temporary file goes with `file` when it is not committed.
+    if (const QString reason = vb::WriteToEnd(file, bytes); !reason.isEmpty())
+        return reason;
+    return file.commit() ? QString() : vb::FileErrorText(file);
 }
 
 } // namespace
@@ -283,10 +298,8 @@ void OfficeSettingsPanels::Command5_Click()
             return;
         }
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
-        ui::MsgBox(QStringLiteral("目录设置无法保存到文件") + QDir::toNativeSeparators(path) + QStringLiteral("：")
-                       + vb::FileErrorText(file),
+    if (const QString reason = saveOfficeFolderFile(path, *bytes); !reason.isEmpty()) {
+        ui::MsgBox(QStringLiteral("目录设置无法保存到文件") + QDir::toNativeSeparators(path) + QStringLiteral("：") + reason,
                    ui::vbOKOnly + ui::vbExclamation);
         return;
     }

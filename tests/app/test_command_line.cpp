@@ -3,6 +3,7 @@
 // arguments.
 
 #include "app/command_line.h"
+#include "limited_child.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,11 +13,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +29,47 @@ const QString kUsage = QStringLiteral("用法：shuheng --create-demo 数据库�
 // Exit codes of the program's process when it could not become the user it is run as.
 constexpr int kCannotSwitchUser = 97;
 constexpr int kFolderOutOfReach = 98;
+
+constexpr qint64 kPage = 4096;
+
+// `--create-demo FILE` run from this process (a child of the test, where the test mounted a
+// tmpfs of its own): what `folder` holds after it, a name a line, then "--\n<exit code>\n" and
+// what it printed on either stream.
+QByteArray createDemoHere(const QString& file, const QString& folder)
+{
+    const QByteArray program = SHUHENG_EXECUTABLE;
+    const QByteArray option = "--create-demo";
+    const QByteArray name = QFile::encodeName(file);
+    char* const argv[] = {const_cast<char*>(program.constData()), const_cast<char*>(option.constData()),
+                          const_cast<char*>(name.constData()), nullptr};
+    int output[2];
+    if (::pipe(output) != 0)
+        return "no pipe\n";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(output[1], STDOUT_FILENO);
+        ::dup2(output[1], STDERR_FILENO);
+        ::close(output[0]);
+        ::close(output[1]);
+        ::execv(argv[0], argv);
+        ::_exit(127);
+    }
+    ::close(output[1]);
+    QByteArray printed;
+    char buffer[4096];
+    for (ssize_t got = 0; (got = ::read(output[0], buffer, sizeof buffer)) != 0;) {
+        if (got > 0)
+            printed.append(buffer, got);
+        else if (errno != EINTR)
+            break;
+    }
+    ::close(output[0]);
+    int status = 0;
+    while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    const int exitCode = pid > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return FolderListing(folder) + "--\n" + QByteArray::number(exitCode) + '\n' + printed;
+}
 
 } // namespace
 
@@ -195,6 +239,72 @@ private slots:
         QVERIFY(::chmod(folderName.constData(), 0700) == 0);
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
                  QStringList());
+    }
+
+    // --create-demo onto a disk that fills on the way: a tmpfs half the size of the finished
+    // file, and one that holds the "-wal" with all the rows but has no room left to move them
+    // into the file (a page less than the least the demo is made in). Either is told of the
+    // file asked for, with the system's reason in Chinese, and nothing is left: no file that
+    // looks made while its rows are stranded in a hidden "-wal" beside it.
+    void createDemoOnADiskThatFills_data()
+    {
+        QTest::addColumn<QString>("room");
+        QTest::newRow("half the finished file") << "half";
+        QTest::newRow("the rows written, but no room to move them into the file") << "no room to move";
+    }
+    void createDemoOnADiskThatFills()
+    {
+        QFETCH(QString, room);
+        QTemporaryDir top;
+        QVERIFY(top.isValid());
+        const QString folder = top.filePath(QStringLiteral("演示"));
+        QVERIFY(QDir().mkdir(folder));
+        const QString file = folder + QStringLiteral("/新的.sqlite");
+        // A first run, where there is room, gives the size of the finished file.
+        const QString finished = top.filePath(QStringLiteral("finished.sqlite"));
+        QProcess first;
+        first.start(QStringLiteral(SHUHENG_EXECUTABLE), {QStringLiteral("--create-demo"), finished});
+        QVERIFY(first.waitForFinished(120000));
+        QCOMPARE(first.exitCode(), 0);
+        const qint64 pages = (QFileInfo(finished).size() + kPage - 1) / kPage;
+
+        QString skipped;
+        const auto onATmpfsOf = [&](qint64 bytes) {
+            const ChildRun run = RunInChild({-1, folder, bytes}, [&] { return createDemoHere(file, folder); });
+            if (!run.skipped.isEmpty())
+                skipped = run.skipped;
+            return run.ran ? run.said : QByteArray("the child ended by signal ") + QByteArray::number(run.signal);
+        };
+        const QByteArray madeWhole = QStringLiteral("新的.sqlite\n--\n0\n已创建演示数据库：%1\n").arg(file).toUtf8();
+        qint64 size = pages / 2 * kPage;
+        if (room == u"no room to move") {
+            // The least room, in pages, in which the demo is made whole: as the rows move from
+            // the "-wal" into the file both are there at once, so a tmpfs the size of the file
+            // is too small, and twice as many pages as the least is enough.
+            qint64 tooSmall = pages;
+            qint64 enough = 2 * pages;
+            while (!onATmpfsOf(enough * kPage).startsWith(madeWhole)) {
+                if (!skipped.isEmpty())
+                    QSKIP(qPrintable(skipped));
+                QVERIFY2(enough < 64 * pages, "the demo is not made on a tmpfs of 64 times its file's size");
+                tooSmall = enough;
+                enough *= 2;
+            }
+            while (enough - tooSmall > 1) {
+                const qint64 middle = (tooSmall + enough) / 2;
+                if (onATmpfsOf(middle * kPage).startsWith(madeWhole))
+                    enough = middle;
+                else
+                    tooSmall = middle;
+            }
+            size = (enough - 1) * kPage;
+        }
+
+        const QByteArray said = onATmpfsOf(size);
+        if (!skipped.isEmpty())
+            QSKIP(qPrintable(skipped));
+        QCOMPARE(QString::fromUtf8(said),
+                 QStringLiteral("--\n1\n没有创建演示数据库：无法写入数据库文件“%1”：磁盘空间不足。\n").arg(file));
     }
 
     void isConsoleCommand_data()

@@ -5,6 +5,7 @@
 #include "dialog_kit.h"
 #include "documents_tables.h"
 #include "grid_clicks.h"
+#include "limited_child.h"
 #include "scripted_ui.h"
 #include "test_database.h"
 
@@ -264,6 +265,51 @@ private slots:
         QCOMPARE(db.rows("SELECT ID, 文件编号, 模板标题, 模板文件类型, 模板内容, CzyDH FROM XZ文件附件模板"),
                  QStringList{"1|D-1|新范文|xls|new content|1002"});
         QCOMPARE(GridRows(*f->MSFlexGrid3), QStringList{"1|D-1|新范文|xls|1"});
+    }
+
+    // An upload the database file cannot take, past the file-size limit: the box says so in
+    // Chinese with the system's reason, and the attachments stay as they were, in the
+    // database and in the list.
+    void anUploadPastTheFileSizeLimitSaysWhyAndStoresNothing_data()
+    {
+        QTest::addColumn<bool>("adding");
+        QTest::newRow("a new attachment") << true;
+        QTest::newRow("one replaced") << false;
+    }
+    void anUploadPastTheFileSizeLimitSaysWhyAndStoresNothing()
+    {
+        QFETCH(bool, adding);
+        TestDatabase db(DocumentsTestTables());
+        QVERIFY(db.ok() && writeFixture(db));
+        Files files;
+        const QString path = files.write(QStringLiteral("大.doc"), QByteArray(1024 * 1024, 'b'));
+        const QString stored = QStringLiteral(
+            "SELECT ID, 行政文件ID, 文件编号, 模板标题, 模板文件类型, 模板内容 FROM XZ文件附件模板");
+        const QStringList before = db.rows(stored);
+        // Room for the database's files as they are, not for the upload's megabyte.
+        qint64 largest = 0;
+        for (const char* suffix : {"", "-wal", "-shm"})
+            largest = std::max(largest, QFileInfo(db.path() + QLatin1String(suffix)).size());
+        ChildLimits limits;
+        limits.fileSize = largest + 256 * 1024;
+        const QString said = QStringLiteral("读写数据库文件时出错：文件过大，超出了允许的大小。");
+
+        const ChildRun run = RunInChild(limits, [&] {
+            ScriptedUi ui;
+            OpenDialog<F> f;
+            choose(*f, 1);
+            if (adding)
+                f->Command11->click();
+            else
+                ClickCell(*f->MSFlexGrid3, 1);
+            fill(*f, QStringLiteral("大范文"), QStringLiteral("doc"), path);
+            ui.expect(said, ui::vbOK, kApp, kInfo);
+            f->Command10->click();
+            return (ui.messages().join(u'\n') + u'\n' + GridRows(*f->MSFlexGrid3).join(u'\n')).toUtf8();
+        });
+        QVERIFY2(run.ran, qPrintable(QStringLiteral("the child ended by signal %1").arg(run.signal)));
+        QCOMPARE(QString::fromUtf8(run.said), said + QStringLiteral("\n1|D-1|范文|doc|1"));
+        QCOMPARE(db.rows(stored), before);
     }
 
     // The document chosen was deleted meanwhile and its number given to a new one: the upload

@@ -6,6 +6,7 @@
 #include "dialog_kit.h"
 #include "documents_tables.h"
 #include "grid_clicks.h"
+#include "limited_child.h"
 #include "scripted_ui.h"
 #include "test_database.h"
 
@@ -562,6 +563,68 @@ private slots:
         QCOMPARE(QFile::exists(working("fileimg/印章.png")), message.isEmpty());
         if (message.isEmpty())
             QCOMPARE(readFile(working("fileimg/印章.png")), kPng);
+    }
+
+    // A picture copy that the system stops short, past the file-size limit or on a disk too
+    // full for it: the box names the copy and gives the system's reason, and no part of the
+    // picture is left in the picture folder. A picture smaller than Qt's write buffer comes to
+    // the system only as the file is flushed.
+    void aPictureCopyThatFindsNoRoomSaysWhyAndLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<int>("pictureBytes");
+        QTest::addColumn<QString>("reason");
+        const QString tooLarge = QStringLiteral("文件过大，超出了允许的大小");
+        QTest::newRow("past the file-size limit") << "a file-size limit of 64 KB" << 1024 * 1024 << tooLarge;
+        QTest::newRow("past the file-size limit, a picture of 10 KB") << "a file-size limit of 4 KB" << 10000 << tooLarge;
+        QTest::newRow("a disk too full for it") << "a tmpfs of 64 KB" << 1024 * 1024 << QStringLiteral("磁盘空间不足");
+    }
+    void aPictureCopyThatFindsNoRoomSaysWhyAndLeavesNothing()
+    {
+        QFETCH(QString, limit);
+        QFETCH(int, pictureBytes);
+        QFETCH(QString, reason);
+        TestDatabase db(DocumentsTestTables());
+        QVERIFY(db.ok() && writeFixture(db));
+        QTemporaryDir source;
+        const QString page = source.filePath(QStringLiteral("p.html"));
+        const QString selection = QStringLiteral("pics\\a.png");
+        QVERIFY(writeFile(page, ("<img src=\"" + selection + "\">").toUtf8()));
+        QVERIFY(writeFile(source.filePath("pics/a.png"), kPng + QByteArray(pictureBytes - kPng.size(), '\0')));
+        const QString pictures = working("fileimg");
+        QVERIFY(QDir().mkpath(pictures));
+        ChildLimits limits;
+        if (limit.startsWith(u"a tmpfs")) {
+            limits.tmpfs = pictures;
+            limits.tmpfsBytes = 64 * 1024;
+        } else {
+            limits.fileSize = limit.contains(u"64 KB") ? 64 * 1024 : 4 * 1024;
+        }
+        const QString copy = working("fileimg/印章.png");
+        const QString said = QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(copy), reason);
+
+        const ChildRun run = RunInChild(limits, [&] {
+            ScriptedUi ui;
+            withDialog(ui, "1", [&](F& f) {
+                ui.answerFile(page);
+                ui.expect(said, kOk, ui::AppTitle());
+                f.Check1->SetValue(CheckBox::vbChecked);
+                f.Command2->click();
+                f.Command5->click();
+                QTextCursor cursor = f.Text1->textCursor();
+                cursor.setPosition(10);
+                cursor.setPosition(10 + int(selection.size()), QTextCursor::KeepAnchor);
+                f.Text1->setTextCursor(cursor);
+                f.Text2->SetText(QStringLiteral("印章"));
+                f.Command8->click();
+            });
+            return (ui.messages().join(u'\n') + u'\n').toUtf8() + FolderListing(pictures);
+        });
+        if (!run.skipped.isEmpty())
+            QSKIP(qPrintable(run.skipped));
+        QVERIFY2(run.ran, qPrintable(QStringLiteral("the child ended by signal %1").arg(run.signal)));
+        // The one box, and nothing in the folder after it.
+        QCOMPARE(QString::fromUtf8(run.said), said + u'\n');
     }
 
     // A database the program keeps in the picture folder: a picture copied under the name of

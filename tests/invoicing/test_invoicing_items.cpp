@@ -7,6 +7,7 @@
 #include "dialog_kit.h"
 #include "grid_clicks.h"
 #include "invoicing_tables.h"
+#include "limited_child.h"
 #include "scripted_ui.h"
 #include "test_database.h"
 
@@ -65,6 +66,12 @@ bool writeFixture(TestDatabase& db)
 }
 
 void chooseOffice(F& f, int index) { f.Combo1->SetListIndex(index); }
+
+bool writeTo(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
 
 // Another program that opens the database, runs one statement and closes it again; what it
 // printed.
@@ -437,6 +444,66 @@ private slots:
         chooseOffice(*f, 0);
         QCOMPARE(f->Text2[0]->Text(), exports);
         QCOMPARE(f->Text2[2]->Text(), backup);
+    }
+
+    // A folder file that the system takes only in part, past the file-size limit or on a full
+    // disk: the box gives the system's reason, the file keeps what it held, nothing is left
+    // beside it, no folder is made, and the panel stays open.
+    void aFolderFileThatFindsNoRoomSaysWhyAndStaysAsItWas_data()
+    {
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("past the file-size limit")
+            << "a file-size limit of 8 bytes" << QStringLiteral("文件过大，超出了允许的大小");
+        QTest::newRow("a full disk") << "a full tmpfs" << QStringLiteral("磁盘空间不足");
+    }
+    void aFolderFileThatFindsNoRoomSaysWhyAndStaysAsItWas()
+    {
+        QFETCH(QString, limit);
+        QFETCH(QString, reason);
+        TestDatabase db(InvoicingTestTables());
+        QVERIFY(db.ok() && writeFixture(db));
+        QTemporaryDir disk;
+        const QString folder = UserDataFolder();
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = QDir(folder).filePath("一处.Cfg");
+        const QByteArray older = *vb::EncodeGbk(QStringLiteral("D:\\旧\r\n\r\n\r\n\r\n"));
+        ChildLimits limits;
+        if (limit.startsWith(u"a full tmpfs")) {
+            limits.tmpfs = folder;
+            limits.tmpfsBytes = 64 * 1024;
+        } else {
+            limits.fileSize = 8;
+        }
+        QVERIFY(writeTo(file, older));
+        const QString exports = disk.filePath("导出");
+        const QString said = QStringLiteral("目录设置无法保存到文件%1：%2").arg(QDir::toNativeSeparators(file), reason);
+
+        const ChildRun run = RunInChild(limits, [&] {
+            // The tmpfs hides what the folder held: the file is written again there, and the
+            // rest of the room taken.
+            if (!limits.tmpfs.isEmpty() && !(writeTo(file, older) && FillUp(folder)))
+                return QByteArray("the tmpfs could not be filled");
+            ScriptedUi ui;
+            OpenDialog<F> f;
+            chooseOffice(*f, 0);
+            f->Panels->ShowFolderPanel();
+            f->Text2[0]->SetText(exports);
+            ui.expect(said, ui::vbOK, kDefaultTitle, ui::vbOKOnly + ui::vbExclamation);
+            f->Command5->click();
+            QFile kept(file);
+            const QByteArray held = kept.open(QIODevice::ReadOnly) ? kept.readAll() : QByteArray();
+            return (ui.messages().join(u'\n') + u'\n').toUtf8() + FolderListing(folder)
+                 + (held == older ? "kept\n" : "changed\n") + (f->Picture2->isVisible() ? "open\n" : "closed\n")
+                 + (QFileInfo::exists(exports) ? "made\n" : "not made\n");
+        });
+        if (!run.skipped.isEmpty())
+            QSKIP(qPrintable(run.skipped));
+        QVERIFY2(run.ran, qPrintable(QStringLiteral("the child ended by signal %1").arg(run.signal)));
+        QCOMPARE(QString::fromUtf8(run.said),
+                 said + u'\n'
+                     + (limits.tmpfs.isEmpty() ? QStringLiteral("一处.Cfg\n") : QStringLiteral("filler\n一处.Cfg\n"))
+                     + QStringLiteral("kept\nopen\nnot made\n"));
     }
 
     // An office's folder file that another program made a FIFO or a link to a device shows

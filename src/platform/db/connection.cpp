@@ -124,7 +124,14 @@ Error openFailure(const OpenPlan& plan, const QSqlError& sqlError)
     } else {
         what = QStringLiteral("无法连接%1").arg(plan.target);
     }
-    error.description = detail.isEmpty() ? what + QStringLiteral("。") : what + QStringLiteral("：") + detail;
+    QString said = detail;
+    // SQLite's words about the file (it cannot be opened, is no database) in Chinese; by now
+    // the driver has let go of the connection, and with it of the system's reason.
+    if (plan.qtDriver == QLatin1String("QSQLITE")) {
+        if (const QString text = Error::sqliteFileFailureText(error.number, 0); !text.isEmpty())
+            said = text;
+    }
+    error.description = said.isEmpty() ? what + QStringLiteral("。") : what + QStringLiteral("：") + said;
     if (error.number == Error::kDriverFailure)
         error.number = Error::kConnectionFailed;
     return error;
@@ -161,13 +168,24 @@ sqlite3* sqliteHandle(const QSqlDatabase& db)
     return *static_cast<sqlite3* const*>(handle.data());
 }
 
-// SQLite's failure `error` with the system's error number behind it, when a file call failed.
-// Told by SQLite's own code for the failure: Qt's driver does not always pass it on.
+// SQLite's failure `error` with the system's error number behind it, when a file call failed,
+// and, when it is about SQLite's files, said in Chinese (Error::sqliteFileFailureText); its
+// number stays as it came. Every failure of SQLite's that carries SQLite's words passes here. Told
+// by SQLite's own code for the failure: Qt's driver does not always pass it on (a commit).
 Error withSystemError(sqlite3* handle, Error error)
 {
-    const int failed = handle ? sqlite3_extended_errcode(handle) & 0xFF : SQLITE_OK;
+    if (!handle)
+        return error;
+    const int code = sqlite3_extended_errcode(handle);
+    const int failed = code & 0xFF;
     if (failed == SQLITE_IOERR || failed == SQLITE_CANTOPEN)
         error.systemError = sqlite3_system_errno(handle);
+    // The connection's code is that of its last call: the failure's own when it gave one, and
+    // the one failure it can be when it gave none.
+    if (error.number == code || error.number == failed || error.number == Error::kDriverFailure) {
+        if (const QString text = Error::sqliteFileFailureText(code, error.systemError); !text.isEmpty())
+            error.description = text;
+    }
     return error;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/db/error.h"
 
+#include "platform/vb/system_error.h"
+
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QStringList>
@@ -16,6 +18,27 @@ QString Error::busyText() { return QStringLiteral("另一个程序正在使用�
 Error Error::busy() { return Error{5, busyText()}; }
 
 bool Error::isBusy() const { return description.startsWith(busyText()); }
+
+QString Error::diskFullText() { return QStringLiteral("数据库或磁盘已满。"); }
+
+QString Error::sqliteFileFailureText(int sqliteCode, int systemError)
+{
+    // With the system's reason where SQLite tells it (sqlite3_system_errno), which says what to
+    // do about it: free space, lift a limit, ask for a permission.
+    const auto withReason = [systemError](const QString& what) {
+        return systemError == 0 ? what + QStringLiteral("。")
+                                : QStringLiteral("%1：%2。").arg(what, vb::SystemErrorText(systemError));
+    };
+    switch (sqliteCode & 0xFF) {
+    case 8: return QStringLiteral("数据库是只读的，不能写入。");        // SQLITE_READONLY
+    case 10: return withReason(QStringLiteral("读写数据库文件时出错")); // SQLITE_IOERR
+    case 11: return QStringLiteral("数据库文件已损坏。");               // SQLITE_CORRUPT
+    case 13: return diskFullText();                                     // SQLITE_FULL
+    case 14: return withReason(QStringLiteral("无法打开数据库文件"));   // SQLITE_CANTOPEN
+    case 26: return QStringLiteral("文件不是数据库。");                 // SQLITE_NOTADB
+    default: return {};
+    }
+}
 
 namespace {
 

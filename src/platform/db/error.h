@@ -53,6 +53,17 @@ struct Error {
     // True for a duplicate key: SQLite UNIQUE/PRIMARY KEY constraint, SQL Server 2627 or 2601.
     bool isUniqueViolation() const;
 
+    // SQLite's failures about its files, as the user reads them: SQLite words them in English
+    // ("database or disk is full", "disk I/O error", "unable to open database file", "attempt to
+    // write a readonly database", "file is not a database", "database disk image is malformed").
+    // `sqliteCode` is SQLite's result code, extended or primary; `systemError` the system's
+    // number behind a failed read, write or open, or 0. Empty for any other code.
+    static QString sqliteFileFailureText(int sqliteCode, int systemError);
+    // What SQLite says when a write finds no room, in Chinese.
+    static QString diskFullText();
+    // SQLite found no room for what it writes: the disk (or the file system's share of it) is full.
+    bool isDiskFull() const { return description == diskFullText(); }
+
     // Builds an error from what Qt's driver reports.
     static Error fromSql(const QSqlError& error);
 };

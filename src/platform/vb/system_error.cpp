@@ -1,10 +1,17 @@
 #include "platform/vb/system_error.h"
 
+#include <QCoreApplication>
 #include <QFileDevice>
 #include <QHash>
 
 #include <cerrno>
+#include <cstring>
 #include <mutex>
+
+#ifdef Q_OS_UNIX
+#include <locale.h>
+#include <string.h>
+#endif
 
 namespace vb {
 
@@ -72,20 +79,64 @@ constexpr Reason kReasons[] = {
     {ENOMEDIUM, "没有介质"},
 };
 
-// The C library's and Qt's words for each number, to the number: what reaches a box as a text
-// (QFile::errorString, std::error_code::message) is taken back to its number here.
+// Qt words these numbers itself, and its Chinese translation (loaded as the program starts,
+// ui::LoadChineseToolkitTexts) words them again; every other number it takes from the C library.
+struct QtWorded {
+    int error;
+    const char* text;
+};
+constexpr QtWorded kQtWorded[] = {
+    {EACCES, "Permission denied"},
+    {EMFILE, "Too many open files"},
+    {ENOENT, "No such file or directory"},
+    {ENOSPC, "No space left on device"},
+};
+
+// The words of the C library (strerror in the C locale, as std::error_code and Qt give them
+// where nothing translates them) and Qt's for each number, to the number: what reaches a box as a
+// text (QFile::errorString, std::error_code::message) is taken back to its number here. Made
+// once, whenever it is first needed: before Qt's translation is loaded or after.
 const QHash<QString, int>& numbersByText()
 {
     static QHash<QString, int> numbers;
     static std::once_flag made;
     std::call_once(made, [] {
-        for (int error = 1; error < 256; ++error) {
-            const QString text = qt_error_string(error);
-            if (!text.isEmpty())
+#ifdef Q_OS_UNIX
+        const locale_t c = ::newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+#endif
+        // Downwards: where two numbers share words, the lower keeps them.
+        for (int error = 255; error >= 1; --error) {
+#ifdef Q_OS_UNIX
+            if (c)
+                numbers.insert(QString::fromLocal8Bit(::strerror_l(error, c)).trimmed(), error);
+#else
+            numbers.insert(QString::fromLocal8Bit(std::strerror(error)).trimmed(), error);
+#endif
+            if (const QString text = qt_error_string(error); !text.isEmpty())
                 numbers.insert(text, error);
         }
+        for (const QtWorded& worded : kQtWorded)
+            numbers.insert(QString::fromLatin1(worded.text), worded.error);
+#ifdef Q_OS_UNIX
+        if (c)
+            ::freelocale(c);
+#endif
     });
     return numbers;
+}
+
+// The number behind `reason`, or 0. Qt's translation of its own words is asked each time: it
+// may have been loaded (or replaced) since the table was made.
+int numberOfReason(const QString& reason)
+{
+    const QString text = reason.trimmed();
+    if (const auto found = numbersByText().constFind(text); found != numbersByText().constEnd())
+        return *found;
+    for (const QtWorded& worded : kQtWorded) {
+        if (text == QCoreApplication::translate("QIODevice", worded.text))
+            return worded.error;
+    }
+    return 0;
 }
 
 bool allLatin(const QString& text)
@@ -110,15 +161,15 @@ QString SystemErrorText(int error)
 
 QString ChineseSystemReason(const QString& reason)
 {
-    const auto found = numbersByText().constFind(reason.trimmed());
-    return found == numbersByText().constEnd() ? reason : SystemErrorText(*found);
+    const int error = numberOfReason(reason);
+    return error == 0 ? reason : SystemErrorText(error);
 }
 
 QString FileErrorText(const QFileDevice& file)
 {
     const QString reason = file.errorString();
-    if (const auto found = numbersByText().constFind(reason.trimmed()); found != numbersByText().constEnd())
-        return SystemErrorText(*found);
+    if (const int error = numberOfReason(reason); error != 0)
+        return SystemErrorText(error);
     if (!reason.isEmpty() && !allLatin(reason))
         return reason;
     switch (file.error()) {

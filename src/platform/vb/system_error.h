@@ -1,7 +1,9 @@
 #pragma once
 // The reason a box gives for a failed file or system call. The C library and Qt give theirs in
-// English whatever the program's language (Qt does not translate its own system texts), and the
-// program's users read Chinese: every reason shown goes through here.
+// English whatever the program's language (Qt's Chinese translation words four of them, its own
+// way, and no others), and the program's users read Chinese: every reason shown goes through
+// here. Where the number is known (errno, std::error_code::value), the reason is taken from it;
+// the texts are for the failures that arrive only as words.
 
 #include <QString>
 
@@ -18,8 +20,9 @@ QString SystemErrorText(int error);
 // translation already gave are kept.
 QString FileErrorText(const QFileDevice& file);
 
-// A reason as the C library words it (strerror, std::error_code, qt_error_string) in Chinese;
-// a text that is none of those is given back unchanged.
+// A reason as the C library words it (strerror, std::error_code, qt_error_string) in Chinese,
+// whether or not Qt's translation is loaded, and whenever it was; a text that is none of those is
+// given back unchanged.
 QString ChineseSystemReason(const QString& reason);
 
 } // namespace vb

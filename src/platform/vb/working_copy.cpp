@@ -2,7 +2,7 @@
 
 #include "platform/vb/system_error.h"
 #include "platform/vb/whole_file.h"
-#include "platform/vb/write_all.h"
+#include "platform/vb/write_to_end.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,13 +125,10 @@ QString WriteWorkingCopy(const QString& path, const QByteArray& bytes)
             return cannotWriteWorkingCopy(path, FileErrorText(written));
     }
     const auto failed = [&written, &path](const QString& reason) {
-        written.remove();
+        QFile::remove(written.fileName());
         return cannotWriteWorkingCopy(path, reason);
     };
-    QString reason = WriteAll(written, bytes);
-    if (reason.isEmpty())
-        reason = FlushAll(written);
-    if (!reason.isEmpty())
+    if (const QString reason = WriteToEnd(written, bytes); !reason.isEmpty())
         return failed(reason);
     written.close();
     if (std::filesystem::is_regular_file(before))

@@ -2,12 +2,16 @@
 // transactions, errors, and SQL Server's text semantics.
 
 #include "another_program.h"
+#include "limited_child.h"
+#include "scripted_ui.h"
+
 #include "platform/db/connection.h"
 #include "platform/db/connection_string.h"
 #include "platform/db/database_file.h"
 #include "platform/db/rows.h"
 #include "platform/db/schema.h"
 #include "platform/db/sqlite_semantics.h"
+#include "platform/forms/form_procedures.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -544,6 +548,18 @@ private slots:
         QVERIFY(!QFile::exists(path));
     }
 
+    // A new file in a folder that is not there: SQLite cannot open it, and says so in Chinese,
+    // of the file.
+    void aFileSqliteCannotOpenIsSaidInChinese()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("没有的文件夹/new.sqlite"));
+        Connection c;
+        const Status opened = c.open(QStringLiteral("Provider=SQLite;Data Source=") + path, FileMode::CreateIfMissing);
+        QVERIFY(!opened.ok());
+        QCOMPARE(opened.error().description, QStringLiteral("无法连接数据库文件“%1”：无法打开数据库文件。").arg(path));
+        QCOMPARE(opened.error().number, SQLITE_CANTOPEN);
+    }
+
     void unreachableServerSaysWhatFailedWithoutPassword()
     {
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
@@ -960,6 +976,113 @@ private slots:
         QVERIFY(!bad.ok());
         QVERIFY(!bad.error().isUniqueViolation());
         QVERIFY(bad.error().description.contains(QStringLiteral("没有这个表")));
+    }
+
+    // SQLite's words about its files, in Chinese: by the primary code, whatever the extended
+    // code adds, with the system's reason where one is known. Other codes are not SQLite's
+    // files' and keep SQLite's words.
+    void sqliteFileFailuresAreSaidInChinese_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("systemError");
+        QTest::addColumn<QString>("said"); // empty: no text of this kind
+        QTest::newRow("full") << SQLITE_FULL << 0 << QStringLiteral("数据库或磁盘已满。");
+        QTest::newRow("I/O") << SQLITE_IOERR << 0 << QStringLiteral("读写数据库文件时出错。");
+        QTest::newRow("a write past the file-size limit")
+            << SQLITE_IOERR_WRITE << EFBIG << QStringLiteral("读写数据库文件时出错：文件过大，超出了允许的大小。");
+        QTest::newRow("the shared memory on a full disk")
+            << SQLITE_IOERR_SHMSIZE << ENOSPC << QStringLiteral("读写数据库文件时出错：磁盘空间不足。");
+        QTest::newRow("cannot open") << SQLITE_CANTOPEN << 0 << QStringLiteral("无法打开数据库文件。");
+        QTest::newRow("cannot open, no permission")
+            << SQLITE_CANTOPEN << EACCES << QStringLiteral("无法打开数据库文件：权限不够。");
+        QTest::newRow("read-only") << SQLITE_READONLY << 0 << QStringLiteral("数据库是只读的，不能写入。");
+        QTest::newRow("read-only, moved") << SQLITE_READONLY_DBMOVED << 0 << QStringLiteral("数据库是只读的，不能写入。");
+        QTest::newRow("not a database") << SQLITE_NOTADB << 0 << QStringLiteral("文件不是数据库。");
+        QTest::newRow("damaged") << SQLITE_CORRUPT << 0 << QStringLiteral("数据库文件已损坏。");
+        QTest::newRow("damaged index") << SQLITE_CORRUPT_INDEX << 0 << QStringLiteral("数据库文件已损坏。");
+        QTest::newRow("busy") << SQLITE_BUSY << 0 << QString();
+        QTest::newRow("a duplicate key") << SQLITE_CONSTRAINT_UNIQUE << 0 << QString();
+        QTest::newRow("syntax") << SQLITE_ERROR << 0 << QString();
+    }
+    void sqliteFileFailuresAreSaidInChinese()
+    {
+        QFETCH(int, code);
+        QFETCH(int, systemError);
+        QFETCH(QString, said);
+        QCOMPARE(Error::sqliteFileFailureText(code, systemError), said);
+    }
+
+    // A write SQLite cannot finish for want of room, past the file-size limit or on a full disk,
+    // alone or as a transaction's commit: SQLite's words come in Chinese, the system's reason
+    // with them where SQLite gives one, and the number stays as it came, so that the box of a
+    // number and a procedure's name shows what it always showed. Nothing of the write stays.
+    void aWriteThatFindsNoRoomIsSaidInChinese_data()
+    {
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<bool>("inTransaction");
+        QTest::addColumn<QString>("said"); // number, system error, description, the box; a line each
+        const QString tooLarge = QStringLiteral("读写数据库文件时出错：文件过大，超出了允许的大小。");
+        const QString full = QStringLiteral("数据库或磁盘已满。");
+        const int noNumber = Error::kDriverFailure; // Qt's driver gives none for a failed commit
+        const auto lines = [](int number, int systemError, const QString& description) {
+            return QStringLiteral("%1\n%2\n%3\n%1 SSCommand2_Click\n").arg(number).arg(systemError).arg(description);
+        };
+        QTest::newRow("past the file-size limit")
+            << "a file-size limit" << false << lines(SQLITE_IOERR_WRITE, EFBIG, tooLarge);
+        QTest::newRow("past the file-size limit, a commit")
+            << "a file-size limit" << true << lines(noNumber, EFBIG, tooLarge);
+        QTest::newRow("a full disk") << "a tmpfs" << false << lines(SQLITE_FULL, 0, full);
+        QTest::newRow("a full disk, a commit") << "a tmpfs" << true << lines(noNumber, 0, full);
+    }
+    void aWriteThatFindsNoRoomIsSaidInChinese()
+    {
+        QFETCH(QString, limit);
+        QFETCH(bool, inTransaction);
+        QFETCH(QString, said);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        ChildLimits limits;
+        if (limit == u"a tmpfs") {
+            limits.tmpfs = folder.path();
+            limits.tmpfsBytes = 256 * 1024;
+        } else {
+            limits.fileSize = 256 * 1024;
+        }
+        const ChildRun run = RunInChild(limits, [&] {
+            Connection c;
+            if (!c.open(QStringLiteral("Provider=SQLite;Data Source=") + folder.filePath(QStringLiteral("满.sqlite")),
+                        FileMode::CreateIfMissing)
+                || !c.exec(QStringLiteral("CREATE TABLE 附件 (内容 BLOB)")))
+                return QByteArray("the database could not be made");
+            const QString insert = QStringLiteral("INSERT INTO 附件 VALUES (?)");
+            const QVariantList bytes{QByteArray(1024 * 1024, 'a')};
+            Status written;
+            if (inTransaction) {
+                Transaction transaction(c);
+                written = c.exec(insert, bytes).status();
+                if (written)
+                    written = transaction.commit();
+            } else {
+                written = c.exec(insert, bytes).status();
+            }
+            if (written)
+                return QByteArray("written");
+            const Error& error = written.error();
+            ScriptedUi ui;
+            ui.expect(QString::number(error.number) + QStringLiteral(" SSCommand2_Click"));
+            ShowErrorNumber(error, QStringLiteral("SSCommand2_Click"));
+            const Result<qint64> rows = c.count(QStringLiteral("SELECT COUNT(*) FROM 附件"));
+            return QStringLiteral("%1\n%2\n%3\n%4\n%5")
+                .arg(error.number)
+                .arg(error.systemError)
+                .arg(error.description, ui.messages().join(u'\n'),
+                     rows ? QStringLiteral("%1 rows").arg(*rows) : rows.error().description)
+                .toUtf8();
+        });
+        if (!run.skipped.isEmpty())
+            QSKIP(qPrintable(run.skipped));
+        QVERIFY2(run.ran, qPrintable(QStringLiteral("the child ended by signal %1").arg(run.signal)));
+        QCOMPARE(QString::fromUtf8(run.said), said + QStringLiteral("0 rows"));
     }
 
     // What Qt's ODBC driver reports for SQL Server errors: before Qt 6.5 only the native code

@@ -397,12 +397,16 @@ private slots:
     void aWritePastTheFileSizeLimitFailsAndTheProcessLives_data()
     {
         QTest::addColumn<QByteArray>("older"); // what stands at the name before; empty: nothing
-        QTest::newRow("a new copy") << QByteArray();
-        QTest::newRow("an older copy") << QByteArray("an older attachment");
+        QTest::addColumn<int>("size");         // of the new copy
+        QTest::newRow("a new copy") << QByteArray() << 64 * 1024;
+        QTest::newRow("an older copy") << QByteArray("an older attachment") << 64 * 1024;
+        // Smaller than Qt's write buffer: the bytes reach the system only as the file is flushed.
+        QTest::newRow("a new copy of 10 KB") << QByteArray() << 10000;
     }
     void aWritePastTheFileSizeLimitFailsAndTheProcessLives()
     {
         QFETCH(QByteArray, older);
+        QFETCH(int, size);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("D-1.doc"));
@@ -411,7 +415,7 @@ private slots:
         const QMap<QString, QByteArray> before = folderContents(dir.path());
 
         const LimitedChild child = runWithFileSizeLimit(
-            4096, [&] { return vb::WriteWorkingCopy(path, QByteArray(64 * 1024, 'n')).toUtf8(); });
+            4096, [&] { return vb::WriteWorkingCopy(path, QByteArray(size, 'n')).toUtf8(); });
         QVERIFY2(child.exited, qPrintable(QStringLiteral("the child ended by signal %1").arg(child.signal)));
         QCOMPARE(QString::fromUtf8(child.said),
                  QStringLiteral("无法写入文件“%1”：文件过大，超出了允许的大小").arg(QDir::toNativeSeparators(path)));
