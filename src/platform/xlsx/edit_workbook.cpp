@@ -1,5 +1,5 @@
 #include "platform/vb/system_error.h"
-#include "platform/vb/write_all.h"
+#include "platform/vb/write_to_end.h"
 #include "platform/xlsx/package.h"
 #include "platform/xlsx/sheet_xml.h"
 #include "platform/xlsx/writers.h"
@@ -661,10 +661,8 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
     if (QString e = openSheetPartFile(sheetXml); !e.isEmpty())
         return QStringLiteral("无法写入工作簿“%1”：无法在临时文件夹“%2”中创建文件（%3）。")
             .arg(shown, QDir::toNativeSeparators(temporaryFolder()), e);
-    QString written = writeWorksheetXml(sheetXml, sheet, xfOfStyle, head, workbook->mainNamespace);
-    if (written.isEmpty())
-        written = vb::FlushAll(sheetXml);
-    if (!written.isEmpty())
+    if (const QString written = writeWorksheetXml(sheetXml, sheet, xfOfStyle, head, workbook->mainNamespace);
+        !written.isEmpty())
         return QStringLiteral("无法写入临时文件：%1。").arg(written);
     std::FILE* sheetStream = readerOf(sheetXml, &error);
     if (!sheetStream)

@@ -1,6 +1,6 @@
 #include "platform/xlsx/sheet_xml.h"
 
-#include "platform/vb/write_all.h"
+#include "platform/vb/write_to_end.h"
 #include "platform/xlsx/package.h"
 #include "platform/xlsx/xml_edit.h"
 
@@ -539,7 +539,7 @@ QString writeWorksheetXml(QFileDevice& file, const Sheet& sheet, const std::vect
     QByteArray out;
     out.reserve(kPiece + 4096);
     const auto flush = [&]() {
-        QString reason = vb::WriteAll(file, out);
+        QString reason = vb::WriteToEnd(file, out);
         out.resize(0); // keeps the piece's memory for the next: clear() would give it back every time
         return reason;
     };

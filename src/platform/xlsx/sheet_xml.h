@@ -91,7 +91,7 @@ SheetHead readSheetHead(const Package& package, const QString& part);
 
 // Writes the worksheet part for the sheet to `file`, to its end; `xfOfStyle` maps the sheet's
 // format numbers to cell-format numbers of the workbook. Empty, or why the file did not take
-// the part (vb::WriteAll).
+// the part (vb::WriteToEnd).
 QString writeWorksheetXml(QFileDevice& file, const Sheet& sheet, const std::vector<int>& xfOfStyle,
                           const SheetHead& head, const QString& mainNamespace);
 

@@ -3,7 +3,7 @@
 #include "platform/db/database_file.h"
 #include "platform/vb/system_error.h"
 #include "platform/vb/whole_file.h"
-#include "platform/vb/write_all.h"
+#include "platform/vb/write_to_end.h"
 #include "platform/xlsx/package.h"
 #include "platform/xlsx/writers.h"
 
@@ -230,9 +230,7 @@ bool writeContent(const QString& to, const QByteArray& bytes, QString* error)
         *error = vb::FileErrorText(copy);
         return false;
     }
-    *error = vb::WriteAll(copy, bytes);
-    if (error->isEmpty())
-        *error = vb::FlushAll(copy);
+    *error = vb::WriteToEnd(copy, bytes);
     return error->isEmpty();
 }
 

@@ -1,8 +1,8 @@
-// Writing a file to its end: a write the system cuts short, whether Qt hands it on at once or
-// holds it in its buffer until the flush, is told with the system's reason, in Chinese, and a
-// write the system takes whole leaves the file whole.
+// Writing a file to its end: a write the system cuts short, of the bytes given or of what Qt
+// held in its buffer before, is told with the system's reason, in Chinese, and a write the
+// system takes whole leaves the file whole, with nothing held back in the buffer.
 
-#include "platform/vb/write_all.h"
+#include "platform/vb/write_to_end.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -44,59 +44,57 @@ private:
 
 } // namespace
 
-class TestWriteAll : public QObject {
+class TestWriteToEnd : public QObject {
     Q_OBJECT
 
 private slots:
     void writesToTheEndOrSaysWhy_data()
     {
-        QTest::addColumn<int>("size");        // bytes written
-        QTest::addColumn<int>("limit");       // the file-size limit; 0: none
-        QTest::addColumn<QString>("written"); // what WriteAll answers
-        QTest::addColumn<QString>("flushed"); // what FlushAll answers then
+        QTest::addColumn<int>("held");       // bytes written through Qt before, held in its buffer
+        QTest::addColumn<int>("size");       // bytes given to WriteToEnd
+        QTest::addColumn<int>("limit");      // the file-size limit; 0: none
+        QTest::addColumn<QString>("answer"); // what WriteToEnd answers
         const QString tooLarge = QStringLiteral("文件过大，超出了允许的大小");
-        // Qt hands a write larger than its buffer to the system at once.
-        QTest::newRow("a large write, cut short") << 64 * 1024 << 4096 << tooLarge << "";
-        // A small one waits in the buffer: the system cuts it short at the flush.
-        QTest::newRow("a small write, cut short at the flush") << 1000 << 512 << "" << tooLarge;
-        QTest::newRow("a large write, whole") << 64 * 1024 << 0 << ""
-                                              << "";
-        QTest::newRow("a small write, whole") << 1000 << 0 << ""
-                                              << "";
+        QTest::newRow("a large write, cut short") << 0 << 64 * 1024 << 4096 << tooLarge;
+        QTest::newRow("a small write, cut short") << 0 << 1000 << 512 << tooLarge;
+        QTest::newRow("what the buffer held, cut short") << 1000 << 10 << 512 << tooLarge;
+        QTest::newRow("the buffer whole, the rest cut short") << 300 << 1000 << 512 << tooLarge;
+        QTest::newRow("a large write, whole") << 0 << 64 * 1024 << 0 << QString();
+        QTest::newRow("after the buffer, whole") << 1000 << 1000 << 0 << QString();
     }
     void writesToTheEndOrSaysWhy()
     {
+        QFETCH(int, held);
         QFETCH(int, size);
         QFETCH(int, limit);
-        QFETCH(QString, written);
-        QFETCH(QString, flushed);
+        QFETCH(QString, answer);
         QTemporaryDir dir;
         QFile file(dir.filePath(QStringLiteral("写入.bin")));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QByteArray bytes(size, Qt::Uninitialized);
-        for (int i = 0; i < size; ++i)
+        QByteArray bytes(held + size, Qt::Uninitialized);
+        for (int i = 0; i < bytes.size(); ++i)
             bytes[i] = char(i * 7);
         QString wrote;
-        QString flush;
         {
             std::optional<FileSizeLimit> limited;
             if (limit > 0) {
                 limited.emplace(rlim_t(limit));
                 QVERIFY(limited->held());
             }
-            wrote = vb::WriteAll(file, bytes);
-            flush = wrote.isEmpty() ? vb::FlushAll(file) : QString();
+            QCOMPARE(file.write(bytes.constData(), held), qint64(held));
+            wrote = vb::WriteToEnd(file, QByteArrayView(bytes).sliced(held));
         }
-        QCOMPARE(wrote, written);
-        QCOMPARE(flush, flushed);
+        QCOMPARE(wrote, answer);
         if (limit > 0)
             return; // what the failed write left is the caller's to remove
-        file.close();
+        // Nothing waits in the buffer: the file holds it all before it is closed.
+        QCOMPARE(file.bytesToWrite(), qint64(0));
+        QCOMPARE(file.pos(), qint64(bytes.size()));
         QFile back(file.fileName());
         QVERIFY(back.open(QIODevice::ReadOnly));
         QCOMPARE(back.readAll(), bytes);
     }
 };
 
-QTEST_MAIN(TestWriteAll)
-#include "test_write_all.moc"
+QTEST_MAIN(TestWriteToEnd)
+#include "test_write_to_end.moc"
