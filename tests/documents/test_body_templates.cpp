@@ -89,7 +89,7 @@ void withDialog(ScriptedUi& ui, const QString& documentId, const std::function<v
 bool frontIs(const F& f, const QFrame* panel)
 {
     // The panel in front is the last visible sibling in stacking order.
-    const QObjectList children = f.children();
+    const QObjectList children = panel->parentWidget()->children();
     for (auto it = children.crbegin(); it != children.crend(); ++it)
         if (auto* frame = qobject_cast<QFrame*>(*it);
             frame && frame->isVisibleTo(&f) && (frame == f.Picture1 || frame == f.Picture2 || frame == f.Picture3))
