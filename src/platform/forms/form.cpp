@@ -211,16 +211,6 @@ QAccessibleInterface* AccessibleForm(const QString& className, QObject* object)
 // form itself, exactly as designed.
 
 namespace {
-// Keys go on to the form as they did without the scroll area (Enter presses the focused
-// button); the wheel and the bars scroll, and Tab brings the control it reaches into sight.
-class FormScroller final : public QScrollArea {
-public:
-    using QScrollArea::QScrollArea;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override { event->ignore(); }
-};
-
 // The form's controls in the order Tab visits them.
 QList<QWidget*> FocusChainWithin(QWidget& form)
 {
@@ -240,7 +230,7 @@ public:
         QWidget* focused = QApplication::focusWidget();
         if (!form.isAncestorOf(focused))
             focused = nullptr;
-        m_scroller = new FormScroller(&form);
+        m_scroller = new QScrollArea(&form);
         m_scroller->setObjectName(QStringLiteral("formSheet"));
         m_scroller->setFrameShape(QFrame::NoFrame);
         m_scroller->setFocusPolicy(Qt::NoFocus);

@@ -213,6 +213,14 @@ private slots:
             QCOMPARE(frame.width(), area.width());
         if (designed.height() > room.height())
             QCOMPARE(frame.height(), area.height());
+        // A design cut in one direction only scrolls in that direction: the other has room for
+        // the scroll bar beside the design.
+        if (QScrollArea* sheet = SheetOf(*form)) {
+            if (designed.width() <= room.width())
+                QCOMPARE(sheet->horizontalScrollBar()->maximum(), 0);
+            if (designed.height() <= room.height())
+                QCOMPARE(sheet->verticalScrollBar()->maximum(), 0);
+        }
 
         // The status bar along the bottom edge, in sight.
         StatusBar* bar = form->FormStatusBar();
