@@ -36,18 +36,15 @@
 // ScaleWidth/ScaleHeight the client area. See also twips_geometry.h for controls.
 //
 // A window never opens larger than the area it opens in: an MDI child the main window's client
-// area, a window of its own the available part of its screen. When it opens (and when an MDI
-// child is restored from maximised) a window whose frame would not fit is made as large as the
-// area allows, and its frame is kept inside the area, title bar and status bar in sight. A
-// resizable dialog gives up the room above its smallest size first and lays itself out again.
-// Where the area is smaller than the design itself, the controls keep the places the design
-// gave them on a sheet of the design's size, which scrolls in the client area above the status
-// bar; ScaleWidth/ScaleHeight are then the sheet's (the status bar's height included), and a
-// control a handler adds to the form later goes onto the sheet too. A window that fits opens
-// exactly as designed.
-//
-// A dialog class with a Chinese name has no Q_OBJECT; it passes its own name to the
-// constructor, which becomes the object name (scripted tests and accessibility read it).
+// area, a window of its own the available part of its screen. When it opens, a window whose
+// frame would not fit is made as large as the area allows, and its frame is kept inside the
+// area, title bar and status bar in sight. A resizable dialog gives up the room above its
+// smallest size first and lays itself out again. Where the area is smaller than the design
+// itself, the controls keep the places the design gave them on a sheet of the design's size,
+// which scrolls in the client area above the status bar (a scroll area named "formSheet");
+// ScaleWidth/ScaleHeight are then the sheet's (the status bar's height included), and a control
+// a handler adds to the form later goes onto the sheet too. A window that fits opens exactly as
+// designed.
 
 #include "platform/ui/seams.h"
 

@@ -274,6 +274,31 @@ private slots:
         QCOMPARE(form->ScaleWidth(), Tx(client.width()));
     }
 
+    // A window its dialog put partly outside the area opens inside it, pushed against the edges
+    // it went past, at its designed size.
+    void aWindowPlacedPartlyOutsideOpensInside_data()
+    {
+        QTest::addColumn<bool>("child");
+        QTest::newRow("child") << true;
+        QTest::newRow("window") << false;
+    }
+    void aWindowPlacedPartlyOutsideOpensInside()
+    {
+        QFETCH(bool, child);
+        auto* form = new FitForm(child ? Form::MdiChild : Form::TopLevel, Design::Fixed, QSize(400, 300), {});
+        opened << form;
+        form->Load();
+        const QRect area = AreaOf(*form);
+        form->Move(Tx(area.right() - 200), Ty(area.bottom() - 100));
+        form->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(child ? static_cast<QWidget*>(host.get()) : form));
+        QTRY_VERIFY2(area.contains(FrameOf(*form)),
+                     qPrintable(u"frame %1 outside %2"_s.arg(Describe(FrameOf(*form)), Describe(area))));
+        QCOMPARE(FrameOf(*form).bottomRight(), area.bottomRight());
+        QCOMPARE(form->size(), QSize(400, 300 + form->FormStatusBar()->height()));
+        QVERIFY(!SheetOf(*form));
+    }
+
     // Keys work on the sheet as on the form: Tab visits the controls in the dialog's order and
     // brings the one it reaches into sight; Enter presses the focused button. A resizable
     // dialog lays out the sheet: ScaleWidth and ScaleHeight are the sheet's.
