@@ -578,8 +578,18 @@ void Form::fitIntoArea()
     if (room.isEmpty())
         return;
     if (m_subWindow ? m_subWindow->isMaximized() : bool(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
-        // The area decides the size; the smallest must not be larger than it.
+        // The area decides the size; the smallest must not be larger than it, and a design
+        // larger than the area scrolls.
+        const QSize needed = QSize(0, statusBarHeight()) + contentSize();
+        if (needed.width() > room.width() || needed.height() > room.height())
+            m_fitted = needed.boundedTo(room);
         setMinimumSize(minimumSize().boundedTo(room));
+        if (!m_subWindow && (width() > room.width() || height() > room.height())) {
+            // Held larger by the smallest size it had; resizing drops the state, which stays.
+            const Qt::WindowStates state = windowState();
+            resize(size().boundedTo(room));
+            setWindowState(state);
+        }
         if (m_subWindow)
             m_subWindow->setMinimumSize(m_subWindow->minimumSize().boundedTo(area.size()));
         return;
@@ -624,8 +634,10 @@ void Form::fitIntoArea()
 
 void Form::fitContent()
 {
+    // Only a window made smaller than its design gets a sheet: a status bar that grew with its
+    // panels after the form was sized takes its few pixels from the design, as it always did.
     const QSize content = contentSize();
-    if (!m_sheet && (width() < content.width() || height() - statusBarHeight() < content.height()))
+    if (!m_sheet && m_fitted && (width() < content.width() || height() - statusBarHeight() < content.height()))
         m_sheet = new FormSheet(*this);
     if (m_sheet)
         m_sheet->layOut();

@@ -383,6 +383,26 @@ private slots:
         QVERIFY(SeenWhole(*form, form->BottomRight, 1));
     }
 
+    // A window its dialog maximises before it opens stays maximised, within the screen, though
+    // its smallest size is larger: the design scrolls.
+    void aMaximisedWindowStaysWithinTheScreen()
+    {
+        auto* form = new FitForm(Form::TopLevel, Design::Sizable, QSize(1200, 900), QSize(1100, 820));
+        opened << form;
+        // As the dialogs do for a screen without a window manager to maximise them.
+        form->resize(form->screen()->availableSize());
+        form->setWindowState(Qt::WindowMaximized);
+        form->Load();
+        form->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QVERIFY(form->windowState() & Qt::WindowMaximized);
+        const QRect area = AreaOf(*form);
+        QTRY_VERIFY2(area.contains(form->frameGeometry()),
+                     qPrintable(u"frame %1 outside %2"_s.arg(Describe(form->frameGeometry()), Describe(area))));
+        QVERIFY(SheetOf(*form));
+        QVERIFY(SeenWhole(*form, form->BottomRight, 1));
+    }
+
     // A window opened while no other window shows what frame the window system draws is made
     // to fit again once its frame is drawn.
     void aWindowFitsWithTheFrameItIsGiven()
