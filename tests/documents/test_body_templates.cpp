@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -120,6 +121,8 @@ private slots:
             QCOMPARE(f.windowTitle(), QStringLiteral("文件模板设置"));
             QCOMPARE(f.Label1->text(), QStringLiteral("甲文件"));
             QVERIFY(f.windowState() & Qt::WindowMaximized);
+            // No wider than the screen, though the screen is narrower than its smallest size.
+            QVERIFY(f.width() <= f.screen()->availableGeometry().width());
             QCOMPARE(f.Check1->Value(), int(CheckBox::vbUnchecked));
             QVERIFY(f.Text3->Text().isEmpty());
             QVERIFY(f.WebBrowser1->LocationPath().isEmpty());
