@@ -627,7 +627,7 @@ void Form::fitIntoArea()
     }
     // For a window, pos() is its frame's.
     const QPoint at = outer->pos();
-    const QPoint inside = KeptInside(at, size().grownBy(frame), area);
+    const QPoint inside = KeptInside(at, m_subWindow ? m_subWindow->size() : size().grownBy(frame), area);
     if (inside != at)
         outer->move(inside);
 }
