@@ -269,7 +269,7 @@ public:
             room.rheight() -= extent;
         if (down)
             room.rwidth() -= extent;
-        // One bar can take the room that made the other unnecessary.
+        // A bar takes room from the other direction, which may then need its bar too.
         if (!across && content.width() > room.width()) {
             across = true;
             room.rheight() -= extent;
