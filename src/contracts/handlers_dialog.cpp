@@ -359,7 +359,7 @@ void frm合同事务处理人设置::Command1_Click()
         return;
     }
     const double below = TwipsTop(*Command1) + TwipsHeight(*Command1) + 15;
-    if (below + TwipsHeight(*TreeView1) <= TwipsScaleHeight(*this))
+    if (below + TwipsHeight(*TreeView1) <= ScaleHeight())
         SetTwipsTop(*TreeView1, below);
     else
         SetTwipsTop(*TreeView1, TwipsTop(*Command1) - TwipsHeight(*TreeView1));

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -90,7 +91,7 @@ void withDialog(ScriptedUi& ui, const QString& documentId, const std::function<v
 bool frontIs(const F& f, const QFrame* panel)
 {
     // The panel in front is the last visible sibling in stacking order.
-    const QObjectList children = f.children();
+    const QObjectList children = panel->parentWidget()->children();
     for (auto it = children.crbegin(); it != children.crend(); ++it)
         if (auto* frame = qobject_cast<QFrame*>(*it);
             frame && frame->isVisibleTo(&f) && (frame == f.Picture1 || frame == f.Picture2 || frame == f.Picture3))
@@ -121,6 +122,8 @@ private slots:
             QCOMPARE(f.windowTitle(), QStringLiteral("文件模板设置"));
             QCOMPARE(f.Label1->text(), QStringLiteral("甲文件"));
             QVERIFY(f.windowState() & Qt::WindowMaximized);
+            // No wider than the screen, though the screen is narrower than its smallest size.
+            QVERIFY(f.width() <= f.screen()->availableGeometry().width());
             QCOMPARE(f.Check1->Value(), int(CheckBox::vbUnchecked));
             QVERIFY(f.Text3->Text().isEmpty());
             QVERIFY(f.WebBrowser1->LocationPath().isEmpty());

@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/forms/mdi_host.h"
 #include "platform/forms/twips_geometry.h"
+#include "platform/forms/window_area.h"
 #include "platform/vb/twips.h"
 #include "platform/widgets/status_bar.h"
 
@@ -14,6 +15,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
 #include <QWindow>
 
 #include <utility>
@@ -201,6 +204,116 @@ QAccessibleInterface* AccessibleForm(const QString& className, QObject* object)
 }
 } // namespace
 
+// ---------------------------------------------------------------------------------------------
+// The sheet of a window that opened smaller than its design: the form's controls move onto it
+// as they stand, and it scrolls in the client area above the status bar, which stays docked
+// along the bottom edge. It is made only then, so a window that fits keeps its controls on the
+// form itself, exactly as designed.
+
+namespace {
+// The form's controls in the order Tab visits them.
+QList<QWidget*> FocusChainWithin(QWidget& form)
+{
+    QList<QWidget*> chain;
+    for (QWidget* w = form.nextInFocusChain(); w && w != &form; w = w->nextInFocusChain())
+        if (form.isAncestorOf(w))
+            chain.append(w);
+    return chain;
+}
+} // namespace
+
+class FormSheet final : public QObject {
+public:
+    explicit FormSheet(Form& form) : QObject(&form), m_form(form)
+    {
+        const QList<QWidget*> chain = FocusChainWithin(form);
+        QWidget* focused = QApplication::focusWidget();
+        if (!form.isAncestorOf(focused))
+            focused = nullptr;
+        m_scroller = new QScrollArea(&form);
+        m_scroller->setObjectName(QStringLiteral("formSheet"));
+        m_scroller->setFrameShape(QFrame::NoFrame);
+        m_scroller->setFocusPolicy(Qt::NoFocus);
+        m_sheet = new QWidget;
+        const QObjectList children = form.children();
+        for (QObject* child : children)
+            if (child->isWidgetType())
+                adopt(static_cast<QWidget*>(child));
+        m_scroller->setWidget(m_sheet);
+        // A control that changes its parent goes to the end of the window's Tab order; the
+        // dialog's order stands.
+        for (qsizetype i = 1; i < chain.size(); ++i)
+            QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
+        m_scroller->lower();
+        m_scroller->show();
+        if (focused)
+            focused->setFocus();
+        m_sheet->installEventFilter(this);
+        form.installEventFilter(this);
+    }
+
+    QWidget* sheet() const { return m_sheet; }
+
+    // The scroll area takes the client area above the status bar; the sheet is the design's
+    // size, or the room the scroll bars leave where that is larger (a maximised window).
+    void layOut()
+    {
+        const QSize client(m_form.width(), std::max(0, m_form.height() - m_form.statusBarHeight()));
+        m_scroller->setGeometry(QRect(QPoint(0, 0), client));
+        const QSize content = m_form.contentSize();
+        const int extent = m_scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroller);
+        QSize room = client;
+        bool across = content.width() > room.width();
+        bool down = content.height() > room.height();
+        if (across)
+            room.rheight() -= extent;
+        if (down)
+            room.rwidth() -= extent;
+        // A bar takes room from the other direction, which may then need its bar too.
+        if (!across && content.width() > room.width()) {
+            across = true;
+            room.rheight() -= extent;
+        }
+        if (!down && content.height() > room.height())
+            room.rwidth() -= extent;
+        m_sheet->resize(content.expandedTo(room));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_sheet && event->type() == QEvent::Resize) {
+            // The sheet is the area the dialog lays out.
+            if (m_form.IsLoaded())
+                m_form.Form_Resize();
+        } else if (watched == &m_form && event->type() == QEvent::ChildAdded) {
+            // A control a handler puts on the form goes onto the sheet as soon as it is made.
+            QObject* child = static_cast<QChildEvent*>(event)->child();
+            if (child->isWidgetType())
+                QMetaObject::invokeMethod(
+                    this, [this, widget = QPointer<QWidget>(static_cast<QWidget*>(child))] { adopt(widget); },
+                    Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void adopt(QWidget* child)
+    {
+        if (!child || child == m_scroller || child == m_form.m_statusBar || child->isWindow()
+            || child->parentWidget() != &m_form)
+            return;
+        const bool shown = !child->isHidden();
+        child->setParent(m_sheet);
+        if (shown)
+            child->show();
+    }
+
+    Form& m_form;
+    QScrollArea* m_scroller = nullptr;
+    QWidget* m_sheet = nullptr;
+};
+
 Form::Form(const QString& name, Kind kind) : QWidget(OwnerFor(kind), Qt::Window), m_kind(kind)
 {
     static const bool accessible = [] {
@@ -230,16 +343,23 @@ void Form::Load()
             // those without a maximise button too. A dialog of fixed size then fills the frame
             // as it grows (its controls where the design put them, its status bar along the
             // bottom edge) instead of floating in the middle of it.
-            connect(m_subWindow, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates state) {
-                if (m_border != Border::Fixed || !m_clientTwips)
-                    return;
-                if (!state.testFlag(Qt::WindowMaximized)) {
-                    applyClientSize();
-                    return;
-                }
-                setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-                setGeometry(m_subWindow->contentsRect());
-            });
+            // A frame smaller than the design (a small client area) scrolls the design in it.
+            connect(m_subWindow, &QMdiSubWindow::windowStateChanged, this,
+                    [this](Qt::WindowStates old, Qt::WindowStates state) {
+                        const bool restored = old.testFlag(Qt::WindowMaximized) && !state.testFlag(Qt::WindowMaximized);
+                        if (m_border == Border::Fixed && m_clientTwips) {
+                            if (!state.testFlag(Qt::WindowMaximized)) {
+                                applyClientSize();
+                            } else {
+                                setMinimumSize(0, 0);
+                                setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+                                setGeometry(m_subWindow->contentsRect());
+                            }
+                        }
+                        // Restored, it gets its design size back where that fits.
+                        if (restored)
+                            fitIntoArea();
+                    });
         }
     Form_Load();
 }
@@ -250,7 +370,7 @@ void Form::Show()
     if (m_disposing)
         return;
     if (m_subWindow) {
-        QWidget::setVisible(true);
+        setVisible(true);
         m_subWindow->show();
         m_subWindow->raise();
         if (QMdiArea* area = m_subWindow->mdiArea())
@@ -357,10 +477,11 @@ StatusBar* Form::AddStatusBar(const QString& name)
 
 void Form::applyClientSize()
 {
-    const int barHeight = m_statusBar ? m_statusBar->sizeHint().height() : 0;
-    const QSize size(vb::TwipsToPixelsX(m_clientTwips->width()), vb::TwipsToPixelsY(m_clientTwips->height()) + barHeight);
+    const QSize design(vb::TwipsToPixelsX(m_clientTwips->width()),
+                       vb::TwipsToPixelsY(m_clientTwips->height()) + statusBarHeight());
+    const QSize size = m_border == Border::Fixed && m_fitted ? *m_fitted : design;
     if (m_border == Border::Fixed && m_subWindow && m_subWindow->isMaximized()) {
-        setMinimumSize(size); // maximised: the frame decides the size, the design is the least
+        return; // maximised: the frame decides the size
     } else if (m_border == Border::Fixed) {
         setFixedSize(size);
         setWindowFlags(WithoutMaximise(windowFlags()));
@@ -387,8 +508,9 @@ void Form::applyMinimumSize()
     const std::optional<QSizeF> smallest = m_minimumClientTwips ? m_minimumClientTwips : m_clientTwips;
     if (!smallest)
         return;
-    const int barHeight = m_statusBar ? m_statusBar->sizeHint().height() : 0;
-    const QSize size(vb::TwipsToPixelsX(smallest->width()), vb::TwipsToPixelsY(smallest->height()) + barHeight);
+    QSize size(vb::TwipsToPixelsX(smallest->width()), vb::TwipsToPixelsY(smallest->height()) + statusBarHeight());
+    if (m_fitted)
+        size = size.boundedTo(*m_fitted);
     setMinimumSize(size);
     if (m_subWindow) {
         const QMargins frame = m_subWindow->contentsMargins();
@@ -420,16 +542,140 @@ void Form::dockStatusBar()
     m_statusBar->raise();
 }
 
+int Form::statusBarHeight() const { return m_statusBar ? m_statusBar->sizeHint().height() : 0; }
+
+QSize Form::contentSize() const
+{
+    const auto pixels = [](const QSizeF& twips) {
+        return QSize(vb::TwipsToPixelsX(twips.width()), vb::TwipsToPixelsY(twips.height()));
+    };
+    if (m_border == Border::Fixed && m_clientTwips)
+        return pixels(*m_clientTwips);
+    if (m_minimumClientTwips)
+        return pixels(*m_minimumClientTwips);
+    if (m_clientTwips)
+        return pixels(*m_clientTwips);
+    return m_openedContent.value_or(QSize());
+}
+
+void Form::fitIntoArea()
+{
+    QWidget* outer = this;
+    QRect area;
+    QMargins frame;
+    if (m_subWindow) {
+        const QMdiArea* mdi = m_subWindow->mdiArea();
+        if (!mdi || !mdi->isVisible())
+            return; // no client area to measure yet
+        outer = m_subWindow;
+        area = mdi->viewport()->rect();
+        frame = m_subWindow->contentsMargins();
+    } else if (isWindow()) {
+        frame = ExpectedFrame(*this);
+        area = AvailableScreenArea(QRect(pos(), size().grownBy(frame)).center());
+    }
+    const QSize room = area.size().shrunkBy(frame);
+    if (room.isEmpty())
+        return;
+    if (m_subWindow ? m_subWindow->isMaximized() : bool(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        // The area decides the size; the smallest must not be larger than it, and a design
+        // larger than the area scrolls.
+        const QSize needed = QSize(0, statusBarHeight()) + contentSize();
+        if (needed.width() > room.width() || needed.height() > room.height())
+            m_fitted = needed.boundedTo(room);
+        setMinimumSize(minimumSize().boundedTo(room));
+        if (!m_subWindow && (width() > room.width() || height() > room.height())) {
+            // Held larger by the smallest size it had; resizing drops the state, which stays.
+            const Qt::WindowStates state = windowState();
+            resize(size().boundedTo(room));
+            setWindowState(state);
+        }
+        if (m_subWindow)
+            m_subWindow->setMinimumSize(m_subWindow->minimumSize().boundedTo(area.size()));
+        return;
+    }
+    if (!m_subWindow && !isVisible())
+        m_frameAtFit = frame;
+    // An MDI child's frame may have been sized (Move) while it was hidden; the form follows it
+    // only once shown.
+    const QSize opened = m_subWindow ? m_subWindow->size().shrunkBy(frame) : size();
+    if (opened.width() > room.width() || opened.height() > room.height()) {
+        const int bar = statusBarHeight();
+        if (contentSize().isEmpty())
+            m_openedContent = QSize(opened.width(), opened.height() - bar);
+        const QSize content = contentSize();
+        QSize fitted = opened.boundedTo(room);
+        // Where the design itself is cut, the sheet's scroll bar across the cut takes room
+        // beside the design, where the area has it.
+        const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        if (fitted.height() - bar < content.height())
+            fitted.setWidth(std::min(room.width(), std::max(fitted.width(), content.width() + extent)));
+        if (fitted.width() < content.width())
+            fitted.setHeight(std::min(room.height(), std::max(fitted.height(), content.height() + bar + extent)));
+        m_fitted = fitted;
+        if (m_border == Border::Fixed && m_clientTwips) {
+            setFixedSize(fitted);
+        } else {
+            setMinimumSize(minimumSize().boundedTo(fitted));
+            resize(fitted);
+        }
+        if (m_subWindow) {
+            m_subWindow->setMinimumSize(m_subWindow->minimumSize().boundedTo(fitted.grownBy(frame)));
+            m_subWindow->resize(fitted.grownBy(frame));
+        }
+        fitContent();
+    }
+    // For a window, pos() is its frame's.
+    const QPoint at = outer->pos();
+    const QPoint inside = KeptInside(at, m_subWindow ? m_subWindow->size() : size().grownBy(frame), area);
+    if (inside != at)
+        outer->move(inside);
+}
+
+void Form::fitContent()
+{
+    // Only a window made smaller than its design gets a sheet: a status bar that grew with its
+    // panels after the form was sized takes its few pixels from the design, as it always did.
+    const QSize content = contentSize();
+    if (!m_sheet && m_fitted && (width() < content.width() || height() - statusBarHeight() < content.height()))
+        m_sheet = new FormSheet(*this);
+    if (m_sheet)
+        m_sheet->layOut();
+}
+
+void Form::refitOnceFramed()
+{
+    if (!m_frameAtFit || !isVisible())
+        return;
+    const QMargins drawn = DrawnFrame(*this);
+    if (drawn.isNull())
+        return;
+    const QMargins expected = *std::exchange(m_frameAtFit, std::nullopt);
+    if (drawn != expected)
+        fitIntoArea();
+}
+
 void Form::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     dockStatusBar();
-    if (IsLoaded())
+    fitContent();
+    refitOnceFramed();
+    // With a sheet, the sheet's own size changes run Form_Resize.
+    if (!m_sheet && IsLoaded())
         Form_Resize();
+}
+
+void Form::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    refitOnceFramed();
 }
 
 void Form::setVisible(bool visible)
 {
+    if (visible && !isVisible())
+        fitIntoArea();
     QWidget::setVisible(visible);
     // A top-level dialog becomes the active form when it appears; an MDI child becomes active
     // through its frame (Show, and the client area's activation).
@@ -447,8 +693,15 @@ void Form::Move(double left, std::optional<double> top, std::optional<double> wi
     TwipsMove(*this, left, top, width, height);
 }
 
-double Form::ScaleWidth() const { return TwipsScaleWidth(*this); }
-double Form::ScaleHeight() const { return TwipsScaleHeight(*this); }
+double Form::ScaleWidth() const
+{
+    return m_sheet ? vb::PixelsToTwipsX(m_sheet->sheet()->width()) : TwipsScaleWidth(*this);
+}
+
+double Form::ScaleHeight() const
+{
+    return m_sheet ? vb::PixelsToTwipsY(m_sheet->sheet()->height() + statusBarHeight()) : TwipsScaleHeight(*this);
+}
 
 // The main window's part of the activation rule lives here, next to the rule itself.
 void MdiHostActivated(QMdiSubWindow* window)

@@ -35,12 +35,22 @@
 // sub-window's frame, or the top-level window's frame once the window manager has drawn it),
 // ScaleWidth/ScaleHeight the client area. See also twips_geometry.h for controls.
 //
-// A dialog class with a Chinese name has no Q_OBJECT; it passes its own name to the
-// constructor, which becomes the object name (scripted tests and accessibility read it).
+// A window never opens larger than the area it opens in: an MDI child the main window's client
+// area, a window of its own the available part of its screen. When it opens, a window whose
+// frame would not fit is made as large as the area allows, and its frame is kept inside the
+// area, title bar and status bar in sight. A resizable dialog gives up the room above its
+// smallest size first and lays itself out again. Where the area is smaller than the design
+// itself, the controls keep the places the design gave them on a sheet of the design's size,
+// which scrolls in the client area above the status bar (a scroll area named "formSheet");
+// ScaleWidth/ScaleHeight are then the sheet's (the status bar's height included), and a control
+// a handler adds to the form later goes onto the sheet too. A window that fits opens exactly as
+// designed.
 
 #include "platform/ui/seams.h"
 
+#include <QMargins>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -49,6 +59,7 @@
 #include <typeindex>
 #include <typeinfo>
 
+class FormSheet;
 class QMdiSubWindow;
 class MdiHost;
 class StatusBar;
@@ -120,11 +131,13 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     // Enter on a focused button presses it, as Space does, in every dialog.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     friend class FormActivation;
+    friend class FormSheet;
     friend class MdiHost;
 
     bool askUnload();
@@ -141,9 +154,25 @@ private:
     std::optional<QSizeF> m_minimumClientTwips;
     Border m_border = Border::Sizable;
 
+    // Made when the window opens smaller than its design (form.cpp).
+    FormSheet* m_sheet = nullptr;
+    // The size, status bar included, a window was given because its design did not fit where
+    // it opened; it stands in for the design from then on.
+    std::optional<QSize> m_fitted;
+    // The client area a form with no design size of its own had when it opened.
+    std::optional<QSize> m_openedContent;
+    // The frame a window of its own was fitted with before the window system had drawn one.
+    std::optional<QMargins> m_frameAtFit;
+
     void applyClientSize();
     void applyMinimumSize();
     void dockStatusBar();
+    int statusBarHeight() const;
+    // The client area above the status bar the controls need, in pixels (empty: no design).
+    QSize contentSize() const;
+    void fitIntoArea();
+    void fitContent();
+    void refitOnceFramed();
 };
 
 // The registry of shared dialog instances: one per class.

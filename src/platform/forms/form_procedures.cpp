@@ -3,6 +3,7 @@
 #include "platform/db/error.h"
 #include "platform/forms/form.h"
 #include "platform/forms/mdi_host.h"
+#include "platform/forms/window_area.h"
 #include "platform/ui/seams.h"
 #include "platform/vb/strings.h"
 #include "platform/vb/twips.h"
@@ -18,54 +19,6 @@
 #include <algorithm>
 
 namespace {
-
-// Keeps a window of `size` at `wanted` where it fits in `area`, else at the area's left or top
-// edge, so its title bar stays reachable.
-QPoint KeptInside(QPoint wanted, QSize size, const QRect& area)
-{
-    const int x = std::max(area.left(), std::min(wanted.x(), area.right() + 1 - size.width()));
-    const int y = std::max(area.top(), std::min(wanted.y(), area.bottom() + 1 - size.height()));
-    return {x, y};
-}
-
-QRect AvailableScreenArea(const QPoint& at)
-{
-    QScreen* screen = QGuiApplication::screenAt(at);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
-}
-
-// The title bar and borders the window system has drawn around a window (none yet for a
-// window that has not been shown).
-QMargins DrawnFrame(const QWidget& window)
-{
-    const QRect frame = window.frameGeometry();
-    const QRect inner = window.geometry();
-    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-            frame.bottom() - inner.bottom()};
-}
-
-// The frame a window has, or will have once shown: before its first showing the window system
-// has drawn none, and a window measured without its title bar would sit half a title bar low.
-// It gets the frame of the main window, or of another window of the program on the screen: the
-// window manager gives them all the same title bar and borders.
-QMargins ExpectedFrame(const QWidget& window)
-{
-    if (window.isVisible())
-        return DrawnFrame(window);
-    QList<QWidget*> others = QApplication::topLevelWidgets();
-    if (MdiHost* host = MdiHost::Instance())
-        others.prepend(host);
-    for (const QWidget* other : std::as_const(others)) {
-        const Qt::WindowType type = other->windowType();
-        if (other == &window || !other->isVisible() || (type != Qt::Window && type != Qt::Dialog))
-            continue;
-        if (const QMargins frame = DrawnFrame(*other); !frame.isNull())
-            return frame;
-    }
-    return {};
-}
 
 const QString kRecentre = QStringLiteral("recentreWhenFramed");
 

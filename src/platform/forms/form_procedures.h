@@ -18,9 +18,9 @@ class QWidget;
 // ((client width − dialog width) / 2, (client height − dialog height) / 2) inside the client
 // area, a window of its own over the middle of the client area on the screen. Nothing goes where
 // its title bar cannot be reached: a child larger than the client area goes to the client
-// area's top-left corner (the client area then scrolls), a window larger than the screen to the
-// screen's. Call it first in Form_Load. Without a main window the screen stands in for the
-// client area.
+// area's top-left corner, a window larger than the screen to the screen's; when it opens, the
+// form makes it fit there (form.h). Call it first in Form_Load. Without a main window the
+// screen stands in for the client area.
 void CenterForm(Form& form);
 
 // Puts a window of its own in the middle of the screen (a dialog's own start-up position).

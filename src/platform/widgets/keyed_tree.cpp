@@ -1,6 +1,7 @@
 #include "platform/widgets/keyed_tree.h"
 
 #include "platform/db/connection.h"
+#include "platform/widgets/line_height.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -31,19 +32,18 @@ public:
     }
 
     // Rows are as tall as those of a tree with pictures, whether this one shows any or not, so
-    // that every tree of the program reads alike.
+    // that every tree of the program reads alike; and as tall as a row of Chinese text whatever
+    // the row holds (line_height.h): the tree measures its first row for all.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        // The height of a row with a picture and a label only: a check box beside a picture
-        // lays the row out tighter.
         QStyleOptionViewItem opt(option);
         initStyleOption(&opt, index);
+        const int row = ChineseLineHeight(opt);
+        // The height of a row with a picture and a label only: a check box beside a picture
+        // lays the row out tighter.
         opt.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
-        const QWidget* widget = opt.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        size.setHeight(
-            std::max(size.height(), style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget).height()));
+        size.setHeight(std::max(row, ChineseLineHeight(opt)));
         return size;
     }
 

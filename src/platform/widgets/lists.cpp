@@ -2,9 +2,11 @@
 
 #include "platform/db/rows.h"
 #include "platform/widgets/combos.h"
+#include "platform/widgets/line_height.h"
 
 #include <QMouseEvent>
 #include <QStringBuilder>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -13,13 +15,31 @@ constexpr int kDataRole = Qt::UserRole;
 // The tick a line had when its ItemCheck was last raised, to tell a tick change from any other
 // change of the line.
 constexpr int kTickRole = Qt::UserRole + 1;
+
+// The default delegate, with every line one line of Chinese text high. The list measures one
+// line for all (its last), so the height must not depend on what that line holds.
+class ListBoxLines final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        QStyleOptionViewItem line(option);
+        initStyleOption(&line, index);
+        size.setHeight(ChineseLineHeight(line));
+        return size;
+    }
+};
 } // namespace
 
 ListBox::ListBox(QWidget* parent) : QListWidget(parent)
 {
-    // Every line is one text line high, and a list box shows no horizontal scroll bar: so lines
-    // need not each be measured when thousands are added, and their widths are never needed.
+    // Every line is one line of Chinese text high, and a list box shows no horizontal scroll
+    // bar: so lines need not each be measured when thousands are added, and their widths are
+    // never needed.
     setUniformItemSizes(true);
+    setItemDelegate(new ListBoxLines(this));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     applySelectionMode();
     connect(this, &QListWidget::itemSelectionChanged, this, &ListBox::stateMaybeChanged);

@@ -6,8 +6,9 @@
 // and nothing is turned into a number (VB's ItemData was a 32-bit integer, which lost leading
 // zeros; here it cannot).
 //
-// Indexes count from 0; ListIndex -1 means no line is chosen. Lines are one text line high and
-// the list has no horizontal scroll bar, as a VB list box.
+// Indexes count from 0; ListIndex -1 means no line is chosen. Lines are one line of Chinese text
+// high in the list's font, whatever they hold (line_height.h), and the list has no horizontal
+// scroll bar, as a VB list box.
 //
 // Events:
 //   - Click: raised when ListIndex (and, in a multi-select list, the set of selected lines)

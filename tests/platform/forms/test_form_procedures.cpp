@@ -131,7 +131,8 @@ private slots:
     }
 
     // On a 1024×768 screen the group dialog's design (15600 × 9300 twips) is wider than the
-    // main window's client area: it opens at the left edge, fully reachable from its title bar.
+    // main window's client area: centred, it goes to the left edge; opened, it fits the client
+    // area, which has nothing to scroll to.
     void designLargerThanTheClientAreaOfASmallScreen()
     {
         host->resize(1024, 768 - 24 - 54);
@@ -141,8 +142,10 @@ private slots:
         QCOMPARE(form->Left(), 0.0);
         QVERIFY(form->Top() >= 0);
         form->Show();
-        // The client area scrolls to the part that does not fit.
-        QTRY_VERIFY(host->MdiArea()->horizontalScrollBar()->maximum() > 0);
+        QVERIFY(host->MdiArea()->viewport()->rect().contains(form->SubWindow()->geometry()));
+        QCoreApplication::processEvents();
+        QCOMPARE(host->MdiArea()->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(host->MdiArea()->verticalScrollBar()->maximum(), 0);
         form->Unload();
     }
 

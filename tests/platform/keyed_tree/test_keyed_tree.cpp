@@ -4,6 +4,7 @@
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -11,6 +12,7 @@
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -117,6 +119,8 @@ private slots:
     void bulkLoadIsLinear();
     void addNodesAtOnce_data();
     void addNodesAtOnce();
+    void rowsAreOneChineseRowHigh_data();
+    void rowsAreOneChineseRowHigh();
 };
 
 void TestKeyedTree::addRelative_data()
@@ -992,6 +996,41 @@ void TestKeyedTree::addNodesAtOnce()
     QVERIFY(!tree.Node(first.key));
     for (int i = 1; i <= tree.Count(); ++i)
         QCOMPARE(tree.NodeAt(i)->Index(), i);
+}
+
+void TestKeyedTree::rowsAreOneChineseRowHigh_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<bool>("checkBoxes");
+    QTest::newRow("first node a code") << u"0012"_s << false;
+    QTest::newRow("first node Latin") << u"A1 abc"_s << false;
+    QTest::newRow("first node Chinese") << u"01 总部"_s << false;
+    QTest::newRow("check boxes, first node a code") << u"0012"_s << true;
+}
+
+// The tree measures its first row for all: a first node without Chinese must not make every
+// row lower than a row of Chinese text, nor rows change height with what comes first.
+void TestKeyedTree::rowsAreOneChineseRowHigh()
+{
+    QFETCH(QString, first);
+    QFETCH(bool, checkBoxes);
+    const auto rowHeights = [checkBoxes](const QStringList& texts) {
+        KeyedTree tree;
+        tree.SetCheckboxes(checkBoxes);
+        for (const QString& text : texts)
+            (void)tree.AddRoot(u"$"_s + text, text);
+        tree.resize(300, 400);
+        tree.show();
+        QSet<int> heights;
+        for (int row = 0; row < texts.size(); ++row)
+            heights.insert(tree.visualRect(tree.model()->index(row, 0)).height());
+        return heights;
+    };
+    const QSet<int> chineseTree = rowHeights({u"01 总部"_s, u"02 财务部"_s});
+    QCOMPARE(chineseTree.size(), 1);
+    const int chineseText = qCeil(QFontMetricsF(KeyedTree().font()).boundingRect(u"总部"_s).height());
+    QVERIFY2(*chineseTree.begin() >= chineseText, "a row lower than its Chinese text");
+    QCOMPARE(rowHeights({first, u"02 财务部"_s, u"0013"_s}), chineseTree);
 }
 
 QTEST_MAIN(TestKeyedTree)

@@ -1,9 +1,12 @@
 #include "platform/widgets/combos.h"
 #include "platform/widgets/lists.h"
 
+#include <QFontMetricsF>
 #include <QInputMethodEvent>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtMath>
 #include <functional>
 #include <memory>
 
@@ -79,6 +82,15 @@ void DoubleClick(ListBox& list, QPoint at)
 }
 
 // Chinese text arrives from the input method, committed as a whole word.
+// The heights the list draws its lines at, each once.
+QSet<int> LineHeights(const ListBox& list)
+{
+    QSet<int> heights;
+    for (int i = 0; i < list.count(); ++i)
+        heights.insert(list.visualItemRect(list.item(i)).height());
+    return heights;
+}
+
 void Type(QWidget* widget, const QString& text)
 {
     QInputMethodEvent commit;
@@ -499,6 +511,51 @@ private slots:
         QCOMPARE(combo.currentIndex(), -1);
         QCOMPARE(combo.findText(u"插入"_s), -1);
         QCOMPARE(combo.List(0), QString());
+    }
+
+    // Every line is as high as a line of Chinese text in the list's font, whatever the lines
+    // hold: the list measures one line (its last) for all, and a line without Chinese is lower.
+    void linesAreOneChineseLineHigh_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("pointSize"); // 0: the list's own font
+        const QStringList chinese{u"01 住宅"_s, u"02 商铺"_s};
+        QTest::newRow("last line Latin") << chinese + QStringList{u"05 abc"_s} << 0;
+        QTest::newRow("last line digits") << chinese + QStringList{u"0012"_s} << 0;
+        QTest::newRow("codes only") << QStringList{u"0011"_s, u"0012"_s} << 0;
+        QTest::newRow("Latin only") << QStringList{u"A1 abc"_s, u"B2 xyz"_s} << 0;
+        QTest::newRow("last line Chinese") << QStringList{u"05 abc"_s, u"01 住宅"_s} << 0;
+        QTest::newRow("larger font, last line digits") << chinese + QStringList{u"0012"_s} << 20;
+        QTest::newRow("smaller font, codes only") << QStringList{u"0011"_s, u"0012"_s} << 6;
+    }
+    void linesAreOneChineseLineHigh()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(int, pointSize);
+        ListBox list;
+        list.resize(300, 600);
+        for (const QString& line : lines)
+            list.AddItem(line);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        if (pointSize > 0) {
+            // Set on a list already shown: its lines follow.
+            QFont font = list.font();
+            font.setPointSize(pointSize);
+            list.setFont(font);
+        }
+        const int chinese = qCeil(QFontMetricsF(list.font()).boundingRect(u"住宅"_s).height());
+        QCOMPARE(LineHeights(list), QSet<int>{chinese});
+
+        // A last line of each kind coming and going changes no line's height.
+        list.RemoveItem(list.ListCount() - 1);
+        QCOMPARE(LineHeights(list), QSet<int>{chinese});
+        for (const QString& last : {u"0099"_s, u"99 abc"_s, u"99 住宅"_s}) {
+            list.AddItem(last);
+            QCOMPARE(LineHeights(list), QSet<int>{chinese});
+            list.RemoveItem(list.ListCount() - 1);
+            QCOMPARE(LineHeights(list), QSet<int>{chinese});
+        }
     }
 
     void codeNameLines_data()

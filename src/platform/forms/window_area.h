@@ -1,0 +1,29 @@
+#pragma once
+// Where the program's windows may go: the part of the screen a window of its own may take, and
+// the frame (title bar and borders) the window system draws around it. Used by the form
+// procedures that place windows and by Form, which makes a window fit where it opens.
+
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+// The available area (the screen less its panels) of the screen at `at`, or of the primary
+// screen when no screen is there.
+QRect AvailableScreenArea(const QPoint& at);
+
+// The title bar and borders the window system has drawn around a window (none yet for a
+// window that has not been shown).
+QMargins DrawnFrame(const QWidget& window);
+
+// The frame a window has, or will have once shown: before its first showing the window system
+// has drawn none, and a window measured without its title bar would sit half a title bar low.
+// It gets the frame of the main window, or of another window of the program on the screen: the
+// window manager gives them all the same title bar and borders.
+QMargins ExpectedFrame(const QWidget& window);
+
+// Keeps a window of `size` at `wanted` where it fits in `area`, else at the area's left or top
+// edge, so its title bar stays reachable.
+QPoint KeptInside(QPoint wanted, QSize size, const QRect& area);
