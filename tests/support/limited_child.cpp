@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include <sched.h>
@@ -124,4 +125,20 @@ bool FillUp(const QString& folder)
         if (wrote < 0)
             return errno == ENOSPC;
     }
+}
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes)
+{
+    m_signal = std::signal(SIGXFSZ, SIG_IGN);
+    m_held = ::getrlimit(RLIMIT_FSIZE, &m_before) == 0;
+    rlimit lowered = m_before;
+    lowered.rlim_cur = bytes;
+    m_held = m_held && ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    if (m_held && ::setrlimit(RLIMIT_FSIZE, &m_before) != 0)
+        qFatal("cannot lift the file size limit again");
+    std::signal(SIGXFSZ, m_signal);
 }

@@ -15,6 +15,8 @@
 
 #include <functional>
 
+#include <sys/resource.h>
+
 struct ChildLimits {
     qint64 fileSize = -1; // the file-size limit in bytes; -1: none
     QString tmpfs;        // a folder that exists, to be the tmpfs; empty: none
@@ -36,3 +38,20 @@ QByteArray FolderListing(const QString& folder);
 // Fills the file system that holds `folder` with the file `folder`/filler until it takes no
 // byte more: a disk that is full. False when something other than a full disk stopped it.
 bool FillUp(const QString& folder);
+
+// Files this process itself writes may grow to `bytes` while this lives; a write past it fails
+// with EFBIG, as on a full disk, instead of the signal ending the process. For a test that
+// looks at the very files its own process holds.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool held() const { return m_held; }
+
+private:
+    rlimit m_before{};
+    void (*m_signal)(int) = nullptr;
+    bool m_held = false;
+};

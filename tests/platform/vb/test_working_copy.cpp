@@ -8,6 +8,7 @@
 
 #include "another_program.h"
 #include "bounded_read.h"
+#include "limited_child.h"
 
 #include "platform/vb/working_copy.h"
 
@@ -94,34 +95,6 @@ public:
 private:
     decltype(vb::detail::renameNoReplace) m_rename = vb::detail::renameNoReplace;
     decltype(vb::detail::afterOldCopyRemoved) m_between = vb::detail::afterOldCopyRemoved;
-};
-
-// Files this process writes may grow to `bytes` while this lives; a write past it fails with
-// EFBIG, as on a full disk, instead of the signal ending the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        m_held = ::getrlimit(RLIMIT_FSIZE, &m_before) == 0;
-        rlimit lowered = m_before;
-        lowered.rlim_cur = bytes;
-        m_held = m_held && ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        if (m_held && ::setrlimit(RLIMIT_FSIZE, &m_before) != 0)
-            qFatal("cannot lift the file size limit again");
-        std::signal(SIGXFSZ, m_signal);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool held() const { return m_held; }
-
-private:
-    rlimit m_before {};
-    void (*m_signal)(int) = nullptr;
-    bool m_held = false;
 };
 
 // How a child process that ran `work` with the files it writes limited to `limit` bytes ended,

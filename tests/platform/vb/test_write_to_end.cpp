@@ -4,6 +4,8 @@
 
 #include "platform/vb/write_to_end.h"
 
+#include "limited_child.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,38 +13,6 @@
 #include <csignal>
 #include <optional>
 #include <sys/resource.h>
-
-namespace {
-
-// Files this process writes may grow to `bytes` while this lives; a write past it fails with
-// EFBIG instead of the signal ending the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        m_held = ::getrlimit(RLIMIT_FSIZE, &m_before) == 0;
-        rlimit lowered = m_before;
-        lowered.rlim_cur = bytes;
-        m_held = m_held && ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        if (m_held && ::setrlimit(RLIMIT_FSIZE, &m_before) != 0)
-            qFatal("cannot lift the file size limit again");
-        std::signal(SIGXFSZ, m_signal);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool held() const { return m_held; }
-
-private:
-    rlimit m_before{};
-    void (*m_signal)(int) = nullptr;
-    bool m_held = false;
-};
-
-} // namespace
 
 class TestWriteToEnd : public QObject {
     Q_OBJECT
