@@ -212,6 +212,12 @@ QString writeNewWorkbook(const QString& file, const QString& shown, const Sheet&
     // Before the library's own code: a file that failed it is what the library then stumbles on.
     if (temporaryFiles.failed())
         return temporaryFailure(shown, temporaryFolder, temporaryFiles);
+#ifndef _WIN32
+    // A workbook whose files went past the watch (a program linked without our lxw_tmpfile
+    // first) may be cut short unseen: what cannot be told whole is not reported as made.
+    if (closed == LXW_NO_ERROR && !temporaryFiles.madeAny())
+        return QStringLiteral("无法写入工作簿“%1”：无法确认工作表已完整写入。").arg(shown);
+#endif
     // The workbook's own writes fail with this code, and the library leaves the system's number
     // in errno (its own message on stderr reads it there). Taken only when it is a reason a
     // write gives: the library writes that message before it returns, and a stderr that is

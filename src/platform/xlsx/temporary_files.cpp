@@ -163,6 +163,7 @@ void TemporaryFileWatch::note(int error, bool making)
 void TemporaryFileWatch::adopt(Stream* stream)
 {
     stream->watch = this;
+    m_madeAny = true;
     stream->next = m_open;
     if (m_open)
         m_open->previous = stream;

@@ -23,6 +23,9 @@ public:
     void closeLeftOpen();
 
     bool failed() const { return m_error != 0; }
+    // Whether the library made any file through our lxw_tmpfile while the watch was armed. It
+    // makes one for every sheet and every part: none means its own was used, unwatched.
+    bool madeAny() const { return m_madeAny; }
     // The system's error number of the first failure, 0 when there was none.
     int error() const { return m_error; }
     // The first failure was making a file, not using one.
@@ -38,6 +41,7 @@ private:
     TemporaryFileWatch* m_outer;
     Stream* m_open = nullptr; // the files not closed yet, linked through their own records
     int m_error = 0;
+    bool m_madeAny = false;
     bool m_failedToMake = false;
 };
 
