@@ -1,5 +1,6 @@
 #include "platform/vb/system_error.h"
 #include "platform/vb/write_to_end.h"
+#include "platform/xlsx/formula_results.h"
 #include "platform/xlsx/package.h"
 #include "platform/xlsx/sheet_xml.h"
 #include "platform/xlsx/writers.h"
@@ -67,6 +68,7 @@ struct WorkbookInfo {
     QString relationshipsNamespace;
     std::vector<SheetEntry> sheets;
     bool windowHidden = false;
+    bool calculatedOnLoad = false; // calcPr asks for every formula to be calculated on opening
 };
 
 std::optional<WorkbookInfo> parseWorkbook(const QByteArray& xml)
@@ -97,6 +99,9 @@ std::optional<WorkbookInfo> parseWorkbook(const QByteArray& xml)
             const QStringView state = a.value(QLatin1String("state"));
             sheet.hidden = !state.isEmpty() && state != u"visible";
             info.sheets.push_back(sheet);
+        } else if (in.name() == u"calcPr") {
+            const QStringView full = a.value(QLatin1String("fullCalcOnLoad"));
+            info.calculatedOnLoad = full == u"1" || full == u"true";
         }
     }
     if (in.hasError())
@@ -173,22 +178,49 @@ std::optional<QByteArray> rewriteContentTypes(const QByteArray& xml, const Packa
     return rewriteXml(xml, edit);
 }
 
-// The workbook part with the sheet added after the last one and the written sheet and the
-// first window made visible.
+// The elements of a workbook part that come after calcPr, in the order the format gives them.
+bool followsCalculation(QStringView name)
+{
+    static const QStringList after = {
+        QStringLiteral("oleSize"),        QStringLiteral("customWorkbookViews"), QStringLiteral("pivotCaches"),
+        QStringLiteral("smartTagPr"),     QStringLiteral("smartTagTypes"),       QStringLiteral("webPublishing"),
+        QStringLiteral("fileRecoveryPr"), QStringLiteral("webPublishObjects"),   QStringLiteral("extLst")};
+    return after.contains(name);
+}
+
+// The workbook part with the sheet added after the last one, the written sheet and the first
+// window made visible, and every formula to be calculated when the workbook is opened: the
+// written cells may be read by formulas anywhere.
 std::optional<QByteArray> rewriteWorkbook(const QByteArray& xml, const QString& target,
                                           const std::optional<Relationship>& added, qint64 addedSheetId,
                                           const QString& relationshipsNamespace)
 {
     XmlEdit edit;
     QString relationshipsPrefix;
+    QString mainPrefix;
     bool viewSeen = false;
+    bool calculationSet = false;
+    const auto writeCalculation = [&](QXmlStreamWriter& out) {
+        out.writeEmptyElement(mainPrefix + QStringLiteral("calcPr"));
+        out.writeAttribute(QStringLiteral("fullCalcOnLoad"), QStringLiteral("1"));
+        calculationSet = true;
+    };
     edit.start = [&](QXmlStreamReader& in, QXmlStreamWriter& out, int depth) {
         const QStringView name = localName(in.qualifiedName());
         if (depth == 1) {
+            mainPrefix = prefixOf(in.qualifiedName());
             for (const QXmlStreamAttribute& a : in.attributes()) {
                 if (a.value() == relationshipsNamespace && a.qualifiedName().startsWith(u"xmlns:"))
                     relationshipsPrefix = a.qualifiedName().mid(6).toString();
             }
+        } else if (depth == 2 && !calculationSet && prefixOf(in.qualifiedName()) == mainPrefix) {
+            if (name == u"calcPr") {
+                writeStartTag(in, out, u"fullCalcOnLoad", QStringLiteral("1"));
+                calculationSet = true;
+                return true;
+            }
+            if (followsCalculation(name))
+                writeCalculation(out); // and the element is copied after it
         } else if (name == u"workbookView" && !viewSeen) {
             viewSeen = true;
             writeStartTag(in, out, {}, {}, u"visibility");
@@ -199,7 +231,9 @@ std::optional<QByteArray> rewriteWorkbook(const QByteArray& xml, const QString& 
         }
         return false;
     };
-    edit.beforeEnd = [&](QXmlStreamReader& in, QXmlStreamWriter& out, int) {
+    edit.beforeEnd = [&](QXmlStreamReader& in, QXmlStreamWriter& out, int depth) {
+        if (depth == 1 && !calculationSet)
+            writeCalculation(out);
         if (!added || localName(in.qualifiedName()) != u"sheets")
             return;
         const QString prefix = prefixOf(in.qualifiedName());
@@ -360,6 +394,8 @@ QString lastSegmentReplaced(const QString& type, const QString& last)
     return slash < 0 ? type : type.left(slash + 1) + last;
 }
 
+} // namespace
+
 // Opens `file` on a new file of the temporary folder for the sheet's part, which no name leads
 // to from the moment it is made: a named file would stay behind a process that a signal, a
 // resource limit or a crash ends before the file is removed, and a large sheet takes a while
@@ -425,8 +461,6 @@ std::FILE* readerOf(QFile& file, QString* error)
     }
     return stream;
 }
-
-} // namespace
 
 QString editWorkbook(const QString& file, const QString& shown, const Sheet& sheet)
 {
@@ -676,7 +710,7 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
     const auto replace = [&](const QString& part, const std::optional<QByteArray>& edited) {
         return edited ? package.write(part, *edited) : damaged(part);
     };
-    if (added || (target && target->hidden) || workbook->windowHidden) {
+    if (added || (target && target->hidden) || workbook->windowHidden || !workbook->calculatedOnLoad) {
         const auto edited = rewriteWorkbook(*workbookXml, name, added, addedSheetId, workbook->relationshipsNamespace);
         if (QString e = replace(workbookPart, edited); !e.isEmpty())
             return e;
@@ -700,6 +734,23 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
             }
         }
     }
+
+    // What the other sheets' formulas gave before the sheet was written is not shown as theirs.
+    std::vector<WorkbookSheet> sheets;
+    for (const SheetEntry& s : workbook->sheets) {
+        const Relationship* r = relationshipById(s.relationshipId);
+        QString part = r && !r->external && isRelationshipType(r->type, u"worksheet")
+                         ? resolveTarget(workbookPart, r->target)
+                         : QString();
+        if (!types->typeOf(part).endsWith(QLatin1String("worksheet+xml"))
+            || part.endsWith(QLatin1String(".rels"), Qt::CaseInsensitive)
+            || isOneOf(part,
+                       {typesPart, QStringLiteral("_rels/.rels"), workbookPart, relationshipsPart, appPart, stylesPart}))
+            part.clear();
+        sheets.push_back({s.name, part});
+    }
+    if (QString e = dropDependentResults(package, shown, *workbookXml, sheets, name); !e.isEmpty())
+        return e;
     return package.commit();
 }
 

@@ -56,6 +56,8 @@ public:
     // False when the part could not be read.
     template <typename F>
     bool readChunks(const QString& part, F consume) const;
+    // Why the last readChunks of a part that is there failed.
+    const QString& readError() const { return m_readError; }
     // Replaces the part's content, or adds the part when it is missing.
     QString write(const QString& part, QByteArray content);
     // The same with the content read from `content`, from where the stream stands to its end;

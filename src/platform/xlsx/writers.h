@@ -5,6 +5,9 @@
 #include "platform/xlsx/sheet.h"
 
 #include <QString>
+#include <cstdio>
+
+class QFile;
 
 namespace xlsx::detail {
 
@@ -20,6 +23,14 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
 // $TMPDIR names nothing that exists: then that name, so that what fails there is told of it
 // rather than of a file at the root of the disk.
 QString temporaryFolder();
+
+// Opens `file` on a new file of the temporary folder for a part of an edited workbook, which no
+// name leads to and which goes with its last descriptor. Empty, or the reason.
+QString openSheetPartFile(QFile& file);
+
+// A stream of its own that reads what was written to `file` from the start, for the package,
+// which reads it when it is written; nullptr, with `error` set, when there is none.
+std::FILE* readerOf(QFile& file, QString* error);
 
 // What libxlsxwriter's error code `error` (an lxw_error) means, in Chinese; a code this table
 // does not know still gives a Chinese text, with the code for whoever looks it up.

@@ -16,6 +16,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -435,6 +437,9 @@ private slots:
     void writesTheLayout();
     void secondWriteReplacesTheFirst();
     void clearedSheetLeavesTheCalculationChain();
+    void formulasReadingTheSheetLoseTheirResults_data();
+    void formulasReadingTheSheetLoseTheirResults();
+    void otherProgramsShowTheNewResults();
     void editsWorkbooksOfOtherWriters_data();
     void editsWorkbooksOfOtherWriters();
     void failuresLeaveTheFileUntouched_data();
@@ -804,6 +809,294 @@ void TestXlsx::clearedSheetLeavesTheCalculationChain()
     QVERIFY(!afterSecond.parts().contains(QStringLiteral("xl/calcChain.xml")));
     QVERIFY(!afterSecond.parts().value(QStringLiteral("xl/_rels/workbook.xml.rels")).contains("calcChain"));
     QVERIFY(!afterSecond.parts().value(QStringLiteral("[Content_Types].xml")).contains("calcChain"));
+}
+
+namespace {
+
+// A workbook a user keeps: a list that the export writes again ("管理处信息列表", with a table
+// on it), and sheets whose formulas read it in every way a formula can, or do not read it. Each
+// cell as another program stored it, with the result it gave then, and whether that result may
+// no longer hold once the list is written again, or once a sheet "新表" is added.
+struct FormulaCase {
+    const char* sheet;
+    const char* cell;
+    const char* xml;
+    bool listWritten; // its result is dropped when the list is written again
+    bool sheetAdded;  // ... when "新表" is added
+};
+
+const FormulaCase kFormulaCases[] = {
+    {"汇总", "A1", R"(<c r="A1" t="str"><f>管理处信息列表!B5</f><v>旧值B5</v></c>)", true, false},
+    {"汇总", "B1", R"(<c r="B1"><f>'管理处信息列表'!C5*2</f><v>20</v></c>)", true, false},
+    {"汇总", "C1", R"(<c r="C1"><f>SUM(列表金额)</f><v>150</v></c>)", true, false},
+    {"汇总", "D1", R"(<c r="D1"><f>SUM(导出表[金额])</f><v>150</v></c>)", true, false},
+    {"汇总", "E1", R"(<c r="E1"><f>明细!A1+1</f><v>11</v></c>)", true, false},
+    {"汇总", "F1", R"(<c r="F1"><f>SUM(明细:独立!C5)</f><v>99</v></c>)", true, false},
+    {"汇总", "G1", R"(<c r="G1" t="e"><f>1/0+管理处信息列表!C5</f><v>#DIV/0!</v></c>)", true, false},
+    {"汇总", "H1", R"(<c r="H1" s="1" t="b"><f>管理处信息列表!C5&gt;3</f><v>0</v></c>)", true, false},
+    {"汇总", "I1", R"(<c r="I1"><f>1+1</f><v>2</v></c>)", false, false},
+    {"汇总", "J1", R"(<c r="J1" t="str"><f>A1&amp;"!"</f><v>旧值B5!</v></c>)", true, false},
+    {"汇总", "K1", R"(<c r="K1" t="str"><f>"管理处信息列表!B5"</f><v>管理处信息列表!B5</v></c>)", false, false},
+    {"汇总", "L1", R"(<c r="L1"><f>[1]管理处信息列表!B5</f><v>7</v></c>)", false, false},
+    {"汇总", "A2", R"(<c r="A2"><f t="shared" ref="A2:A4" si="0">管理处信息列表!C5*10</f><v>1</v></c>)", true, false},
+    {"汇总", "B2", R"(<c r="B2"><f t="array" ref="B2:B3">管理处信息列表!C5:C6+100</f><v>101</v></c>)", true, false},
+    {"汇总", "A3", R"(<c r="A3"><f t="shared" si="0"/><v>2</v></c>)", true, false},
+    {"汇总", "B3", R"(<c r="B3"><v>102</v></c>)", true, false},
+    {"汇总", "C3", R"(<c r="C3"><v>5</v></c>)", false, false},
+    {"汇总", "A4", R"(<c r="A4"><f t="shared" si="0"/><v>3</v></c>)", true, false},
+    {"明细", "A1", R"(<c r="A1"><f>管理处信息列表!C5+0</f><v>10</v></c>)", true, false},
+    {"明细", "B2", R"(<c r="B2"><f t="dataTable" ref="B2:B3" dt2D="0" dtr="0" r1="A1"/><v>9</v></c>)", true, false},
+    {"明细", "B3", R"(<c r="B3"><v>8</v></c>)", true, false},
+    {"独立", "A1", R"(<c r="A1"><f>SUM(B1:B3)</f><v>6</v></c>)", false, false},
+    {"独立", "A2", R"(<c r="A2"><f>税率*2</f><v>0.34</v></c>)", false, false},
+    {"独立", "A3", R"(<c r="A3"><f>'O''Brien'!A1</f><v>1</v></c>)", false, false},
+    {"动态", "A1", R"(<c r="A1" t="str"><f>INDIRECT("新表!A1")</f><v>旧</v></c>)", true, true},
+    {"动态", "B1", R"(<c r="B1"><f>1+1</f><v>2</v></c>)", false, false},
+};
+
+// The sheets in the workbook's order, the list third.
+const QStringList kFormulaSheets = {QStringLiteral("汇总"), QStringLiteral("明细"), QStringLiteral("管理处信息列表"),
+                                    QStringLiteral("独立"), QStringLiteral("动态"), QStringLiteral("O'Brien")};
+
+int rowOf(const char* cell)
+{
+    return QString::fromLatin1(cell).remove(QRegularExpression(QStringLiteral("[A-Z]"))).toInt();
+}
+
+bool makeFormulaWorkbook(const QString& path)
+{
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray officeRelationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+    const auto worksheet = [&](const QByteArray& rows, const QByteArray& after = {}) {
+        return head + "<worksheet xmlns=\"" + main + "\" xmlns:r=\"" + officeRelationships + "\"><sheetData>" + rows
+             + "</sheetData>" + after + "</worksheet>";
+    };
+    QMap<QString, QByteArray> parts;
+    QByteArray sheets;
+    QByteArray relationships;
+    QByteArray types;
+    for (int k = 0; k < kFormulaSheets.size(); ++k) {
+        const QString& name = kFormulaSheets[k];
+        const QByteArray number = QByteArray::number(k + 1);
+        sheets += "<sheet name=\"" + name.toHtmlEscaped().toUtf8() + "\" sheetId=\"" + number + "\" r:id=\"rId" + number
+                + "\"/>";
+        relationships += "<Relationship Id=\"rId" + number + "\" Type=\"" + officeRelationships
+                       + "/worksheet\" Target=\"worksheets/sheet" + number + ".xml\"/>";
+        types += "<Override PartName=\"/xl/worksheets/sheet" + number
+               + ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+        QByteArray rows;
+        int row = 0;
+        for (const FormulaCase& c : kFormulaCases) {
+            if (name != QString::fromUtf8(c.sheet))
+                continue;
+            if (rowOf(c.cell) != row) {
+                if (row != 0)
+                    rows += "</row>";
+                row = rowOf(c.cell);
+                rows += "<row r=\"" + QByteArray::number(row) + "\">";
+            }
+            rows += c.xml;
+        }
+        if (row != 0)
+            rows += "</row>";
+        if (name == u"管理处信息列表") {
+            rows = "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>编号</t></is></c><c r=\"B4\" t=\"inlineStr\"><is><t>名称</t></is></c><c r=\"C4\" t=\"inlineStr\"><is><t>金额</t></is></c></row>"
+                   "<row r=\"5\"><c r=\"A5\" t=\"inlineStr\"><is><t>01</t></is></c><c r=\"B5\" t=\"inlineStr\"><is><t>旧值B5</t></is></c><c r=\"C5\"><v>10</v></c></row>";
+            parts.insert(QStringLiteral("xl/worksheets/sheet%1.xml").arg(k + 1),
+                         worksheet(rows, "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts>"));
+            parts.insert(QStringLiteral("xl/worksheets/_rels/sheet%1.xml.rels").arg(k + 1),
+                         head + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" Type=\""
+                             + officeRelationships + "/table\" Target=\"../tables/table1.xml\"/></Relationships>");
+        } else if (name == u"O'Brien") {
+            parts.insert(QStringLiteral("xl/worksheets/sheet%1.xml").arg(k + 1),
+                         worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"));
+        } else {
+            parts.insert(QStringLiteral("xl/worksheets/sheet%1.xml").arg(k + 1), worksheet(rows));
+        }
+    }
+    parts.insert(
+        QStringLiteral("xl/tables/table1.xml"),
+        head + "<table xmlns=\"" + main
+            + "\" id=\"1\" name=\"导出表\" displayName=\"导出表\" ref=\"A4:C5\"><tableColumns count=\"3\"><tableColumn id=\"1\" name=\"编号\"/><tableColumn id=\"2\" name=\"名称\"/><tableColumn id=\"3\" name=\"金额\"/></tableColumns></table>");
+    parts.insert(
+        QStringLiteral("xl/workbook.xml"),
+        head + "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + officeRelationships + "\"><sheets>" + sheets
+            + "</sheets><definedNames><definedName name=\"列表金额\">管理处信息列表!$C$5:$C$6</definedName>"
+              "<definedName name=\"税率\">独立!$C$1</definedName></definedNames><calcPr calcId=\"191029\"/></workbook>");
+    parts.insert(QStringLiteral("xl/_rels/workbook.xml.rels"),
+                 head + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                     + relationships + "</Relationships>");
+    parts.insert(QStringLiteral("_rels/.rels"),
+                 head + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" Type=\""
+                     + officeRelationships + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+    parts.insert(
+        QStringLiteral("[Content_Types].xml"),
+        head
+            + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+              "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+              "<Override PartName=\"/xl/tables/table1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml\"/>"
+            + types + "</Types>");
+    return putParts(path, parts);
+}
+
+// A cell of a sheet part as it is stored.
+struct StoredCell {
+    QString type;    // its t attribute
+    QString formula; // the f element's attributes and text, "" without one
+    QString result;  // the text of its v or is; null without either
+};
+
+QMap<QString, StoredCell> storedCells(const QByteArray& xml)
+{
+    QMap<QString, StoredCell> cells;
+    QXmlStreamReader in(xml);
+    QString cell;
+    while (!in.atEnd()) {
+        if (in.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (in.name() == u"c") {
+            cell = in.attributes().value(QLatin1String("r")).toString();
+            cells[cell].type = in.attributes().value(QLatin1String("t")).toString();
+        } else if (in.name() == u"f") {
+            QStringList attributes;
+            for (const QXmlStreamAttribute& a : in.attributes())
+                attributes += a.name().toString() + u'=' + a.value().toString();
+            cells[cell].formula = attributes.join(u' ') + u'|' + in.readElementText();
+        } else if (in.name() == u"v" || in.name() == u"is") {
+            cells[cell].result = in.readElementText(QXmlStreamReader::IncludeChildElements);
+        }
+    }
+    return in.hasError() ? QMap<QString, StoredCell>() : cells;
+}
+
+// The first program of `names` on the path that runs with `arguments` and exits 0, or empty.
+QString workingProgram(const QStringList& names, const QStringList& arguments)
+{
+    for (const QString& name : names) {
+        const QString program = name.startsWith(u'/') ? name : QStandardPaths::findExecutable(name);
+        if (program.isEmpty() || !QFileInfo(program).isExecutable())
+            continue;
+        QProcess probe;
+        probe.start(program, arguments);
+        if (probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+            return program;
+    }
+    return {};
+}
+
+} // namespace
+
+void TestXlsx::formulasReadingTheSheetLoseTheirResults_data()
+{
+    QTest::addColumn<QString>("sheetName");
+    QTest::newRow("the list written again") << QStringLiteral("管理处信息列表");
+    QTest::newRow("a sheet added") << QStringLiteral("新表");
+}
+
+void TestXlsx::formulasReadingTheSheetLoseTheirResults()
+{
+    QFETCH(QString, sheetName);
+    const bool listWritten = sheetName == u"管理处信息列表";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(makeFormulaWorkbook(path));
+    WorkbookReader before;
+    QVERIFY(before.open(path));
+
+    const WriteResult result = writeSheet(path, exportLayout(sheetName, QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY2(after.open(path), qPrintable(after.error()));
+    checkExportLayout(after, sheetName, QStringLiteral("标题"));
+    QString which;
+    QVERIFY2(after.allXmlWellFormed(&which), qPrintable(which));
+
+    // Each formula keeps what it is; its result goes, with the type that described it, when it
+    // may no longer hold, and stays as it was otherwise.
+    QSet<QString> edited;
+    for (const FormulaCase& c : kFormulaCases) {
+        const QString sheet = QString::fromUtf8(c.sheet);
+        const QString cell = QString::fromLatin1(c.cell);
+        const QString where = sheet + u'!' + cell;
+        const StoredCell old = storedCells(before.parts().value(before.sheetPart(sheet))).value(cell);
+        const auto cells = storedCells(after.parts().value(after.sheetPart(sheet)));
+        QVERIFY2(cells.contains(cell), qPrintable(where));
+        const StoredCell now = cells.value(cell);
+        QCOMPARE(now.formula, old.formula);
+        QVERIFY(!old.result.isNull());
+        if (listWritten ? c.listWritten : c.sheetAdded) {
+            QVERIFY2(now.result.isNull() && now.type.isEmpty(), qPrintable(where + u' ' + now.type + u' ' + now.result));
+            edited.insert(after.sheetPart(sheet));
+        } else {
+            QVERIFY2(now.result == old.result && now.type == old.type, qPrintable(where));
+        }
+    }
+    const QByteArray workbook = after.parts().value(QStringLiteral("xl/workbook.xml"));
+    QVERIFY2(workbook.contains("<calcPr calcId=\"191029\" fullCalcOnLoad=\"1\"/>"), workbook.constData());
+    // Every other part keeps its bytes: sheets without such formulas too.
+    const QString written = after.sheetPart(sheetName);
+    for (auto it = before.parts().cbegin(); it != before.parts().cend(); ++it) {
+        if (!mayChange(it.key(), written) && !edited.contains(it.key()))
+            QVERIFY2(after.parts().value(it.key()) == it.value(), qPrintable(it.key() + QStringLiteral(" changed")));
+    }
+    QCOMPARE(edited.size(), listWritten ? 3 : 1);
+
+    // Written again, nothing more is dropped: the edited sheets stay as they are now.
+    const WriteResult again = writeSheet(path, exportLayout(sheetName, QStringLiteral("标题")));
+    QVERIFY2(again.ok, qPrintable(again.error));
+    WorkbookReader third;
+    QVERIFY(third.open(path));
+    for (const QString& part : edited)
+        QVERIFY2(third.parts().value(part) == after.parts().value(part), qPrintable(part));
+}
+
+void TestXlsx::otherProgramsShowTheNewResults()
+{
+    const QString office = workingProgram({QStringLiteral("soffice"), QStringLiteral("libreoffice")},
+                                          {QStringLiteral("--version")});
+    const QString python = workingProgram({QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")},
+                                          {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
+    if (office.isEmpty() && python.isEmpty())
+        QSKIP("neither LibreOffice nor Python with openpyxl is installed");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(makeFormulaWorkbook(path));
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("管理处信息列表"), QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+
+    if (!python.isEmpty()) {
+        // The workbook loads, and what is stored as results is none for the formulas on the list.
+        QProcess script;
+        script.start(python, {QStringLiteral("-c"),
+                              QStringLiteral("import sys, openpyxl\n"
+                                             "book = openpyxl.load_workbook(sys.argv[1], data_only=True)\n"
+                                             "s = book['汇总']\n"
+                                             "print(repr([s['A1'].value, s['B3'].value, s['I1'].value]))\n"),
+                              path});
+        QVERIFY(script.waitForFinished(60000));
+        QCOMPARE(script.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(script.readAllStandardOutput()).trimmed(), QStringLiteral("[None, None, 2]"));
+    }
+    if (office.isEmpty())
+        return;
+    // Converted without calculating what has a result: each sheet to a text file of its own.
+    QProcess convert;
+    convert.setWorkingDirectory(dir.path());
+    convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                           QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                           QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
+                           QStringLiteral("--outdir"), dir.path(), path});
+    QVERIFY(convert.waitForFinished(180000));
+    QFile summary(dir.filePath(QStringLiteral("book-汇总.csv")));
+    QVERIFY2(summary.open(QIODevice::ReadOnly), qPrintable(QString::fromUtf8(convert.readAllStandardError())));
+    const QStringList lines = QString::fromUtf8(summary.readAll()).split(u'\n');
+    // B5 is "O'Brien & <Co>", C5 1234.5 and C6 -0.25 now; 明细!A1 is C5.
+    QCOMPARE(lines.value(0).section(u',', 0, 2), QStringLiteral("O'Brien & <Co>,2469,1234.25"));
+    QCOMPARE(lines.value(0).section(u',', 4, 10),
+             QStringLiteral("1235.5,1234.5,#DIV/0!,TRUE,2,O'Brien & <Co>!,管理处信息列表!B5"));
+    QCOMPARE(lines.value(1).section(u',', 0, 1), QStringLiteral("12345,1334.5"));
+    QCOMPARE(lines.value(2).section(u',', 0, 2), QStringLiteral("-2.5,99.75,5"));
 }
 
 void TestXlsx::editsWorkbooksOfOtherWriters_data()

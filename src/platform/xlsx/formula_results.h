@@ -1,0 +1,34 @@
+#pragma once
+// The stored results of formulas elsewhere in a workbook that the written sheet may have made
+// wrong. A formula cell keeps, beside its formula, the result it last gave; a program that does
+// not calculate when it opens the file (LibreOffice as it is set up by default, a script reading
+// the results) shows that result. A formula without one is calculated by every program.
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+namespace xlsx::detail {
+
+class Package;
+
+struct WorkbookSheet {
+    QString name;
+    // The worksheet's part; empty for a sheet of another kind (a chart sheet) or one whose part
+    // cannot be edited.
+    QString part;
+};
+
+// Drops the stored result of every formula on the worksheets of `sheets` that may depend on the
+// cells of the sheet named `written`, which was cleared and written again, or added when no
+// sheet of `sheets` has that name (its own part is left alone). A formula may depend on it when
+// it refers to it, to a defined name (`workbookXml` holds them) or a table that does, to a range
+// of sheets that takes it in, to a sheet holding a formula that may depend on it, or finds its
+// reference while it is calculated (INDIRECT). A worksheet that holds no such formula keeps its
+// part byte for byte; one that does is streamed through an unnamed temporary file, the formulas
+// and all else kept, the results left out. Empty, or why the workbook cannot be written
+// (`shown` names it).
+QString dropDependentResults(Package& package, const QString& shown, const QByteArray& workbookXml,
+                             const std::vector<WorkbookSheet>& sheets, const QString& written);
+
+} // namespace xlsx::detail
