@@ -318,10 +318,10 @@ private:
     // reference after its '!' at `at`; past that reference.
     qsizetype qualified(QStringView f, qsizetype at, const QString& sheet, std::vector<int>& to) const
     {
+        // Another workbook's sheet ("[1]Sheet1") is none of these: a sheet's name holds no
+        // brackets.
         int scope = -1;
-        if (sheet.startsWith(u'[') || sheet.isEmpty()) {
-            // another workbook's sheet
-        } else if (const auto colon = sheet.indexOf(u':'); colon >= 0) {
+        if (const auto colon = sheet.indexOf(u':'); colon >= 0) {
             const int first = sheetNode(sheet.left(colon));
             const int last = sheetNode(sheet.mid(colon + 1));
             if (first >= 0 && last >= 0) {

@@ -440,6 +440,8 @@ private slots:
     void formulasReadingTheSheetLoseTheirResults_data();
     void formulasReadingTheSheetLoseTheirResults();
     void otherProgramsShowTheNewResults();
+    void workbookAsksToBeCalculated_data();
+    void workbookAsksToBeCalculated();
     void editsWorkbooksOfOtherWriters_data();
     void editsWorkbooksOfOtherWriters();
     void failuresLeaveTheFileUntouched_data();
@@ -838,6 +840,7 @@ const FormulaCase kFormulaCases[] = {
     {"汇总", "J1", R"(<c r="J1" t="str"><f>A1&amp;"!"</f><v>旧值B5!</v></c>)", true, false},
     {"汇总", "K1", R"(<c r="K1" t="str"><f>"管理处信息列表!B5"</f><v>管理处信息列表!B5</v></c>)", false, false},
     {"汇总", "L1", R"(<c r="L1"><f>[1]管理处信息列表!B5</f><v>7</v></c>)", false, false},
+    {"汇总", "M1", R"(<c r="M1"><f>'[1]管理处信息列表'!B5+0</f><v>8</v></c>)", false, false},
     {"汇总", "A2", R"(<c r="A2"><f t="shared" ref="A2:A4" si="0">管理处信息列表!C5*10</f><v>1</v></c>)", true, false},
     {"汇总", "B2", R"(<c r="B2"><f t="array" ref="B2:B3">管理处信息列表!C5:C6+100</f><v>101</v></c>)", true, false},
     {"汇总", "A3", R"(<c r="A3"><f t="shared" si="0"/><v>2</v></c>)", true, false},
@@ -852,11 +855,13 @@ const FormulaCase kFormulaCases[] = {
     {"独立", "A3", R"(<c r="A3"><f>'O''Brien'!A1</f><v>1</v></c>)", false, false},
     {"动态", "A1", R"(<c r="A1" t="str"><f>INDIRECT("新表!A1")</f><v>旧</v></c>)", true, true},
     {"动态", "B1", R"(<c r="B1"><f>1+1</f><v>2</v></c>)", false, false},
+    {"报表", "A1", R"(<c r="A1"><f>明细!A1*2</f><v>20</v></c>)", true, false}, // through a sheet that reads it
 };
 
 // The sheets in the workbook's order, the list third.
 const QStringList kFormulaSheets = {QStringLiteral("汇总"), QStringLiteral("明细"), QStringLiteral("管理处信息列表"),
-                                    QStringLiteral("独立"), QStringLiteral("动态"), QStringLiteral("O'Brien")};
+                                    QStringLiteral("独立"), QStringLiteral("动态"), QStringLiteral("O'Brien"),
+                                    QStringLiteral("报表")};
 
 int rowOf(const char* cell)
 {
@@ -1040,7 +1045,7 @@ void TestXlsx::formulasReadingTheSheetLoseTheirResults()
         if (!mayChange(it.key(), written) && !edited.contains(it.key()))
             QVERIFY2(after.parts().value(it.key()) == it.value(), qPrintable(it.key() + QStringLiteral(" changed")));
     }
-    QCOMPARE(edited.size(), listWritten ? 3 : 1);
+    QCOMPARE(edited.size(), listWritten ? 4 : 1);
 
     // Written again, nothing more is dropped: the edited sheets stay as they are now.
     const WriteResult again = writeSheet(path, exportLayout(sheetName, QStringLiteral("标题")));
@@ -1097,6 +1102,88 @@ void TestXlsx::otherProgramsShowTheNewResults()
              QStringLiteral("1235.5,1234.5,#DIV/0!,TRUE,2,O'Brien & <Co>!,管理处信息列表!B5"));
     QCOMPARE(lines.value(1).section(u',', 0, 1), QStringLiteral("12345,1334.5"));
     QCOMPARE(lines.value(2).section(u',', 0, 2), QStringLiteral("-2.5,99.75,5"));
+}
+
+void TestXlsx::workbookAsksToBeCalculated_data()
+{
+    // The workbook part of the three-sheet workbook as other programs write it: the sheets,
+    // then `rest`; and the elements after the sheets once Sheet2 is written again.
+    QTest::addColumn<QByteArray>("root");   // the start tag, namespaces declared
+    QTest::addColumn<QByteArray>("prefix"); // of the main namespace's elements
+    QTest::addColumn<QByteArray>("rest");
+    QTest::addColumn<QStringList>("expected");
+    const QByteArray plain =
+        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">";
+    const QByteArray names = "<definedNames><definedName name=\"x\">Sheet1!$A$1</definedName></definedNames>";
+    const QByteArray extensions = "<extLst><ext uri=\"{1}\"><x14:workbookPr defaultImageDpi=\"96\"/></ext></extLst>";
+    const QStringList namesCalcExtensions = {QStringLiteral("definedNames"), QStringLiteral("calcPr"),
+                                             QStringLiteral("extLst")};
+    QTest::newRow("calculation properties there")
+        << plain << QByteArray() << names + "<calcPr calcId=\"191029\" iterate=\"1\"/>" + extensions
+        << namesCalcExtensions;
+    QTest::newRow("calculation asked not to be made")
+        << plain << QByteArray() << names + "<calcPr fullCalcOnLoad=\"0\"/>" + extensions << namesCalcExtensions;
+    QTest::newRow("none, extensions after the names") << plain << QByteArray() << names + extensions << namesCalcExtensions;
+    QTest::newRow("none, a later element of another namespace first")
+        << plain << QByteArray() << QByteArray("<x14:unknown/><oleSize ref=\"A1:B2\"/>")
+        << QStringList{QStringLiteral("{x14}unknown"), QStringLiteral("calcPr"), QStringLiteral("oleSize")};
+    QTest::newRow("none, nothing after the sheets")
+        << plain << QByteArray() << QByteArray() << QStringList{QStringLiteral("calcPr")};
+    QTest::newRow("prefixed main namespace") << QByteArray(
+        "<x:workbook xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">")
+                                             << QByteArray("x:") << QByteArray("<x:pivotCaches/>")
+                                             << QStringList{QStringLiteral("calcPr"), QStringLiteral("pivotCaches")};
+}
+
+void TestXlsx::workbookAsksToBeCalculated()
+{
+    QFETCH(QByteArray, root);
+    QFETCH(QByteArray, prefix);
+    QFETCH(QByteArray, rest);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    makeThreeSheetWorkbook(path);
+    QByteArray workbook = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n" + root + "<" + prefix
+                        + "sheets>";
+    for (const char* sheet :
+         {"<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/>",
+          "<sheet name=\"Sheet2\" sheetId=\"2\" r:id=\"rId2\"/>", "<sheet name=\"数据\" sheetId=\"3\" r:id=\"rId3\"/>"})
+        workbook += QByteArray(sheet).replace("<sheet", "<" + prefix + "sheet");
+    workbook += "</" + prefix + "sheets>" + rest + "</" + prefix + "workbook>";
+    QVERIFY(putParts(path, {{QStringLiteral("xl/workbook.xml"), workbook}}));
+
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("Sheet2"), QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY(after.open(path));
+    const QByteArray edited = after.parts().value(QStringLiteral("xl/workbook.xml"));
+    const QLatin1String main("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+    QXmlStreamReader in(edited);
+    QStringList order;
+    int depth = 0;
+    bool afterSheets = false;
+    while (!in.atEnd()) {
+        const auto token = in.readNext();
+        if (token == QXmlStreamReader::EndElement && --depth == 1 && in.name() == u"sheets")
+            afterSheets = true;
+        if (token != QXmlStreamReader::StartElement || ++depth != 2 || !afterSheets)
+            continue;
+        order += in.namespaceUri() == main ? in.name().toString() : QStringLiteral("{%1}%2").arg(in.prefix(), in.name());
+        if (in.name() == u"calcPr") {
+            QCOMPARE(in.attributes().value(QLatin1String("fullCalcOnLoad")), QLatin1String("1"));
+            QCOMPARE(in.attributes().size(), rest.contains("iterate") ? 3 : 1); // the others kept
+        }
+    }
+    QVERIFY2(!in.hasError(), edited.constData());
+    QCOMPARE(order, expected);
+
+    // Asked already, with nothing else to change, the part keeps its bytes.
+    const WriteResult again = writeSheet(path, exportLayout(QStringLiteral("Sheet2"), QStringLiteral("标题")));
+    QVERIFY2(again.ok, qPrintable(again.error));
+    WorkbookReader third;
+    QVERIFY(third.open(path));
+    QCOMPARE(third.parts().value(QStringLiteral("xl/workbook.xml")), edited);
 }
 
 void TestXlsx::editsWorkbooksOfOtherWriters_data()
