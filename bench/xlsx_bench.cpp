@@ -1,11 +1,12 @@
 // Time and peak memory of exporting a large grid into a workbook: a new workbook, a sheet added
-// to an existing workbook of five sheets, and a sheet of that workbook rewritten, each at 5,000
-// and 50,000 rows of 20 columns. Every case runs in a process of its own so that its peak
-// memory is its own. "grid MB" is the peak once the grid's texts exist, before the export:
-// what the export itself adds is the difference to "peak MB".
+// to an existing workbook of five sheets, a sheet of that workbook rewritten, and the same
+// sheet rewritten in the workbook with formulas on the other sheets, each at 5,000 and 50,000
+// rows of 20 columns. Every case runs in a process of its own so that its peak memory is its
+// own. "grid MB" is the peak once the grid's texts exist, before the export: what the export
+// itself adds is the difference to "peak MB".
 //
 //   shuheng-xlsx-bench                 all cases, as a table
-//   shuheng-xlsx-bench CASE ROWS       one case: new | add | replace
+//   shuheng-xlsx-bench CASE ROWS       one case: new | add | replace | formulas
 
 #include "platform/xlsx/workbook.h"
 
@@ -94,7 +95,10 @@ xlsx::Sheet exportSheet(const QString& name, const std::vector<QString>& grid, i
 }
 
 // An existing workbook of five sheets of 2,000 rows each, with shared strings and formats.
-void makeFiveSheetWorkbook(const QString& path)
+// With `formulas`, the other sheets hold 5,500 formulas beside their data, as a user's summaries
+// do, of which Sheet3 is the list the export writes again: Sheet1 reads it cell by cell, Sheet4
+// through a defined name, Sheet5 through Sheet1's formulas; Sheet2's read only their own sheet.
+void makeFiveSheetWorkbook(const QString& path, bool formulas = false)
 {
     lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
     lxw_format* money = workbook_add_format(wb);
@@ -108,8 +112,24 @@ void makeFiveSheetWorkbook(const QString& path)
                 else
                     worksheet_write_string(ws, r, c, QStringLiteral("旧数据%1").arg(r % 300).toUtf8().constData(), nullptr);
             }
+            if (!formulas)
+                continue;
+            const QByteArray row = QByteArray::number(r + 1);
+            QByteArray formula;
+            if (n == 1)
+                formula = "=Sheet3!B" + row + "*2";
+            else if (n == 2)
+                formula = "=B" + row + "*2+D" + row;
+            else if (n == 4 && r < 500)
+                formula = "=SUM(列表金额)*" + row;
+            else if (n == 5 && r < 1000)
+                formula = "=Sheet1!K" + row + "+1";
+            if (!formula.isEmpty())
+                worksheet_write_formula(ws, r, 10, formula.constData(), money);
         }
     }
+    if (formulas)
+        workbook_define_name(wb, "列表金额", "=Sheet3!$B$1:$B$2000");
     workbook_close(wb);
 }
 
@@ -118,14 +138,14 @@ int runCase(const QString& kind, int rows)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.xlsx"));
     if (kind != u"new")
-        makeFiveSheetWorkbook(path);
+        makeFiveSheetWorkbook(path, kind == u"formulas");
     const std::vector<QString> grid = makeGrid(rows);
     const double gridPeak = peakMegabytes();
 
     QElapsedTimer timer;
     timer.start();
-    const xlsx::Sheet sheet = exportSheet(kind == u"replace" ? QStringLiteral("Sheet3") : QStringLiteral("导出"), grid,
-                                          rows);
+    const xlsx::Sheet sheet = exportSheet(
+        kind == u"add" || kind == u"new" ? QStringLiteral("导出") : QStringLiteral("Sheet3"), grid, rows);
     const double build = timer.nsecsElapsed() / 1e9;
     timer.restart();
     const xlsx::WriteResult result = xlsx::writeSheet(path, sheet);
@@ -152,7 +172,7 @@ int main(int argc, char** argv)
                 "peak MB", "file MB");
     std::fflush(stdout);
     int failures = 0;
-    for (const char* kind : {"new", "add", "replace"}) {
+    for (const char* kind : {"new", "add", "replace", "formulas"}) {
         for (const int rows : {5000, 50000}) {
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -578,7 +579,7 @@ public:
             }
         }
         for (;;) {
-            const qsizetype lt = b.indexOf(m_opening, at);
+            const qsizetype lt = opening(b, at);
             if (lt < 0)
                 return std::max(at, b.size() - m_opening.size() + 1);
             const qsizetype after = lt + m_opening.size();
@@ -612,6 +613,23 @@ public:
     bool open() const { return m_open; }
 
 private:
+    // Where the next "<f" (with the prefix) starts from `at` on, or -1. Found by its last byte,
+    // which sheets seldom hold otherwise: a search for one byte goes many bytes at a time.
+    qsizetype opening(QByteArrayView b, qsizetype at) const
+    {
+        const qsizetype last = m_opening.size() - 1;
+        for (qsizetype from = at + last; from < b.size();) {
+            const void* hit = std::memchr(b.data() + from, 'f', static_cast<size_t>(b.size() - from));
+            if (!hit)
+                return -1;
+            const qsizetype f = static_cast<const char*>(hit) - b.data();
+            if (b.sliced(f - last, last + 1) == QByteArrayView(m_opening))
+                return f - last;
+            from = f + 1;
+        }
+        return -1;
+    }
+
     QByteArray m_opening; // "<f" with the sheet's prefix
     QByteArray m_closing;
     bool m_open = false;
