@@ -23,12 +23,6 @@ namespace xlsx::detail {
 namespace results {
 
 constexpr long long kMB = 1 << 20;
-// The bytes of worksheets unpacked to find their formulas, all the sheets of one workbook
-// together; past it the workbook is refused. A large workbook of some 20 MB unpacks its sheets
-// to a few hundred MB, which are looked through at several hundred MB a second, while a few
-// hundred kilobytes of zip can unpack to gigabytes. The sheets whose results are dropped are
-// read once more, and written, which this also bounds.
-constexpr long long kScanLimit = 2048 * kMB;
 // The most of a worksheet held at once while it is read: one cell with all it holds (a text
 // of 32,767 characters, a formula of 8,192 at most), or one tag or comment.
 constexpr long long kHeldLimit = 16 * kMB;
@@ -155,8 +149,11 @@ class Dependencies {
 public:
     Dependencies(const std::vector<WorkbookSheet>& sheets, const QString& written)
     {
-        for (const WorkbookSheet& s : sheets)
-            m_sheets.insert(folded(s.name), static_cast<int>(m_sheetCount++));
+        for (const WorkbookSheet& s : sheets) {
+            const int index = m_sheetCount++;
+            if (!m_sheets.contains(folded(s.name))) // the first of two names that differ in case
+                m_sheets.insert(folded(s.name), index);
+        }
         m_written = m_sheets.value(folded(written), -1);
         if (m_written < 0) { // added after the last sheet
             m_written = m_sheetCount++;
@@ -865,12 +862,20 @@ struct Texts {
 // classes above do); the bytes it leaves are held, with more after them, up to kHeldLimit.
 // Empty, or why the part cannot be read; `budget` counts down the bytes unpacked.
 template <typename Take>
-QString readPart(const Package& package, const Texts& texts, const QString& part, long long* budget, Take take,
-                 QByteArray* held)
+QString readPart(const Package& package, const Texts& texts, const QString& part, long long* budget, long long limit,
+                 Take take, QByteArray* held)
 {
     bool over = false;
     bool tooLong = false;
     QString stopped;
+    // An element cut short is looked through again only once there is twice as much of it:
+    // looked through with every piece, one of many pieces would cost their number squared.
+    qsizetype waitFor = 0;
+    const auto takeHeld = [&] {
+        const qsizetype taken = take(*held, &stopped);
+        held->remove(0, taken);
+        waitFor = 2 * held->size();
+    };
     const bool read = package.readChunks(part, [&](const char* data, long long size) {
         if (budget) {
             *budget -= size;
@@ -880,20 +885,20 @@ QString readPart(const Package& package, const Texts& texts, const QString& part
             }
         }
         held->append(data, static_cast<qsizetype>(size));
-        const qsizetype taken = take(*held, &stopped);
-        if (!stopped.isEmpty())
-            return false;
-        held->remove(0, taken);
+        if (held->size() >= waitFor)
+            takeHeld();
         if (held->size() > kHeldLimit) {
             tooLong = true;
             return false;
         }
-        return true;
+        return stopped.isEmpty();
     });
+    if (read && !over && !tooLong && stopped.isEmpty() && !held->isEmpty())
+        takeHeld(); // what came after the last look
     if (!read)
         return texts.unreadable(part, package.readError());
     if (over)
-        return QStringLiteral("工作簿“%1”的工作表解压后过大（合计超过 %2 MB），不能写入。").arg(texts.shown).arg(kScanLimit >> 20);
+        return QStringLiteral("工作簿“%1”的工作表解压后过大（合计超过 %2 MB），不能写入。").arg(texts.shown).arg(limit >> 20);
     if (tooLong)
         return texts.heldTooLong(part);
     return stopped;
@@ -902,7 +907,7 @@ QString readPart(const Package& package, const Texts& texts, const QString& part
 } // namespace results
 
 QString dropDependentResults(Package& package, const QString& shown, const QByteArray& workbookXml,
-                             const std::vector<WorkbookSheet>& sheets, const QString& written)
+                             const std::vector<WorkbookSheet>& sheets, const QString& written, long long scanLimit)
 {
     using namespace results;
     const Texts texts{shown};
@@ -971,7 +976,7 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
     };
 
     // First every formula: which sheets hold one, and what each sheet's formulas read.
-    long long budget = kScanLimit;
+    long long budget = scanLimit;
     std::vector<bool> holdsFormulas(sheets.size(), false);
     std::vector<int> to;
     for (const auto& [sheet, part] : parts) {
@@ -980,7 +985,7 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
         QString problem;
         to.clear();
         const QString e = readPart(
-            package, texts, part, &budget,
+            package, texts, part, &budget, scanLimit,
             [&](QByteArrayView b, QString* stopped) {
                 return finder.take(b, [&](QByteArrayView tag, QByteArrayView content) {
                     if (!named) {
@@ -1032,7 +1037,7 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
         QByteArray out;
         QByteArray held;
         const QString e = readPart(
-            package, texts, part, nullptr,
+            package, texts, part, nullptr, scanLimit,
             [&](QByteArrayView b, QString* stopped) {
                 const qsizetype taken = dropper.take(b, out);
                 if (out.size() >= kPiece) {

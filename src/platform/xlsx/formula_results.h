@@ -19,6 +19,13 @@ struct WorkbookSheet {
     QString part;
 };
 
+// The bytes of worksheets unpacked to find their formulas, all the sheets of one workbook
+// together; past it the workbook is refused. A workbook of 20 MB unpacks its sheets to a few
+// hundred MB, and the largest one that is edited (256 MB) to a few GB, looked through at a GB or
+// two a second; a few hundred kilobytes of zip can unpack to gigabytes. The sheets whose results
+// are dropped are read once more, and written, which this also bounds.
+constexpr long long kFormulaScanLimit = 4096LL << 20;
+
 // Drops the stored result of every formula on the worksheets of `sheets` that may depend on the
 // cells of the sheet named `written`, which was cleared and written again, or added when no
 // sheet of `sheets` has that name (its own part is left alone). A formula may depend on it when
@@ -27,8 +34,9 @@ struct WorkbookSheet {
 // reference while it is calculated (INDIRECT). A worksheet that holds no such formula keeps its
 // part byte for byte; one that does is streamed through an unnamed temporary file, the formulas
 // and all else kept, the results left out. Empty, or why the workbook cannot be written
-// (`shown` names it).
+// (`shown` names it); the sheets are unpacked up to `scanLimit` bytes.
 QString dropDependentResults(Package& package, const QString& shown, const QByteArray& workbookXml,
-                             const std::vector<WorkbookSheet>& sheets, const QString& written);
+                             const std::vector<WorkbookSheet>& sheets, const QString& written,
+                             long long scanLimit = kFormulaScanLimit);
 
 } // namespace xlsx::detail

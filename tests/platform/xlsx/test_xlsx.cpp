@@ -1,6 +1,7 @@
 // The xlsx engine: cell typing, the sheet description, and workbooks written new or edited in
 // place, read back from the file.
 
+#include "platform/xlsx/formula_results.h"
 #include "platform/xlsx/package.h"
 #include "platform/xlsx/sheet.h"
 #include "platform/xlsx/workbook.h"
@@ -465,6 +466,9 @@ private slots:
     void numbersAtTheirLimits();
     void partsHeldToTheirBounds_data();
     void partsHeldToTheirBounds();
+    void formulaSheetsHeldToTheirBounds_data();
+    void formulaSheetsHeldToTheirBounds();
+    void formulaScanStopsAtItsBound();
     void unpackingStaysWithinLimits_data();
     void unpackingStaysWithinLimits();
     void manyRelationships();
@@ -1942,6 +1946,17 @@ void TestXlsx::hostileWorkbookFailsCleanly_data()
         << QStringLiteral("xl/styles.xml") << QByteArray("<fonts")
         << QByteArray("<numFmts count=\"1\"><numFmt numFmtId=\"2147483647\" formatCode=\"0.0\"/></numFmts><fonts") << "新表"
         << "xl/styles.xml";
+    // Another sheet's formulas are read as the sheet is added, and its cells as their results
+    // are dropped.
+    const QString first = QStringLiteral("xl/worksheets/sheet1.xml");
+    QTest::newRow("a formula never closed")
+        << first << QByteArray("</sheetData>")
+        << QByteArray("<row r=\"40\"><c r=\"A40\"><f>SUM(A1:A2)</c></row></sheetData>") << "新表"
+        << "“xl/worksheets/sheet1.xml”的格式不正确";
+    QTest::newRow("a cell never closed beside a formula reading the sheet")
+        << first << QByteArray("</sheetData>")
+        << QByteArray("<row r=\"40\"><c r=\"A40\"><f>Sheet2!A1</f><v>1</v></row></sheetData>") << "Sheet2"
+        << "“xl/worksheets/sheet1.xml”的格式不正确";
 }
 
 void TestXlsx::hostileWorkbookFailsCleanly()
@@ -2178,6 +2193,72 @@ void TestXlsx::partsHeldToTheirBounds()
     WorkbookReader after;
     QVERIFY2(after.open(path), qPrintable(after.error()));
     checkExportLayout(after, sheetName, QStringLiteral("标题"));
+}
+
+void TestXlsx::formulaSheetsHeldToTheirBounds_data()
+{
+    // A cell is held whole only on a sheet whose results are dropped, a formula wherever it
+    // stands; past the bound the workbook is refused, by the part's name, untouched.
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");   // "LONG" becomes 17 MB
+    QTest::addColumn<QString>("refusal"); // empty: the sheet is written
+    const QByteArray text = "</sheetData>";
+    const QByteArray longText = "<row r=\"9\"><c r=\"A9\" t=\"inlineStr\"><is><t>LONG</t></is></c></row></sheetData>";
+    QTest::newRow("a formula past the bound") << "xl/worksheets/sheet4.xml" << QByteArray("<f>SUM(B1:B3)</f>")
+                                              << QByteArray("<f>LONG</f>") << "“xl/worksheets/sheet4.xml”有一处内容过长";
+    QTest::newRow("a text past the bound beside formulas that may read the list")
+        << "xl/worksheets/sheet1.xml" << text << longText << "“xl/worksheets/sheet1.xml”有一处内容过长";
+    QTest::newRow("a text past the bound beside formulas that do not")
+        << "xl/worksheets/sheet4.xml" << text << longText << "";
+}
+
+void TestXlsx::formulaSheetsHeldToTheirBounds()
+{
+    QFETCH(QString, part);
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QString, refusal);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(makeFormulaWorkbook(path));
+    WorkbookReader book;
+    QVERIFY(book.open(path));
+    QByteArray content = book.parts().value(part);
+    QVERIFY(content.contains(from));
+    content.replace(from, to.replace("LONG", QByteArray("1+").repeated((17 << 20) / 2) + "1"));
+    QVERIFY(putParts(path, {{part, content}}));
+    if (!refusal.isEmpty()) {
+        ExpectCleanFailure(path, QStringLiteral("管理处信息列表"), refusal);
+        return;
+    }
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("管理处信息列表"), QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+}
+
+void TestXlsx::formulaScanStopsAtItsBound()
+{
+    // Two sheets of 20 MB each, without formulas, in a workbook whose list is written again:
+    // the bound is on the sheets together.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(makeFormulaWorkbook(path));
+    QVERIFY(padPart(path, QStringLiteral("xl/worksheets/sheet4.xml"), 20 << 20));
+    QVERIFY(padPart(path, QStringLiteral("xl/worksheets/sheet6.xml"), 20 << 20));
+    WorkbookReader book;
+    QVERIFY(book.open(path));
+    std::vector<detail::WorkbookSheet> sheets;
+    for (const QString& name : kFormulaSheets)
+        sheets.push_back({name, book.sheetPart(name)});
+    for (const long long limit : {32LL << 20, 64LL << 20}) {
+        detail::Package package;
+        QCOMPARE(package.open(path, QStringLiteral("账簿")), QString());
+        const QString said = detail::dropDependentResults(package, QStringLiteral("账簿"),
+                                                          book.parts().value(QStringLiteral("xl/workbook.xml")), sheets,
+                                                          QStringLiteral("管理处信息列表"), limit);
+        QCOMPARE(said, limit < 40 << 20 ? QStringLiteral("工作簿“账簿”的工作表解压后过大（合计超过 32 MB），不能写入。")
+                                        : QString());
+    }
 }
 
 void TestXlsx::unpackingStaysWithinLimits_data()
