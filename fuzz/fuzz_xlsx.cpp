@@ -1,5 +1,6 @@
 // Edits a damaged or hostile workbook with xlsx::writeSheet and checks that it fails cleanly or
-// leaves a package whose structural parts are still there and whose entry names stay inside it.
+// leaves a package whose structural parts are still there, whose entry names stay inside it, and
+// whose parts that were well-formed XML still are.
 //
 // Input: byte 0 chooses the sheet written and the mode. Mode "raw": the rest is the zip file's
 // bytes. Mode "parts": a seed workbook made with libxlsxwriter has parts replaced, added or
@@ -14,6 +15,7 @@
 #include <QMap>
 #include <QString>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -61,6 +63,16 @@ QStringList entryNames(const QString& path)
     return names;
 }
 
+bool isWellFormedXml(const QString& name, const QByteArray& content)
+{
+    if (!name.endsWith(QLatin1String(".xml")) && !name.endsWith(QLatin1String(".rels")))
+        return false;
+    QXmlStreamReader in(content);
+    while (!in.atEnd())
+        in.readNext();
+    return !in.hasError();
+}
+
 bool writeParts(const QString& path, const QMap<QString, QByteArray>& parts)
 {
     QFile::remove(path);
@@ -87,6 +99,9 @@ void makeSeed(const QString& path)
     lxw_worksheet* first = workbook_add_worksheet(wb, "Sheet1");
     worksheet_write_string(first, 0, 0, "name", bold);
     worksheet_write_formula(first, 1, 0, "=1+1", nullptr);
+    // Formulas that read another sheet, whose results go when that sheet is written.
+    worksheet_write_formula(first, 2, 0, "=Sheet2!D1&\"x\"", nullptr);
+    worksheet_write_array_formula(first, 3, 0, 4, 0, "{=Sheet2!D1:D2}", nullptr);
     lxw_worksheet* second = workbook_add_worksheet(wb, "Sheet2");
     worksheet_write_string(second, 0, 3, "old", nullptr);
     worksheet_write_comment(second, 0, 3, "a note");
@@ -198,6 +213,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     const QStringList before = entryNames(path);
+    QStringList wellFormed;
+    const QMap<QString, QByteArray> parts = readParts(path);
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+        if (isWellFormedXml(it.key(), it.value()))
+            wellFormed.append(it.key());
+    }
     const xlsx::WriteResult result = xlsx::writeSheet(path, sheetFor(mode));
     if (!result.ok) {
         if (result.error.isEmpty())
@@ -211,6 +232,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (name.isEmpty() || name.startsWith(u'/') || name.contains(QLatin1String("..")) || name.contains(u'\\')
             || name.contains(QChar(0)))
             fail("entry name outside the package", name);
+    }
+    const QMap<QString, QByteArray> written = readParts(path);
+    for (const QString& part : wellFormed) {
+        if (written.contains(part) && !isWellFormedXml(part, written.value(part)))
+            fail("a part that was XML is not any more", part);
     }
     for (const char* kept : {"[Content_Types].xml", "_rels/.rels"}) {
         if (before.contains(QLatin1String(kept)) && !names.contains(QLatin1String(kept), Qt::CaseInsensitive))

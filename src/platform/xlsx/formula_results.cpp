@@ -297,7 +297,6 @@ public:
     {
         return std::any_of(nodes.begin(), nodes.end(), [this](int node) { return tainted(node); });
     }
-    int written() const { return m_written; }
 
 private:
     int nameNode(int scope, QStringView token) const
@@ -670,9 +669,10 @@ public:
             const bool closing = tag[1] == '/';
             const QByteArrayView name = elementName(tag);
             at = end;
-            if (m_prefix.isNull() && !closing) {
+            if (!m_rootSeen && !closing) {
+                m_rootSeen = true;
                 const qsizetype colon = name.indexOf(':');
-                m_prefix = colon < 0 ? QByteArray("") : name.first(colon + 1).toByteArray();
+                m_prefix = colon < 0 ? QByteArray() : name.first(colon + 1).toByteArray();
                 m_sheetData = m_prefix + "sheetData";
                 m_row = m_prefix + "row";
                 m_cell = m_prefix + 'c';
@@ -824,7 +824,8 @@ private:
     }
 
     std::function<bool(QStringView)> m_depends;
-    QByteArray m_prefix; // null until the root element is read
+    bool m_rootSeen = false;
+    QByteArray m_prefix; // of the sheet's elements, from its root element
     QByteArray m_sheetData;
     QByteArray m_row;
     QByteArray m_cell;

@@ -440,6 +440,7 @@ private slots:
     void clearedSheetLeavesTheCalculationChain();
     void formulasReadingTheSheetLoseTheirResults_data();
     void formulasReadingTheSheetLoseTheirResults();
+    void resultsDroppedWhateverTheMarkup();
     void otherProgramsShowTheNewResults();
     void workbookAsksToBeCalculated_data();
     void workbookAsksToBeCalculated();
@@ -1058,6 +1059,48 @@ void TestXlsx::formulasReadingTheSheetLoseTheirResults()
     QVERIFY(third.open(path));
     for (const QString& part : edited)
         QVERIFY2(third.parts().value(part) == after.parts().value(part), qPrintable(part));
+}
+
+void TestXlsx::resultsDroppedWhateverTheMarkup()
+{
+    // A sheet as other writers may store it: its namespace under a prefix, a comment and a
+    // CDATA section holding what looks like cells, rows and cells without their places, shared
+    // and array formulas. Only the results go, byte for byte.
+    const QByteArray sheet =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
+        "<!-- <x:c r=\"Z1\" t=\"str\"><x:f>Sheet2!A1</x:f><x:v>1</x:v></x:c> -->"
+        "<x:row r=\"1\"><x:c r=\"A1\" t=\"str\"><x:f>Sheet2!D1&amp;\"&lt;x&gt;\"</x:f><x:v>old&amp;</x:v></x:c>"
+        "<x:c t=\"e\"><x:f t=\"shared\" ref=\"B1:C1\" si=\"0\">'Sheet2'!D1/0</x:f><x:v>#DIV/0!</x:v></x:c>"
+        "<x:c t = 'e'><x:f t=\"shared\" si=\"0\"/><x:v>#DIV/0!</x:v></x:c></x:row>"
+        "<x:row><x:c r=\"A2\"><x:f t=\"array\" ref=\"A2:B3\">Sheet2!D1:E2</x:f><x:v>1</x:v></x:c>"
+        "<x:c r=\"B2\" t=\"inlineStr\"><x:is><x:t><![CDATA[</x:c>]]></x:t></x:is></x:c><x:c r=\"C2\"><x:v>7</x:v></x:c></x:row>"
+        "<x:row r=\"3\"><x:c r=\"A3\" vm=\"1\"><x:v>2</x:v></x:c><x:c r=\"B3\" s=\"0\" t=\"b\"><x:v>1</x:v></x:c>"
+        "<x:c r=\"C3\"><x:f>1+1</x:f><x:v>2</x:v></x:c></x:row>"
+        "<x:row r=\"4\"><x:c r=\"A4\" t=\"b\"><x:v>1</x:v></x:c></x:row>"
+        "</x:sheetData></x:worksheet>";
+    QByteArray expected = sheet;
+    for (const auto& [from, to] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"<x:c r=\"A1\" t=\"str\"><x:f>Sheet2!D1&amp;\"&lt;x&gt;\"</x:f><x:v>old&amp;</x:v></x:c>",
+              "<x:c r=\"A1\"><x:f>Sheet2!D1&amp;\"&lt;x&gt;\"</x:f></x:c>"},
+             {"<x:c t=\"e\"><x:f t=\"shared\" ref=\"B1:C1\" si=\"0\">'Sheet2'!D1/0</x:f><x:v>#DIV/0!</x:v></x:c>",
+              "<x:c><x:f t=\"shared\" ref=\"B1:C1\" si=\"0\">'Sheet2'!D1/0</x:f></x:c>"},
+             {"<x:c t = 'e'><x:f t=\"shared\" si=\"0\"/><x:v>#DIV/0!</x:v></x:c>", "<x:c><x:f t=\"shared\" si=\"0\"/></x:c>"},
+             {"<x:f t=\"array\" ref=\"A2:B3\">Sheet2!D1:E2</x:f><x:v>1</x:v>",
+              "<x:f t=\"array\" ref=\"A2:B3\">Sheet2!D1:E2</x:f>"},
+             {"<x:c r=\"B2\" t=\"inlineStr\"><x:is><x:t><![CDATA[</x:c>]]></x:t></x:is></x:c>", "<x:c r=\"B2\"></x:c>"},
+             {"<x:c r=\"A3\" vm=\"1\"><x:v>2</x:v></x:c>", "<x:c r=\"A3\"></x:c>"},
+             {"<x:c r=\"B3\" s=\"0\" t=\"b\"><x:v>1</x:v></x:c>", "<x:c r=\"B3\" s=\"0\"></x:c>"}})
+        expected.replace(from, to);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    makeThreeSheetWorkbook(path);
+    QVERIFY(putParts(path, {{QStringLiteral("xl/worksheets/sheet1.xml"), sheet}}));
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("Sheet2"), QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY(after.open(path));
+    QCOMPARE(after.parts().value(QStringLiteral("xl/worksheets/sheet1.xml")), expected);
 }
 
 void TestXlsx::otherProgramsShowTheNewResults()
