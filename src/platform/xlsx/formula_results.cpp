@@ -249,12 +249,16 @@ public:
                 } else if (const qsizetype last = next == u':' ? afterNameChars(f, i + 1) : -1;
                            last > i + 1 && last < n && f[last] == u'!') {
                     i = qualified(f, last + 1, f.mid(start, last - start).toString(), to); // Sheet1:Sheet3!A1
-                } else if (const int name = nameNode(scope, token); name >= 0) {
-                    to.push_back(name);
                 } else {
+                    // A name is neither a cell's nor a number, nor starts as a row does.
                     const Shape shape = shapeOf(token);
                     const bool besideColon = next == u':' || (start > 0 && f[start - 1] == u':');
-                    if (shape == Shape::Cell || (shape != Shape::Other && besideColon))
+                    const int name = shape == Shape::Cell || shape == Shape::Row || token[0].isDigit() || token[0] == u'$'
+                                       ? -1
+                                       : nameNode(scope, token);
+                    if (name >= 0)
+                        to.push_back(name);
+                    else if (shape == Shape::Cell || (shape != Shape::Other && besideColon))
                         ownSheet();
                 }
             } else {
@@ -301,6 +305,8 @@ public:
 private:
     int nameNode(int scope, QStringView token) const
     {
+        if (m_names.isEmpty())
+            return -1;
         const QString key = folded(token);
         if (scope >= 0) {
             if (const auto it = m_names.constFind({scope, key}); it != m_names.cend())
@@ -676,6 +682,7 @@ public:
                 m_sheetData = m_prefix + "sheetData";
                 m_row = m_prefix + "row";
                 m_cell = m_prefix + 'c';
+                m_formula = '<' + m_prefix + 'f';
                 continue;
             }
             if (name == m_sheetData) {
@@ -690,7 +697,7 @@ public:
             } else if (m_inSheetData && !closing && name == m_cell) {
                 qsizetype cellEnd = end;
                 if (!selfClosing(tag)) {
-                    cellEnd = elementEnd(b, end, "</" + m_cell, nullptr);
+                    cellEnd = elementEnd(b, end, m_cell, nullptr);
                     if (cellEnd < 0)
                         return copyTo(lt);
                 }
@@ -708,9 +715,9 @@ public:
     bool edited() const { return m_edited; }
 
 private:
-    // Past the end tag `closing` ("</x:c") that follows `from`, with where it starts in
-    // `closingAt`; -1 when `b` ends first.
-    static qsizetype elementEnd(QByteArrayView b, qsizetype from, QByteArrayView closing, qsizetype* closingAt)
+    // Past the end tag of the element `name` ("x:c") that follows `from`, with where it starts
+    // in `closingAt`; -1 when `b` ends first.
+    static qsizetype elementEnd(QByteArrayView b, qsizetype from, QByteArrayView name, qsizetype* closingAt)
     {
         for (qsizetype at = from;;) {
             const qsizetype lt = b.indexOf('<', at);
@@ -727,13 +734,25 @@ private:
             if (end < 0)
                 return -1;
             const QByteArrayView tag = b.sliced(lt, end - lt);
-            if (tag.startsWith(closing) && (isBlank(tag[closing.size()]) || tag[closing.size()] == '>')) {
+            if (tag[1] == '/' && tag.sliced(2).startsWith(name)
+                && (isBlank(tag[2 + name.size()]) || tag[2 + name.size()] == '>')) {
                 if (closingAt)
                     *closingAt = lt;
                 return end;
             }
             at = end;
         }
+    }
+
+    // Whether the content of a cell has a formula element.
+    bool holdsFormula(QByteArrayView content) const
+    {
+        for (qsizetype at = content.indexOf(m_formula); at >= 0; at = content.indexOf(m_formula, at + 1)) {
+            const qsizetype after = at + m_formula.size();
+            if (after < content.size() && (isBlank(content[after]) || content[after] == '>' || content[after] == '/'))
+                return true;
+        }
+        return false;
     }
 
     // The cell `c` (its start tag `startLength` bytes long) without its results, or nullopt
@@ -746,6 +765,11 @@ private:
         const qint64 row = place ? place->first : m_rowNumber;
         const qint64 column = place ? place->second : m_column + 1;
         m_column = column;
+        // Most cells hold a value and nothing else: told apart without reading what they hold.
+        const bool inArea = std::any_of(m_areas.begin(), m_areas.end(),
+                                        [&](const Area& a) { return a.holds(row, column); });
+        if (!inArea && !holdsFormula(c.sliced(startLength)))
+            return std::nullopt;
 
         QByteArrayView formula;
         QByteArrayView formulaText;
@@ -766,7 +790,7 @@ private:
             const QByteArrayView name = elementName(tag);
             qsizetype closingAt = end;
             const qsizetype elementAt = lt;
-            at = selfClosing(tag) ? end : elementEnd(c, end, "</" + name.toByteArray(), &closingAt);
+            at = selfClosing(tag) ? end : elementEnd(c, end, name, &closingAt);
             if (at < 0)
                 break;
             if (!name.startsWith(m_prefix))
@@ -801,7 +825,7 @@ private:
                 }
             }
         } else {
-            drop = std::any_of(m_areas.begin(), m_areas.end(), [&](const Area& a) { return a.holds(row, column); });
+            drop = inArea;
         }
         if (!drop)
             return std::nullopt;
@@ -829,6 +853,7 @@ private:
     QByteArray m_sheetData;
     QByteArray m_row;
     QByteArray m_cell;
+    QByteArray m_formula; // the start of a formula's tag: "<f"
     bool m_inSheetData = false;
     qint64 m_rowNumber = 0;
     qint64 m_column = 0;
