@@ -1,8 +1,9 @@
 #pragma once
 // Work run in a child of the test process where its writes meet a limit for real: the file-size
-// limit (setrlimit(RLIMIT_FSIZE)), or a folder that is a small tmpfs of the child's own, mounted
-// in a private mount namespace, so that nothing outside the child sees it and nothing of it
-// outlives the child, however the test ends. The signal a write past the file-size limit sends
+// limit (setrlimit(RLIMIT_FSIZE)), a folder that is a small tmpfs of the child's own, or a folder
+// that takes no writes (as a share mounted read-only), mounted in a private mount namespace, so
+// that nothing outside the child sees it and nothing of it outlives the child, however the test
+// ends. The signal a write past the file-size limit sends
 // is left as the process has it: the program must not need it ignored.
 //
 // The child has all of the test process (its database connection, its windows and scripted
@@ -21,6 +22,7 @@ struct ChildLimits {
     qint64 fileSize = -1; // the file-size limit in bytes; -1: none
     QString tmpfs;        // a folder that exists, to be the tmpfs; empty: none
     qint64 tmpfsBytes = 0;
+    QString readOnly; // a folder that exists, to be mounted again on itself read-only; empty: none
 };
 
 struct ChildRun {
