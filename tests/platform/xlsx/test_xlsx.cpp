@@ -5,11 +5,11 @@
 #include "platform/xlsx/sheet.h"
 #include "platform/xlsx/workbook.h"
 #include "platform/xlsx/writers.h"
+#include "processor_time.h"
 #include "workbook_reader.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -1907,12 +1907,15 @@ void TestXlsx::manyRelationships()
     // Every low relationship number taken: finding a free one for the new sheet searched the
     // whole list for each number tried. Four times the relationships must cost about four
     // times as much, not sixteen; a ratio keeps the check independent of the machine's speed.
-    const auto timedAdd = [](int relationships) -> qint64 {
+    // What else the machine runs must not decide it either: the time counted is this thread's
+    // on the processor (not the time it waited for the processor or the disk), the best of
+    // three runs.
+    const auto timedAdds = [](int relationships) -> double {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("book.xlsx"));
-        makeThreeSheetWorkbook(path);
+        const QString original = dir.filePath(QStringLiteral("original.xlsx"));
+        makeThreeSheetWorkbook(original);
         WorkbookReader book;
-        if (!book.open(path))
+        if (!book.open(original))
             return -1;
         QByteArray rels = book.parts().value(QStringLiteral("xl/_rels/workbook.xml.rels"));
         QByteArray extra;
@@ -1920,21 +1923,29 @@ void TestXlsx::manyRelationships()
             extra += "<Relationship Id=\"rId" + QByteArray::number(id)
                    + "\" Type=\"http://example.com/unknown\" Target=\"nothing.bin\"/>";
         rels.replace("</Relationships>", extra + "</Relationships>");
-        if (!putParts(path, {{QStringLiteral("xl/_rels/workbook.xml.rels"), rels}}))
-            return -1;
-        QElapsedTimer timer;
-        timer.start();
-        const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
-        const qint64 elapsed = timer.elapsed();
-        WorkbookReader after;
-        if (!result.ok || !after.open(path))
+        if (!putParts(original, {{QStringLiteral("xl/_rels/workbook.xml.rels"), rels}}))
             return -1;
         const QByteArray newId = "Id=\"rId" + QByteArray::number(relationships + 1) + "\"";
-        return after.parts().value(QStringLiteral("xl/_rels/workbook.xml.rels")).contains(newId) ? elapsed : -1;
+        double best = -1;
+        for (int run = 0; run < 3; ++run) {
+            const QString path = dir.filePath(QStringLiteral("book%1.xlsx").arg(run));
+            if (!QFile::copy(original, path))
+                return -1;
+            const double start = ThreadProcessorMs();
+            const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
+            const double taken = ThreadProcessorMs() - start;
+            WorkbookReader after;
+            if (!result.ok || !after.open(path)
+                || !after.parts().value(QStringLiteral("xl/_rels/workbook.xml.rels")).contains(newId))
+                return -1;
+            best = best < 0 ? taken : std::min(best, taken);
+        }
+        return best;
     };
-    const qint64 small = timedAdd(25000);
-    const qint64 large = timedAdd(100000);
+    const double small = timedAdds(25000);
+    const double large = timedAdds(100000);
     QVERIFY(small >= 0 && large >= 0);
+    qInfo("a sheet added beside 25,000 relationships in %.0f ms, beside 100,000 in %.0f ms", small, large);
     QVERIFY2(large < 8 * small + 500, qPrintable(QStringLiteral("25,000: %1 ms, 100,000: %2 ms").arg(small).arg(large)));
 }
 
