@@ -15,13 +15,19 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 #include <sys/resource.h>
 
 struct ChildLimits {
-    qint64 fileSize = -1; // the file-size limit in bytes; -1: none
-    QString tmpfs;        // a folder that exists, to be the tmpfs; empty: none
-    qint64 tmpfsBytes = 0;
+    // Given in order, as far as needed: {}, {fileSize}, {-1, tmpfs, tmpfsBytes}.
+    ChildLimits(qint64 fileSize = -1, QString tmpfs = {}, qint64 tmpfsBytes = 0, QString readOnly = {})
+        : fileSize(fileSize), tmpfs(std::move(tmpfs)), tmpfsBytes(tmpfsBytes), readOnly(std::move(readOnly))
+    {
+    }
+    qint64 fileSize; // the file-size limit in bytes; -1: none
+    QString tmpfs;   // a folder that exists, to be the tmpfs; empty: none
+    qint64 tmpfsBytes;
     QString readOnly; // a folder that exists, to be mounted again on itself read-only; empty: none
 };
 
