@@ -230,15 +230,20 @@ void TestNewWorkbook::writtenWholeWhereThereIsRoom()
 
 void TestNewWorkbook::aFullFileSystemFailsTheExport_data()
 {
+    QTest::addColumn<QString>("into");             // "new", or the sheet "added" to or "replaced" in a workbook
     QTest::addColumn<bool>("temporaryFolderFull"); // else the workbook's folder is full
-    // The rows overflow the temporary file they are kept in, while they are written.
-    QTest::newRow("the temporary folder") << true;
+    // The rows overflow the temporary file they are kept in, while they are written: the
+    // folder that is full is named, not the workbook's, which has room.
+    QTest::newRow("the temporary folder, a new workbook") << "new" << true;
+    QTest::newRow("the temporary folder, a sheet added") << "added" << true;
+    QTest::newRow("the temporary folder, a sheet replaced") << "replaced" << true;
     // The library's own writes of the workbook, which it checks.
-    QTest::newRow("the workbook's folder") << false;
+    QTest::newRow("the workbook's folder, a new workbook") << "new" << false;
 }
 
 void TestNewWorkbook::aFullFileSystemFailsTheExport()
 {
+    QFETCH(QString, into);
     QFETCH(bool, temporaryFolderFull);
     const QString small = m_scratch.filePath(QStringLiteral("small"));
     const QString roomy = m_scratch.filePath(QStringLiteral("roomy"));
@@ -249,6 +254,16 @@ void TestNewWorkbook::aFullFileSystemFailsTheExport()
     });
     const QString workbook = (temporaryFolderFull ? roomy : small) + QStringLiteral("/满.xlsx");
     const QString temporaryFolder = temporaryFolderFull ? small : roomy;
+    QByteArray before;
+    if (into != u"new") {
+        Sheet kept = ledger(2);
+        if (into == u"added")
+            kept.setName(QStringLiteral("另一张"));
+        QVERIFY(writeSheet(workbook, kept).ok);
+        QFile file(workbook);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        before = file.readAll();
+    }
 
     const auto outcome = inChild([&] {
         Outcome o;
@@ -262,11 +277,20 @@ void TestNewWorkbook::aFullFileSystemFailsTheExport()
     QVERIFY(outcome);
     if (!outcome->skipped.isEmpty())
         QSKIP(qPrintable(outcome->skipped));
-    QCOMPARE(outcome->error, QStringLiteral("无法写入工作簿“%1”：磁盘空间不足。").arg(QDir::toNativeSeparators(workbook)));
-    QCOMPARE(outcome->workbookFolder, QStringList());
+    const QString shown = QDir::toNativeSeparators(workbook);
+    QCOMPARE(outcome->error, temporaryFolderFull
+                                 ? QStringLiteral("无法写入工作簿“%1”：临时文件夹“%2”所在的磁盘空间不足。")
+                                       .arg(shown, QDir::toNativeSeparators(temporaryFolder))
+                                 : QStringLiteral("无法写入工作簿“%1”：磁盘空间不足。").arg(shown));
+    QCOMPARE(outcome->workbookFolder, into == u"new" ? QStringList() : QStringList{QStringLiteral("满.xlsx")});
     QCOMPARE(outcome->temporaryFolder, QStringList());
     // Nothing holds on to a file without a name either.
     QCOMPARE(outcome->usedBytes, 0);
+    if (into != u"new") {
+        QFile file(workbook);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == before);
+    }
 }
 
 void TestNewWorkbook::aWritePastTheFileSizeLimitFails_data()
@@ -316,8 +340,9 @@ void TestNewWorkbook::aWritePastTheFileSizeLimitFails()
     QVERIFY(outcome); // and the child was not ended by SIGXFSZ
     // Anyone may lower a limit of their own.
     QVERIFY2(outcome->skipped.isEmpty(), qPrintable(outcome->skipped));
-    QCOMPARE(outcome->error,
-             QStringLiteral("无法写入工作簿“%1”：文件过大，超出了允许的大小。").arg(QDir::toNativeSeparators(workbook)));
+    // The files that reached the limit are the temporary ones: where they were is said too.
+    QCOMPARE(outcome->error, QStringLiteral("无法写入工作簿“%1”：读写临时文件夹“%2”中的文件时出错（文件过大，超出了允许的大小）。")
+                                 .arg(QDir::toNativeSeparators(workbook), QDir::toNativeSeparators(temporaryFolder)));
     QCOMPARE(outcome->workbookFolder, QStringList());
     QCOMPARE(outcome->temporaryFolder, QStringList());
 }

@@ -1304,11 +1304,14 @@ void TestXlsx::shortWritesSayWhyAndLeaveNothing_data()
     // temporary folder.
     QTest::addColumn<QString>("stage");
     QTest::addColumn<bool>("fullDisk");
-    QTest::addColumn<QString>("said"); // %1: the workbook, %2: the system's reason
+    QTest::addColumn<QString>("said"); // %1: the workbook, %2: the system's reason, %3: the temporary folder
     for (const bool fullDisk : {false, true}) {
         const char* how = fullDisk ? "on a full disk" : "past the file-size limit";
         QTest::addRow("the copy, %s", how) << "copy" << fullDisk << "无法复制工作簿“%1”：%2。";
-        QTest::addRow("the new sheet's part, %s", how) << "sheet" << fullDisk << "无法写入临时文件：%2。";
+        QTest::addRow("the new sheet's part, %s", how)
+            << "sheet" << fullDisk
+            << (fullDisk ? "无法写入工作簿“%1”：临时文件夹“%3”所在的磁盘空间不足。"
+                         : "无法写入工作簿“%1”：读写临时文件夹“%3”中的文件时出错（%2）。");
         QTest::addRow("the package, %s", how) << "package" << fullDisk << "保存工作簿时出错：写入文件时出错（%2）。";
     }
 }
@@ -1390,7 +1393,10 @@ void TestXlsx::shortWritesSayWhyAndLeaveNothing()
     const QString reason = fullDisk ? QStringLiteral("磁盘空间不足") : QStringLiteral("文件过大，超出了允许的大小");
     QCOMPARE(
         lines[0],
-        QString(said).replace(QStringLiteral("%1"), QDir::toNativeSeparators(path)).replace(QStringLiteral("%2"), reason));
+        QString(said)
+            .replace(QStringLiteral("%1"), QDir::toNativeSeparators(path))
+            .replace(QStringLiteral("%2"), reason)
+            .replace(QStringLiteral("%3"), QDir::toNativeSeparators(temporary)));
     QCOMPARE(lines[1], QStringLiteral("same"));
     QCOMPARE(lines[2], QStringLiteral("账簿.xlsx"));
     QCOMPARE(lines[3], QString());
