@@ -205,7 +205,7 @@ QString writeNewWorkbook(const QString& file, const QString& shown, const Sheet&
                 break;
             case CellValue::Kind::Text:
                 check(worksheet_write_string(worksheet, row, column,
-                                             escapeCellText(sheet.text(r, c), false).toUtf8().constData(), format));
+                                             escapeCellText(sheet.text(r, c)).toUtf8().constData(), format));
                 break;
             }
         }

@@ -461,6 +461,10 @@ private slots:
     void unpackingStaysWithinLimits_data();
     void unpackingStaysWithinLimits();
     void manyRelationships();
+    void everyTextComesBack_data();
+    void everyTextComesBack();
+    void sheetNamesComeBackOrAreRefused_data();
+    void sheetNamesComeBackOrAreRefused();
 
 private:
     QTemporaryDir m_scratch;
@@ -1942,6 +1946,140 @@ void TestXlsx::manyRelationships()
     const qint64 large = timedAdd(100000);
     QVERIFY(small >= 0 && large >= 0);
     QVERIFY2(large < 8 * small + 500, qPrintable(QStringLiteral("25,000: %1 ms, 100,000: %2 ms").arg(small).arg(large)));
+}
+
+namespace {
+
+// Texts another program may have stored, which a cell must give back as they were.
+QStringList awkwardTexts()
+{
+    return {
+        QStringView(u"A\0B\0", 4).toString(), // cut at the first NUL by a C string
+        QStringLiteral("前\uFFFE后"),
+        QString(QChar(0xFFFF)),
+        QStringLiteral("控制\u0001\u001F字符"),
+        QStringLiteral("回车\r\n换行\t制表"),
+        QStringLiteral("_x0041_ 写出来的样子"),
+        QStringLiteral("_x005F_"),
+        QStringLiteral("\U0001F600 表情"),
+        QStringLiteral(" 前后空格 "),
+        QStringLiteral("=1+1"),
+        QStringLiteral("<&>\"'"),
+    };
+}
+
+} // namespace
+
+void TestXlsx::everyTextComesBack_data()
+{
+    QTest::addColumn<QString>("into");
+    QTest::newRow("a new workbook") << "new";
+    QTest::newRow("a sheet added") << "added";
+    QTest::newRow("a sheet rewritten") << "rewritten";
+}
+
+// Whatever a text holds, the title rows, the captions and the rows read while writing give it
+// back, and every part stays XML that a reader as strict as the format takes.
+void TestXlsx::everyTextComesBack()
+{
+    QFETCH(QString, into);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("文字.xlsx"));
+    if (into != u"new")
+        makeThreeSheetWorkbook(path);
+    const QString name = into == u"rewritten" ? QStringLiteral("Sheet2") : QStringLiteral("文字");
+    const QStringList texts = awkwardTexts();
+    const int count = int(texts.size());
+    Sheet sheet(name);
+    sheet.setText(1, 1, QStringLiteral("标题\uFFFF") + QChar(u'\0') + QStringLiteral("尾"));
+    sheet.setText(2, 1, texts[0]);
+    std::vector<Style> styles;
+    for (int c = 1; c <= count; ++c) {
+        sheet.setStyle(4, c, {.numberFormat = QStringLiteral("@")});
+        sheet.setText(4, c, texts[c - 1]);
+        styles.push_back({.numberFormat = c % 2 ? QStringLiteral("@") : QStringLiteral("0.00_ ")});
+    }
+    const auto rowText = [&](int i, int c) { return texts[(i + c) % count]; };
+    sheet.setTextRows(5, count, styles, rowText);
+    const WriteResult result = writeSheet(path, sheet);
+    QVERIFY2(result.ok, qPrintable(result.error));
+
+    WorkbookReader book;
+    QVERIFY2(book.open(path), qPrintable(book.error()));
+    QString which;
+    QVERIFY2(book.allXmlWellFormed(&which), qPrintable(which));
+    const auto read = book.sheet(name);
+    QVERIFY(read);
+    const auto textOf = [&](int row, int column) {
+        const auto c = read->cells.value(cellName(row, column));
+        return c.type == u"inlineStr" || c.type == u"s" ? xlsx_test::unescapedCellText(c.value)
+                                                        : QStringLiteral("<not text: %1>").arg(c.value);
+    };
+    QCOMPARE(textOf(1, 1), QStringLiteral("标题\uFFFF") + QChar(u'\0') + QStringLiteral("尾"));
+    QCOMPARE(textOf(2, 1), texts[0]);
+    for (int c = 1; c <= count; ++c) {
+        QCOMPARE(textOf(4, c), texts[c - 1]);
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(textOf(5 + i, c), rowText(i, c));
+    }
+}
+
+void TestXlsx::sheetNamesComeBackOrAreRefused_data()
+{
+    // The name is an attribute of the workbook part: what XML cannot carry there is refused
+    // before the file is touched; anything else is kept as typed, so that the next export finds
+    // the sheet.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("refused"); // the position and the character, or empty
+    QTest::newRow("a tab") << QStringLiteral("表\t一") << "第 2 个字符（U+0009）";
+    QTest::newRow("a line feed") << QStringLiteral("表\n") << "第 2 个字符（U+000A）";
+    QTest::newRow("a carriage return") << QStringLiteral("\r表") << "第 1 个字符（U+000D）";
+    QTest::newRow("U+0001") << QStringLiteral("表\u0001") << "第 2 个字符（U+0001）";
+    QTest::newRow("NUL") << QStringView(u"表\0尾", 3).toString() << "第 2 个字符（U+0000）";
+    QTest::newRow("U+001F") << QStringLiteral("表\u001F尾") << "第 2 个字符（U+001F）";
+    QTest::newRow("U+FFFE") << QStringLiteral("表\uFFFE") << "第 2 个字符（U+FFFE）";
+    QTest::newRow("U+FFFF") << QStringLiteral("\uFFFF") << "第 1 个字符（U+FFFF）";
+    QTest::newRow("half a character, first half") << QStringLiteral("表") + QChar(0xD83D) + QStringLiteral("尾")
+                                                  << "第 2 个字符（U+D83D）";
+    QTest::newRow("half a character, second half at the end") << QStringLiteral("表") + QChar(0xDE00)
+                                                               << "第 2 个字符（U+DE00）";
+    QTest::newRow("a character beyond U+FFFF") << QStringLiteral("\U0001F600表情") << "";
+    QTest::newRow("DEL and a C1 control") << QStringLiteral("表\u007F\u0085") << "";
+    QTest::newRow("XML's own characters") << QStringLiteral("&<>\"表") << "";
+}
+
+void TestXlsx::sheetNamesComeBackOrAreRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, refused);
+    for (const bool existing : {false, true}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("名称.xlsx"));
+        if (existing)
+            makeThreeSheetWorkbook(path);
+        const QByteArray before = fileBytes(path);
+        const WriteResult first = writeSheet(path, exportLayout(name, QStringLiteral("标题")));
+        if (!refused.isEmpty()) {
+            QVERIFY(!first.ok);
+            QCOMPARE(first.error, QStringLiteral("工作表名称的%1是控制字符或不成对的代理项，工作簿中无法保存。请删去它。")
+                                      .arg(refused));
+            QCOMPARE(fileBytes(path), before);
+            QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     existing ? QStringList{QStringLiteral("名称.xlsx")} : QStringList());
+            continue;
+        }
+        QVERIFY2(first.ok, qPrintable(first.error));
+        // The second export finds the sheet it wrote: one sheet of that name.
+        const WriteResult second = writeSheet(path, exportLayout(name, QStringLiteral("第二次")));
+        QVERIFY2(second.ok, qPrintable(second.error));
+        WorkbookReader book;
+        QVERIFY2(book.open(path), qPrintable(book.error()));
+        QString which;
+        QVERIFY2(book.allXmlWellFormed(&which), qPrintable(which));
+        QStringList names = existing ? QStringList{"Sheet1", "Sheet2", "数据"} : QStringList();
+        QCOMPARE(book.sheetNames(), names << name);
+        checkExportLayout(book, name, QStringLiteral("第二次"));
+    }
 }
 
 int main(int argc, char** argv)
