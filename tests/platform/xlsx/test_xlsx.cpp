@@ -465,6 +465,8 @@ private slots:
     void everyTextComesBack();
     void sheetNamesComeBackOrAreRefused_data();
     void sheetNamesComeBackOrAreRefused();
+    void longNamesAreWritten_data();
+    void longNamesAreWritten();
 
 private:
     QTemporaryDir m_scratch;
@@ -2080,6 +2082,56 @@ void TestXlsx::sheetNamesComeBackOrAreRefused()
         QCOMPARE(book.sheetNames(), names << name);
         checkExportLayout(book, name, QStringLiteral("第二次"));
     }
+}
+
+void TestXlsx::longNamesAreWritten_data()
+{
+    // Any name the file system takes is written, new or added to: the files made beside it
+    // (the temporary workbook, and libzip's beside that) fit the folder however long it is.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("existing");
+    const auto chinese = [](int count) { return QString(count, QChar(u'账')); }; // 3 bytes each
+    for (const bool existing : {false, true}) {
+        const char* how = existing ? "a sheet added" : "a new workbook";
+        QTest::addRow("242 bytes, %s", how) << chinese(79) + QStringLiteral(".xlsx") << existing;
+        QTest::addRow("254 bytes, %s", how) << chinese(83) + QStringLiteral(".xlsx") << existing;
+        QTest::addRow("255 bytes, %s", how) << chinese(83) + QStringLiteral("a.xlsx") << existing;
+        // Cut where a character of four bytes would be split.
+        QTest::addRow("255 bytes ending in characters beyond U+FFFF, %s", how)
+            << QStringLiteral("a.xlsx") + QString(62, u'x') + QStringLiteral("\U0001F600").repeated(46) << existing;
+    }
+    // One byte more than the file system takes: refused with the system's reason.
+    QTest::addRow("256 bytes") << chinese(83) + QStringLiteral("ab.xlsx") << false;
+}
+
+void TestXlsx::longNamesAreWritten()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the longest name is asked of the folder with pathconf");
+#else
+    QFETCH(QString, name);
+    QFETCH(bool, existing);
+    QTemporaryDir dir;
+    if (::pathconf(QFile::encodeName(dir.path()).constData(), _PC_NAME_MAX) != 255)
+        QSKIP("the names are measured for a folder that takes names of up to 255 bytes");
+    const QString path = dir.filePath(name);
+    const qsizetype bytes = QFile::encodeName(name).size();
+    if (existing)
+        makeThreeSheetWorkbook(path);
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
+    const QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (bytes > 255) {
+        QCOMPARE(result.error, QStringLiteral("无法写入“%1”：文件名过长。").arg(QDir::toNativeSeparators(path)));
+        QCOMPARE(left, QStringList());
+        return;
+    }
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(left, QStringList{name});
+    WorkbookReader book;
+    QVERIFY2(book.open(path), qPrintable(book.error()));
+    QCOMPARE(book.sheetNames(), existing ? QStringList({"Sheet1", "Sheet2", "数据", "新表"}) : QStringList{"新表"});
+    checkExportLayout(book, QStringLiteral("新表"), QStringLiteral("标题"));
+#endif
 }
 
 int main(int argc, char** argv)
