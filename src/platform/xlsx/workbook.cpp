@@ -1,6 +1,7 @@
 #include "platform/xlsx/workbook.h"
 
 #include "platform/db/database_file.h"
+#include "platform/vb/put_in_place.h"
 #include "platform/vb/system_error.h"
 #include "platform/vb/whole_file.h"
 #include "platform/vb/write_to_end.h"
@@ -349,12 +350,14 @@ WriteResult writeSheet(const QString& path, const Sheet& sheet)
     if (exists)
         QFile::setPermissions(temporary, QFile::permissions(target));
 
-    std::error_code code;
-    std::filesystem::rename(fsPath(temporary), fsPath(target), code);
-    // The condition is the error number where the system's own code is another (Windows').
-    if (code)
-        return discard(QStringLiteral("无法保存工作簿“%1”：%2。")
-                           .arg(shown, vb::SystemErrorText(code.default_error_condition().value())));
+    const vb::PutInPlaceResult placed = vb::PutInPlace(temporary, target, [&]() {
+        std::error_code code;
+        std::filesystem::rename(fsPath(temporary), fsPath(target), code);
+        // The condition is the error number where the system's own code is another (Windows').
+        return code ? vb::SystemErrorText(code.default_error_condition().value()) : QString();
+    });
+    if (!placed)
+        return failed(QStringLiteral("无法保存工作簿“%1”：%2。").arg(shown, placed.reason));
     return {true, {}};
 }
 

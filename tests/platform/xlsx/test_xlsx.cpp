@@ -1,6 +1,7 @@
 // The xlsx engine: cell typing, the sheet description, and workbooks written new or edited in
 // place, read back from the file.
 
+#include "platform/vb/put_in_place.h"
 #include "platform/xlsx/package.h"
 #include "platform/xlsx/sheet.h"
 #include "platform/xlsx/workbook.h"
@@ -467,6 +468,8 @@ private slots:
     void sheetNamesComeBackOrAreRefused();
     void longNamesAreWritten_data();
     void longNamesAreWritten();
+    void replacedOnlyOnceOnTheDisk_data();
+    void replacedOnlyOnceOnTheDisk();
 
 private:
     QTemporaryDir m_scratch;
@@ -2130,6 +2133,102 @@ void TestXlsx::longNamesAreWritten()
     WorkbookReader book;
     QVERIFY2(book.open(path), qPrintable(book.error()));
     QCOMPARE(book.sheetNames(), existing ? QStringList({"Sheet1", "Sheet2", "数据", "新表"}) : QStringList{"新表"});
+    checkExportLayout(book, QStringLiteral("新表"), QStringLiteral("标题"));
+#endif
+}
+
+namespace {
+
+// What the flush seam was given: the file or folder its descriptor stood for, and what the
+// workbook's name held at that moment.
+struct Flushed {
+    QString path;
+    bool folder = false;
+    QByteArray workbookThen;
+};
+
+struct FlushWatch {
+    QString workbook;
+    std::vector<Flushed> seen;
+    int failing = -1; // the call that fails, as a failing disk does
+};
+FlushWatch* g_flushWatch = nullptr;
+
+int watchedFlush(int descriptor, bool folder)
+{
+    const QString path = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(descriptor));
+    g_flushWatch->seen.push_back({path, folder, fileBytes(g_flushWatch->workbook)});
+    if (int(g_flushWatch->seen.size()) - 1 == g_flushWatch->failing) {
+        errno = EIO;
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace
+
+void TestXlsx::replacedOnlyOnceOnTheDisk_data()
+{
+    // The workbook takes its name only once its bytes are on the disk, and is reported written
+    // only once its name is too; a flush that fails is a failed write.
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<int>("failing"); // the flush that fails: 0 the file's, 1 the folder's; -1 none
+    for (const bool existing : {false, true}) {
+        const char* how = existing ? "a sheet added" : "a new workbook";
+        QTest::addRow("%s", how) << existing << -1;
+        QTest::addRow("%s, the file's flush fails", how) << existing << 0;
+        QTest::addRow("%s, the folder's flush fails", how) << existing << 1;
+    }
+}
+
+void TestXlsx::replacedOnlyOnceOnTheDisk()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("what a descriptor stands for is read in /proc");
+#else
+    QFETCH(bool, existing);
+    QFETCH(int, failing);
+    QTemporaryDir dir;
+    const QString folder = QDir(dir.path()).canonicalPath();
+    const QString path = folder + QStringLiteral("/落盘.xlsx");
+    if (existing)
+        makeThreeSheetWorkbook(path);
+    const QByteArray before = fileBytes(path);
+    FlushWatch watch{path, {}, failing};
+    g_flushWatch = &watch;
+    const auto restore = qScopeGuard([previous = vb::detail::flushToDisk] {
+        vb::detail::flushToDisk = previous;
+        g_flushWatch = nullptr;
+    });
+    vb::detail::flushToDisk = watchedFlush;
+
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
+    QCOMPARE(watch.seen.size(), size_t(failing == 0 ? 1 : 2));
+    // The file's bytes first, under its temporary name beside the workbook, the old workbook
+    // still in place.
+    QCOMPARE(watch.seen[0].folder, false);
+    QCOMPARE(QFileInfo(watch.seen[0].path).absolutePath(), folder);
+    QVERIFY(watch.seen[0].path != path);
+    QVERIFY(watch.seen[0].workbookThen == before);
+    const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (failing == 0) {
+        QCOMPARE(result.error, QStringLiteral("无法保存工作簿“%1”：输入/输出错误。").arg(QDir::toNativeSeparators(path)));
+        QVERIFY(fileBytes(path) == before);
+        QCOMPARE(left, existing ? QStringList{QStringLiteral("落盘.xlsx")} : QStringList());
+        return;
+    }
+    // Then the folder, with the new workbook under its name.
+    QCOMPARE(watch.seen[1].folder, true);
+    QCOMPARE(watch.seen[1].path, folder);
+    QVERIFY(watch.seen[1].workbookThen == fileBytes(path));
+    QVERIFY(fileBytes(path) != before);
+    QCOMPARE(left, QStringList{QStringLiteral("落盘.xlsx")});
+    if (failing == 1)
+        QCOMPARE(result.error, QStringLiteral("无法保存工作簿“%1”：输入/输出错误。").arg(QDir::toNativeSeparators(path)));
+    else
+        QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader book;
+    QVERIFY2(book.open(path), qPrintable(book.error()));
     checkExportLayout(book, QStringLiteral("新表"), QStringLiteral("标题"));
 #endif
 }
