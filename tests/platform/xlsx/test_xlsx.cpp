@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -470,6 +471,8 @@ private slots:
     void longNamesAreWritten();
     void replacedOnlyOnceOnTheDisk_data();
     void replacedOnlyOnceOnTheDisk();
+    void namesAsTheKernelTakesThem_data();
+    void namesAsTheKernelTakesThem();
 
 private:
     QTemporaryDir m_scratch;
@@ -2230,6 +2233,81 @@ void TestXlsx::replacedOnlyOnceOnTheDisk()
     WorkbookReader book;
     QVERIFY2(book.open(path), qPrintable(book.error()));
     checkExportLayout(book, QStringLiteral("新表"), QStringLiteral("标题"));
+#endif
+}
+
+void TestXlsx::namesAsTheKernelTakesThem_data()
+{
+    // In the folder: 甲/链 and 甲/绝对, links (relative and absolute) to the folder 乙/丙/丁; the
+    // workbook 账簿.xlsx and the link 到账簿 to it.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("lands"); // where the workbook is written, or empty
+    QTest::addColumn<QString>("said");  // the refusal (%1: the folder), or empty
+    // ".." after a link is the folder above where the link leads, not the folder the link is in.
+    QTest::newRow("a relative link to a folder, then ..") << "甲/链/../新.xlsx"
+                                                          << "乙/丙/新.xlsx"
+                                                          << "";
+    QTest::newRow("an absolute link to a folder, then ..") << "甲/绝对/../新.xlsx"
+                                                           << "乙/丙/新.xlsx"
+                                                           << "";
+    QTest::newRow("a link to a folder, .. twice") << "甲/链/../../新.xlsx"
+                                                  << "乙/新.xlsx"
+                                                  << "";
+    // A name ending in "/" or "/." names a folder, never a file.
+    QTest::newRow("an existing workbook, then /") << "账簿.xlsx/"
+                                                  << ""
+                                                  << "“%1/账簿.xlsx”不是文件夹。";
+    QTest::newRow("an existing workbook, then /.") << "账簿.xlsx/."
+                                                   << ""
+                                                   << "“%1/账簿.xlsx”不是文件夹。";
+    QTest::newRow("a link to the workbook, then /") << "到账簿/"
+                                                    << ""
+                                                    << "“%1/账簿.xlsx”不是文件夹。";
+    QTest::newRow("a new name, then /") << "新.xlsx/"
+                                        << ""
+                                        << "文件夹“%1/新.xlsx”不存在。";
+}
+
+void TestXlsx::namesAsTheKernelTakesThem()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the links are the system's symbolic links");
+#else
+    QFETCH(QString, typed);
+    QFETCH(QString, lands);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    const QString top = QDir(dir.path()).canonicalPath();
+    QVERIFY(QDir().mkpath(top + QStringLiteral("/甲")) && QDir().mkpath(top + QStringLiteral("/乙/丙/丁")));
+    QVERIFY(QFile::link(QStringLiteral("../乙/丙/丁"), top + QStringLiteral("/甲/链")));
+    QVERIFY(QFile::link(top + QStringLiteral("/乙/丙/丁"), top + QStringLiteral("/甲/绝对")));
+    makeThreeSheetWorkbook(top + QStringLiteral("/账簿.xlsx"));
+    QVERIFY(QFile::link(QStringLiteral("账簿.xlsx"), top + QStringLiteral("/到账簿")));
+    const QByteArray workbook = fileBytes(top + QStringLiteral("/账簿.xlsx"));
+    const auto everything = [&] {
+        QStringList names;
+        QDirIterator it(top, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            names << it.next().mid(top.size() + 1);
+        names.sort();
+        return names;
+    };
+    QStringList expected = everything();
+
+    const WriteResult result = writeSheet(top + u'/' + typed, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
+    if (said.isEmpty()) {
+        QVERIFY2(result.ok, qPrintable(result.error));
+        expected << lands;
+        expected.sort();
+        WorkbookReader book;
+        QVERIFY2(book.open(top + u'/' + lands), qPrintable(book.error()));
+        checkExportLayout(book, QStringLiteral("新表"), QStringLiteral("标题"));
+    } else {
+        QCOMPARE(result.error, said.arg(QDir::toNativeSeparators(top)));
+    }
+    QCOMPARE(everything(), expected);
+    QVERIFY(fileBytes(top + QStringLiteral("/账簿.xlsx")) == workbook);
 #endif
 }
 
