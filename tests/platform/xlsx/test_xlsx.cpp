@@ -1403,12 +1403,10 @@ void TestXlsx::shortWritesSayWhyAndLeaveNothing()
     const QStringList lines = QString::fromUtf8(*answer).split(u'\n');
     QCOMPARE(lines.size(), 4);
     const QString reason = fullDisk ? QStringLiteral("磁盘空间不足") : QStringLiteral("文件过大，超出了允许的大小");
-    QCOMPARE(
-        lines[0],
-        QString(said)
-            .replace(QStringLiteral("%1"), QDir::toNativeSeparators(path))
-            .replace(QStringLiteral("%2"), reason)
-            .replace(QStringLiteral("%3"), QDir::toNativeSeparators(temporary)));
+    QCOMPARE(lines[0], QString(said)
+                           .replace(QStringLiteral("%1"), QDir::toNativeSeparators(path))
+                           .replace(QStringLiteral("%2"), reason)
+                           .replace(QStringLiteral("%3"), QDir::toNativeSeparators(temporary)));
     QCOMPARE(lines[1], QStringLiteral("same"));
     QCOMPARE(lines[2], QStringLiteral("账簿.xlsx"));
     QCOMPARE(lines[3], QString());
@@ -2047,10 +2045,10 @@ void TestXlsx::sheetNamesComeBackOrAreRefused_data()
     QTest::newRow("U+001F") << QStringLiteral("表\u001F尾") << "第 2 个字符（U+001F）";
     QTest::newRow("U+FFFE") << QStringLiteral("表\uFFFE") << "第 2 个字符（U+FFFE）";
     QTest::newRow("U+FFFF") << QStringLiteral("\uFFFF") << "第 1 个字符（U+FFFF）";
-    QTest::newRow("half a character, first half") << QStringLiteral("表") + QChar(0xD83D) + QStringLiteral("尾")
-                                                  << "第 2 个字符（U+D83D）";
-    QTest::newRow("half a character, second half at the end") << QStringLiteral("表") + QChar(0xDE00)
-                                                               << "第 2 个字符（U+DE00）";
+    QTest::newRow("half a character, first half")
+        << QStringLiteral("表") + QChar(0xD83D) + QStringLiteral("尾") << "第 2 个字符（U+D83D）";
+    QTest::newRow("half a character, second half at the end")
+        << QStringLiteral("表") + QChar(0xDE00) << "第 2 个字符（U+DE00）";
     QTest::newRow("a character beyond U+FFFF") << QStringLiteral("\U0001F600表情") << "";
     QTest::newRow("DEL and a C1 control") << QStringLiteral("表\u007F\u0085") << "";
     QTest::newRow("XML's own characters") << QStringLiteral("&<>\"表") << "";
@@ -2069,8 +2067,8 @@ void TestXlsx::sheetNamesComeBackOrAreRefused()
         const WriteResult first = writeSheet(path, exportLayout(name, QStringLiteral("标题")));
         if (!refused.isEmpty()) {
             QVERIFY(!first.ok);
-            QCOMPARE(first.error, QStringLiteral("工作表名称的%1是控制字符或不成对的代理项，工作簿中无法保存。请删去它。")
-                                      .arg(refused));
+            QCOMPARE(first.error,
+                     QStringLiteral("工作表名称的%1是控制字符或不成对的代理项，工作簿中无法保存。请删去它。").arg(refused));
             QCOMPARE(fileBytes(path), before);
             QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                      existing ? QStringList{QStringLiteral("名称.xlsx")} : QStringList());
