@@ -663,10 +663,10 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
             .arg(shown, QDir::toNativeSeparators(temporaryFolder()), e);
     if (const QString written = writeWorksheetXml(sheetXml, sheet, xfOfStyle, head, workbook->mainNamespace);
         !written.isEmpty())
-        return QStringLiteral("无法写入临时文件：%1。").arg(written);
+        return temporaryFileFailure(shown, written);
     std::FILE* sheetStream = readerOf(sheetXml, &error);
     if (!sheetStream)
-        return QStringLiteral("无法读取临时文件：%1。").arg(error);
+        return temporaryFileFailure(shown, error);
     if (QString e = package.write(targetPart, sheetStream); !e.isEmpty())
         return e;
     if (QString e = package.write(stylesPart, *stylesXml); !e.isEmpty())

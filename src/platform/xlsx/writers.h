@@ -21,6 +21,11 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
 // rather than of a file at the root of the disk.
 QString temporaryFolder();
 
+// Why the workbook `shown` could not be written when a file of the temporary folder failed with
+// `reason` (the system's, in Chinese): it names that folder, and says so when its disk is the
+// one that is full, so that the user frees room there rather than where the workbook goes.
+QString temporaryFileFailure(const QString& shown, const QString& reason);
+
 // What libxlsxwriter's error code `error` (an lxw_error) means, in Chinese; a code this table
 // does not know still gives a Chinese text, with the code for whoever looks it up.
 QString writerErrorText(int error);

@@ -1,6 +1,7 @@
 // The xlsx engine: cell typing, the sheet description, and workbooks written new or edited in
 // place, read back from the file.
 
+#include "platform/vb/put_in_place.h"
 #include "platform/xlsx/package.h"
 #include "platform/xlsx/sheet.h"
 #include "platform/xlsx/workbook.h"
@@ -10,6 +11,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -461,6 +464,16 @@ private slots:
     void unpackingStaysWithinLimits_data();
     void unpackingStaysWithinLimits();
     void manyRelationships();
+    void everyTextComesBack_data();
+    void everyTextComesBack();
+    void sheetNamesComeBackOrAreRefused_data();
+    void sheetNamesComeBackOrAreRefused();
+    void longNamesAreWritten_data();
+    void longNamesAreWritten();
+    void replacedOnlyOnceOnTheDisk_data();
+    void replacedOnlyOnceOnTheDisk();
+    void namesAsTheKernelTakesThem_data();
+    void namesAsTheKernelTakesThem();
 
 private:
     QTemporaryDir m_scratch;
@@ -1304,11 +1317,14 @@ void TestXlsx::shortWritesSayWhyAndLeaveNothing_data()
     // temporary folder.
     QTest::addColumn<QString>("stage");
     QTest::addColumn<bool>("fullDisk");
-    QTest::addColumn<QString>("said"); // %1: the workbook, %2: the system's reason
+    QTest::addColumn<QString>("said"); // %1: the workbook, %2: the system's reason, %3: the temporary folder
     for (const bool fullDisk : {false, true}) {
         const char* how = fullDisk ? "on a full disk" : "past the file-size limit";
         QTest::addRow("the copy, %s", how) << "copy" << fullDisk << "无法复制工作簿“%1”：%2。";
-        QTest::addRow("the new sheet's part, %s", how) << "sheet" << fullDisk << "无法写入临时文件：%2。";
+        QTest::addRow("the new sheet's part, %s", how)
+            << "sheet" << fullDisk
+            << (fullDisk ? "无法写入工作簿“%1”：临时文件夹“%3”所在的磁盘空间不足。"
+                         : "无法写入工作簿“%1”：读写临时文件夹“%3”中的文件时出错（%2）。");
         QTest::addRow("the package, %s", how) << "package" << fullDisk << "保存工作簿时出错：写入文件时出错（%2）。";
     }
 }
@@ -1388,9 +1404,10 @@ void TestXlsx::shortWritesSayWhyAndLeaveNothing()
     const QStringList lines = QString::fromUtf8(*answer).split(u'\n');
     QCOMPARE(lines.size(), 4);
     const QString reason = fullDisk ? QStringLiteral("磁盘空间不足") : QStringLiteral("文件过大，超出了允许的大小");
-    QCOMPARE(
-        lines[0],
-        QString(said).replace(QStringLiteral("%1"), QDir::toNativeSeparators(path)).replace(QStringLiteral("%2"), reason));
+    QCOMPARE(lines[0], QString(said)
+                           .replace(QStringLiteral("%1"), QDir::toNativeSeparators(path))
+                           .replace(QStringLiteral("%2"), reason)
+                           .replace(QStringLiteral("%3"), QDir::toNativeSeparators(temporary)));
     QCOMPARE(lines[1], QStringLiteral("same"));
     QCOMPARE(lines[2], QStringLiteral("账簿.xlsx"));
     QCOMPARE(lines[3], QString());
@@ -1947,6 +1964,361 @@ void TestXlsx::manyRelationships()
     QVERIFY(small >= 0 && large >= 0);
     qInfo("a sheet added beside 25,000 relationships in %.0f ms, beside 100,000 in %.0f ms", small, large);
     QVERIFY2(large < 8 * small + 500, qPrintable(QStringLiteral("25,000: %1 ms, 100,000: %2 ms").arg(small).arg(large)));
+}
+
+namespace {
+
+// Texts another program may have stored, which a cell must give back as they were.
+QStringList awkwardTexts()
+{
+    return {
+        QStringView(u"A\0B\0", 4).toString(), // cut at the first NUL by a C string
+        QStringLiteral("前\uFFFE后"),
+        QString(QChar(0xFFFF)),
+        QStringLiteral("控制\u0001\u001F字符"),
+        QStringLiteral("回车\r\n换行\t制表"),
+        QStringLiteral("_x0041_ 写出来的样子"),
+        QStringLiteral("_x005F_"),
+        QStringLiteral("\U0001F600 表情"),
+        QStringLiteral(" 前后空格 "),
+        QStringLiteral("=1+1"),
+        QStringLiteral("<&>\"'"),
+    };
+}
+
+} // namespace
+
+void TestXlsx::everyTextComesBack_data()
+{
+    QTest::addColumn<QString>("into");
+    QTest::newRow("a new workbook") << "new";
+    QTest::newRow("a sheet added") << "added";
+    QTest::newRow("a sheet rewritten") << "rewritten";
+}
+
+// Whatever a text holds, the title rows, the captions and the rows read while writing give it
+// back, and every part stays XML that a reader as strict as the format takes.
+void TestXlsx::everyTextComesBack()
+{
+    QFETCH(QString, into);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("文字.xlsx"));
+    if (into != u"new")
+        makeThreeSheetWorkbook(path);
+    const QString name = into == u"rewritten" ? QStringLiteral("Sheet2") : QStringLiteral("文字");
+    const QStringList texts = awkwardTexts();
+    const int count = int(texts.size());
+    Sheet sheet(name);
+    sheet.setText(1, 1, QStringLiteral("标题\uFFFF") + QChar(u'\0') + QStringLiteral("尾"));
+    sheet.setText(2, 1, texts[0]);
+    std::vector<Style> styles;
+    for (int c = 1; c <= count; ++c) {
+        sheet.setStyle(4, c, {.numberFormat = QStringLiteral("@")});
+        sheet.setText(4, c, texts[c - 1]);
+        styles.push_back({.numberFormat = c % 2 ? QStringLiteral("@") : QStringLiteral("0.00_ ")});
+    }
+    const auto rowText = [&](int i, int c) { return texts[(i + c) % count]; };
+    sheet.setTextRows(5, count, styles, rowText);
+    const WriteResult result = writeSheet(path, sheet);
+    QVERIFY2(result.ok, qPrintable(result.error));
+
+    WorkbookReader book;
+    QVERIFY2(book.open(path), qPrintable(book.error()));
+    QString which;
+    QVERIFY2(book.allXmlWellFormed(&which), qPrintable(which));
+    const auto read = book.sheet(name);
+    QVERIFY(read);
+    const auto textOf = [&](int row, int column) {
+        const auto c = read->cells.value(cellName(row, column));
+        return c.type == u"inlineStr" || c.type == u"s" ? xlsx_test::unescapedCellText(c.value)
+                                                        : QStringLiteral("<not text: %1>").arg(c.value);
+    };
+    QCOMPARE(textOf(1, 1), QStringLiteral("标题\uFFFF") + QChar(u'\0') + QStringLiteral("尾"));
+    QCOMPARE(textOf(2, 1), texts[0]);
+    for (int c = 1; c <= count; ++c) {
+        QCOMPARE(textOf(4, c), texts[c - 1]);
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(textOf(5 + i, c), rowText(i, c));
+    }
+}
+
+void TestXlsx::sheetNamesComeBackOrAreRefused_data()
+{
+    // The name is an attribute of the workbook part: what XML cannot carry there is refused
+    // before the file is touched; anything else is kept as typed, so that the next export finds
+    // the sheet.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("refused"); // the position and the character, or empty
+    QTest::newRow("a tab") << QStringLiteral("表\t一") << "第 2 个字符（U+0009）";
+    QTest::newRow("a line feed") << QStringLiteral("表\n") << "第 2 个字符（U+000A）";
+    QTest::newRow("a carriage return") << QStringLiteral("\r表") << "第 1 个字符（U+000D）";
+    QTest::newRow("U+0001") << QStringLiteral("表\u0001") << "第 2 个字符（U+0001）";
+    QTest::newRow("NUL") << QStringView(u"表\0尾", 3).toString() << "第 2 个字符（U+0000）";
+    QTest::newRow("U+001F") << QStringLiteral("表\u001F尾") << "第 2 个字符（U+001F）";
+    QTest::newRow("U+FFFE") << QStringLiteral("表\uFFFE") << "第 2 个字符（U+FFFE）";
+    QTest::newRow("U+FFFF") << QStringLiteral("\uFFFF") << "第 1 个字符（U+FFFF）";
+    QTest::newRow("half a character, first half")
+        << QStringLiteral("表") + QChar(0xD83D) + QStringLiteral("尾") << "第 2 个字符（U+D83D）";
+    QTest::newRow("half a character, second half at the end")
+        << QStringLiteral("表") + QChar(0xDE00) << "第 2 个字符（U+DE00）";
+    QTest::newRow("a character beyond U+FFFF") << QStringLiteral("\U0001F600表情") << "";
+    QTest::newRow("DEL and a C1 control") << QStringLiteral("表\u007F\u0085") << "";
+    QTest::newRow("XML's own characters") << QStringLiteral("&<>\"表") << "";
+}
+
+void TestXlsx::sheetNamesComeBackOrAreRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, refused);
+    for (const bool existing : {false, true}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("名称.xlsx"));
+        if (existing)
+            makeThreeSheetWorkbook(path);
+        const QByteArray before = fileBytes(path);
+        const WriteResult first = writeSheet(path, exportLayout(name, QStringLiteral("标题")));
+        if (!refused.isEmpty()) {
+            QVERIFY(!first.ok);
+            QCOMPARE(first.error,
+                     QStringLiteral("工作表名称的%1是控制字符或不成对的代理项，工作簿中无法保存。请删去它。").arg(refused));
+            QCOMPARE(fileBytes(path), before);
+            QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     existing ? QStringList{QStringLiteral("名称.xlsx")} : QStringList());
+            continue;
+        }
+        QVERIFY2(first.ok, qPrintable(first.error));
+        // The second export finds the sheet it wrote: one sheet of that name.
+        const WriteResult second = writeSheet(path, exportLayout(name, QStringLiteral("第二次")));
+        QVERIFY2(second.ok, qPrintable(second.error));
+        WorkbookReader book;
+        QVERIFY2(book.open(path), qPrintable(book.error()));
+        QString which;
+        QVERIFY2(book.allXmlWellFormed(&which), qPrintable(which));
+        QStringList names = existing ? QStringList{"Sheet1", "Sheet2", "数据"} : QStringList();
+        QCOMPARE(book.sheetNames(), names << name);
+        checkExportLayout(book, name, QStringLiteral("第二次"));
+    }
+}
+
+void TestXlsx::longNamesAreWritten_data()
+{
+    // Any name the file system takes is written, new or added to: the files made beside it
+    // (the temporary workbook, and libzip's beside that) fit the folder however long it is.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("existing");
+    const auto chinese = [](int count) { return QString(count, QChar(u'账')); }; // 3 bytes each
+    for (const bool existing : {false, true}) {
+        const char* how = existing ? "a sheet added" : "a new workbook";
+        QTest::addRow("242 bytes, %s", how) << chinese(79) + QStringLiteral(".xlsx") << existing;
+        QTest::addRow("254 bytes, %s", how) << chinese(83) + QStringLiteral(".xlsx") << existing;
+        QTest::addRow("255 bytes, %s", how) << chinese(83) + QStringLiteral("a.xlsx") << existing;
+        // Cut where a character of four bytes would be split.
+        QTest::addRow("255 bytes ending in characters beyond U+FFFF, %s", how)
+            << QStringLiteral("a.xlsx") + QString(62, u'x') + QStringLiteral("\U0001F600").repeated(46) << existing;
+    }
+    // One byte more than the file system takes: refused with the system's reason.
+    QTest::addRow("256 bytes") << chinese(83) + QStringLiteral("ab.xlsx") << false;
+}
+
+void TestXlsx::longNamesAreWritten()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the longest name is asked of the folder with pathconf");
+#else
+    QFETCH(QString, name);
+    QFETCH(bool, existing);
+    QTemporaryDir dir;
+    if (::pathconf(QFile::encodeName(dir.path()).constData(), _PC_NAME_MAX) != 255)
+        QSKIP("the names are measured for a folder that takes names of up to 255 bytes");
+    const QString path = dir.filePath(name);
+    const qsizetype bytes = QFile::encodeName(name).size();
+    if (existing)
+        makeThreeSheetWorkbook(path);
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
+    const QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (bytes > 255) {
+        QCOMPARE(result.error, QStringLiteral("无法写入“%1”：文件名过长。").arg(QDir::toNativeSeparators(path)));
+        QCOMPARE(left, QStringList());
+        return;
+    }
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(left, QStringList{name});
+    WorkbookReader book;
+    QVERIFY2(book.open(path), qPrintable(book.error()));
+    QCOMPARE(book.sheetNames(), existing ? QStringList({"Sheet1", "Sheet2", "数据", "新表"}) : QStringList{"新表"});
+    checkExportLayout(book, QStringLiteral("新表"), QStringLiteral("标题"));
+#endif
+}
+
+namespace {
+
+// What the flush seam was given: the file or folder its descriptor stood for, and what the
+// workbook's name held at that moment.
+struct Flushed {
+    QString path;
+    bool folder = false;
+    QByteArray workbookThen;
+};
+
+struct FlushWatch {
+    QString workbook;
+    std::vector<Flushed> seen;
+    int failing = -1; // the call that fails, as a failing disk does
+};
+FlushWatch* g_flushWatch = nullptr;
+
+int watchedFlush(int descriptor, bool folder)
+{
+    const QString path = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(descriptor));
+    g_flushWatch->seen.push_back({path, folder, fileBytes(g_flushWatch->workbook)});
+    if (int(g_flushWatch->seen.size()) - 1 == g_flushWatch->failing) {
+        errno = EIO;
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace
+
+void TestXlsx::replacedOnlyOnceOnTheDisk_data()
+{
+    // The workbook takes its name only once its bytes are on the disk, and is reported written
+    // only once its name is too; a flush that fails is a failed write.
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<int>("failing"); // the flush that fails: 0 the file's, 1 the folder's; -1 none
+    for (const bool existing : {false, true}) {
+        const char* how = existing ? "a sheet added" : "a new workbook";
+        QTest::addRow("%s", how) << existing << -1;
+        QTest::addRow("%s, the file's flush fails", how) << existing << 0;
+        QTest::addRow("%s, the folder's flush fails", how) << existing << 1;
+    }
+}
+
+void TestXlsx::replacedOnlyOnceOnTheDisk()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("what a descriptor stands for is read in /proc");
+#else
+    QFETCH(bool, existing);
+    QFETCH(int, failing);
+    QTemporaryDir dir;
+    const QString folder = QDir(dir.path()).canonicalPath();
+    const QString path = folder + QStringLiteral("/落盘.xlsx");
+    if (existing)
+        makeThreeSheetWorkbook(path);
+    const QByteArray before = fileBytes(path);
+    FlushWatch watch{path, {}, failing};
+    g_flushWatch = &watch;
+    const auto restore = qScopeGuard([previous = vb::detail::flushToDisk] {
+        vb::detail::flushToDisk = previous;
+        g_flushWatch = nullptr;
+    });
+    vb::detail::flushToDisk = watchedFlush;
+
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
+    QCOMPARE(watch.seen.size(), size_t(failing == 0 ? 1 : 2));
+    // The file's bytes first, under its temporary name beside the workbook, the old workbook
+    // still in place.
+    QCOMPARE(watch.seen[0].folder, false);
+    QCOMPARE(QFileInfo(watch.seen[0].path).absolutePath(), folder);
+    QVERIFY(watch.seen[0].path != path);
+    QVERIFY(watch.seen[0].workbookThen == before);
+    const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (failing == 0) {
+        QCOMPARE(result.error, QStringLiteral("无法保存工作簿“%1”：输入/输出错误。").arg(QDir::toNativeSeparators(path)));
+        QVERIFY(fileBytes(path) == before);
+        QCOMPARE(left, existing ? QStringList{QStringLiteral("落盘.xlsx")} : QStringList());
+        return;
+    }
+    // Then the folder, with the new workbook under its name.
+    QCOMPARE(watch.seen[1].folder, true);
+    QCOMPARE(watch.seen[1].path, folder);
+    QVERIFY(watch.seen[1].workbookThen == fileBytes(path));
+    QVERIFY(fileBytes(path) != before);
+    QCOMPARE(left, QStringList{QStringLiteral("落盘.xlsx")});
+    if (failing == 1)
+        QCOMPARE(result.error, QStringLiteral("无法保存工作簿“%1”：输入/输出错误。").arg(QDir::toNativeSeparators(path)));
+    else
+        QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader book;
+    QVERIFY2(book.open(path), qPrintable(book.error()));
+    checkExportLayout(book, QStringLiteral("新表"), QStringLiteral("标题"));
+#endif
+}
+
+void TestXlsx::namesAsTheKernelTakesThem_data()
+{
+    // In the folder: 甲/链 and 甲/绝对, links (relative and absolute) to the folder 乙/丙/丁; the
+    // workbook 账簿.xlsx and the link 到账簿 to it.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("lands"); // where the workbook is written, or empty
+    QTest::addColumn<QString>("said");  // the refusal (%1: the folder), or empty
+    // ".." after a link is the folder above where the link leads, not the folder the link is in.
+    QTest::newRow("a relative link to a folder, then ..") << "甲/链/../新.xlsx"
+                                                          << "乙/丙/新.xlsx"
+                                                          << "";
+    QTest::newRow("an absolute link to a folder, then ..") << "甲/绝对/../新.xlsx"
+                                                           << "乙/丙/新.xlsx"
+                                                           << "";
+    QTest::newRow("a link to a folder, .. twice") << "甲/链/../../新.xlsx"
+                                                  << "乙/新.xlsx"
+                                                  << "";
+    // A name ending in "/" or "/." names a folder, never a file.
+    QTest::newRow("an existing workbook, then /") << "账簿.xlsx/"
+                                                  << ""
+                                                  << "“%1/账簿.xlsx”不是文件夹。";
+    QTest::newRow("an existing workbook, then /.") << "账簿.xlsx/."
+                                                   << ""
+                                                   << "“%1/账簿.xlsx”不是文件夹。";
+    QTest::newRow("a link to the workbook, then /") << "到账簿/"
+                                                    << ""
+                                                    << "“%1/账簿.xlsx”不是文件夹。";
+    QTest::newRow("a new name, then /") << "新.xlsx/"
+                                        << ""
+                                        << "文件夹“%1/新.xlsx”不存在。";
+}
+
+void TestXlsx::namesAsTheKernelTakesThem()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the links are the system's symbolic links");
+#else
+    QFETCH(QString, typed);
+    QFETCH(QString, lands);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    const QString top = QDir(dir.path()).canonicalPath();
+    QVERIFY(QDir().mkpath(top + QStringLiteral("/甲")) && QDir().mkpath(top + QStringLiteral("/乙/丙/丁")));
+    QVERIFY(QFile::link(QStringLiteral("../乙/丙/丁"), top + QStringLiteral("/甲/链")));
+    QVERIFY(QFile::link(top + QStringLiteral("/乙/丙/丁"), top + QStringLiteral("/甲/绝对")));
+    makeThreeSheetWorkbook(top + QStringLiteral("/账簿.xlsx"));
+    QVERIFY(QFile::link(QStringLiteral("账簿.xlsx"), top + QStringLiteral("/到账簿")));
+    const QByteArray workbook = fileBytes(top + QStringLiteral("/账簿.xlsx"));
+    const auto everything = [&] {
+        QStringList names;
+        QDirIterator it(top, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            names << it.next().mid(top.size() + 1);
+        names.sort();
+        return names;
+    };
+    QStringList expected = everything();
+
+    const WriteResult result = writeSheet(top + u'/' + typed, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
+    if (said.isEmpty()) {
+        QVERIFY2(result.ok, qPrintable(result.error));
+        expected << lands;
+        expected.sort();
+        WorkbookReader book;
+        QVERIFY2(book.open(top + u'/' + lands), qPrintable(book.error()));
+        checkExportLayout(book, QStringLiteral("新表"), QStringLiteral("标题"));
+    } else {
+        QCOMPARE(result.error, said.arg(QDir::toNativeSeparators(top)));
+    }
+    QCOMPARE(everything(), expected);
+    QVERIFY(fileBytes(top + QStringLiteral("/账簿.xlsx")) == workbook);
+#endif
 }
 
 int main(int argc, char** argv)
