@@ -253,6 +253,17 @@ QString readRefusal(const QString& path)
 #endif
 }
 
+// Whether the file at `path` cannot be written because the system refuses every write there.
+bool onReadOnlyFileSystem(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    return ::access(QFile::encodeName(path).constData(), W_OK) != 0 && errno == EROFS;
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
 // A workbook a user adds a sheet to holds lists and reports of some MB. It is copied through
 // memory, so this is also the most memory a copy takes.
 constexpr qint64 kWorkbookLimit = 256 * 1024 * 1024;
@@ -303,8 +314,15 @@ WriteResult writeSheet(const QString& path, const Sheet& sheet)
         // A file without any write permission is read-only even for a user who could override it.
         const auto permissions = QFile::permissions(target);
         const bool writable = permissions & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther);
-        if (!writable || !info.isWritable())
+        if (!writable || !info.isWritable()) {
+            // A file whose permissions allow the write but whose file system takes none (a share
+            // mounted read-only, read-only media) is said to be there: its permissions are not
+            // what the user would change.
+            if (writable && onReadOnlyFileSystem(target))
+                return failed(QStringLiteral("文件“%1”在只读的文件系统上（如以只读方式挂载的共享文件夹或只读介质），无法写入。")
+                                  .arg(shown));
             return failed(QStringLiteral("文件“%1”是只读的，无法写入。").arg(shown));
+        }
         QFile probe(target);
         if (!probe.open(QIODevice::ReadWrite)) {
             // The sheet goes in with the rest of the workbook, which is read first: a file this

@@ -6,6 +6,7 @@
 #include "platform/xlsx/sheet.h"
 #include "platform/xlsx/workbook.h"
 #include "platform/xlsx/writers.h"
+#include "limited_child.h"
 #include "processor_time.h"
 #include "workbook_reader.h"
 
@@ -443,6 +444,7 @@ private slots:
     void failuresLeaveTheFileUntouched_data();
     void failuresLeaveTheFileUntouched();
     void missingOrUnwritableFolder();
+    void aWorkbookOnAReadOnlyFileSystemIsSaidSo();
     void whatAnotherUserMayNotDo_data();
     void whatAnotherUserMayNotDo();
     void whatLiesOnTheWay_data();
@@ -979,6 +981,40 @@ void TestXlsx::missingOrUnwritableFolder()
     QVERIFY(!unwritable.ok);
     QVERIFY2(unwritable.error.contains(QStringLiteral("无法在文件夹")), qPrintable(unwritable.error));
     QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A workbook whose own permissions allow the write, on a share mounted read-only: the box says
+// where the refusal comes from, not that the file is read-only, which the user would look for
+// in its permissions; a new workbook there names the folder and the system's reason.
+void TestXlsx::aWorkbookOnAReadOnlyFileSystemIsSaidSo()
+{
+#ifdef Q_OS_LINUX
+    QTemporaryDir top;
+    const QString share = top.filePath(QStringLiteral("共享"));
+    QVERIFY(QDir().mkpath(share));
+    const QString existing = share + QStringLiteral("/汇总.xlsx");
+    makeThreeSheetWorkbook(existing);
+    const QByteArray before = fileBytes(existing);
+    const ChildRun run = RunInChild({-1, {}, 0, share}, [&] {
+        QByteArray said;
+        for (const QString& path : {existing, share + QStringLiteral("/新.xlsx")}) {
+            const WriteResult r = writeSheet(path, exportLayout(QStringLiteral("管理处信息列表"), QStringLiteral("t")));
+            said += (r.ok ? QStringLiteral("made") : r.error).toUtf8() + '\n';
+        }
+        return said;
+    });
+    if (!run.skipped.isEmpty())
+        QSKIP(qPrintable(run.skipped));
+    QVERIFY2(run.ran, qPrintable(QStringLiteral("the child ended by signal %1").arg(run.signal)));
+    const QStringList said = QString::fromUtf8(run.said).split(u'\n');
+    QCOMPARE(said.value(0), QStringLiteral("文件“%1”在只读的文件系统上（如以只读方式挂载的共享文件夹或只读介质），无法写入。")
+                                .arg(QDir::toNativeSeparators(existing)));
+    QVERIFY2(said.value(1).startsWith(QStringLiteral("无法在文件夹“%1”中写入文件：").arg(share)), qPrintable(said.value(1)));
+    QCOMPARE(fileBytes(existing), before);
+    QCOMPARE(QDir(share).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("汇总.xlsx")});
+#else
+    QSKIP("read-only mounts are made on Linux only");
+#endif
 }
 
 namespace {
