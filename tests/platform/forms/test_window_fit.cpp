@@ -89,13 +89,17 @@ QScrollArea* SheetOf(const Form& form)
 }
 
 // The control can be seen whole once the user has scrolled the window's sheet to `scrolled`
-// (0: the start, 1: the end), where the window has a sheet.
+// (0: the start, 1: the end), where the window has a sheet: nothing cuts it, and the status bar
+// docked over the bottom of the client area does not cover it.
 bool SeenWhole(Form& form, QWidget* control, int scrolled)
 {
     if (QScrollArea* sheet = SheetOf(form)) {
         for (QScrollBar* bar : {sheet->horizontalScrollBar(), sheet->verticalScrollBar()})
             bar->setValue(scrolled == 0 ? bar->minimum() : bar->maximum());
     }
+    const QRect onForm(control->mapTo(&form, QPoint(0, 0)), control->size());
+    if (StatusBar* bar = form.FormStatusBar(); bar && bar->geometry().intersects(onForm))
+        return false;
     return control->isVisible() && control->visibleRegion() == QRegion(control->rect());
 }
 
