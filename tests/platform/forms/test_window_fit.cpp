@@ -463,7 +463,7 @@ private slots:
         QTRY_VERIFY(AreaOf(*form).contains(FrameOf(*form)));
         QVERIFY(form->height() < designed.height());
 
-        // Taller, not yet tall enough: as tall as the area, as wide as the design at least.
+        // Wide enough, not yet tall enough: as tall as the area, as wide as the design at least.
         QVERIFY(resizeArea(child, QSize(1000, 560)));
         QTRY_COMPARE(FrameOf(*form).height(), AreaOf(*form).height());
         QVERIFY(AreaOf(*form).contains(FrameOf(*form)));
@@ -475,8 +475,10 @@ private slots:
             QTRY_COMPARE(form->size(), designed);
             QVERIFY(AreaOf(*form).contains(FrameOf(*form)));
             if (QScrollArea* sheet = SheetOf(*form)) {
-                QCOMPARE(sheet->horizontalScrollBar()->maximum(), 0);
-                QCOMPARE(sheet->verticalScrollBar()->maximum(), 0);
+                for (QScrollBar* bar : {sheet->horizontalScrollBar(), sheet->verticalScrollBar()}) {
+                    QVERIFY(!bar->isVisible());
+                    QCOMPARE(bar->maximum(), 0);
+                }
             }
             QCOMPARE(form->BottomRight->mapTo(form, QPoint(0, 0)), QPoint(client.width() - 88, client.height() - 32));
             QVERIFY(SeenWhole(*form, form->BottomRight, 0));
