@@ -448,6 +448,8 @@ private slots:
     void writesWhereTheLinksLead();
     void shortWritesSayWhyAndLeaveNothing_data();
     void shortWritesSayWhyAndLeaveNothing();
+    void aRefusedPieceFailsTheSheet_data();
+    void aRefusedPieceFailsTheSheet();
     void processEndedWhileWritingTheSheetLeavesNoPart_data();
     void processEndedWhileWritingTheSheetLeavesNoPart();
     void writerReasonsAreTheirOwn();
@@ -1394,6 +1396,71 @@ void TestXlsx::shortWritesSayWhyAndLeaveNothing()
     QCOMPARE(lines[1], QStringLiteral("same"));
     QCOMPARE(lines[2], QStringLiteral("账簿.xlsx"));
     QCOMPARE(lines[3], QString());
+#endif
+}
+
+namespace {
+
+#ifdef Q_OS_UNIX
+// The file-size limit to go back to once a write has passed the lowered one: that write is
+// refused, and every write after it has room, as on a disk where room is made at once.
+rlimit gLimitAfterRefusal{};
+void liftFileSizeLimit(int) { ::setrlimit(RLIMIT_FSIZE, &gLimitAfterRefusal); }
+#endif
+
+} // namespace
+
+void TestXlsx::aRefusedPieceFailsTheSheet_data()
+{
+    // The sheet's part goes to its file a piece of a megabyte at a time; the file refuses the
+    // second piece of five and takes the ones after it. The export fails with the refused
+    // piece's reason, however the rest went, and the workbook stays as it was.
+    QTest::addColumn<QString>("sheetName");
+    QTest::newRow("a sheet added") << "新表";
+    QTest::newRow("a sheet rewritten") << "Sheet2";
+}
+
+void TestXlsx::aRefusedPieceFailsTheSheet()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the file-size limit is set with setrlimit");
+#else
+    QFETCH(QString, sheetName);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    makeThreeSheetWorkbook(path);
+    const QByteArray original = fileBytes(path);
+    // Some 4.5 MB of rows; the workbook and its copy are a few kilobytes.
+    Sheet sheet(sheetName);
+    const std::vector<Style> text(4, Style{.numberFormat = QStringLiteral("@")});
+    sheet.setTextRows(1, 8000, text,
+                      [](int i, int c) { return QStringLiteral("%1-%2-").arg(i).arg(c).leftJustified(120, u'x'); });
+    constexpr rlim_t limit = 3 << 19; // within the second piece
+
+    rlimit before{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+    gLimitAfterRefusal = before;
+    struct sigaction lift {};
+    struct sigaction previous {};
+    lift.sa_handler = liftFileSizeLimit;
+    sigemptyset(&lift.sa_mask);
+    QVERIFY(::sigaction(SIGXFSZ, &lift, &previous) == 0);
+    rlimit lowered = before;
+    lowered.rlim_cur = limit;
+    const bool set = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    const WriteResult result = set ? writeSheet(path, sheet) : WriteResult{};
+    rlimit now{};
+    ::getrlimit(RLIMIT_FSIZE, &now);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+    QVERIFY(set);
+    QVERIFY2(now.rlim_cur == before.rlim_cur, "no write met the limit");
+
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains(QStringLiteral("临时文件")) && result.error.contains(QStringLiteral("文件过大")),
+             qPrintable(result.error));
+    QCOMPARE(fileBytes(path), original);
+    QCOMPARE(leftovers(dir.path(), QStringLiteral("book.xlsx")), QStringList());
 #endif
 }
 
