@@ -452,6 +452,8 @@ private slots:
     void entriesOnClearedCells();
     void cellsPassedOverInPieces_data();
     void cellsPassedOverInPieces();
+    void notesGoWithTheirCells_data();
+    void notesGoWithTheirCells();
     void tableColumnsFollowTheCaptions_data();
     void tableColumnsFollowTheCaptions();
     void elementsStayInTheirOrder_data();
@@ -1326,6 +1328,84 @@ void TestXlsx::cellsPassedOverInPieces()
     QCOMPARE(attributesOf(part, QStringLiteral("row"), QStringLiteral("r")),
              (QStringList{QStringLiteral("1"), QStringLiteral("8")}));
     QCOMPARE(entriesOnCells(part), QStringList{QStringLiteral("conditionalFormatting C9:C120")});
+}
+
+void TestXlsx::notesGoWithTheirCells_data()
+{
+    // The old list's notes, in the forms Excel keeps them: they go with the cells, their parts
+    // and relationships with them; a drawing that also holds form controls stays.
+    QTest::addColumn<QString>("vmlShapes"); // the ObjectType of each shape of the legacy drawing
+    QTest::addColumn<bool>("threaded");     // the notes have threaded comments too
+    QTest::addColumn<QStringList>("kept");  // the parts that stay of the notes' drawing and notes
+    QTest::newRow("notes") << "Note Note" << false << QStringList();
+    QTest::newRow("notes with threaded comments") << "Note" << true << QStringList();
+    QTest::newRow("notes beside a check box")
+        << "Note Checkbox" << false << QStringList{QStringLiteral("xl/drawings/vmlDrawing9.vml")};
+}
+
+void TestXlsx::notesGoWithTheirCells()
+{
+    QFETCH(QString, vmlShapes);
+    QFETCH(bool, threaded);
+    QFETCH(QStringList, kept);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QByteArray vml = "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\">";
+    for (const QString& type : vmlShapes.split(u' '))
+        vml += "<v:shape type=\"#_x0000_t202\"><x:ClientData ObjectType=\"" + type.toLatin1()
+             + "\"><x:Row>1</x:Row><x:Column>1</x:Column></x:ClientData></v:shape>";
+    vml += "</xml>";
+    const QByteArray relationship = "<Relationship Id=\"rId%1\" Type=\"%2\" Target=\"%3\"/>";
+    const auto link = [&](int id, const char* type, const char* target) {
+        return QByteArray(relationship).replace("%1", QByteArray::number(id)).replace("%2", type).replace("%3", target);
+    };
+    QByteArray rels =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        + link(1, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/vmlDrawing",
+               "../drawings/vmlDrawing9.vml")
+        + link(2, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments", "../comments9.xml");
+    QByteArray types =
+        "<Override PartName=\"/xl/comments9.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml\"/>";
+    QMap<QString, QByteArray> parts{
+        {QStringLiteral("xl/drawings/vmlDrawing9.vml"), vml},
+        {QStringLiteral("xl/comments9.xml"),
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<comments xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><authors><author>甲</author></authors><commentList><comment ref=\"B2\" authorId=\"0\"><text><t>旧的批注</t></text></comment></commentList></comments>"}};
+    if (threaded) {
+        rels += link(3, "http://schemas.microsoft.com/office/2017/10/relationships/threadedComment",
+                     "../threadedComments/threadedComment9.xml");
+        types += "<Override PartName=\"/xl/threadedComments/threadedComment9.xml\" ContentType=\"application/vnd.ms-excel.threadedcomments+xml\"/>";
+        parts.insert(
+            QStringLiteral("xl/threadedComments/threadedComment9.xml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<ThreadedComments xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2018/threadedcomments\"><threadedComment ref=\"B2\" id=\"{00000000-0001-0000-0000-000000000000}\"><text>旧的批注</text></threadedComment></ThreadedComments>");
+    }
+    parts.insert(QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"), rels + "</Relationships>");
+    QVERIFY(workbookWithSheet(path, kWorksheetHead + kOldCells + "<legacyDrawing r:id=\"rId1\"/></worksheet>", parts,
+                              types));
+    WorkbookReader before;
+    QVERIFY(before.open(path));
+
+    Sheet sheet(QStringLiteral("Sheet1"));
+    sheet.setText(1, 1, QStringLiteral("新"));
+    const WriteResult result = writeSheet(path, sheet);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY(after.open(path));
+    const QString sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+        if (it.key().endsWith(QLatin1String(".rels")))
+            continue;
+        QCOMPARE(after.parts().contains(it.key()), kept.contains(it.key()));
+        QCOMPARE(after.parts().value(QStringLiteral("[Content_Types].xml")).contains(it.key().toUtf8() + '"'),
+                 kept.contains(it.key())
+                     && before.parts().value(QStringLiteral("[Content_Types].xml")).contains(it.key().toUtf8() + '"'));
+    }
+    QStringList links;
+    for (const auto& r : after.relationshipsOf(sheetPart))
+        links.append(r.target);
+    QCOMPARE(links, kept);
+    QCOMPARE(after.topElements(sheetPart).contains(QStringLiteral("legacyDrawing")), !kept.isEmpty());
+    QCOMPARE(after.unlinkedParts(), QStringList());
+    QCOMPARE(after.danglingRelationships(), QStringList());
 }
 
 void TestXlsx::tableColumnsFollowTheCaptions_data()
