@@ -1,5 +1,6 @@
 // Edits a damaged or hostile workbook with xlsx::writeSheet and checks that it fails cleanly or
-// leaves a package whose structural parts are still there and whose entry names stay inside it.
+// leaves a package whose structural parts are still there, whose entry names stay inside it, and
+// whose XML parts it wrote are well-formed, whatever the parts it read.
 //
 // Input: byte 0 chooses the sheet written and the mode. Mode "raw": the rest is the zip file's
 // bytes. Mode "parts": a seed workbook made with libxlsxwriter has parts replaced, added or
@@ -14,6 +15,7 @@
 #include <QMap>
 #include <QString>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -198,6 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     const QStringList before = entryNames(path);
+    const QMap<QString, QByteArray> partsBefore = readParts(path);
     const xlsx::WriteResult result = xlsx::writeSheet(path, sheetFor(mode));
     if (!result.ok) {
         if (result.error.isEmpty())
@@ -211,6 +214,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (name.isEmpty() || name.startsWith(u'/') || name.contains(QLatin1String("..")) || name.contains(u'\\')
             || name.contains(QChar(0)))
             fail("entry name outside the package", name);
+    }
+    const QMap<QString, QByteArray> partsAfter = readParts(path);
+    for (auto it = partsAfter.cbegin(); it != partsAfter.cend(); ++it) {
+        if (partsBefore.value(it.key()) == it.value()
+            || !(it.key().endsWith(QLatin1String(".xml")) || it.key().endsWith(QLatin1String(".rels"))))
+            continue;
+        QXmlStreamReader xml(it.value());
+        while (!xml.atEnd())
+            xml.readNext();
+        if (xml.hasError())
+            fail("written part not well-formed", it.key() + QStringLiteral(": ") + xml.errorString());
     }
     for (const char* kept : {"[Content_Types].xml", "_rels/.rels"}) {
         if (before.contains(QLatin1String(kept)) && !names.contains(QLatin1String(kept), Qt::CaseInsensitive))

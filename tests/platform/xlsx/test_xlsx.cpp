@@ -363,9 +363,19 @@ bool mayChange(const QString& part, const QString& sheetPart)
 
 void checkOthersKept(const WorkbookReader& before, const WorkbookReader& after, const QString& sheetPart)
 {
+    // The notes on the written sheet went with its cells, their parts with them.
+    QStringList notes;
+    for (const auto& r : before.relationshipsOf(sheetPart)) {
+        if (r.type == u"comments" || r.type == u"vmlDrawing")
+            notes.append(r.target);
+    }
     for (auto it = before.parts().cbegin(); it != before.parts().cend(); ++it) {
         if (mayChange(it.key(), sheetPart))
             continue;
+        if (notes.contains(it.key())) {
+            QVERIFY2(!after.parts().contains(it.key()), qPrintable(it.key() + QStringLiteral(" left behind")));
+            continue;
+        }
         QVERIFY2(after.parts().contains(it.key()), qPrintable(it.key()));
         QVERIFY2(after.parts().value(it.key()) == it.value(), qPrintable(it.key() + QStringLiteral(" changed")));
     }
@@ -380,6 +390,8 @@ void checkOthersKept(const WorkbookReader& before, const WorkbookReader& after, 
     }
     QString which;
     QVERIFY2(after.allXmlWellFormed(&which), qPrintable(which));
+    QCOMPARE(after.unlinkedParts(), before.unlinkedParts());
+    QCOMPARE(after.danglingRelationships(), QStringList());
 }
 
 QStringList leftovers(const QString& folder, const QString& keep)
@@ -439,6 +451,17 @@ private slots:
     void writesTheLayout();
     void secondWriteReplacesTheFirst();
     void clearedSheetLeavesTheCalculationChain();
+    void keepsWhatBelongsToTheSheet();
+    void entriesOnClearedCells_data();
+    void entriesOnClearedCells();
+    void cellsPassedOverInPieces_data();
+    void cellsPassedOverInPieces();
+    void notesGoWithTheirCells_data();
+    void notesGoWithTheirCells();
+    void tableColumnsFollowTheCaptions_data();
+    void tableColumnsFollowTheCaptions();
+    void elementsStayInTheirOrder_data();
+    void elementsStayInTheirOrder();
     void editsWorkbooksOfOtherWriters_data();
     void editsWorkbooksOfOtherWriters();
     void failuresLeaveTheFileUntouched_data();
@@ -453,6 +476,8 @@ private slots:
     void writesWhereTheLinksLead();
     void shortWritesSayWhyAndLeaveNothing_data();
     void shortWritesSayWhyAndLeaveNothing();
+    void aRefusedPieceFailsTheSheet_data();
+    void aRefusedPieceFailsTheSheet();
     void processEndedWhileWritingTheSheetLeavesNoPart_data();
     void processEndedWhileWritingTheSheetLeavesNoPart();
     void writerReasonsAreTheirOwn();
@@ -750,7 +775,10 @@ void TestXlsx::secondWriteReplacesTheFirst()
     QCOMPARE(sheet->cells.keys(), QStringList{QStringLiteral("A1")});
     QCOMPARE(sheet->cells.value(QStringLiteral("A1")).value, QStringLiteral("第二次"));
     QCOMPARE(sheet->merges, QStringList{QStringLiteral("A1:B1")});
-    QCOMPARE(sheet->widths.keys(), QList<int>{1});
+    // The column it sets takes its width; the others keep the first export's, as clearing the
+    // cells leaves the widths.
+    QCOMPARE(sheet->widths, (QMap<int, double>{{1, 8.7109375}, {2, 0}, {3, 13.28515625}}));
+    QVERIFY(sheet->hiddenColumns.value(2) && !sheet->hiddenColumns.value(1));
     QVERIFY(sheet->rowFormats.isEmpty());
     QVERIFY(sheet->tabSelected); // the sheet stays the selected one
     checkOthersKept(first, second, second.sheetPart(QStringLiteral("列表")));
@@ -819,6 +847,749 @@ void TestXlsx::clearedSheetLeavesTheCalculationChain()
     QVERIFY(!afterSecond.parts().contains(QStringLiteral("xl/calcChain.xml")));
     QVERIFY(!afterSecond.parts().value(QStringLiteral("xl/_rels/workbook.xml.rels")).contains("calcChain"));
     QVERIFY(!afterSecond.parts().value(QStringLiteral("[Content_Types].xml")).contains("calcChain"));
+}
+
+namespace {
+
+// A picture of one pixel, in the PNG format.
+const unsigned char kPixel[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+                                0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+                                0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78,
+                                0x9C, 0x63, 0x00, 0x01, 0x00, 0x00, 0x05, 0x00, 0x01, 0x0D, 0x0A, 0x2D, 0xB4, 0x00,
+                                0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+const QString kListName = QStringLiteral("管理处信息列表");
+
+// A workbook a user keeps around the list the export writes into: a summary sheet whose formula
+// adds up a column of the table on the list, and the list as an earlier export and the user left
+// it: a title merged over A1:D1, the table 导出表 over A4:D8 (its last caption 说明, which the
+// export writes as 备注), a hyperlink on B5, a note on C6, a picture at G2, widths on B:E and F,
+// row 5 made 30 points high and row 9 hidden, landscape pages one page wide, a header, a red
+// tab, the caption rows frozen, a zoom of 85 %, a conditional format on C5:C100 (amounts over
+// 100) and one on A5:D100 that reads its row's amount, and a list to choose from on B5:B200.
+bool makeUsersWorkbook(const QString& path)
+{
+    lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet* summary = workbook_add_worksheet(wb, "汇总");
+    lxw_worksheet* list = workbook_add_worksheet(wb, kListName.toUtf8().constData());
+    worksheet_write_string(summary, 0, 0, "金额合计", nullptr);
+    worksheet_write_formula_num(summary, 0, 1, "=SUM(导出表[金额])", nullptr, 150);
+
+    worksheet_merge_range(list, 0, 0, 0, 3, "旧的标题", nullptr);
+    lxw_table_column captions[4] = {};
+    const char* headers[] = {"编号", "名称", "金额", "说明"};
+    for (int c = 0; c < 4; ++c)
+        captions[c].header = const_cast<char*>(headers[c]);
+    lxw_table_column* columns[] = {&captions[0], &captions[1], &captions[2], &captions[3], nullptr};
+    lxw_table_options table{};
+    table.name = const_cast<char*>("导出表");
+    table.columns = columns;
+    worksheet_add_table(list, 3, 0, 7, 3, &table);
+    const char* rows[][3] = {{"001", "甲", "旧1"}, {"002", "乙", "旧2"}, {"003", "丙", ""}, {"004", "丁", "旧4"}};
+    const double amounts[] = {30, 40, 50, 30};
+    for (lxw_row_t r = 0; r < 4; ++r) {
+        worksheet_write_string(list, r + 4, 0, rows[r][0], nullptr);
+        worksheet_write_string(list, r + 4, 1, rows[r][1], nullptr);
+        worksheet_write_number(list, r + 4, 2, amounts[r], nullptr);
+        worksheet_write_string(list, r + 4, 3, rows[r][2], nullptr);
+    }
+    worksheet_write_url(list, 4, 1, "https://example.com/甲", nullptr);
+    worksheet_write_comment(list, 5, 2, "旧的批注");
+    worksheet_insert_image_buffer(list, 1, 6, kPixel, sizeof kPixel);
+    worksheet_set_column(list, 1, 4, 22, nullptr);
+    worksheet_set_column(list, 5, 5, 30, nullptr);
+    worksheet_set_row(list, 4, 30, nullptr);
+    lxw_row_col_options hidden{};
+    hidden.hidden = 1;
+    worksheet_set_row_opt(list, 8, LXW_DEF_ROW_HEIGHT, nullptr, &hidden);
+    worksheet_set_landscape(list);
+    worksheet_fit_to_pages(list, 1, 0);
+    worksheet_set_header(list, "&C管理处信息列表");
+    worksheet_set_tab_color(list, LXW_COLOR_RED);
+    worksheet_freeze_panes(list, 4, 0);
+    worksheet_set_zoom(list, 85);
+    lxw_format* red = workbook_add_format(wb);
+    format_set_font_color(red, LXW_COLOR_RED);
+    lxw_conditional_format over{};
+    over.type = LXW_CONDITIONAL_TYPE_CELL;
+    over.criteria = LXW_CONDITIONAL_CRITERIA_GREATER_THAN;
+    over.value = 100;
+    over.format = red;
+    worksheet_conditional_format_range(list, 4, 2, 99, 2, &over);
+    lxw_conditional_format byRow{};
+    byRow.type = LXW_CONDITIONAL_TYPE_FORMULA;
+    byRow.value_string = const_cast<char*>("=$C5>100");
+    byRow.format = red;
+    worksheet_conditional_format_range(list, 4, 0, 99, 3, &byRow);
+    const char* choices[] = {"甲", "乙", nullptr};
+    lxw_data_validation choice{};
+    choice.validate = LXW_VALIDATION_TYPE_LIST;
+    choice.value_list = const_cast<char**>(choices);
+    worksheet_data_validation_range(list, 4, 1, 199, 1, &choice);
+    return workbook_close(wb) == LXW_NO_ERROR;
+}
+
+// The element of a part, canonical: names without prefixes, attributes sorted, text as read; so
+// that an element kept as it was compares equal however it was written out.
+QString canonicalElement(const QByteArray& part, const QString& localName)
+{
+    QXmlStreamReader in(part);
+    QString text;
+    int inside = 0;
+    while (!in.atEnd()) {
+        in.readNext();
+        if (in.isStartElement() && (inside > 0 || in.name() == localName)) {
+            ++inside;
+            QStringList attributes;
+            for (const QXmlStreamAttribute& a : in.attributes())
+                attributes.append(a.name().toString() + u'=' + a.value().toString());
+            attributes.sort();
+            text += u'<' + in.name().toString() + u' ' + attributes.join(u' ') + u'>';
+        } else if (in.isEndElement() && inside > 0) {
+            text += QStringLiteral("</>");
+            if (--inside == 0)
+                break;
+        } else if (in.isCharacters() && inside > 0) {
+            text += in.text();
+        }
+    }
+    return text;
+}
+
+// The attribute of the first element of that name in the part.
+QString attributeOf(const QByteArray& part, const QString& element, const QString& attribute)
+{
+    QXmlStreamReader in(part);
+    while (!in.atEnd()) {
+        if (in.readNext() == QXmlStreamReader::StartElement && in.name() == element)
+            return in.attributes().value(attribute).toString();
+    }
+    return {};
+}
+
+// Every value of the attribute on elements of that name, in order.
+QStringList attributesOf(const QByteArray& part, const QString& element, const QString& attribute)
+{
+    QStringList values;
+    QXmlStreamReader in(part);
+    while (!in.atEnd()) {
+        if (in.readNext() == QXmlStreamReader::StartElement && in.name() == element)
+            values.append(in.attributes().value(attribute).toString());
+    }
+    return values;
+}
+
+// A sheet's part with the results its formulas store left out: they are the workbook's
+// calculation's, which the export may ask for again.
+QByteArray withoutFormulaResults(QByteArray sheet)
+{
+    static const QRegularExpression result(QStringLiteral("(</f>|<f[^>]*/>)<v>[^<]*</v>"));
+    return QString::fromUtf8(sheet).replace(result, QStringLiteral("\\1")).toUtf8();
+}
+
+// The worksheet's elements in the order the file format gives them.
+const QStringList kWorksheetElements = {QStringLiteral("sheetPr"),
+                                        QStringLiteral("dimension"),
+                                        QStringLiteral("sheetViews"),
+                                        QStringLiteral("sheetFormatPr"),
+                                        QStringLiteral("cols"),
+                                        QStringLiteral("sheetData"),
+                                        QStringLiteral("sheetCalcPr"),
+                                        QStringLiteral("sheetProtection"),
+                                        QStringLiteral("protectedRanges"),
+                                        QStringLiteral("scenarios"),
+                                        QStringLiteral("autoFilter"),
+                                        QStringLiteral("sortState"),
+                                        QStringLiteral("dataConsolidate"),
+                                        QStringLiteral("customSheetViews"),
+                                        QStringLiteral("mergeCells"),
+                                        QStringLiteral("phoneticPr"),
+                                        QStringLiteral("conditionalFormatting"),
+                                        QStringLiteral("dataValidations"),
+                                        QStringLiteral("hyperlinks"),
+                                        QStringLiteral("printOptions"),
+                                        QStringLiteral("pageMargins"),
+                                        QStringLiteral("pageSetup"),
+                                        QStringLiteral("headerFooter"),
+                                        QStringLiteral("rowBreaks"),
+                                        QStringLiteral("colBreaks"),
+                                        QStringLiteral("customProperties"),
+                                        QStringLiteral("cellWatches"),
+                                        QStringLiteral("ignoredErrors"),
+                                        QStringLiteral("smartTags"),
+                                        QStringLiteral("drawing"),
+                                        QStringLiteral("legacyDrawing"),
+                                        QStringLiteral("legacyDrawingHF"),
+                                        QStringLiteral("drawingHF"),
+                                        QStringLiteral("picture"),
+                                        QStringLiteral("oleObjects"),
+                                        QStringLiteral("controls"),
+                                        QStringLiteral("webPublishItems"),
+                                        QStringLiteral("tableParts"),
+                                        QStringLiteral("extLst")};
+
+bool inWorksheetOrder(const QStringList& elements)
+{
+    int last = -1;
+    for (const QString& e : elements) {
+        const int at = int(kWorksheetElements.indexOf(e));
+        if (at < 0)
+            continue; // another namespace's: kept where it stands
+        if (at <= last && !(at == last && e == u"conditionalFormatting"))
+            return false;
+        last = at;
+    }
+    return true;
+}
+
+} // namespace
+
+void TestXlsx::keepsWhatBelongsToTheSheet()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("账簿.xlsx"));
+    QVERIFY(makeUsersWorkbook(path));
+    WorkbookReader before;
+    QVERIFY(before.open(path));
+    const QString listPart = before.sheetPart(kListName);
+    const QString listRels = listPart.section(u'/', 0, -2) + QStringLiteral("/_rels/") + listPart.section(u'/', -1)
+                           + QStringLiteral(".rels");
+    const QByteArray oldList = before.parts().value(listPart);
+    QString tablePart;
+    QString drawingPart;
+    QStringList notesParts; // the note and its drawing
+    for (const auto& r : before.relationshipsOf(listPart)) {
+        if (r.type == u"table")
+            tablePart = r.target;
+        else if (r.type == u"drawing")
+            drawingPart = r.target;
+        else if (r.type == u"comments" || r.type == u"vmlDrawing")
+            notesParts.append(r.target);
+    }
+    QVERIFY(!tablePart.isEmpty() && !drawingPart.isEmpty() && notesParts.size() == 2);
+
+    const WriteResult result = writeSheet(path, exportLayout(kListName, kListName));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY2(after.open(path), qPrintable(after.error()));
+    QString which;
+    QVERIFY2(after.allXmlWellFormed(&which), qPrintable(which));
+    checkExportLayout(after, kListName, kListName);
+    QCOMPARE(after.sheetPart(kListName), listPart);
+
+    // Every other part is as it was, but for what writing the list implies: the workbook's own
+    // parts, the table whose column took the new caption, and the note, which went with the
+    // cells it was on.
+    for (auto it = before.parts().cbegin(); it != before.parts().cend(); ++it) {
+        const QString& part = it.key();
+        if (part == listPart || part == listRels || part == tablePart || mayChange(part, listPart))
+            continue;
+        if (notesParts.contains(part)) {
+            QVERIFY2(!after.parts().contains(part), qPrintable(part + QStringLiteral(" left behind")));
+            QVERIFY2(!after.parts().value(QStringLiteral("[Content_Types].xml")).contains(part.toUtf8() + '"'),
+                     qPrintable(part));
+            continue;
+        }
+        QVERIFY2(after.parts().contains(part), qPrintable(part + QStringLiteral(" is gone")));
+        const bool sheet = it.value().contains("<worksheet");
+        QVERIFY2((sheet ? withoutFormulaResults(after.parts().value(part)) == withoutFormulaResults(it.value())
+                        : after.parts().value(part) == it.value()),
+                 qPrintable(part + QStringLiteral(" changed")));
+    }
+    QCOMPARE(after.unlinkedParts(), QStringList());
+    QCOMPARE(after.danglingRelationships(), QStringList());
+
+    // The list keeps its elements, in the format's order; what lay on the cleared cells is gone.
+    const QByteArray list = after.parts().value(listPart);
+    const QStringList elements = after.topElements(listPart);
+    QVERIFY2(inWorksheetOrder(elements), qPrintable(elements.join(u' ')));
+    for (const char* kept : {"sheetPr", "sheetViews", "sheetFormatPr", "pageMargins", "pageSetup", "headerFooter",
+                             "drawing", "tableParts"}) {
+        const QString element = QLatin1String(kept);
+        QVERIFY2(elements.contains(element), kept);
+        QCOMPARE(canonicalElement(list, element), canonicalElement(oldList, element));
+    }
+    QCOMPARE(attributeOf(list, QStringLiteral("tabColor"), QStringLiteral("rgb")), QStringLiteral("FFFF0000"));
+    QCOMPARE(attributeOf(list, QStringLiteral("pageSetup"), QStringLiteral("orientation")), QStringLiteral("landscape"));
+    QCOMPARE(attributeOf(list, QStringLiteral("pane"), QStringLiteral("state")), QStringLiteral("frozen"));
+    QCOMPARE(attributeOf(list, QStringLiteral("sheetView"), QStringLiteral("zoomScale")), QStringLiteral("85"));
+    QVERIFY(!elements.contains(QStringLiteral("hyperlinks")));
+    QVERIFY(!elements.contains(QStringLiteral("legacyDrawing")));
+    QStringList links;
+    for (const auto& r : after.relationshipsOf(listPart))
+        links.append(r.type + u' ' + r.target);
+    links.sort();
+    QCOMPARE(links, (QStringList{QStringLiteral("drawing ") + drawingPart, QStringLiteral("table ") + tablePart}));
+    QCOMPARE(attributeOf(list, QStringLiteral("drawing"), QStringLiteral("id")),
+             attributeOf(oldList, QStringLiteral("drawing"), QStringLiteral("id")));
+
+    // The export's cells, and no other: the old cells are cleared.
+    const auto sheet = after.sheet(kListName);
+    for (const QString& cell : sheet->cells.keys())
+        QVERIFY2(QRegularExpression(QStringLiteral("^[A-D][1-6]$")).match(cell).hasMatch(), qPrintable(cell));
+    QCOMPARE(sheet->merges, (QStringList{QStringLiteral("A1:D1"), QStringLiteral("A2:D2"), QStringLiteral("A3:D3")}));
+    // The table follows the captions: 说明 became 备注, the header cells name the columns.
+    QCOMPARE(attributesOf(after.parts().value(tablePart), QStringLiteral("tableColumn"), QStringLiteral("name")),
+             (QStringList{QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("金额"), QStringLiteral("备注")}));
+    QCOMPARE(attributeOf(after.parts().value(tablePart), QStringLiteral("table"), QStringLiteral("ref")),
+             QStringLiteral("A4:D8"));
+    // The widths the export sets, the others as they were: B:E split around B and C.
+    QCOMPARE(attributesOf(list, QStringLiteral("col"), QStringLiteral("min")),
+             (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                          QStringLiteral("6")}));
+    QCOMPARE(attributesOf(list, QStringLiteral("col"), QStringLiteral("max")),
+             (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("5"),
+                          QStringLiteral("6")}));
+    const QStringList oldWidths = attributesOf(oldList, QStringLiteral("col"), QStringLiteral("width"));
+    QCOMPARE(attributesOf(list, QStringLiteral("col"), QStringLiteral("width")),
+             (QStringList{QStringLiteral("15.7109375"), QStringLiteral("0"), QStringLiteral("13.28515625"),
+                          oldWidths.value(0), oldWidths.value(1)}));
+    QCOMPARE(attributesOf(list, QStringLiteral("col"), QStringLiteral("hidden")),
+             (QStringList{QString(), QStringLiteral("1"), QString(), QString(), QString()}));
+    // Rows keep their height and their hiding, whether or not the export writes into them.
+    QCOMPARE(attributesOf(list, QStringLiteral("row"), QStringLiteral("r")),
+             (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                          QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("9")}));
+    QCOMPARE(attributesOf(list, QStringLiteral("row"), QStringLiteral("ht")).value(4), QStringLiteral("30"));
+    QCOMPARE(attributesOf(list, QStringLiteral("row"), QStringLiteral("hidden")).value(6), QStringLiteral("1"));
+    // The format on the amounts keeps the rows below the cleared cells; the one that reads its
+    // row's amount, and would read other rows if its ranges moved, is kept whole.
+    QCOMPARE(attributesOf(list, QStringLiteral("conditionalFormatting"), QStringLiteral("sqref")),
+             (QStringList{QStringLiteral("A5:D100"), QStringLiteral("C9:C100")}));
+    QCOMPARE(attributesOf(list, QStringLiteral("dataValidation"), QStringLiteral("sqref")),
+             QStringList{QStringLiteral("B9:B200")});
+}
+
+namespace {
+
+const QByteArray kWorksheetHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                                  "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                                  "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
+
+// Cells from A1 to D8, as the old list leaves them to be cleared.
+const QByteArray kOldCells = "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>旧</t></is></c></row>"
+                             "<row r=\"8\"><c r=\"D8\"><v>8</v></c></row></sheetData>";
+
+// The three-sheet workbook with Sheet1's part as given, and more parts (a relationships part,
+// a table) put beside it; `types` adds their content types.
+bool workbookWithSheet(const QString& path, const QByteArray& sheet, QMap<QString, QByteArray> more = {},
+                       const QByteArray& types = {})
+{
+    makeThreeSheetWorkbook(path);
+    WorkbookReader book;
+    if (!book.open(path))
+        return false;
+    more.insert(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
+    if (!types.isEmpty())
+        more.insert(
+            QStringLiteral("[Content_Types].xml"),
+            QByteArray(book.parts().value(QStringLiteral("[Content_Types].xml"))).replace("</Types>", types + "</Types>"));
+    return putParts(path, more);
+}
+
+// What lies on cells in a sheet's part: each conditional format, validation, ignored error and
+// hyperlink with the cells it is on, and the count a list of validations states.
+QStringList entriesOnCells(const QByteArray& part)
+{
+    QStringList entries;
+    QXmlStreamReader in(part);
+    while (!in.atEnd()) {
+        if (in.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = in.attributes();
+        const QString name = in.name().toString();
+        if (name == u"conditionalFormatting" || name == u"dataValidation" || name == u"ignoredError")
+            entries.append(name + u' ' + a.value(QLatin1String("sqref")).toString());
+        else if (name == u"hyperlink")
+            entries.append(name + u' ' + a.value(QLatin1String("ref")).toString());
+        else if (name == u"dataValidations")
+            entries.append(name + u' ' + a.value(QLatin1String("count")).toString());
+    }
+    return entries;
+}
+
+} // namespace
+
+void TestXlsx::entriesOnClearedCells_data()
+{
+    // The old cells reach from A1 to D8; each entry lies on them, beside them or both. One that
+    // lies on them goes; one that reaches beyond keeps what lies outside, unless a formula of it
+    // reads cells relative to its ranges, which it then keeps whole.
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<QStringList>("left");
+    const auto cf = [](const char* sqref, const char* rule) {
+        return QByteArray("<conditionalFormatting sqref=\"") + sqref + "\">" + rule + "</conditionalFormatting>";
+    };
+    const char* over100 =
+        "<cfRule type=\"cellIs\" dxfId=\"0\" priority=\"1\" operator=\"greaterThan\"><formula>100</formula></cfRule>";
+    QTest::newRow("format on the cleared cells") << cf("B2:C5", over100) << QStringList();
+    QTest::newRow("format beside them") << cf("F1:F9", over100)
+                                        << QStringList{QStringLiteral("conditionalFormatting F1:F9")};
+    // A merged block widens the used range to its columns: A1:F8 is cleared.
+    QTest::newRow("format beside the cells, within a merged block's columns")
+        << QByteArray("<mergeCells count=\"1\"><mergeCell ref=\"E1:F2\"/></mergeCells>") + cf("F1:F9", over100)
+        << QStringList{QStringLiteral("conditionalFormatting F9")};
+    QTest::newRow("format reaching below them")
+        << cf("C5:C20", over100) << QStringList{QStringLiteral("conditionalFormatting C9:C20")};
+    QTest::newRow("format over a whole column")
+        << cf("C1:C1048576", over100) << QStringList{QStringLiteral("conditionalFormatting C9:C1048576")};
+    QTest::newRow("format reaching right and below, by an absolute reference")
+        << cf("C2:F20",
+              "<cfRule type=\"cellIs\" dxfId=\"0\" priority=\"1\" operator=\"greaterThan\"><formula>$H$1*2</formula></cfRule>")
+        << QStringList{QStringLiteral("conditionalFormatting E2:F8 C9:F20")};
+    QTest::newRow("format of several ranges, one on the cleared cells")
+        << cf("B2:B3 F1:F2", over100) << QStringList{QStringLiteral("conditionalFormatting F1:F2")};
+    QTest::newRow("format by colour, no formula") << cf(
+        "C2:C30",
+        "<cfRule type=\"colorScale\" priority=\"1\"><colorScale><cfvo type=\"min\"/><cfvo type=\"max\"/><color rgb=\"FFF8696B\"/><color rgb=\"FF63BE7B\"/></colorScale></cfRule>")
+                                                  << QStringList{QStringLiteral("conditionalFormatting C9:C30")};
+    QTest::newRow("format by colour from a cell of its own rows")
+        << cf("C2:C30",
+              "<cfRule type=\"colorScale\" priority=\"1\"><colorScale><cfvo type=\"formula\" val=\"C2\"/><cfvo type=\"max\"/><color rgb=\"FFF8696B\"/><color rgb=\"FF63BE7B\"/></colorScale></cfRule>")
+        << QStringList{QStringLiteral("conditionalFormatting C2:C30")};
+    QTest::newRow("format reading its row")
+        << cf("A2:D20", "<cfRule type=\"expression\" dxfId=\"0\" priority=\"1\"><formula>$C2&gt;100</formula></cfRule>")
+        << QStringList{QStringLiteral("conditionalFormatting A2:D20")};
+    QTest::newRow("format reading whole rows") << cf(
+        "A2:D20", "<cfRule type=\"expression\" dxfId=\"0\" priority=\"1\"><formula>COUNTA(2:2)&gt;3</formula></cfRule>")
+                                               << QStringList{QStringLiteral("conditionalFormatting A2:D20")};
+    QTest::newRow("format on a text, which reads its cell")
+        << cf("B2:B20",
+              "<cfRule type=\"containsText\" dxfId=\"0\" priority=\"1\" operator=\"containsText\" text=\"甲\"><formula>NOT(ISERROR(SEARCH(\"甲\",B2)))</formula></cfRule>")
+        << QStringList{QStringLiteral("conditionalFormatting B2:B20")};
+    QTest::newRow("format by a defined name")
+        << cf("C2:C20",
+              "<cfRule type=\"cellIs\" dxfId=\"0\" priority=\"1\" operator=\"greaterThan\"><formula>限额</formula></cfRule>")
+        << QStringList{QStringLiteral("conditionalFormatting C2:C20")};
+    QTest::newRow("format by texts, numbers and functions on another sheet")
+        << cf("C2:C20",
+              "<cfRule type=\"expression\" dxfId=\"0\" priority=\"1\"><formula>AND(TRUE,'其他 表'!$A$1&gt;=1.5E+3,\"C2\"&lt;&gt;\"\",SUM(Sheet2!$B:$B)&gt;0,#N/A&lt;&gt;0)</formula></cfRule>")
+        << QStringList{QStringLiteral("conditionalFormatting C9:C20")};
+    QTest::newRow("validations: one on the cleared cells, one reaching below")
+        << QByteArray(
+               "<dataValidations count=\"2\"><dataValidation type=\"list\" sqref=\"B2:B5\"><formula1>\"甲,乙\"</formula1></dataValidation>"
+               "<dataValidation type=\"list\" sqref=\"B2:B20\"><formula1>\"甲,乙\"</formula1></dataValidation></dataValidations>")
+        << QStringList{QStringLiteral("dataValidations 1"), QStringLiteral("dataValidation B9:B20")};
+    QTest::newRow("validation reading its cell") << QByteArray(
+        "<dataValidations count=\"1\"><dataValidation type=\"custom\" sqref=\"B2:B20\"><formula1>LEN(B2)&lt;5</formula1></dataValidation></dataValidations>")
+                                                 << QStringList{QStringLiteral("dataValidations 1"),
+                                                                QStringLiteral("dataValidation B2:B20")};
+    QTest::newRow("validations all on the cleared cells") << QByteArray(
+        "<dataValidations count=\"1\"><dataValidation type=\"whole\" operator=\"between\" sqref=\"A1:D8\"><formula1>1</formula1><formula2>9</formula2></dataValidation></dataValidations>")
+                                                          << QStringList();
+    QTest::newRow("errors ignored on a column")
+        << QByteArray("<ignoredErrors><ignoredError sqref=\"A1:A20\" numberStoredAsText=\"1\"/></ignoredErrors>")
+        << QStringList{QStringLiteral("ignoredError A9:A20")};
+    QTest::newRow("hyperlinks on the cleared cells and beside them") << QByteArray(
+        "<hyperlinks><hyperlink ref=\"B2\" location=\"'Sheet2'!A1\"/><hyperlink ref=\"F3\" location=\"'Sheet2'!A1\"/></hyperlinks>")
+                                                                     << QStringList{QStringLiteral("hyperlink F3")};
+}
+
+void TestXlsx::entriesOnClearedCells()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(QStringList, left);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(workbookWithSheet(path, kWorksheetHead + kOldCells + entry + "</worksheet>"));
+    Sheet sheet(QStringLiteral("Sheet1"));
+    sheet.setText(1, 1, QStringLiteral("新"));
+    const WriteResult result = writeSheet(path, sheet);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY(after.open(path));
+    QString which;
+    QVERIFY2(after.allXmlWellFormed(&which), qPrintable(which));
+    const QByteArray part = after.parts().value(QStringLiteral("xl/worksheets/sheet1.xml"));
+    QCOMPARE(entriesOnCells(part), left);
+    QVERIFY(inWorksheetOrder(after.topElements(QStringLiteral("xl/worksheets/sheet1.xml"))));
+    QCOMPARE(after.sheet(QStringLiteral("Sheet1"))->cells.keys(), QStringList{QStringLiteral("A1")});
+}
+
+void TestXlsx::cellsPassedOverInPieces_data()
+{
+    // The old part is read a piece of 64 KB at a time, and its cells passed over as they come:
+    // markup longer than a piece, holding what looks like a row or the cells' end, is read as
+    // what it is. A row 99 read into the cells would be kept hidden and widen the cleared block.
+    QTest::addColumn<QByteArray>("cell"); // in row 2, among the old cells
+    const QByteArray fake = "<row r=\"99\" hidden=\"1\"><c r=\"Z99\"/></row></sheetData> ";
+    QTest::newRow("a comment") << "<!-- " + fake.repeated(4000) + "-->";
+    QTest::newRow("a text in a CDATA section")
+        << "<c r=\"A2\" t=\"inlineStr\"><is><t><![CDATA[" + fake.repeated(4000) + "]]></t></is></c>";
+    QTest::newRow("an attribute value") << "<c r=\"A2\" x=\"" + QByteArray(fake).replace('"', '\'').repeated(4000)
+                                               + "\"><v>1</v></c>";
+    QTest::newRow("a processing instruction") << "<?note " + fake.repeated(4000) + "?>";
+    QTest::newRow("a text") << "<c r=\"A2\" t=\"inlineStr\"><is><t>"
+                                   + QByteArray("&lt;row r=\"99\"/&gt;").repeated(20000) + "</t></is></c>";
+}
+
+void TestXlsx::cellsPassedOverInPieces()
+{
+    QFETCH(QByteArray, cell);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(workbookWithSheet(
+        path,
+        kWorksheetHead + "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\">" + cell
+            + "</row><row r=\"8\" hidden=\"1\"><c r=\"D8\"><v>8</v></c></row></sheetData>"
+            + "<conditionalFormatting sqref=\"C1:C120\"><cfRule type=\"cellIs\" dxfId=\"0\" priority=\"1\" operator=\"greaterThan\"><formula>100</formula></cfRule></conditionalFormatting></worksheet>"));
+    Sheet sheet(QStringLiteral("Sheet1"));
+    sheet.setText(1, 1, QStringLiteral("新"));
+    const WriteResult result = writeSheet(path, sheet);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY(after.open(path));
+    const QByteArray part = after.parts().value(QStringLiteral("xl/worksheets/sheet1.xml"));
+    QCOMPARE(attributesOf(part, QStringLiteral("row"), QStringLiteral("r")),
+             (QStringList{QStringLiteral("1"), QStringLiteral("8")}));
+    QCOMPARE(entriesOnCells(part), QStringList{QStringLiteral("conditionalFormatting C9:C120")});
+}
+
+void TestXlsx::notesGoWithTheirCells_data()
+{
+    // The old list's notes, in the forms Excel keeps them: they go with the cells, their parts
+    // and relationships with them; a drawing that also holds form controls stays.
+    QTest::addColumn<QString>("vmlShapes"); // the ObjectType of each shape of the legacy drawing
+    QTest::addColumn<bool>("threaded");     // the notes have threaded comments too
+    QTest::addColumn<QStringList>("kept");  // the parts that stay of the notes' drawing and notes
+    QTest::newRow("notes") << "Note Note" << false << QStringList();
+    QTest::newRow("notes with threaded comments") << "Note" << true << QStringList();
+    QTest::newRow("notes beside a check box")
+        << "Note Checkbox" << false << QStringList{QStringLiteral("xl/drawings/vmlDrawing9.vml")};
+}
+
+void TestXlsx::notesGoWithTheirCells()
+{
+    QFETCH(QString, vmlShapes);
+    QFETCH(bool, threaded);
+    QFETCH(QStringList, kept);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QByteArray vml = "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\">";
+    for (const QString& type : vmlShapes.split(u' '))
+        vml += "<v:shape type=\"#_x0000_t202\"><x:ClientData ObjectType=\"" + type.toLatin1()
+             + "\"><x:Row>1</x:Row><x:Column>1</x:Column></x:ClientData></v:shape>";
+    vml += "</xml>";
+    const QByteArray relationship = "<Relationship Id=\"rId%1\" Type=\"%2\" Target=\"%3\"/>";
+    const auto link = [&](int id, const char* type, const char* target) {
+        return QByteArray(relationship).replace("%1", QByteArray::number(id)).replace("%2", type).replace("%3", target);
+    };
+    QByteArray rels =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        + link(1, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/vmlDrawing",
+               "../drawings/vmlDrawing9.vml")
+        + link(2, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments", "../comments9.xml");
+    QByteArray types =
+        "<Override PartName=\"/xl/comments9.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml\"/>";
+    QMap<QString, QByteArray> parts{
+        {QStringLiteral("xl/drawings/vmlDrawing9.vml"), vml},
+        {QStringLiteral("xl/comments9.xml"),
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<comments xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><authors><author>甲</author></authors><commentList><comment ref=\"B2\" authorId=\"0\"><text><t>旧的批注</t></text></comment></commentList></comments>"}};
+    if (threaded) {
+        rels += link(3, "http://schemas.microsoft.com/office/2017/10/relationships/threadedComment",
+                     "../threadedComments/threadedComment9.xml");
+        types += "<Override PartName=\"/xl/threadedComments/threadedComment9.xml\" ContentType=\"application/vnd.ms-excel.threadedcomments+xml\"/>";
+        parts.insert(
+            QStringLiteral("xl/threadedComments/threadedComment9.xml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<ThreadedComments xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2018/threadedcomments\"><threadedComment ref=\"B2\" id=\"{00000000-0001-0000-0000-000000000000}\"><text>旧的批注</text></threadedComment></ThreadedComments>");
+    }
+    parts.insert(QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"), rels + "</Relationships>");
+    QVERIFY(workbookWithSheet(path, kWorksheetHead + kOldCells + "<legacyDrawing r:id=\"rId1\"/></worksheet>", parts,
+                              types));
+    WorkbookReader before;
+    QVERIFY(before.open(path));
+
+    Sheet sheet(QStringLiteral("Sheet1"));
+    sheet.setText(1, 1, QStringLiteral("新"));
+    const WriteResult result = writeSheet(path, sheet);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY(after.open(path));
+    const QString sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+        if (it.key().endsWith(QLatin1String(".rels")))
+            continue;
+        QCOMPARE(after.parts().contains(it.key()), kept.contains(it.key()));
+        QCOMPARE(after.parts().value(QStringLiteral("[Content_Types].xml")).contains(it.key().toUtf8() + '"'),
+                 kept.contains(it.key())
+                     && before.parts().value(QStringLiteral("[Content_Types].xml")).contains(it.key().toUtf8() + '"'));
+    }
+    QStringList links;
+    for (const auto& r : after.relationshipsOf(sheetPart))
+        links.append(r.target);
+    QCOMPARE(links, kept);
+    QCOMPARE(after.topElements(sheetPart).contains(QStringLiteral("legacyDrawing")), !kept.isEmpty());
+    QCOMPARE(after.unlinkedParts(), QStringList());
+    QCOMPARE(after.danglingRelationships(), QStringList());
+}
+
+void TestXlsx::tableColumnsFollowTheCaptions_data()
+{
+    // A table over A1:C3 whose columns are named `names`; the export writes `captions` into A1:C1
+    // (an empty one: nothing). The columns take the names Excel would give them, and the header
+    // cells show them.
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<bool>("headerRow");
+    QTest::addColumn<QStringList>("expected");
+    const auto list = [](std::initializer_list<const char*> items) {
+        QStringList l;
+        for (const char* i : items)
+            l.append(QString::fromUtf8(i));
+        return l;
+    };
+    QTest::newRow("the same captions") << list({"编号", "名称", "金额"}) << list({"编号", "名称", "金额"}) << true
+                                       << list({"编号", "名称", "金额"});
+    QTest::newRow("a caption changed") << list({"编号", "名称", "金额"}) << list({"编号", "名称", "合计"}) << true
+                                       << list({"编号", "名称", "合计"});
+    QTest::newRow("captions in another order")
+        << list({"a", "b", "c"}) << list({"c", "a", "b"}) << true << list({"c", "a", "b"});
+    QTest::newRow("a caption another column has")
+        << list({"a", "b", "c"}) << list({"a", "a", "c"}) << true << list({"a", "a2", "c"});
+    QTest::newRow("a caption in another letter case")
+        << list({"a", "b", "c"}) << list({"Amount", "amount", "c"}) << true << list({"Amount", "amount2", "c"});
+    QTest::newRow("a header cell left empty")
+        << list({"a", "b", "c"}) << list({"a", "", "c"}) << true << list({"a", "列2", "c"});
+    QTest::newRow("a caption like a name Excel gives")
+        << list({"a", "b", "c"}) << list({"列2", "", "c"}) << true << list({"列22", "列2", "c"});
+    QTest::newRow("a number as caption") << list({"a", "b", "c"}) << list({"a", "2024", "c"}) << true
+                                         << list({"a", "2024", "c"});
+    QTest::newRow("a table without a header row")
+        << list({"a", "b", "c"}) << list({"x", "y", "z"}) << false << list({"a", "b", "c"});
+}
+
+void TestXlsx::tableColumnsFollowTheCaptions()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, captions);
+    QFETCH(bool, headerRow);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QByteArray table =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<table xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" id=\"1\" name=\"表1\" displayName=\"表1\" ref=\"A1:C3\"";
+    table += headerRow ? "" : " headerRowCount=\"0\"";
+    table += "><tableColumns count=\"3\">";
+    QByteArray cells = "<sheetData><row r=\"1\">";
+    for (int c = 0; c < 3; ++c) {
+        table += "<tableColumn id=\"" + QByteArray::number(c + 1) + "\" name=\"" + names[c].toUtf8() + "\"/>";
+        cells += "<c r=\"" + columnName(c + 1).toLatin1() + "1\" t=\"inlineStr\"><is><t>" + names[c].toUtf8()
+               + "</t></is></c>";
+    }
+    table += "</tableColumns><tableStyleInfo name=\"TableStyleMedium9\" showRowStripes=\"1\"/></table>";
+    cells += "</row><row r=\"3\"><c r=\"C3\"><v>1</v></c></row></sheetData>";
+    QVERIFY(workbookWithSheet(
+        path, kWorksheetHead + cells + "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts></worksheet>",
+        {{QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"),
+          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/table\" Target=\"../tables/table1.xml\"/></Relationships>"},
+         {QStringLiteral("xl/tables/table1.xml"), table}},
+        "<Override PartName=\"/xl/tables/table1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml\"/>"));
+
+    Sheet sheet(QStringLiteral("Sheet1"));
+    for (int c = 0; c < 3; ++c) {
+        if (!captions[c].isEmpty()) {
+            sheet.setStyle(1, c + 1, Style{.numberFormat = QStringLiteral("0")});
+            sheet.setText(1, c + 1, captions[c]);
+        }
+    }
+    const WriteResult result = writeSheet(path, sheet);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY(after.open(path));
+    const QByteArray newTable = after.parts().value(QStringLiteral("xl/tables/table1.xml"));
+    QCOMPARE(attributesOf(newTable, QStringLiteral("tableColumn"), QStringLiteral("name")), expected);
+    if (expected == names)
+        QCOMPARE(newTable, table);
+    QCOMPARE(after.relationshipsOf(QStringLiteral("xl/worksheets/sheet1.xml")).value(0).target,
+             QStringLiteral("xl/tables/table1.xml"));
+    const auto written = after.sheet(QStringLiteral("Sheet1"));
+    for (int c = 0; c < 3; ++c) {
+        const xlsx_test::ReadCell cell = written->cells.value(columnName(c + 1) + u'1');
+        if (!headerRow) {
+            QCOMPARE(cell.value, captions[c]);
+            continue;
+        }
+        QCOMPARE(cell.value, expected[c]);
+        QCOMPARE(cell.type, QStringLiteral("inlineStr")); // a table's header cell holds text
+    }
+}
+
+void TestXlsx::elementsStayInTheirOrder_data()
+{
+    // Old parts of several shapes; the export sets widths and merges. What the part lacks and the
+    // export needs is put at its place; what it has stays where it stands, another namespace's
+    // markup too.
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<QStringList>("elements"); // of the new part, in order
+    QTest::newRow("cells and page margins only")
+        << QByteArray(kWorksheetHead + kOldCells
+                      + "<pageMargins left=\"1\" right=\"1\" top=\"1\" bottom=\"1\" header=\"0.5\" footer=\"0.5\"/></worksheet>")
+        << QStringList{QStringLiteral("dimension"),  QStringLiteral("sheetViews"), QStringLiteral("sheetFormatPr"),
+                       QStringLiteral("cols"),       QStringLiteral("sheetData"),  QStringLiteral("mergeCells"),
+                       QStringLiteral("pageMargins")};
+    QTest::newRow("no cells at all") << QByteArray(
+        kWorksheetHead + "<sheetPr><tabColor rgb=\"FF00FF00\"/></sheetPr><printOptions gridLines=\"1\"/></worksheet>")
+                                     << QStringList{QStringLiteral("sheetPr"),    QStringLiteral("dimension"),
+                                                    QStringLiteral("sheetViews"), QStringLiteral("sheetFormatPr"),
+                                                    QStringLiteral("cols"),       QStringLiteral("sheetData"),
+                                                    QStringLiteral("mergeCells"), QStringLiteral("printOptions")};
+    QTest::newRow("markup of other namespaces") << QByteArray(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+        "xmlns:x14ac=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac\" mc:Ignorable=\"x14ac\">"
+        "<dimension ref=\"A1:D8\"/><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews><sheetFormatPr defaultRowHeight=\"15\" x14ac:dyDescent=\"0.25\"/>"
+        "<cols><col min=\"1\" max=\"1\" width=\"9\"/></cols>"
+        + kOldCells
+        + "<sheetCalcPr fullCalcOnLoad=\"1\"/><sheetProtection sheet=\"1\"/><mergeCells count=\"1\"><mergeCell ref=\"A1:B1\"/></mergeCells>"
+          "<mc:AlternateContent><mc:Choice Requires=\"x14\"><controls/></mc:Choice></mc:AlternateContent><rowBreaks count=\"1\" manualBreakCount=\"1\"><brk id=\"20\" max=\"16383\" man=\"1\"/></rowBreaks>"
+          "<extLst><ext uri=\"{78C0D931-6437-407d-A8EE-F0AAD7539E65}\" xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\"><x14:conditionalFormattings/></ext></extLst></worksheet>")
+                                                << QStringList{QStringLiteral("dimension"),
+                                                               QStringLiteral("sheetViews"),
+                                                               QStringLiteral("sheetFormatPr"),
+                                                               QStringLiteral("cols"),
+                                                               QStringLiteral("sheetData"),
+                                                               QStringLiteral("sheetCalcPr"),
+                                                               QStringLiteral("sheetProtection"),
+                                                               QStringLiteral("mergeCells"),
+                                                               QStringLiteral("AlternateContent"),
+                                                               QStringLiteral("rowBreaks"),
+                                                               QStringLiteral("extLst")};
+    QTest::newRow("prefixed main namespace") << QByteArray(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<x:sheetViews><x:sheetView tabSelected=\"1\" workbookViewId=\"0\"/></x:sheetViews>"
+        "<x:sheetData><x:row r=\"8\"><x:c r=\"D8\"><x:v>8</x:v></x:c></x:row></x:sheetData><x:pageSetup orientation=\"landscape\"/></x:worksheet>")
+                                             << QStringList{
+                                                    QStringLiteral("dimension"),     QStringLiteral("sheetViews"),
+                                                    QStringLiteral("sheetFormatPr"), QStringLiteral("cols"),
+                                                    QStringLiteral("sheetData"),     QStringLiteral("mergeCells"),
+                                                    QStringLiteral("pageSetup")};
+}
+
+void TestXlsx::elementsStayInTheirOrder()
+{
+    QFETCH(QByteArray, old);
+    QFETCH(QStringList, elements);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(workbookWithSheet(path, old));
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("Sheet1"), QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY(after.open(path));
+    QString which;
+    QVERIFY2(after.allXmlWellFormed(&which), qPrintable(which));
+    checkExportLayout(after, QStringLiteral("Sheet1"), QStringLiteral("标题"));
+    const QString part = QStringLiteral("xl/worksheets/sheet1.xml");
+    QCOMPARE(after.topElements(part), elements);
+    // Every element the format knows is in the format's namespace, whatever prefix the part
+    // gives it.
+    QXmlStreamReader in(after.parts().value(part));
+    while (!in.atEnd()) {
+        if (in.readNext() == QXmlStreamReader::StartElement
+            && (in.name() == u"c" || kWorksheetElements.contains(in.name())))
+            QCOMPARE(in.namespaceUri(), QLatin1String("http://schemas.openxmlformats.org/spreadsheetml/2006/main"));
+    }
+    QVERIFY(!in.hasError());
 }
 
 void TestXlsx::editsWorkbooksOfOtherWriters_data()
@@ -1450,6 +2221,71 @@ void TestXlsx::shortWritesSayWhyAndLeaveNothing()
 #endif
 }
 
+namespace {
+
+#ifdef Q_OS_UNIX
+// The file-size limit to go back to once a write has passed the lowered one: that write is
+// refused, and every write after it has room, as on a disk where room is made at once.
+rlimit gLimitAfterRefusal{};
+void liftFileSizeLimit(int) { ::setrlimit(RLIMIT_FSIZE, &gLimitAfterRefusal); }
+#endif
+
+} // namespace
+
+void TestXlsx::aRefusedPieceFailsTheSheet_data()
+{
+    // The sheet's part goes to its file a piece of a megabyte at a time; the file refuses the
+    // second piece of five and takes the ones after it. The export fails with the refused
+    // piece's reason, however the rest went, and the workbook stays as it was.
+    QTest::addColumn<QString>("sheetName");
+    QTest::newRow("a sheet added") << "新表";
+    QTest::newRow("a sheet rewritten") << "Sheet2";
+}
+
+void TestXlsx::aRefusedPieceFailsTheSheet()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the file-size limit is set with setrlimit");
+#else
+    QFETCH(QString, sheetName);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    makeThreeSheetWorkbook(path);
+    const QByteArray original = fileBytes(path);
+    // Some 4.5 MB of rows; the workbook and its copy are a few kilobytes.
+    Sheet sheet(sheetName);
+    const std::vector<Style> text(4, Style{.numberFormat = QStringLiteral("@")});
+    sheet.setTextRows(1, 8000, text,
+                      [](int i, int c) { return QStringLiteral("%1-%2-").arg(i).arg(c).leftJustified(120, u'x'); });
+    constexpr rlim_t limit = 3 << 19; // within the second piece
+
+    rlimit before{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+    gLimitAfterRefusal = before;
+    struct sigaction lift {};
+    struct sigaction previous {};
+    lift.sa_handler = liftFileSizeLimit;
+    sigemptyset(&lift.sa_mask);
+    QVERIFY(::sigaction(SIGXFSZ, &lift, &previous) == 0);
+    rlimit lowered = before;
+    lowered.rlim_cur = limit;
+    const bool set = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    const WriteResult result = set ? writeSheet(path, sheet) : WriteResult{};
+    rlimit now{};
+    ::getrlimit(RLIMIT_FSIZE, &now);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+    QVERIFY(set);
+    QVERIFY2(now.rlim_cur == before.rlim_cur, "no write met the limit");
+
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains(QStringLiteral("临时文件")) && result.error.contains(QStringLiteral("文件过大")),
+             qPrintable(result.error));
+    QCOMPARE(fileBytes(path), original);
+    QCOMPARE(leftovers(dir.path(), QStringLiteral("book.xlsx")), QStringList());
+#endif
+}
+
 void TestXlsx::processEndedWhileWritingTheSheetLeavesNoPart_data()
 {
     // A process that ends while it adds a sheet, here by the signal a write past the file-size
@@ -1610,6 +2446,20 @@ void TestXlsx::hostileWorkbookFailsCleanly_data()
         << "已损坏";
     QTest::newRow("sheet target is missing") << rels << sheet1 << QByteArray("Target=\"worksheets/sheet9.xml\"") << "Sheet1"
                                              << "已损坏";
+    // The rewritten sheet's own parts, read before anything is written.
+    const QString sheet2 = QStringLiteral("xl/worksheets/sheet2.xml");
+    QTest::newRow("rewritten sheet's part not XML")
+        << sheet2 << QByteArray("</worksheet>") << QByteArray("</worksheeet>") << "Sheet2"
+        << "“xl/worksheets/sheet2.xml”的格式不正确";
+    QTest::newRow("rewritten sheet's cells never end") << sheet2 << QByteArray("</sheetData>") << QByteArray() << "Sheet2"
+                                                       << "“xl/worksheets/sheet2.xml”的格式不正确";
+    QTest::newRow("rewritten sheet's part not a worksheet")
+        << sheet2 << QByteArray("worksheet") << QByteArray("chartsheet") << "Sheet2"
+        << "“xl/worksheets/sheet2.xml”的格式不正确";
+    QTest::newRow("rewritten sheet's relationships not XML")
+        << QStringLiteral("xl/worksheets/_rels/sheet2.xml.rels") << QByteArray("</Relationships>")
+        << QByteArray("</Relationship>") << "Sheet2"
+        << "“xl/worksheets/_rels/sheet2.xml.rels”的格式不正确";
     // One more format after the last number an int holds overflowed.
     QTest::newRow("number format at the limit")
         << QStringLiteral("xl/styles.xml") << QByteArray("<fonts")
@@ -1679,6 +2529,8 @@ namespace {
 // The child that adds a sheet under limits (unpackingStaysWithinLimits) is this program, run
 // with the workbook's path in this variable.
 constexpr char kChildWorkbookVariable[] = "SHUHENG_XLSX_CHILD_WORKBOOK";
+// and the sheet it writes, "新表" without it.
+constexpr char kChildSheetVariable[] = "SHUHENG_XLSX_CHILD_SHEET";
 // What adding a sheet may take in the child: the whole address space, libraries included (some
 // 60 MB), and the time. Enough for a real workbook of some MB; taking in one of the padded
 // parts below as far as it unpacks takes gigabytes, or half a gigabyte for the start of a
@@ -1744,15 +2596,21 @@ zip_int64_t readPaddedPart(void* state, void* data, zip_uint64_t length, zip_sou
     }
 }
 
-// Puts `blanks` spaces after the start tag of the root element of `part` of the workbook.
-bool padPart(const QString& path, const QString& part, qint64 blanks)
+// Puts `blanks` spaces after the start tag of the root element of `part` of the workbook, or
+// after `after` when given.
+bool padPart(const QString& path, const QString& part, qint64 blanks, const QByteArray& after = {})
 {
     WorkbookReader book;
     if (!book.open(path) || !book.parts().contains(part))
         return false;
     const QByteArray content = book.parts().value(part);
     const qsizetype root = content.indexOf('<', content.indexOf("?>") + 2);
-    const qsizetype cut = content.indexOf('>', root) + 1;
+    qsizetype cut = content.indexOf('>', root) + 1;
+    if (!after.isEmpty()) {
+        if (!content.contains(after))
+            return false;
+        cut = content.indexOf(after) + after.size();
+    }
     auto* state = new PaddedPart{content.left(cut), blanks, content.mid(cut), 0, {}};
     zip_error_init(&state->error);
     zip_t* z = zip_open(QFile::encodeName(path).constData(), 0, nullptr);
@@ -1793,7 +2651,7 @@ QMap<QString, QPair<quint32, quint64>> entryDigests(const QString& path)
 // Run in the child: adds the sheet within the limits and prints the description of the
 // failure, or "ok". Past the memory the allocation fails and the child dies of it; past the
 // time the alarm ends it.
-int addSheetWithinLimits(const QString& path)
+int addSheetWithinLimits(const QString& path, const QString& sheetName)
 {
 #if !defined(__SANITIZE_ADDRESS__) // which has reserved terabytes of address space by now
     const rlimit memory{rlim_t(kChildAddressSpace), rlim_t(kChildAddressSpace)};
@@ -1801,7 +2659,7 @@ int addSheetWithinLimits(const QString& path)
         return 2;
 #endif
     alarm(unsigned(kChildSeconds));
-    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
+    const WriteResult result = writeSheet(path, exportLayout(sheetName, QStringLiteral("标题")));
     const QByteArray said = result.ok ? QByteArray("ok") : result.error.toUtf8();
     return fwrite(said.constData(), 1, static_cast<size_t>(said.size()), stdout) == size_t(said.size()) ? 0 : 3;
 }
@@ -1816,18 +2674,28 @@ void TestXlsx::partsHeldToTheirBounds_data()
     // another kind. A few hundred kilobytes unpack to the blanks put after the part's root tag.
     QTest::addColumn<QString>("part");
     QTest::addColumn<qint64>("blanks");
+    QTest::addColumn<QByteArray>("paddedAfter"); // where the blanks go; after the root's tag when empty
     QTest::addColumn<QString>("sheetName");
     QTest::addColumn<QString>("refusal"); // a piece of the description; empty: the sheet is written
     const QString chain = QStringLiteral("xl/calcChain.xml");
-    QTest::newRow("styles past their bound") << "xl/styles.xml" << qint64((256 << 20) + 1) << "一"
+    QTest::newRow("styles past their bound") << "xl/styles.xml" << qint64((256 << 20) + 1) << QByteArray() << "一"
                                              << "“xl/styles.xml”解压后过大";
-    QTest::newRow("calculation chain past its bound, its sheet rewritten") << chain << qint64(33 << 20) << "一"
-                                                                           << "“xl/calcChain.xml”解压后过大";
+    QTest::newRow("calculation chain past its bound, its sheet rewritten")
+        << chain << qint64(33 << 20) << QByteArray() << "一"
+        << "“xl/calcChain.xml”解压后过大";
     // The chain is read only when a sheet it may list is cleared.
-    QTest::newRow("calculation chain past its bound, a sheet added") << chain << qint64(33 << 20) << "新表"
+    QTest::newRow("calculation chain past its bound, a sheet added") << chain << qint64(33 << 20) << QByteArray() << "新表"
                                                                      << "";
     QTest::newRow("content types past the bound of the package's relationships")
-        << "[Content_Types].xml" << qint64(2 << 20) << "新表"
+        << "[Content_Types].xml" << qint64(2 << 20) << QByteArray() << "新表"
+        << "";
+    // A rewritten sheet holds what it has besides its cells, to a bound; its cells are passed
+    // over, however far they reach.
+    const QString sheet = QStringLiteral("xl/worksheets/sheet1.xml");
+    QTest::newRow("a rewritten sheet's markup past its bound") << sheet << qint64(33 << 20) << QByteArray() << "一"
+                                                               << "“xl/worksheets/sheet1.xml”中单元格以外的内容过多";
+    QTest::newRow("a rewritten sheet's cells past that bound")
+        << sheet << qint64(33 << 20) << QByteArray("<sheetData>") << "一"
         << "";
 }
 
@@ -1835,12 +2703,13 @@ void TestXlsx::partsHeldToTheirBounds()
 {
     QFETCH(QString, part);
     QFETCH(qint64, blanks);
+    QFETCH(QByteArray, paddedAfter);
     QFETCH(QString, sheetName);
     QFETCH(QString, refusal);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("book.xlsx"));
     QVERIFY(makeCalcChainWorkbook(path));
-    QVERIFY(padPart(path, part, blanks));
+    QVERIFY(padPart(path, part, blanks, paddedAfter));
     QVERIFY(QFileInfo(path).size() < 2 << 20);
     if (!refusal.isEmpty()) {
         ExpectCleanFailure(path, sheetName, refusal);
@@ -1858,30 +2727,49 @@ void TestXlsx::unpackingStaysWithinLimits_data()
     // A real workbook of some MB, and the same with one part padded to unpack to 250 MB out of
     // a few hundred kilobytes, added to in a child of this program within limits of memory and
     // time.
-    QTest::addColumn<QString>("padded");  // the part padded with 250 MB of blanks; none if empty
-    QTest::addColumn<bool>("sizeLies");   // the zip says the padded part unpacks to its old size
-    QTest::addColumn<QString>("parts");   // empty parts stored beside or instead of the workbook's
-    QTest::addColumn<QString>("refusal"); // a piece of the description; empty: the sheet is added
+    QTest::addColumn<QString>("padded");         // the part padded with 250 MB of blanks; none if empty
+    QTest::addColumn<bool>("sizeLies");          // the zip says the padded part unpacks to its old size
+    QTest::addColumn<QString>("parts");          // empty parts stored beside or instead of the workbook's
+    QTest::addColumn<QString>("refusal");        // a piece of the description; empty: the sheet is added
+    QTest::addColumn<QString>("sheetName");      // the sheet written: added, or the ledger's rewritten
+    QTest::addColumn<QByteArray>("paddedAfter"); // where the blanks go; after the root's tag when empty
     QTest::newRow("real workbook") << "" << false << ""
-                                   << "";
+                                   << ""
+                                   << "新表" << QByteArray();
     QTest::newRow("styles of 250 MB") << "xl/styles.xml" << false << ""
-                                      << "“xl/styles.xml”解压后过大";
+                                      << "“xl/styles.xml”解压后过大"
+                                      << "新表" << QByteArray();
     // Whatever libzip makes of the lie, the part is not taken whole.
     QTest::newRow("styles of 250 MB said to be small") << "xl/styles.xml" << true << ""
-                                                       << "“xl/styles.xml”";
+                                                       << "“xl/styles.xml”"
+                                                       << "新表" << QByteArray();
     // Only the start of a sheet is read, for the added sheet's defaults: the sheet is added.
     QTest::newRow("first sheet's cells after 250 MB") << "xl/worksheets/sheet1.xml" << false << ""
-                                                      << "";
+                                                      << ""
+                                                      << "新表" << QByteArray();
     // The workbook with a million empty parts after its own, 94 MB more: libzip alone takes
     // seconds and 300 MB to open it, and writing it back takes more.
     const QString tooMany = QStringLiteral("包含的部件过多");
-    QTest::newRow("a million empty parts, counted in zip64 form") << "" << false << "a million, zip64" << tooMany;
+    QTest::newRow("a million empty parts, counted in zip64 form")
+        << "" << false << "a million, zip64" << tooMany << "新表" << QByteArray();
     // libzip reads on past the count while the directory goes on.
-    QTest::newRow("a million empty parts, counted modulo 65,536") << "" << false << "a million, modulo" << tooMany;
+    QTest::newRow("a million empty parts, counted modulo 65,536")
+        << "" << false << "a million, modulo" << tooMany << "新表" << QByteArray();
     // libzip reads the directory of every end record it finds, before it picks one.
-    QTest::newRow("2,900 end records leading to 30,000 parts") << "" << false << "end records" << tooMany;
+    QTest::newRow("2,900 end records leading to 30,000 parts")
+        << "" << false << "end records" << tooMany << "新表" << QByteArray();
     QTest::newRow("real workbook of as many parts as allowed") << "" << false << "up to the bound"
-                                                               << "";
+                                                               << ""
+                                                               << "新表" << QByteArray();
+    // A rewritten sheet's cells are passed over, not held; what comes before them is held to a
+    // bound.
+    const QString ledger = QStringLiteral("xl/worksheets/sheet1.xml");
+    QTest::newRow("a rewritten sheet's cells and 250 MB among them") << ledger << false << ""
+                                                                     << ""
+                                                                     << "明细" << QByteArray("<sheetData>");
+    QTest::newRow("a rewritten sheet with 250 MB before its cells") << ledger << false << ""
+                                                                    << "中单元格以外的内容过多"
+                                                                    << "明细" << QByteArray();
 }
 
 void TestXlsx::unpackingStaysWithinLimits()
@@ -1893,6 +2781,8 @@ void TestXlsx::unpackingStaysWithinLimits()
     QFETCH(bool, sizeLies);
     QFETCH(QString, parts);
     QFETCH(QString, refusal);
+    QFETCH(QString, sheetName);
+    QFETCH(QByteArray, paddedAfter);
     if (m_ledger.isEmpty()) {
         m_ledger = m_scratch.filePath(QStringLiteral("ledger.xlsx"));
         makeLedgerWorkbook(m_ledger, 60000);
@@ -1913,7 +2803,7 @@ void TestXlsx::unpackingStaysWithinLimits()
     }
     if (!padded.isEmpty()) {
         const auto before = entryDigests(path);
-        QVERIFY(padPart(path, padded, 250 << 20));
+        QVERIFY(padPart(path, padded, 250 << 20, paddedAfter));
         QVERIFY(QFileInfo(path).size() < QFileInfo(m_ledger).size() + (1 << 20));
         if (sizeLies)
             QVERIFY(claimUnpackedSize(path, padded, static_cast<quint32>(before.value(padded).second)));
@@ -1925,6 +2815,7 @@ void TestXlsx::unpackingStaysWithinLimits()
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kChildWorkbookVariable), path);
+    environment.insert(QString::fromLatin1(kChildSheetVariable), sheetName);
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), {});
     QVERIFY(child.waitForFinished(3 * kChildSeconds * 1000));
@@ -1944,13 +2835,15 @@ void TestXlsx::unpackingStaysWithinLimits()
         return;
     }
     QCOMPARE(said, QStringLiteral("ok"));
-    // The sheet went in as a new part; the sheets and strings already there came through as
-    // they were, the padded sheet too.
+    // An added sheet went in as a new part, a rewritten one in place of its own; the sheets and
+    // strings already there came through as they were, a padded sheet too.
     const auto after = entryDigests(path);
-    const QString added = QStringLiteral("xl/worksheets/sheet3.xml");
-    QVERIFY(!digests.contains(added) && after.contains(added));
+    const bool added = sheetName == u"新表";
+    const QString written = added ? QStringLiteral("xl/worksheets/sheet3.xml")
+                                  : QStringLiteral("xl/worksheets/sheet1.xml");
+    QVERIFY(digests.contains(written) != added && after.contains(written));
     for (auto it = digests.cbegin(); it != digests.cend(); ++it) {
-        if (!mayChange(it.key(), added))
+        if (!mayChange(it.key(), written))
             QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
     }
 }
@@ -2362,7 +3255,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
 #ifdef Q_OS_UNIX
     if (qEnvironmentVariableIsSet(kChildWorkbookVariable))
-        return addSheetWithinLimits(qEnvironmentVariable(kChildWorkbookVariable));
+        return addSheetWithinLimits(qEnvironmentVariable(kChildWorkbookVariable),
+                                    qEnvironmentVariable(kChildSheetVariable, QStringLiteral("新表")));
 #endif
     TestXlsx test;
     return QTest::qExec(&test, argc, argv);

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
+#include <QUrl>
 #include <QXmlStreamReader>
 #include <zip.h>
 
@@ -29,6 +31,13 @@ bool xmlAllows(char32_t c)
 {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
         || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+QString relationshipsPartOf(const QString& part)
+{
+    const QString folder = part.section(u'/', 0, -2);
+    return (folder.isEmpty() ? QString() : folder + u'/') + QStringLiteral("_rels/") + part.section(u'/', -1)
+         + QStringLiteral(".rels");
 }
 
 } // namespace
@@ -261,6 +270,99 @@ bool WorkbookReader::allXmlWellFormed(QString* which) const
         }
     }
     return true;
+}
+
+} // namespace xlsx_test
+
+namespace xlsx_test {
+
+QList<ReadRelationship> WorkbookReader::relationshipsOf(const QString& part) const
+{
+    QList<ReadRelationship> list;
+    QXmlStreamReader in(m_parts.value(relationshipsPartOf(part)));
+    while (!in.atEnd()) {
+        if (in.readNext() != QXmlStreamReader::StartElement || in.name() != u"Relationship")
+            continue;
+        const QXmlStreamAttributes a = in.attributes();
+        ReadRelationship r;
+        r.id = a.value(QLatin1String("Id")).toString();
+        r.type = a.value(QLatin1String("Type")).toString().section(u'/', -1);
+        r.external = a.value(QLatin1String("TargetMode")) == u"External";
+        const QString target = QUrl::fromPercentEncoding(a.value(QLatin1String("Target")).toUtf8());
+        r.target = r.external ? target : resolve(part.section(u'/', 0, -2), target);
+        list.append(r);
+    }
+    return list;
+}
+
+QString WorkbookReader::contentTypeOf(const QString& part) const
+{
+    QXmlStreamReader in(m_parts.value(QStringLiteral("[Content_Types].xml")));
+    QString byExtension;
+    while (!in.atEnd()) {
+        if (in.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = in.attributes();
+        if (in.name() == u"Override"
+            && a.value(QLatin1String("PartName")).toString().mid(1).compare(part, Qt::CaseInsensitive) == 0)
+            return a.value(QLatin1String("ContentType")).toString();
+        if (in.name() == u"Default"
+            && a.value(QLatin1String("Extension")).toString().compare(part.section(u'.', -1), Qt::CaseInsensitive) == 0)
+            byExtension = a.value(QLatin1String("ContentType")).toString();
+    }
+    return byExtension;
+}
+
+QStringList WorkbookReader::unlinkedParts() const
+{
+    QSet<QString> reached;
+    QStringList queue{QString()};
+    while (!queue.isEmpty()) {
+        const QString part = queue.takeFirst();
+        for (const ReadRelationship& r : relationshipsOf(part)) {
+            if (!r.external && !reached.contains(r.target)) {
+                reached.insert(r.target);
+                queue.append(r.target);
+            }
+        }
+    }
+    QStringList unlinked;
+    for (auto it = m_parts.cbegin(); it != m_parts.cend(); ++it) {
+        if (it.key() != u"[Content_Types].xml" && !it.key().endsWith(QLatin1String(".rels")) && !it.key().endsWith(u'/')
+            && !reached.contains(it.key()))
+            unlinked.append(it.key());
+    }
+    return unlinked;
+}
+
+QStringList WorkbookReader::danglingRelationships() const
+{
+    QStringList dangling;
+    QStringList sources{QString()};
+    for (auto it = m_parts.cbegin(); it != m_parts.cend(); ++it)
+        sources.append(it.key());
+    for (const QString& source : sources) {
+        for (const ReadRelationship& r : relationshipsOf(source)) {
+            if (!r.external && !m_parts.contains(r.target))
+                dangling.append(source + QStringLiteral(" -> ") + r.target);
+        }
+    }
+    return dangling;
+}
+
+QStringList WorkbookReader::topElements(const QString& part) const
+{
+    QStringList names;
+    QXmlStreamReader in(m_parts.value(part));
+    int depth = 0;
+    while (!in.atEnd()) {
+        in.readNext();
+        if (in.isStartElement() && ++depth == 2)
+            names.append(in.name().toString());
+        else if (in.isEndElement())
+            --depth;
+    }
+    return names;
 }
 
 } // namespace xlsx_test
