@@ -4,6 +4,7 @@
 #include "app/subsystems.h"
 #include "platform/db/connection.h"
 #include "platform/db/database_file.h"
+#include "platform/vb/put_in_place.h"
 #include "platform/vb/system_error.h"
 
 #include <QDir>
@@ -57,12 +58,20 @@ db::Status CreateDatabaseFile(const QString& path, const std::function<db::Statu
         status = db::Error{status.error().number,
                            QStringLiteral("无法写入数据库文件“%1”：%2。").arg(path, vb::SystemErrorText(error))};
     }
+    // SQLite has closed the file: on the disk before it takes its name, which is on the disk
+    // before the database is said to be made.
     if (status) {
-        QFile made(partial);
-        if (!made.rename(path)) {
-            status = db::Error{db::Error::kConnectionFailed, QStringLiteral("无法把新建的数据库“%1”改名为“%2”：%3。")
-                                                                 .arg(partial, path, vb::FileErrorText(made))};
-        }
+        const vb::PutInPlaceResult placed = vb::PutInPlace(partial, path, [&]() {
+            QFile made(partial);
+            return made.rename(path) ? QString() : vb::FileErrorText(made);
+        });
+        using Step = vb::PutInPlaceResult::Step;
+        if (placed.failed == Step::Rename)
+            status = db::Error{db::Error::kConnectionFailed,
+                               QStringLiteral("无法把新建的数据库“%1”改名为“%2”：%3。").arg(partial, path, placed.reason)};
+        else if (!placed)
+            status = db::Error{db::Error::kConnectionFailed,
+                               QStringLiteral("无法写入数据库文件“%1”：%2。").arg(path, placed.reason)};
     }
     if (!status)
         removeDatabaseFiles(partial);

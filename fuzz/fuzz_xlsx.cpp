@@ -1,6 +1,6 @@
 // Edits a damaged or hostile workbook with xlsx::writeSheet and checks that it fails cleanly or
 // leaves a package whose structural parts are still there, whose entry names stay inside it, and
-// whose parts that were well-formed XML still are.
+// whose XML parts it wrote are well-formed, whatever the parts it read.
 //
 // Input: byte 0 chooses the sheet written and the mode. Mode "raw": the rest is the zip file's
 // bytes. Mode "parts": a seed workbook made with libxlsxwriter has parts replaced, added or
@@ -61,16 +61,6 @@ QStringList entryNames(const QString& path)
         names.append(QString::fromUtf8(zip_get_name(z, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW)));
     zip_discard(z);
     return names;
-}
-
-bool isWellFormedXml(const QString& name, const QByteArray& content)
-{
-    if (!name.endsWith(QLatin1String(".xml")) && !name.endsWith(QLatin1String(".rels")))
-        return false;
-    QXmlStreamReader in(content);
-    while (!in.atEnd())
-        in.readNext();
-    return !in.hasError();
 }
 
 bool writeParts(const QString& path, const QMap<QString, QByteArray>& parts)
@@ -213,12 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     const QStringList before = entryNames(path);
-    QStringList wellFormed;
-    const QMap<QString, QByteArray> parts = readParts(path);
-    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
-        if (isWellFormedXml(it.key(), it.value()))
-            wellFormed.append(it.key());
-    }
+    const QMap<QString, QByteArray> partsBefore = readParts(path);
     const xlsx::WriteResult result = xlsx::writeSheet(path, sheetFor(mode));
     if (!result.ok) {
         if (result.error.isEmpty())
@@ -233,10 +218,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             || name.contains(QChar(0)))
             fail("entry name outside the package", name);
     }
-    const QMap<QString, QByteArray> written = readParts(path);
-    for (const QString& part : wellFormed) {
-        if (written.contains(part) && !isWellFormedXml(part, written.value(part)))
-            fail("a part that was XML is not any more", part);
+    const QMap<QString, QByteArray> partsAfter = readParts(path);
+    for (auto it = partsAfter.cbegin(); it != partsAfter.cend(); ++it) {
+        if (partsBefore.value(it.key()) == it.value()
+            || !(it.key().endsWith(QLatin1String(".xml")) || it.key().endsWith(QLatin1String(".rels"))))
+            continue;
+        QXmlStreamReader xml(it.value());
+        while (!xml.atEnd())
+            xml.readNext();
+        if (xml.hasError())
+            fail("written part not well-formed", it.key() + QStringLiteral(": ") + xml.errorString());
     }
     for (const char* kept : {"[Content_Types].xml", "_rels/.rels"}) {
         if (before.contains(QLatin1String(kept)) && !names.contains(QLatin1String(kept), Qt::CaseInsensitive))

@@ -8,10 +8,18 @@
 #include "shell/shared_connection.h"
 #include "shell/shell_data.h"
 
+#include "platform/vb/put_in_place.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+
+using namespace Qt::StringLiterals;
 
 class TestDemoDatabase : public QObject {
     Q_OBJECT
@@ -105,6 +113,68 @@ private slots:
         db::Connection c;
         QVERIFY(c.open("Provider=SQLite;Data Source=" + path).ok());
         QVERIFY(c.count("SELECT COUNT(*) FROM 员工档案").valueOr(0) > 0);
+    }
+
+    void onTheDiskBeforeItIsNamed_data()
+    {
+        // The database's bytes are flushed before it takes its name, and the folder after, before
+        // it is said to be made; a flush that fails is a failed write of the file asked for.
+        QTest::addColumn<int>("failing"); // the flush that fails: 0 the file's, 1 the folder's; -1 none
+        QTest::newRow("both flushed") << -1;
+        QTest::newRow("the file's flush fails") << 0;
+        QTest::newRow("the folder's flush fails") << 1;
+    }
+    void onTheDiskBeforeItIsNamed()
+    {
+        QFETCH(int, failing);
+        QTemporaryDir dir;
+        const QString folder = QDir(dir.path()).canonicalPath();
+        const QString path = folder + u"/落盘.sqlite"_s;
+        struct Flushed {
+            QString path;
+            bool folder;
+            bool namedThen;
+        };
+        static QList<Flushed> seen;
+        static QString watched;
+        static int failingCall = -1;
+        seen.clear();
+        watched = path;
+        failingCall = failing;
+        const auto restore = qScopeGuard([previous = vb::detail::flushToDisk] { vb::detail::flushToDisk = previous; });
+        vb::detail::flushToDisk = [](int descriptor, bool isFolder) {
+            seen.append({QFile::symLinkTarget(u"/proc/self/fd/%1"_s.arg(descriptor)), isFolder, QFile::exists(watched)});
+            if (seen.size() - 1 == failingCall) {
+                errno = EIO;
+                return -1;
+            }
+            return 0;
+        };
+        const db::Result<QList<DemoLogin>> made = CreateDemoDatabase(path);
+
+        QCOMPARE(seen.size(), failing == 0 ? 1 : 2);
+        QCOMPARE(seen[0].folder, false);
+        QCOMPARE(QFileInfo(seen[0].path).absolutePath(), folder);
+        QVERIFY(seen[0].path != path);
+        QVERIFY(!seen[0].namedThen);
+        const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QString ioError = u"无法写入数据库文件“%1”：输入/输出错误。"_s.arg(path);
+        if (failing == 0) {
+            QVERIFY(!made.ok());
+            QCOMPARE(made.error().description, ioError);
+            QCOMPARE(left, QStringList());
+            return;
+        }
+        QCOMPARE(seen[1].folder, true);
+        QCOMPARE(seen[1].path, folder);
+        QVERIFY(seen[1].namedThen);
+        QCOMPARE(left, QStringList{u"落盘.sqlite"_s});
+        if (failing == 1) {
+            QVERIFY(!made.ok());
+            QCOMPARE(made.error().description, ioError);
+        } else {
+            QVERIFY2(made.ok(), qPrintable(made ? QString() : made.error().description));
+        }
     }
 
     // On Windows the hand-over is the command line after the program's name, as it stands.

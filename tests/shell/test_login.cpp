@@ -1,6 +1,7 @@
 // The login: the employee check, the post list and choice, the service account, the
 // connection at every confirmation, and the ways the dialog ends the program.
 
+#include "limited_child.h"
 #include "scripted_ui.h"
 #include "test_database.h"
 
@@ -15,6 +16,7 @@
 #include "shell/shared_connection.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -369,6 +371,48 @@ private slots:
         QCOMPARE(ending->calls(), 1);
         QVERIFY(!mainWindowShown());
         QCOMPARE(LoginSession.gUserCode, QString());
+    }
+
+    // The database on a share mounted read-only: the box names the file and where it is, not
+    // the "-wal" SQLite could not make beside it.
+    void aDatabaseOnAReadOnlyFileSystemIsNamed()
+    {
+        QTemporaryDir top;
+        const QString share = top.filePath(u"共享"_s);
+        QVERIFY(QDir().mkpath(share));
+        const QString copy = share + u"/账务.sqlite"_s;
+        QVERIFY(db->conn().exec(u"VACUUM INTO ?"_s, {copy}));
+        {
+            // As the program leaves its own database: in WAL mode, nothing beside it.
+            db::Connection ours;
+            QVERIFY(ours.open(u"Provider=SQLite;Data Source="_s + copy));
+        }
+        QVERIFY(!QFile::exists(copy + u"-wal"_s));
+        // The login opens the shared connection anew, closing the one it has; a child holds none
+        // of the locks its parent's connection holds, which the close would find gone.
+        db->conn().close();
+        const QString said =
+            u"错误信息：数据库文件“%1”不能写入：它在只读的文件系统上（如以只读方式挂载的共享文件夹或只读介质）。"_s.arg(
+                copy);
+        ChildLimits limits;
+        limits.readOnly = share;
+        const ChildRun run = RunInChild(limits, [&] {
+            DbSettings settings;
+            settings.provider = u"SQLite"_s;
+            settings.svr = copy;
+            OverrideDbSettings(settings);
+            ScriptedUi ui;
+            frmLogin* login = startLogin();
+            typeLogin(login, u"1001"_s, u"pw1"_s);
+            ui.expect(said, ui::vbOK, u"信息文本"_s, ui::vbOKOnly | ui::vbInformation);
+            ui.expect(u"数据库连接失败!"_s, ui::vbOK, u"连接提示"_s, ui::vbOKOnly | ui::vbInformation);
+            QTest::mouseClick(login->cmdOK, Qt::LeftButton);
+            return (ui.messages().join(u'\n') + u"\nended %1 times"_s.arg(ending->calls())).toUtf8();
+        });
+        if (!run.skipped.isEmpty())
+            QSKIP(qPrintable(run.skipped));
+        QVERIFY2(run.ran, qPrintable(u"the child ended by signal %1"_s.arg(run.signal)));
+        QCOMPARE(QString::fromUtf8(run.said), said + u"\n数据库连接失败!\nended 1 times"_s);
     }
 
     void cancelAndEscEndTheProgram()

@@ -30,12 +30,21 @@ void writeAll(int fd, const QByteArray& bytes)
 // In the child: the limits set, or why they could not be.
 QByteArray setLimits(const ChildLimits& limits)
 {
-    if (!limits.tmpfs.isEmpty()) {
+    if (!limits.tmpfs.isEmpty() || !limits.readOnly.isEmpty()) {
         if (::unshare(CLONE_NEWNS) != 0)
             return QByteArray("cannot make a mount namespace of its own: ") + std::strerror(errno);
         // Mounts made from here on stay in this namespace.
         if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
             return QByteArray("cannot make the mounts private: ") + std::strerror(errno);
+    }
+    if (!limits.readOnly.isEmpty()) {
+        // A bind mount takes its own flags only when mounted again.
+        const QByteArray folder = QFile::encodeName(limits.readOnly);
+        if (::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) != 0
+            || ::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            return QByteArray("cannot mount a folder read-only: ") + std::strerror(errno);
+    }
+    if (!limits.tmpfs.isEmpty()) {
         const QByteArray size = "size=" + QByteArray::number(limits.tmpfsBytes);
         if (::mount("tmpfs", QFile::encodeName(limits.tmpfs).constData(), "tmpfs", MS_NOSUID | MS_NODEV, size.constData())
             != 0)

@@ -1,8 +1,9 @@
 #pragma once
 // Work run in a child of the test process where its writes meet a limit for real: the file-size
-// limit (setrlimit(RLIMIT_FSIZE)), or a folder that is a small tmpfs of the child's own, mounted
-// in a private mount namespace, so that nothing outside the child sees it and nothing of it
-// outlives the child, however the test ends. The signal a write past the file-size limit sends
+// limit (setrlimit(RLIMIT_FSIZE)), a folder that is a small tmpfs of the child's own, or a folder
+// that takes no writes (as a share mounted read-only), mounted in a private mount namespace, so
+// that nothing outside the child sees it and nothing of it outlives the child, however the test
+// ends. The signal a write past the file-size limit sends
 // is left as the process has it: the program must not need it ignored.
 //
 // The child has all of the test process (its database connection, its windows and scripted
@@ -14,13 +15,20 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 #include <sys/resource.h>
 
 struct ChildLimits {
-    qint64 fileSize = -1; // the file-size limit in bytes; -1: none
-    QString tmpfs;        // a folder that exists, to be the tmpfs; empty: none
-    qint64 tmpfsBytes = 0;
+    // Given in order, as far as needed: {}, {fileSize}, {-1, tmpfs, tmpfsBytes}.
+    ChildLimits(qint64 fileSize = -1, QString tmpfs = {}, qint64 tmpfsBytes = 0, QString readOnly = {})
+        : fileSize(fileSize), tmpfs(std::move(tmpfs)), tmpfsBytes(tmpfsBytes), readOnly(std::move(readOnly))
+    {
+    }
+    qint64 fileSize; // the file-size limit in bytes; -1: none
+    QString tmpfs;   // a folder that exists, to be the tmpfs; empty: none
+    qint64 tmpfsBytes;
+    QString readOnly; // a folder that exists, to be mounted again on itself read-only; empty: none
 };
 
 struct ChildRun {

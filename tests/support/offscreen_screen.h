@@ -3,6 +3,9 @@
 // platform's default one, through the configuration file the platform reads at start-up:
 //
 //     QTEST_MAIN_ON_SCREEN(TestWindowFit, 1024, 768)
+//
+// and, where Qt's private headers were found at build time, resizes that screen while the
+// program runs, as a user changing the screen's resolution would.
 
 #include <QApplication>
 #include <QByteArray>
@@ -24,6 +27,10 @@ inline bool UseOffscreenScreen(QTemporaryFile& config, int width, int height)
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
     return true;
 }
+
+// Gives the offscreen screen a new size and waits until the application has seen it. False
+// where this build cannot reach the platform's configuration (the test then skips).
+bool ResizeOffscreenScreen(int width, int height);
 
 #define QTEST_MAIN_ON_SCREEN(TestObject, width, height)                                                                \
     int main(int argc, char* argv[])                                                                                   \

@@ -20,12 +20,19 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <iterator>
 #include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <sys/statvfs.h>
+#else
+#include <QStorageInfo>
+#endif
 
 namespace db {
 
@@ -108,6 +115,36 @@ QString withoutSecret(QString text, const QString& secret)
     return text;
 }
 
+// True when `file`, or the folder it would be made in, is on a file system that takes no writes.
+bool onReadOnlyFileSystem(const QString& file)
+{
+#ifdef Q_OS_UNIX
+    struct statvfs place {};
+    if (::statvfs(QFile::encodeName(file).constData(), &place) != 0
+        && (errno != ENOENT || ::statvfs(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), &place) != 0))
+        return false;
+    return (place.f_flag & ST_RDONLY) != 0;
+#else
+    const QStorageInfo place(QFileInfo(file).absolutePath());
+    return place.isValid() && place.isReadOnly();
+#endif
+}
+
+// `error`, of a database file SQLite could not write or could not make its own files beside,
+// said as it is when the file is on a file system that takes no writes (a share mounted
+// read-only, read-only media): SQLite says no more there than that it cannot open (the "-wal"
+// it would make), with the system's reason of its last try, a "-wal" that is not there, or it
+// finds the file read-only, as for a want of permission. The number stays as it came.
+Error unwritableOnReadOnlyFileSystem(const OpenPlan& plan, const QString& file, Error error)
+{
+    if (!onReadOnlyFileSystem(file))
+        return error;
+    error.description =
+        QStringLiteral("%1不能写入：它在只读的文件系统上（如以只读方式挂载的共享文件夹或只读介质）。").arg(plan.target);
+    error.systemError = EROFS;
+    return error;
+}
+
 Error openFailure(const OpenPlan& plan, const QSqlError& sqlError)
 {
     Error error = Error::fromSql(sqlError);
@@ -134,6 +171,8 @@ Error openFailure(const OpenPlan& plan, const QSqlError& sqlError)
     error.description = said.isEmpty() ? what + QStringLiteral("。") : what + QStringLiteral("：") + said;
     if (error.number == Error::kDriverFailure)
         error.number = Error::kConnectionFailed;
+    if (plan.qtDriver == QLatin1String("QSQLITE") && (error.number & 0xFF) == SQLITE_CANTOPEN)
+        return unwritableOnReadOnlyFileSystem(plan, plan.databaseName, error);
     return error;
 }
 
@@ -608,9 +647,12 @@ Status Connection::prepareSqliteFile(const OpenPlan& plan, FileMode mode, const 
     // busy timeout. A check skipped would let another program's file through.
     sqlite3_busy_handler(handle, &Connection::sqliteBusy, this);
     const StatementScope scope(*this);
-    const Error unwritable{
-        Error::kConnectionFailed,
-        QStringLiteral("%1不能写入：文件或它所在的文件夹是只读的，或者没有写入它们的权限。").arg(plan.target)};
+    const auto unwritable = [&] {
+        return unwritableOnReadOnlyFileSystem(
+            plan, m_sqliteFile,
+            Error{Error::kConnectionFailed,
+                  QStringLiteral("%1不能写入：文件或它所在的文件夹是只读的，或者没有写入它们的权限。").arg(plan.target)});
+    };
     QSqlQuery probe(m_db);
     if (!probe.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
         const Error failed = Error::fromSql(probe.lastError());
@@ -619,7 +661,10 @@ Status Connection::prepareSqliteFile(const OpenPlan& plan, FileMode mode, const 
             return Error{Error::kConnectionFailed,
                          QStringLiteral("%1不是本程序的数据库：它不是 SQLite 数据库文件，或者已经损坏。").arg(plan.target)};
         // A file in WAL mode in a folder that takes no new files cannot even be read.
-        case SQLITE_READONLY: return unwritable;
+        case SQLITE_READONLY: return unwritable();
+        // Nor on a file system that takes no writes, where SQLite says only that it cannot open.
+        case SQLITE_CANTOPEN:
+            return unwritableOnReadOnlyFileSystem(plan, m_sqliteFile, withSystemError(handle, failed));
         default: return withSystemError(handle, failed); // a lock that outlasted the wait gives the busy message
         }
     }
@@ -644,13 +689,13 @@ Status Connection::prepareSqliteFile(const OpenPlan& plan, FileMode mode, const 
     }
     // SQLite opens a file it may not write for reading only, without a word.
     if (sqlite3_db_readonly(handle, "main") == 1)
-        return unwritable;
+        return unwritable();
     // Readers then never wait for a writer, nor a writer for readers. The mode stays with
     // the file; the "-wal" and "-shm" files beside it belong to it.
     QSqlQuery journal(m_db);
     if (!journal.exec(QStringLiteral("PRAGMA journal_mode = WAL"))
         && (Error::fromSql(journal.lastError()).number & 0xFF) == SQLITE_READONLY)
-        return unwritable; // the folder takes no "-wal" file
+        return unwritable(); // the folder takes no "-wal" file
     journal.finish();
     // A page cache of up to 64 MB instead of SQLite's 2 MB, so that lookups spread over a
     // large organisation stay in memory.

@@ -19,8 +19,8 @@ struct Error {
     // The driver's own text, or ours for failures that happen before the driver is reached.
     QString description;
     // The system's error number behind a file call that failed under the driver, where the
-    // driver tells it (SQLite's files: EFBIG past the file-size limit, EIO, EACCES); 0 for any
-    // other failure. SQLite words such a failure in English, as no more than "disk I/O error":
+    // driver tells it (SQLite's files: EFBIG past the file-size limit, EIO, EACCES), or EROFS for
+    // a database file on a file system that takes no writes; 0 for any other failure. SQLite words such a failure in English, as no more than "disk I/O error":
     // what the user reads is this number's reason (vb::SystemErrorText).
     int systemError = 0;
 

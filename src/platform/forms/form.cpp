@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
 #include <QWindow>
@@ -259,7 +260,6 @@ public:
     void layOut()
     {
         const QSize client(m_form.width(), std::max(0, m_form.height() - m_form.statusBarHeight()));
-        m_scroller->setGeometry(QRect(QPoint(0, 0), client));
         const QSize content = m_form.contentSize();
         const int extent = m_scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroller);
         QSize room = client;
@@ -274,8 +274,15 @@ public:
             across = true;
             room.rheight() -= extent;
         }
-        if (!down && content.height() > room.height())
+        if (!down && content.height() > room.height()) {
+            down = true;
             room.rwidth() -= extent;
+        }
+        // The bars are decided here: a scroll area that decides them itself measures with the
+        // bars it shows, and keeps both once it had them, though the window grew to its design.
+        m_scroller->setHorizontalScrollBarPolicy(across ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        m_scroller->setVerticalScrollBarPolicy(down ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        m_scroller->setGeometry(QRect(QPoint(0, 0), client));
         m_sheet->resize(content.expandedTo(room));
     }
 
@@ -475,10 +482,16 @@ StatusBar* Form::AddStatusBar(const QString& name)
     return m_statusBar;
 }
 
+QSize Form::designSize() const
+{
+    return {vb::TwipsToPixelsX(m_clientTwips->width()), vb::TwipsToPixelsY(m_clientTwips->height()) + statusBarHeight()};
+}
+
+QSize Form::wantedSize() const { return hasFixedDesign() ? designSize() : m_wanted.value_or(size()); }
+
 void Form::applyClientSize()
 {
-    const QSize design(vb::TwipsToPixelsX(m_clientTwips->width()),
-                       vb::TwipsToPixelsY(m_clientTwips->height()) + statusBarHeight());
+    const QSize design = designSize();
     const QSize size = m_border == Border::Fixed && m_fitted ? *m_fitted : design;
     if (m_border == Border::Fixed && m_subWindow && m_subWindow->isMaximized()) {
         return; // maximised: the frame decides the size
@@ -558,19 +571,21 @@ QSize Form::contentSize() const
     return m_openedContent.value_or(QSize());
 }
 
-void Form::fitIntoArea()
+void Form::fitIntoArea(Placing placing)
 {
     QWidget* outer = this;
     QRect area;
     QMargins frame;
     if (m_subWindow) {
         const QMdiArea* mdi = m_subWindow->mdiArea();
-        if (!mdi || !mdi->isVisible())
-            return; // no client area to measure yet
+        if (!mdi || !mdi->isVisible() || m_subWindow->isMinimized())
+            return; // no client area to measure yet, or nothing of the window in it
         outer = m_subWindow;
-        area = mdi->viewport()->rect();
+        area = MdiClientArea(*mdi);
         frame = m_subWindow->contentsMargins();
     } else if (isWindow()) {
+        if (isMinimized())
+            return;
         frame = ExpectedFrame(*this);
         area = AvailableScreenArea(QRect(pos(), size().grownBy(frame)).center());
     }
@@ -596,40 +611,80 @@ void Form::fitIntoArea()
     }
     if (!m_subWindow && !isVisible())
         m_frameAtFit = frame;
+    // A window the area changes under that was inside it stays inside; one the user put partly
+    // outside stays where it is while some of it is still in the area.
+    const QRect before = m_subWindow ? m_subWindow->geometry() : QRect(pos(), size().grownBy(frame));
+    if ((m_area && m_area->contains(before) && !area.contains(before)) || !area.intersects(before))
+        placing = Placing::KeepInside;
+    m_area = area;
     // An MDI child's frame may have been sized (Move) while it was hidden; the form follows it
     // only once shown.
-    const QSize opened = m_subWindow ? m_subWindow->size().shrunkBy(frame) : size();
-    if (opened.width() > room.width() || opened.height() > room.height()) {
-        const int bar = statusBarHeight();
-        if (contentSize().isEmpty())
-            m_openedContent = QSize(opened.width(), opened.height() - bar);
-        const QSize content = contentSize();
-        QSize fitted = opened.boundedTo(room);
-        // Where the design itself is cut, the sheet's scroll bar across the cut takes room
-        // beside the design, where the area has it.
-        const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-        if (fitted.height() - bar < content.height())
-            fitted.setWidth(std::min(room.width(), std::max(fitted.width(), content.width() + extent)));
-        if (fitted.width() < content.width())
-            fitted.setHeight(std::min(room.height(), std::max(fitted.height(), content.height() + bar + extent)));
-        m_fitted = fitted;
-        if (m_border == Border::Fixed && m_clientTwips) {
-            setFixedSize(fitted);
-        } else {
-            setMinimumSize(minimumSize().boundedTo(fitted));
-            resize(fitted);
-        }
+    const QSize now = m_subWindow ? m_subWindow->size().shrunkBy(frame) : size();
+    // A size this fitting did not give is the one the window opens with, or the user's.
+    if (!hasFixedDesign() && now != m_given)
+        m_wanted = now;
+    const QSize wanted = wantedSize();
+    const QSize target = fittedInto(wanted, room);
+    m_fitted = target == wanted ? std::nullopt : std::optional(target);
+    m_given = target;
+    if (target != now) {
+        // A child takes its new size from its frame, as from the user's hand, so that it lays
+        // itself out (Form_Resize) measuring the frame at the size it is given.
+        if (!hasFixedDesign())
+            applyMinimumSize();
+        setMinimumSize(minimumSize().boundedTo(target));
+        setMaximumSize(maximumSize().expandedTo(target));
         if (m_subWindow) {
-            m_subWindow->setMinimumSize(m_subWindow->minimumSize().boundedTo(fitted.grownBy(frame)));
-            m_subWindow->resize(fitted.grownBy(frame));
+            m_subWindow->setMinimumSize(m_subWindow->minimumSize().boundedTo(target.grownBy(frame)));
+            m_subWindow->resize(target.grownBy(frame));
         }
-        fitContent();
+        if (hasFixedDesign())
+            setFixedSize(target);
+        else
+            resize(target);
+        placing = Placing::KeepInside;
     }
-    // For a window, pos() is its frame's.
-    const QPoint at = outer->pos();
-    const QPoint inside = KeptInside(at, m_subWindow ? m_subWindow->size() : size().grownBy(frame), area);
-    if (inside != at)
-        outer->move(inside);
+    fitContent();
+    if (placing == Placing::KeepInside) {
+        // For a window, pos() is its frame's.
+        const QPoint at = outer->pos();
+        const QPoint inside = KeptInside(at, m_subWindow ? m_subWindow->size() : size().grownBy(frame), area);
+        if (inside != at)
+            outer->move(inside);
+    }
+}
+
+// What the window wants, where the room allows it; else as large as the room allows.
+QSize Form::fittedInto(QSize wanted, QSize room)
+{
+    QSize fitted = wanted.boundedTo(room);
+    if (fitted == wanted)
+        return wanted;
+    const int bar = statusBarHeight();
+    if (contentSize().isEmpty())
+        m_openedContent = QSize(wanted.width(), wanted.height() - bar);
+    const QSize content = contentSize();
+    // Where the design itself is cut, the sheet's scroll bar across the cut takes room beside
+    // the design, where the area has it.
+    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    if (fitted.height() - bar < content.height())
+        fitted.setWidth(std::min(room.width(), std::max(fitted.width(), content.width() + extent)));
+    if (fitted.width() < content.width())
+        fitted.setHeight(std::min(room.height(), std::max(fitted.height(), content.height() + bar + extent)));
+    return fitted;
+}
+
+void Form::areaChanged()
+{
+    if (IsLoaded() && isVisible())
+        fitIntoArea(Placing::WhereItIs);
+}
+
+void Form::watchScreen(QScreen* screen)
+{
+    disconnect(m_screenWatch);
+    if (screen)
+        m_screenWatch = connect(screen, &QScreen::availableGeometryChanged, this, &Form::areaChanged);
 }
 
 void Form::fitContent()
@@ -677,6 +732,14 @@ void Form::setVisible(bool visible)
     if (visible && !isVisible())
         fitIntoArea();
     QWidget::setVisible(visible);
+    // A window of its own follows the available part of the screen it is on; the main window
+    // tells its children when its client area changes.
+    if (visible && isWindow())
+        if (QWindow* window = windowHandle()) {
+            connect(window, &QWindow::screenChanged, this, &Form::watchScreen, Qt::UniqueConnection);
+            if (!m_screenWatch)
+                watchScreen(window->screen());
+        }
     // A top-level dialog becomes the active form when it appears; an MDI child becomes active
     // through its frame (Show, and the client area's activation).
     if (visible && isWindow() && isVisible() && IsLoaded())

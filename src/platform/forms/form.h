@@ -45,11 +45,20 @@
 // ScaleWidth/ScaleHeight are then the sheet's (the status bar's height included), and a control
 // a handler adds to the form later goes onto the sheet too. A window that fits opens exactly as
 // designed.
+//
+// A window keeps the size it wants as far as its area allows when the area changes under it (the
+// main window resized, the screen's available part changed): a window made smaller gets its size
+// back when the area grows, and is fitted again when it shrinks. The size a window wants is its
+// design, or the size the user gave a resizable window since it opened: that one is the user's,
+// and the window comes back to it, not to the design. A window that was inside its area moves
+// only as far as it must to stay inside; one the user put partly outside stays where it is, as
+// long as some of it is still in the area.
 
 #include "platform/ui/seams.h"
 
 #include <QMargins>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -61,6 +70,7 @@
 
 class FormSheet;
 class QMdiSubWindow;
+class QScreen;
 class MdiHost;
 class StatusBar;
 
@@ -156,21 +166,40 @@ private:
 
     // Made when the window opens smaller than its design (form.cpp).
     FormSheet* m_sheet = nullptr;
-    // The size, status bar included, a window was given because its design did not fit where
-    // it opened; it stands in for the design from then on.
+    // The size, status bar included, a window was given because the size it wants did not fit
+    // its area; it stands in for the design until the area has room for that again.
     std::optional<QSize> m_fitted;
+    // What a window without a fixed design wants: the size it opened with, or the one the user
+    // gave it since. A fixed design wants its design.
+    std::optional<QSize> m_wanted;
+    // The size the window was last fitted to: found at another size, it has been sized since.
+    std::optional<QSize> m_given;
+    // The area it was last fitted in.
+    std::optional<QRect> m_area;
+    // A window of its own: the screen whose available part it follows.
+    QMetaObject::Connection m_screenWatch;
     // The client area a form with no design size of its own had when it opened.
     std::optional<QSize> m_openedContent;
     // The frame a window of its own was fitted with before the window system had drawn one.
     std::optional<QMargins> m_frameAtFit;
 
+    bool hasFixedDesign() const { return m_border == Border::Fixed && m_clientTwips.has_value(); }
+    // The client area the design gives, status bar included, in pixels.
+    QSize designSize() const;
+    QSize wantedSize() const;
     void applyClientSize();
     void applyMinimumSize();
     void dockStatusBar();
     int statusBarHeight() const;
     // The client area above the status bar the controls need, in pixels (empty: no design).
     QSize contentSize() const;
-    void fitIntoArea();
+    // Opening, and coming back from maximised, a window is kept inside its area; when the area
+    // changes under it, it moves only as far as a new size needs.
+    enum class Placing { KeepInside, WhereItIs };
+    void fitIntoArea(Placing placing = Placing::KeepInside);
+    QSize fittedInto(QSize wanted, QSize room);
+    void areaChanged();
+    void watchScreen(QScreen* screen);
     void fitContent();
     void refitOnceFramed();
 };

@@ -33,6 +33,7 @@ MdiHost::MdiHost(QWidget* parent) : QMainWindow(parent)
     m_layout->addWidget(m_area, 1);
     setCentralWidget(central);
     connect(m_area, &QMdiArea::subWindowActivated, this, &MdiHostActivated);
+    m_area->installEventFilter(this);
     if (!g_host)
         g_host = this;
 }
@@ -102,6 +103,18 @@ QMdiSubWindow* MdiHost::adopt(Form* form)
     window->resize(size.width() + frame.left() + frame.right(), size.height() + frame.top() + frame.bottom());
     window->hide();
     return window;
+}
+
+bool MdiHost::eventFilter(QObject* watched, QEvent* event)
+{
+    // The client area has its new size before it lays itself out: a child fitted now is inside
+    // it by the time the client area decides whether it needs scroll bars, and a maximised one
+    // gives up a smallest size that would hold its frame larger than the area.
+    if (watched == m_area && event->type() == QEvent::Resize)
+        for (QMdiSubWindow* window : m_area->subWindowList())
+            if (Form* form = FormIn(window))
+                form->areaChanged();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MdiHost::closeEvent(QCloseEvent* event)

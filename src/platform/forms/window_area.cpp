@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMdiArea>
 #include <QScreen>
 #include <QWidget>
 
@@ -16,6 +17,8 @@ QRect AvailableScreenArea(const QPoint& at)
         screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
 }
+
+QRect MdiClientArea(const QMdiArea& area) { return {QPoint(0, 0), area.contentsRect().size()}; }
 
 QMargins DrawnFrame(const QWidget& window)
 {

@@ -8,11 +8,17 @@
 #include <QRect>
 #include <QSize>
 
+class QMdiArea;
 class QWidget;
 
 // The available area (the screen less its panels) of the screen at `at`, or of the primary
 // screen when no screen is there.
 QRect AvailableScreenArea(const QPoint& at);
+
+// The main window's client area, in the coordinates its children are placed in, as it is without
+// scroll bars: the bars a child partly outside the area brings up are no edge of it, and a child
+// fitted to the room they leave would be too small once they go.
+QRect MdiClientArea(const QMdiArea& area);
 
 // The title bar and borders the window system has drawn around a window (none yet for a
 // window that has not been shown).

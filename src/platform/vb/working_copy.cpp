@@ -1,5 +1,6 @@
 #include "platform/vb/working_copy.h"
 
+#include "platform/vb/put_in_place.h"
 #include "platform/vb/system_error.h"
 #include "platform/vb/whole_file.h"
 #include "platform/vb/write_to_end.h"
@@ -112,9 +113,8 @@ QString WriteWorkingCopy(const QString& path, const QByteArray& bytes)
             return {};
     }
 
-    // The copies are not forced to the disk: the database keeps what they hold, and a dialog
-    // that writes a whole list of them would wait on the disk for each. Made as any new file is
-    // (the umask's mode, not owner-only as a QTemporaryFile): others sharing the folder read it.
+    // Made as any new file is (the umask's mode, not owner-only as a QTemporaryFile): others
+    // sharing the folder read it.
     QFile written;
     for (int attempt = 0;; ++attempt) {
         written.setFileName(
@@ -134,15 +134,20 @@ QString WriteWorkingCopy(const QString& path, const QByteArray& bytes)
     if (std::filesystem::is_regular_file(before))
         std::filesystem::permissions(QFileInfo(written.fileName()).filesystemFilePath(), before.permissions(), error);
 
-    if (std::filesystem::exists(before)) {
-        QFile old(path);
-        if (!old.remove())
-            return failed(FileErrorText(old));
-    }
-    if (detail::afterOldCopyRemoved)
-        detail::afterOldCopyRemoved(path);
-    if (const QString reason = moveToFreeName(written.fileName(), path); !reason.isEmpty())
-        return failed(reason);
+    // The old copy goes only once the new one is on the disk: a power cut between the two would
+    // otherwise leave neither whole. Only a copy whose bytes changed waits on the disk (above).
+    const PutInPlaceResult placed = PutInPlace(written.fileName(), path, [&]() -> QString {
+        if (std::filesystem::exists(before)) {
+            QFile old(path);
+            if (!old.remove())
+                return FileErrorText(old);
+        }
+        if (detail::afterOldCopyRemoved)
+            detail::afterOldCopyRemoved(path);
+        return moveToFreeName(written.fileName(), path);
+    });
+    if (!placed)
+        return cannotWriteWorkingCopy(path, placed.reason);
     return {};
 }
 

@@ -14,8 +14,9 @@ namespace vb {
 
 // Writes `bytes` to `path` as the program's working copy. A regular file there that holds these
 // bytes already is kept as it is. Otherwise the new copy is written beside, under a temporary
-// name; what stood at `path` is removed (a link itself, never what it points at), and the new
-// copy takes the name only while nothing else has taken it meanwhile. A replaced file's
+// name, and flushed to the disk; only then is what stood at `path` removed (a link itself, never
+// what it points at), and the new copy takes the name only while nothing else has taken it
+// meanwhile (vb::PutInPlace). A replaced file's
 // permission bits carry over to the new copy; a new one gets the mode the user's umask gives.
 // A folder at `path` is never removed: it is a failure.
 //

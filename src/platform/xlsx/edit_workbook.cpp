@@ -2,6 +2,8 @@
 #include "platform/vb/write_to_end.h"
 #include "platform/xlsx/formula_results.h"
 #include "platform/xlsx/package.h"
+#include "platform/xlsx/sheet_links.h"
+#include "platform/xlsx/sheet_rewrite.h"
 #include "platform/xlsx/sheet_xml.h"
 #include "platform/xlsx/writers.h"
 #include "platform/xlsx/xml_edit.h"
@@ -465,9 +467,7 @@ std::FILE* readerOf(QFile& file, QString* error)
 QString editWorkbook(const QString& file, const QString& shown, const Sheet& sheet)
 {
     const QString notWorkbook = QStringLiteral("文件“%1”不是 xlsx 格式的 Excel 工作簿。").arg(shown);
-    const auto damaged = [&](const QString& part) {
-        return QStringLiteral("工作簿“%1”已损坏：“%2”的格式不正确。").arg(shown, part);
-    };
+    const auto damaged = [&](const QString& part) { return damagedPartText(shown, part); };
 
     Package package;
     if (QString e = package.open(file, shown); !e.isEmpty())
@@ -629,14 +629,10 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
     std::optional<Relationship> added;
     qint64 addedSheetId = 0;
     SheetHead head;
+    SheetLinks links;
     if (target) {
-        head = readSheetHead(package, targetPart);
-        // What the old sheet linked to (comments, drawings, tables ...) went with its content.
-        const QString oldLinks = relationshipsPartOf(targetPart);
-        if (package.has(oldLinks)) {
-            if (QString e = package.remove(oldLinks); !e.isEmpty())
-                return e;
-        }
+        if (QString e = readSheetLinks(package, *types, targetPart, sheet, shown, &links); !e.isEmpty())
+            return e;
         if (const Relationship* r = relationshipOfType(u"calcChain")) {
             const QString chainPart = resolveTarget(workbookPart, r->target);
             if (isOneOf(chainPart, {typesPart, QStringLiteral("_rels/.rels"), workbookPart, relationshipsPart, appPart,
@@ -695,14 +691,26 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
     if (QString e = openSheetPartFile(sheetXml); !e.isEmpty())
         return QStringLiteral("无法写入工作簿“%1”：无法在临时文件夹“%2”中创建文件（%3）。")
             .arg(shown, QDir::toNativeSeparators(temporaryFolder()), e);
-    if (const QString written = writeWorksheetXml(sheetXml, sheet, xfOfStyle, head, workbook->mainNamespace);
-        !written.isEmpty())
-        return QStringLiteral("无法写入临时文件：%1。").arg(written);
+    SheetRewrite rewrite;
+    const QString written = target ? rewriteWorksheetXml(sheetXml, package, targetPart, shown, sheet, xfOfStyle,
+                                                         links.rewrite, &rewrite)
+                                   : writeWorksheetXml(sheetXml, sheet, xfOfStyle, head, workbook->mainNamespace);
+    if (!rewrite.refusal.isEmpty())
+        return rewrite.refusal;
+    if (!written.isEmpty())
+        return temporaryFileFailure(shown, written);
     std::FILE* sheetStream = readerOf(sheetXml, &error);
     if (!sheetStream)
-        return QStringLiteral("无法读取临时文件：%1。").arg(error);
+        return temporaryFileFailure(shown, error);
     if (QString e = package.write(targetPart, sheetStream); !e.isEmpty())
         return e;
+    if (target) {
+        QStringList droppedParts;
+        if (QString e = updateSheetLinks(package, *types, links, rewrite.unusedLinks, &droppedParts); !e.isEmpty())
+            return e;
+        for (const QString& part : droppedParts)
+            changes.droppedTypes.insert(part.toLower());
+    }
     if (QString e = package.write(stylesPart, *stylesXml); !e.isEmpty())
         return e;
 

@@ -1,7 +1,7 @@
 #include "platform/xlsx/formula_results.h"
 
-#include "platform/vb/write_to_end.h"
 #include "platform/xlsx/package.h"
+#include "platform/xlsx/sheet_xml.h"
 #include "platform/xlsx/writers.h"
 #include "platform/xlsx/xml_edit.h"
 
@@ -30,8 +30,6 @@ constexpr long long kHeldLimit = 16 * kMB;
 constexpr long long kSheetRelationshipsLimit = 16 * kMB;
 // A table: its columns, some 100 bytes each and 16,384 at most, with their formulas.
 constexpr long long kTableLimit = 8 * kMB;
-// A rewritten sheet goes to its file a piece at a time.
-constexpr qsizetype kPiece = 1 << 20;
 
 // --- Formulas ------------------------------------------------------------------------------
 
@@ -865,22 +863,9 @@ private:
 // Messages of the reading and writing of a sheet, naming the workbook as `shown`.
 struct Texts {
     QString shown;
-    QString damaged(const QString& part) const
-    {
-        return QStringLiteral("工作簿“%1”已损坏：“%2”的格式不正确。").arg(shown, part);
-    }
-    QString unreadable(const QString& part, const QString& reason) const
-    {
-        return QStringLiteral("工作簿“%1”中的“%2”无法读出：%3。").arg(shown, part, reason);
-    }
     QString heldTooLong(const QString& part) const
     {
         return QStringLiteral("工作簿“%1”中的“%2”有一处内容过长（超过 %3 MB），不能写入。").arg(shown, part).arg(kHeldLimit >> 20);
-    }
-    QString temporary(const QString& what, const QString& reason) const
-    {
-        return QStringLiteral("无法写入工作簿“%1”：%2临时文件夹“%3”中的文件（%4）。")
-            .arg(shown, what, QDir::toNativeSeparators(temporaryFolder()), reason);
     }
 };
 
@@ -922,7 +907,7 @@ QString readPart(const Package& package, const Texts& texts, const QString& part
     if (read && !over && !tooLong && stopped.isEmpty() && !held->isEmpty())
         takeHeld(); // what came after the last look
     if (!read)
-        return texts.unreadable(part, package.readError());
+        return package.readFailure(part);
     if (over)
         return QStringLiteral("工作簿“%1”的工作表解压后过大（合计超过 %2 MB），不能写入。").arg(texts.shown).arg(limit >> 20);
     if (tooLong)
@@ -1008,7 +993,6 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
     for (const auto& [sheet, part] : parts) {
         FormulaFinder finder;
         QByteArray held;
-        QString problem;
         to.clear();
         const QString e = readPart(
             package, texts, part, &budget, scanLimit,
@@ -1035,7 +1019,7 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
         if (!e.isEmpty())
             return e;
         if (finder.open())
-            return texts.damaged(part);
+            return damagedPartText(shown, part);
         if (named) {
             std::sort(to.begin(), to.end());
             to.erase(std::unique(to.begin(), to.end()), to.end());
@@ -1060,32 +1044,42 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
         if (QString e = openSheetPartFile(file); !e.isEmpty())
             return QStringLiteral("无法写入工作簿“%1”：无法在临时文件夹“%2”中创建文件（%3）。")
                 .arg(shown, QDir::toNativeSeparators(temporaryFolder()), e);
-        QByteArray out;
+        PieceWriter out(file);
+        // What is written is read back as XML as it goes: a sheet that is not XML is refused,
+        // never written again as it is.
+        QXmlStreamReader written;
+        const auto wellFormed = [&](bool whole) {
+            while (!written.atEnd())
+                written.readNext();
+            return !written.hasError() || (!whole && written.error() == QXmlStreamReader::PrematureEndOfDocumentError);
+        };
         QByteArray held;
         const QString e = readPart(
             package, texts, part, nullptr, scanLimit,
             [&](QByteArrayView b, QString* stopped) {
-                const qsizetype taken = dropper.take(b, out);
-                if (out.size() >= kPiece) {
-                    if (QString reason = vb::WriteToEnd(file, out); !reason.isEmpty())
-                        *stopped = texts.temporary(QStringLiteral("无法写入"), reason);
-                    out.resize(0); // keeps the piece's memory for the next
-                }
+                const qsizetype before = out.bytes().size();
+                const qsizetype taken = dropper.take(b, out.bytes());
+                written.addData(out.bytes().sliced(before));
+                if (!wellFormed(false))
+                    *stopped = damagedPartText(shown, part);
+                out.piece();
+                if (out.failed())
+                    *stopped = temporaryFileFailure(shown, out.finish());
                 return taken;
             },
             &held);
         if (!e.isEmpty())
             return e;
-        if (!held.isEmpty())
-            return texts.damaged(part); // it ends within an element
+        if (!held.isEmpty() || !wellFormed(true))
+            return damagedPartText(shown, part); // it ends within an element
         if (!dropper.edited())
             continue; // its formulas have no results to drop: it stays as it was
-        if (QString reason = vb::WriteToEnd(file, out); !reason.isEmpty())
-            return texts.temporary(QStringLiteral("无法写入"), reason);
+        if (QString reason = out.finish(); !reason.isEmpty())
+            return temporaryFileFailure(shown, reason);
         QString error;
         std::FILE* stream = readerOf(file, &error);
         if (!stream)
-            return texts.temporary(QStringLiteral("无法读取"), error);
+            return temporaryFileFailure(shown, error);
         if (QString e = package.write(part, stream); !e.isEmpty())
             return e;
     }

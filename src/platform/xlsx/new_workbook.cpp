@@ -74,7 +74,7 @@ QString temporaryFailure(const QString& shown, const QString& tmpdir, const Temp
     if (watch.failedToMake())
         return QStringLiteral("无法写入工作簿“%1”：无法在临时文件夹“%2”中创建文件（%3）。")
             .arg(shown, QDir::toNativeSeparators(tmpdir), reason);
-    return QStringLiteral("无法写入工作簿“%1”：%2。").arg(shown, reason);
+    return temporaryFileFailure(shown, reason);
 }
 
 } // namespace
@@ -83,6 +83,14 @@ QString temporaryFolder()
 {
     const QString folder = QDir::tempPath();
     return folder.isEmpty() ? qEnvironmentVariable("TMPDIR") : folder;
+}
+
+QString temporaryFileFailure(const QString& shown, const QString& reason)
+{
+    const QString folder = QDir::toNativeSeparators(temporaryFolder());
+    if (reason == vb::SystemErrorText(ENOSPC))
+        return QStringLiteral("无法写入工作簿“%1”：临时文件夹“%2”所在的磁盘空间不足。").arg(shown, folder);
+    return QStringLiteral("无法写入工作簿“%1”：读写临时文件夹“%2”中的文件时出错（%3）。").arg(shown, folder, reason);
 }
 
 // Its own texts are English. Taken as a number: a code of a later version of the library is
@@ -197,7 +205,7 @@ QString writeNewWorkbook(const QString& file, const QString& shown, const Sheet&
                 break;
             case CellValue::Kind::Text:
                 check(worksheet_write_string(worksheet, row, column,
-                                             escapeCellText(sheet.text(r, c), false).toUtf8().constData(), format));
+                                             escapeCellText(sheet.text(r, c)).toUtf8().constData(), format));
                 break;
             }
         }

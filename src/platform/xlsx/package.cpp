@@ -177,6 +177,11 @@ QString zipErrorText(const zip_error_t* error)
     return text;
 }
 
+QString damagedPartText(const QString& shown, const QString& part)
+{
+    return QStringLiteral("工作簿“%1”已损坏：“%2”的格式不正确。").arg(shown, part);
+}
+
 QString tooManyParts(QByteArrayView zip, const QString& shown)
 {
     const auto parts = partsToOpen(zip, kMaxParts);
@@ -286,11 +291,16 @@ std::optional<QByteArray> Package::read(const QString& part, long long limit, QS
     }
     if (!ok) {
         if (error)
-            *error = has(part) ? QStringLiteral("工作簿“%1”中的“%2”无法读出：%3。").arg(m_shown, part, m_readError)
-                               : QStringLiteral("工作簿“%1”中缺少“%2”。").arg(m_shown, part);
+            *error = readFailure(part);
         return std::nullopt;
     }
     return content;
+}
+
+QString Package::readFailure(const QString& part) const
+{
+    return has(part) ? QStringLiteral("工作簿“%1”中的“%2”无法读出：%3。").arg(m_shown, part, m_readError)
+                     : QStringLiteral("工作簿“%1”中缺少“%2”。").arg(m_shown, part);
 }
 
 QString Package::write(const QString& part, QByteArray content)

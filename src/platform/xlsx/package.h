@@ -34,6 +34,9 @@ QString tooManyParts(QByteArrayView zip, const QString& shown);
 // libzip's reason for a failure, in Chinese, with the system's reason where it gave one.
 QString zipErrorText(const zip_error* error);
 
+// The workbook `shown` refused for its part `part`, which is not what its kind must be.
+QString damagedPartText(const QString& shown, const QString& part);
+
 // Part names are written without the leading "/" ("xl/workbook.xml") and compared without
 // regard to letter case, as the package conventions require.
 class Package {
@@ -53,11 +56,11 @@ public:
     // they are unpacked, and unpacking stops just past the limit.
     std::optional<QByteArray> read(const QString& part, long long limit, QString* error, bool* tooLarge = nullptr) const;
     // Reads the part piece by piece, as it is unpacked; `consume` returns false to stop early.
-    // False when the part could not be read.
+    // False when the part could not be read: readFailure then says why.
     template <typename F>
     bool readChunks(const QString& part, F consume) const;
-    // Why the last readChunks of a part that is there failed.
-    const QString& readError() const { return m_readError; }
+    // Why the last read of `part` failed: it is missing, or what unpacking it met.
+    QString readFailure(const QString& part) const;
     // Replaces the part's content, or adds the part when it is missing.
     QString write(const QString& part, QByteArray content);
     // The same with the content read from `content`, from where the stream stands to its end;

@@ -60,6 +60,25 @@ bool isNumberFormat(const QString& format)
     return placeholder;
 }
 
+// Where the first character stands that an XML attribute cannot carry as it is, or -1: control
+// characters (a tab or a line break read back as a blank), U+FFFE, U+FFFF and half of a
+// character (a surrogate without its partner).
+qsizetype firstUncarried(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() < 0x20 || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF)
+            return i;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return i;
+    }
+    return -1;
+}
+
+QString codeText(QChar c) { return QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QChar(u'0')).toUpper(); }
+
 } // namespace
 
 Style Style::overlaid(const Style& changes) const
@@ -226,6 +245,13 @@ QString RangeNom(int C, int J)
 
 QString sheetNameProblem(const QString& name)
 {
+    // The name is an attribute of the workbook part, which has no escape for what XML cannot
+    // carry: a character lost or a part that is no XML, and the next export would not find the
+    // sheet. Refused, so that the name the user typed is the one the workbook keeps.
+    if (const qsizetype at = firstUncarried(name); at >= 0)
+        return QStringLiteral("工作表名称的第 %1 个字符（%2）是控制字符或不成对的代理项，工作簿中无法保存。请删去它。")
+            .arg(at + 1)
+            .arg(codeText(name.at(at)));
     if (name.isEmpty())
         return QStringLiteral("工作表名称不能为空。");
     if (name.size() > 31)
@@ -275,6 +301,11 @@ std::uint32_t Sheet::intern(const Style& style)
     const auto it = m_styleIds.constFind(key);
     if (it != m_styleIds.cend())
         return *it;
+    // A format code is an attribute of the styles part too.
+    if (const qsizetype at = style.numberFormat ? firstUncarried(*style.numberFormat) : -1; at >= 0)
+        fail(QStringLiteral("数字格式的第 %1 个字符（%2）是控制字符或不成对的代理项，工作簿中无法保存。")
+                 .arg(at + 1)
+                 .arg(codeText(style.numberFormat->at(at))));
     const auto id = static_cast<std::uint32_t>(m_styles.size());
     m_styles.push_back(style);
     m_styleIds.insert(key, id);

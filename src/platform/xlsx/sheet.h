@@ -101,7 +101,9 @@ QString rangeName(const Range& range);
 QString RangeNom(int C, int J);
 
 // Why Excel would refuse `name` as a sheet name, or an empty text when it accepts it: an empty
-// name, more than 31 characters, one of []:*?/\, an apostrophe at either end, or "History".
+// name, more than 31 characters, one of []:*?/\, an apostrophe at either end, or "History";
+// or why the workbook could not keep it as typed: a control character (tab and line breaks
+// included), U+FFFE, U+FFFF or half of a character.
 QString sheetNameProblem(const QString& name);
 
 class Sheet {

@@ -528,25 +528,160 @@ double fileColumnWidth(double width)
     return std::floor(pixels / kDigit * 256) / 256;
 }
 
+QByteArray numberText(double value)
+{
+    QByteArray text;
+    appendNumber(text, value);
+    return text;
+}
+
+PieceWriter::PieceWriter(QFileDevice& file) : m_file(file) { m_out.reserve(kPiece + 4096); }
+
+void PieceWriter::flush()
+{
+    if (m_failure.isEmpty())
+        m_failure = vb::WriteToEnd(m_file, m_out);
+    m_out.resize(0); // keeps the piece's memory for the next: clear() would give it back every time
+}
+
+QString PieceWriter::finish()
+{
+    flush();
+    return m_failure;
+}
+
+QString dimensionOf(const Sheet& sheet, const std::vector<CellText>& texts)
+{
+    int rows = sheet.rowCount();
+    int columns = sheet.lastColumn();
+    for (const CellText& t : texts) {
+        rows = std::max(rows, t.row);
+        columns = std::max(columns, t.column);
+    }
+    return rows > 0 && columns > 0 ? rangeName({1, 1, rows, columns}) : QStringLiteral("A1");
+}
+
+namespace {
+
+void appendRowProperties(QByteArray& out, const RowProperties& p)
+{
+    if (p.customHeight) {
+        out += " ht=\"";
+        appendNumber(out, p.height);
+        out += "\" customHeight=\"1\"";
+    }
+    if (p.hidden)
+        out += " hidden=\"1\"";
+    if (p.outlineLevel > 0)
+        out += " outlineLevel=\"" + QByteArray::number(p.outlineLevel) + '"';
+    if (p.collapsed)
+        out += " collapsed=\"1\"";
+}
+
+void appendTextCell(QByteArray& out, const QString& text)
+{
+    const bool preserve = !text.isEmpty() && (isBlank(text.front()) || isBlank(text.back()));
+    out += preserve ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">" : " t=\"inlineStr\"><is><t>";
+    appendEscaped(out, escapeCellText(text).toUtf8());
+    out += "</t></is></c>";
+}
+
+} // namespace
+
+void appendSheetData(PieceWriter& writer, const Sheet& sheet, const std::vector<int>& xfOfStyle,
+                     const std::vector<RowProperties>& kept, const std::vector<CellText>& texts, const QString& xmlns)
+{
+    const int rows = sheet.rowCount();
+    int columns = sheet.lastColumn();
+    for (const CellText& t : texts)
+        columns = std::max(columns, t.column);
+    std::vector<QByteArray> names(static_cast<size_t>(columns) + 1);
+    for (int c = 1; c <= columns; ++c)
+        names[static_cast<size_t>(c)] = columnName(c).toLatin1();
+
+    QByteArray& out = writer.bytes();
+    if (xmlns.isEmpty()) {
+        out += "<sheetData>";
+    } else {
+        out += "<sheetData xmlns=\"";
+        appendEscaped(out, xmlns.toUtf8());
+        out += "\">";
+    }
+    size_t nextKept = 0;
+    size_t nextText = 0;
+    for (int r = 1;; ++r) {
+        if (r > rows) { // past the sheet's rows: only kept rows and header texts are left
+            const int keptRow = nextKept < kept.size() ? kept[nextKept].row : INT_MAX;
+            const int textRow = nextText < texts.size() ? texts[nextText].row : INT_MAX;
+            r = std::min(keptRow, textRow);
+            if (r == INT_MAX)
+                break;
+        }
+        while (nextKept < kept.size() && kept[nextKept].row < r)
+            ++nextKept; // out of order: taken where its number first came
+        const RowProperties* properties = nextKept < kept.size() && kept[nextKept].row == r ? &kept[nextKept++] : nullptr;
+        const size_t firstText = nextText;
+        while (nextText < texts.size() && texts[nextText].row == r)
+            ++nextText;
+        const size_t endText = nextText;
+
+        const int rowXf = xfOfStyle[sheet.rowStyleId(r)];
+        const int count = sheet.columnCount(r);
+        bool any = rowXf != 0 || properties || firstText < endText;
+        for (int c = 1; c <= count && !any; ++c)
+            any = sheet.hasCell(r, c);
+        if (!any)
+            continue;
+        const QByteArray number = QByteArray::number(r);
+        out += "<row r=\"" + number + '"';
+        if (rowXf != 0)
+            out += " s=\"" + QByteArray::number(rowXf) + "\" customFormat=\"1\"";
+        if (properties)
+            appendRowProperties(out, *properties);
+        out += '>';
+        const int last = firstText < endText ? std::max(count, texts[endText - 1].column) : count;
+        size_t text = firstText;
+        for (int c = 1; c <= last; ++c) {
+            const bool replaced = text < endText && texts[text].column == c;
+            if (!replaced && !sheet.hasCell(r, c))
+                continue;
+            out += "<c r=\"";
+            out += names[static_cast<size_t>(c)];
+            out += number;
+            out += '"';
+            if (const int xf = xfOfStyle[sheet.styleId(r, c)]; xf != 0)
+                out += " s=\"" + QByteArray::number(xf) + '"';
+            if (replaced) {
+                appendTextCell(out, texts[text++].text);
+                continue;
+            }
+            switch (sheet.kind(r, c)) {
+            case CellValue::Kind::Empty: out += "/>"; break;
+            case CellValue::Kind::Number:
+                out += "><v>";
+                appendNumber(out, sheet.number(r, c));
+                out += "</v></c>";
+                break;
+            case CellValue::Kind::Text: appendTextCell(out, sheet.text(r, c)); break;
+            }
+        }
+        out += "</row>";
+        writer.piece();
+        if (writer.failed())
+            return;
+    }
+    out += "</sheetData>";
+}
+
 QString writeWorksheetXml(QFileDevice& file, const Sheet& sheet, const std::vector<int>& xfOfStyle,
                           const SheetHead& head, const QString& mainNamespace)
 {
-    const int rows = sheet.rowCount();
-    const int columns = sheet.lastColumn();
-
-    // Written out a piece at a time: the part of a large sheet never sits in memory whole.
-    constexpr qsizetype kPiece = 1 << 20;
-    QByteArray out;
-    out.reserve(kPiece + 4096);
-    const auto flush = [&]() {
-        QString reason = vb::WriteToEnd(file, out);
-        out.resize(0); // keeps the piece's memory for the next: clear() would give it back every time
-        return reason;
-    };
+    PieceWriter writer(file);
+    QByteArray& out = writer.bytes();
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"";
     out += mainNamespace.toUtf8();
     out += "\"><dimension ref=\"";
-    out += rows > 0 && columns > 0 ? rangeName({1, 1, rows, columns}).toLatin1() : QByteArray("A1");
+    out += dimensionOf(sheet, {}).toLatin1();
     out += "\"/><sheetViews><sheetView ";
     if (head.tabSelected)
         out += "tabSelected=\"1\" ";
@@ -573,58 +708,7 @@ QString writeWorksheetXml(QFileDevice& file, const Sheet& sheet, const std::vect
         out += "</cols>";
     }
 
-    std::vector<QByteArray> names(static_cast<size_t>(columns) + 1);
-    for (int c = 1; c <= columns; ++c)
-        names[static_cast<size_t>(c)] = columnName(c).toLatin1();
-
-    out += "<sheetData>";
-    for (int r = 1; r <= rows; ++r) {
-        const int rowXf = xfOfStyle[sheet.rowStyleId(r)];
-        const int count = sheet.columnCount(r);
-        bool any = rowXf != 0;
-        for (int c = 1; c <= count && !any; ++c)
-            any = sheet.hasCell(r, c);
-        if (!any)
-            continue;
-        const QByteArray number = QByteArray::number(r);
-        out += "<row r=\"" + number + '"';
-        if (rowXf != 0)
-            out += " s=\"" + QByteArray::number(rowXf) + "\" customFormat=\"1\"";
-        out += '>';
-        for (int c = 1; c <= count; ++c) {
-            if (!sheet.hasCell(r, c))
-                continue;
-            out += "<c r=\"";
-            out += names[static_cast<size_t>(c)];
-            out += number;
-            out += '"';
-            if (const int xf = xfOfStyle[sheet.styleId(r, c)]; xf != 0)
-                out += " s=\"" + QByteArray::number(xf) + '"';
-            switch (sheet.kind(r, c)) {
-            case CellValue::Kind::Empty: out += "/>"; break;
-            case CellValue::Kind::Number:
-                out += "><v>";
-                appendNumber(out, sheet.number(r, c));
-                out += "</v></c>";
-                break;
-            case CellValue::Kind::Text: {
-                const QString& text = sheet.text(r, c);
-                const bool preserve = !text.isEmpty() && (isBlank(text.front()) || isBlank(text.back()));
-                out += preserve ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">" : " t=\"inlineStr\"><is><t>";
-                appendEscaped(out, escapeCellText(text).toUtf8());
-                out += "</t></is></c>";
-                break;
-            }
-            }
-        }
-        out += "</row>";
-        if (out.size() >= kPiece) {
-            if (QString reason = flush(); !reason.isEmpty())
-                return reason;
-        }
-    }
-    out += "</sheetData>";
-
+    appendSheetData(writer, sheet, xfOfStyle, {}, {});
     if (!sheet.merges().empty()) {
         out += "<mergeCells count=\"" + QByteArray::number(static_cast<qsizetype>(sheet.merges().size())) + "\">";
         for (const Range& m : sheet.merges())
@@ -633,7 +717,7 @@ QString writeWorksheetXml(QFileDevice& file, const Sheet& sheet, const std::vect
     }
     out += "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
            "</worksheet>";
-    return flush();
+    return writer.finish();
 }
 
 } // namespace xlsx::detail

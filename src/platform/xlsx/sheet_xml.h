@@ -81,19 +81,80 @@ private:
     std::vector<NewXf> m_newXfs;
 };
 
-// What a rewritten sheet keeps from the sheet it replaces, or an added sheet takes from the
-// workbook's first sheet: whether its tab is selected and its default row format.
+// What an added sheet takes from the workbook's first sheet: whether its tab is selected (never,
+// for an added sheet) and its default row format.
 struct SheetHead {
     bool tabSelected = false;
     std::vector<std::pair<QString, QString>> formatAttributes; // of sheetFormatPr
 };
 SheetHead readSheetHead(const Package& package, const QString& part);
 
-// Writes the worksheet part for the sheet to `file`, to its end; `xfOfStyle` maps the sheet's
-// format numbers to cell-format numbers of the workbook. Empty, or why the file did not take
-// the part (vb::WriteToEnd).
+// A part written to a file a piece at a time, so that the part of a large sheet never sits in
+// memory whole. The first piece the file does not take ends the writing: every later piece is
+// dropped, and that piece's reason is the one given, whatever becomes of the rest.
+class PieceWriter {
+public:
+    explicit PieceWriter(QFileDevice& file);
+    // Where the part's bytes are gathered.
+    QByteArray& bytes() { return m_out; }
+    // Hands what is gathered to the file once it makes a piece.
+    void piece()
+    {
+        if (m_out.size() >= kPiece)
+            flush();
+    }
+    bool failed() const { return !m_failure.isEmpty(); }
+    // Writes what is left. Empty, or why the file did not take the first piece it refused
+    // (vb::WriteToEnd).
+    QString finish();
+
+private:
+    static constexpr qsizetype kPiece = 1 << 20;
+    void flush();
+
+    QFileDevice& m_file;
+    QByteArray m_out;
+    QString m_failure;
+};
+
+// What clearing a row's cells leaves of the row, as Excel's Clear does: its height when it was
+// set by hand, whether it is hidden, its outline level and whether its group is collapsed.
+struct RowProperties {
+    int row = 0;
+    double height = 0; // points, when customHeight
+    bool customHeight = false;
+    bool hidden = false;
+    bool collapsed = false;
+    quint8 outlineLevel = 0;
+};
+
+// A cell written with this text instead of what the sheet holds there (a table's header cell,
+// which holds its column's name).
+struct CellText {
+    int row = 0;
+    int column = 0;
+    QString text;
+};
+
+// Appends the sheet's cells as a sheetData element (in the default namespace; with `xmlns` the
+// element declares it), written row by row into `out`. The rows of `kept` (ascending) keep their
+// properties, whether or not the sheet writes into them; `texts` (ascending by row, then column)
+// take the place of the sheet's cells. Stops early once `out` failed.
+void appendSheetData(PieceWriter& out, const Sheet& sheet, const std::vector<int>& xfOfStyle,
+                     const std::vector<RowProperties>& kept, const std::vector<CellText>& texts,
+                     const QString& xmlns = {});
+
+// The ref of the dimension element: the sheet's cells and merges, and the cells of `texts`.
+QString dimensionOf(const Sheet& sheet, const std::vector<CellText>& texts);
+
+// Writes the worksheet part for an added sheet to `file`, to its end; `xfOfStyle` maps the
+// sheet's format numbers to cell-format numbers of the workbook. Empty, or why the file did not
+// take the part.
 QString writeWorksheetXml(QFileDevice& file, const Sheet& sheet, const std::vector<int>& xfOfStyle,
                           const SheetHead& head, const QString& mainNamespace);
+
+// The shortest text that reads back as `value`, as numbers are written in the file.
+QByteArray numberText(double value);
 
 // The width stored in the file for a width in character units, as Excel stores it for the
 // normal font's digit width of 7 pixels (15 is stored as 15.7109375).

@@ -26,6 +26,12 @@ struct TemporaryFileWatch::Stream {
     Stream* next = nullptr;
 };
 
+#ifndef _WIN32
+int (*openUnnamedFile)(const char* folder) = [](const char* folder) {
+    return ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
+};
+#endif
+
 namespace {
 
 // The library makes its files on the thread that writes the workbook, which is the thread that
@@ -111,7 +117,7 @@ constexpr cookie_io_functions_t kTemporaryFunctions{readTemporary, writeTemporar
 // A file without a name, read and written by this process alone, gone with its descriptor.
 int makeUnnamedFile(const char* folder)
 {
-    const int fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const int fd = openUnnamedFile(folder);
     if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
         return fd;
     // A file system (or a kernel) without unnamed files: a fresh name, taken away at once.

@@ -45,4 +45,9 @@ private:
     bool m_failedToMake = false;
 };
 
+// Opens a new file without a name in `folder` (O_TMPFILE) to read and write: its descriptor, or
+// -1 with errno set. Tests put in its place one that answers as a file system without such
+// files does.
+extern int (*openUnnamedFile)(const char* folder);
+
 } // namespace xlsx::detail

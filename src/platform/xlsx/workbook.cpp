@@ -1,6 +1,7 @@
 #include "platform/xlsx/workbook.h"
 
 #include "platform/db/database_file.h"
+#include "platform/vb/put_in_place.h"
 #include "platform/vb/system_error.h"
 #include "platform/vb/whole_file.h"
 #include "platform/vb/write_to_end.h"
@@ -39,13 +40,46 @@ std::filesystem::path fsPath(const QString& path)
 
 WriteResult failed(QString description) { return {false, std::move(description)}; }
 
+// libzip commits an edited package to a file of its own beside it, named as the package with
+// ".XXXXXX" after it.
+constexpr qsizetype kLibzipSuffix = 7;
+
+// The longest name a file in `folder` may have, in bytes.
+qsizetype longestName(const QString& folder)
+{
+#ifdef Q_OS_UNIX
+    errno = 0;
+    const long longest = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    if (longest > 0)
+        return qsizetype(longest);
+#else
+    Q_UNUSED(folder);
+#endif
+    return 255; // what every file system the program meets takes, where it does not say
+}
+
+// The workbook's name in the temporary one beside it, so that a user who finds it left by a
+// power cut knows what it was; cut, at a whole character, so that the temporary name and
+// libzip's beside it are no longer than the folder takes, whatever the workbook's own length.
+QString temporaryStem(const QString& folder, const QString& fileName)
+{
+    constexpr qsizetype kAround = 14; // ".", then ".XXXXXXXX.tmp"
+    const qsizetype room = longestName(folder) - kAround - kLibzipSuffix;
+    QString stem = fileName;
+    while (!stem.isEmpty() && QFile::encodeName(stem).size() > room)
+        stem.chop(stem.size() > 1 && stem.back().isLowSurrogate() && stem.at(stem.size() - 2).isHighSurrogate() ? 2 : 1);
+    return stem;
+}
+
 // A new, empty file next to the target, created with the permissions a new file gets.
 QString createTemporary(const QString& folder, const QString& fileName, QString* error)
 {
+    const QString stem = temporaryStem(folder, fileName);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString candidate = QStringLiteral("%1/.%2.%3.tmp")
-                                      .arg(folder, fileName)
-                                      .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
+        // In one arg(): a "%1" in a name is not a place for the next.
+        const QString candidate =
+            QStringLiteral("%1/.%2.%3.tmp")
+                .arg(folder, stem, QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')));
         QFile file(candidate);
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return candidate;
@@ -219,6 +253,17 @@ QString readRefusal(const QString& path)
 #endif
 }
 
+// Whether the file at `path` cannot be written because the system refuses every write there.
+bool onReadOnlyFileSystem(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    return ::access(QFile::encodeName(path).constData(), W_OK) != 0 && errno == EROFS;
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
 // A workbook a user adds a sheet to holds lists and reports of some MB. It is copied through
 // memory, so this is also the most memory a copy takes.
 constexpr qint64 kWorkbookLimit = 256 * 1024 * 1024;
@@ -269,8 +314,15 @@ WriteResult writeSheet(const QString& path, const Sheet& sheet)
         // A file without any write permission is read-only even for a user who could override it.
         const auto permissions = QFile::permissions(target);
         const bool writable = permissions & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther);
-        if (!writable || !info.isWritable())
+        if (!writable || !info.isWritable()) {
+            // A file whose permissions allow the write but whose file system takes none (a share
+            // mounted read-only, read-only media) is said to be there: its permissions are not
+            // what the user would change.
+            if (writable && onReadOnlyFileSystem(target))
+                return failed(QStringLiteral("文件“%1”在只读的文件系统上（如以只读方式挂载的共享文件夹或只读介质），无法写入。")
+                                  .arg(shown));
             return failed(QStringLiteral("文件“%1”是只读的，无法写入。").arg(shown));
+        }
         QFile probe(target);
         if (!probe.open(QIODevice::ReadWrite)) {
             // The sheet goes in with the rest of the workbook, which is read first: a file this
@@ -316,12 +368,14 @@ WriteResult writeSheet(const QString& path, const Sheet& sheet)
     if (exists)
         QFile::setPermissions(temporary, QFile::permissions(target));
 
-    std::error_code code;
-    std::filesystem::rename(fsPath(temporary), fsPath(target), code);
-    // The condition is the error number where the system's own code is another (Windows').
-    if (code)
-        return discard(QStringLiteral("无法保存工作簿“%1”：%2。")
-                           .arg(shown, vb::SystemErrorText(code.default_error_condition().value())));
+    const vb::PutInPlaceResult placed = vb::PutInPlace(temporary, target, [&]() {
+        std::error_code code;
+        std::filesystem::rename(fsPath(temporary), fsPath(target), code);
+        // The condition is the error number where the system's own code is another (Windows').
+        return code ? vb::SystemErrorText(code.default_error_condition().value()) : QString();
+    });
+    if (!placed)
+        return failed(QStringLiteral("无法保存工作簿“%1”：%2。").arg(shown, placed.reason));
     return {true, {}};
 }
 

@@ -24,6 +24,11 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
 // rather than of a file at the root of the disk.
 QString temporaryFolder();
 
+// Why the workbook `shown` could not be written when a file of the temporary folder failed with
+// `reason` (the system's, in Chinese): it names that folder, and says so when its disk is the
+// one that is full, so that the user frees room there rather than where the workbook goes.
+QString temporaryFileFailure(const QString& shown, const QString& reason);
+
 // Opens `file` on a new file of the temporary folder for a part of an edited workbook, which no
 // name leads to and which goes with its last descriptor. Empty, or the reason.
 QString openSheetPartFile(QFile& file);

@@ -2,8 +2,6 @@
 
 namespace xlsx::detail {
 
-namespace {
-
 void copyToken(const QXmlStreamReader& in, QXmlStreamWriter& out)
 {
     switch (in.tokenType()) {
@@ -35,6 +33,8 @@ void copyToken(const QXmlStreamReader& in, QXmlStreamWriter& out)
     case QXmlStreamReader::Invalid: break;
     }
 }
+
+namespace {
 
 bool isHex(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
 

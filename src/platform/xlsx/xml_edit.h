@@ -27,6 +27,9 @@ struct XmlEdit {
     std::function<void(QXmlStreamReader&, QXmlStreamWriter&, int depth)> beforeEnd;
 };
 
+// Writes the token the reader stands on as it was read.
+void copyToken(const QXmlStreamReader& in, QXmlStreamWriter& out);
+
 // The part copied with the edits; nullopt when it is not well-formed XML.
 std::optional<QByteArray> rewriteXml(const QByteArray& xml, const XmlEdit& edit);
 

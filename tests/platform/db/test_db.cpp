@@ -1085,6 +1085,71 @@ private slots:
         QCOMPARE(QString::fromUtf8(run.said), said + QStringLiteral("0 rows"));
     }
 
+    // A database on a file system that takes no writes (a share mounted read-only, read-only
+    // media) is said to be there, by name, however SQLite fails on it: in WAL mode it cannot
+    // make the "-wal" beside the file and reports only that it cannot open, with the system's
+    // reason of its last try, a "-wal" that is not there. The number stays as it came, for the
+    // box of a number and a procedure's name. What is no database stays said as such.
+    void aDatabaseOnAReadOnlyFileSystemIsSaidSo_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("said"); // %1: the name the connection string gives
+        const QString readOnly = QStringLiteral(
+            "数据库文件“%1”不能写入：它在只读的文件系统上（如以只读方式挂载的共享文件夹或只读介质）。");
+        QTest::newRow("in WAL mode") << "WAL" << SQLITE_CANTOPEN << readOnly;
+        QTest::newRow("in WAL mode, through a link from a folder that takes writes")
+            << "WAL, linked" << SQLITE_CANTOPEN << readOnly;
+        QTest::newRow("with a rollback journal") << "rollback journal" << Error::kConnectionFailed << readOnly;
+        QTest::newRow("a new file") << "new" << SQLITE_CANTOPEN << readOnly;
+        QTest::newRow("no database") << "no database" << Error::kConnectionFailed
+                                     << QStringLiteral(
+                                            "数据库文件“%1”不是本程序的数据库：它不是 SQLite 数据库文件，或者已经损坏。");
+    }
+    void aDatabaseOnAReadOnlyFileSystemIsSaidSo()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, number);
+        QFETCH(QString, said);
+        QTemporaryDir top;
+        QVERIFY(top.isValid());
+        const QString share = top.filePath(QStringLiteral("共享"));
+        QVERIFY(QDir().mkpath(share));
+        const QString database = share + QStringLiteral("/账务.sqlite");
+        QString path = database;
+        if (file == u"no database") {
+            QFile bytes(database);
+            QVERIFY(bytes.open(QIODevice::WriteOnly));
+            bytes.write(QByteArray(8192, '\x5a'));
+        } else if (file != u"new") {
+            Connection made;
+            QVERIFY(made.open(QStringLiteral("Provider=SQLite;Data Source=") + database, FileMode::CreateIfMissing));
+            QVERIFY(made.exec(QStringLiteral("CREATE TABLE t (a)")));
+            if (file == u"rollback journal")
+                QVERIFY(made.exec(QStringLiteral("PRAGMA journal_mode = DELETE")));
+        }
+        if (file.endsWith(u"linked")) {
+            path = top.filePath(QStringLiteral("链.sqlite"));
+            QVERIFY(QFile::link(database, path));
+        }
+        QVERIFY(!QFile::exists(database + QStringLiteral("-wal")));
+        ChildLimits limits;
+        limits.readOnly = share;
+        const ChildRun run = RunInChild(limits, [&] {
+            Connection c;
+            const Status opened = c.open(QStringLiteral("Provider=SQLite;Data Source=") + path,
+                                         file == u"new" ? FileMode::CreateIfMissing : FileMode::MustExist,
+                                         file == u"new" ? QStringList() : QStringList{QStringLiteral("t")});
+            if (opened)
+                return QByteArray("opened");
+            return (QString::number(opened.error().number) + u'\n' + opened.error().description).toUtf8();
+        });
+        if (!run.skipped.isEmpty())
+            QSKIP(qPrintable(run.skipped));
+        QVERIFY2(run.ran, qPrintable(QStringLiteral("the child ended by signal %1").arg(run.signal)));
+        QCOMPARE(QString::fromUtf8(run.said), QString::number(number) + u'\n' + said.arg(path));
+    }
+
     // What Qt's ODBC driver reports for SQL Server errors: before Qt 6.5 only the native code
     // of the last diagnostic record (3621, "the statement has been terminated"), later all of
     // them joined with ';'. The server speaks English or, to a Chinese login, Chinese.

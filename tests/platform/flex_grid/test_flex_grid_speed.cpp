@@ -1,7 +1,8 @@
+#include "processor_time.h"
+
 #include "platform/widgets/flex_grid.h"
 #include "platform/widgets/grid_procedures.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 #include <algorithm>
 #include <functional>
@@ -9,8 +10,9 @@
 using namespace Qt::StringLiterals;
 
 // Filling a grid must stay linear in its cells: twice the rows may take about twice the time,
-// never four times. Each size is timed a few times and the best run counts, so a busy machine
-// does not fail the test; the bound is generous (3x) and small times get a floor.
+// never four times. The time counted is the thread's on the processor, and each size is timed
+// a few times and the best run counts, so a busy machine does not fail the test; the bound is
+// generous and small times get a floor.
 class TestFlexGridSpeed : public QObject {
     Q_OBJECT
 
@@ -105,20 +107,19 @@ void FillRowByRowZeroHeight(FlexGrid& grid, int rows)
     grid.resize(grid.width(), height);
 }
 
-qint64 BestOf(int runs, int rows, const std::function<void(FlexGrid&, int)>& fill)
+double BestOf(int runs, int rows, const std::function<void(FlexGrid&, int)>& fill)
 {
-    qint64 best = -1;
+    double best = -1;
     for (int i = 0; i < runs; ++i) {
         QWidget dialog;
         auto* grid = new FlexGrid(&dialog);
         grid->setGeometry(0, 0, 600, 400);
         grid->SetCols(kCols);
         dialog.show();
-        QElapsedTimer timer;
-        timer.start();
+        const double start = ThreadProcessorMs();
         fill(*grid, rows);
         QCoreApplication::processEvents(); // the layout and paint the fill left pending
-        const qint64 elapsed = timer.elapsed();
+        const double elapsed = ThreadProcessorMs() - start;
         best = best < 0 ? elapsed : std::min(best, elapsed);
         if (grid->Rows() != rows + 1 || grid->TextMatrix(rows, kCols - 1) != QString::number(rows * 31 + kCols - 1))
             return -1;
@@ -144,11 +145,11 @@ void TestFlexGridSpeed::fillIsLinear()
     QFETCH(std::function<void(FlexGrid&, int)>, fill);
     // Four times the rows: linear work takes about four times as long, quadratic sixteen times.
     // The wide margin between the two keeps the check steady on a busy or instrumented build.
-    const qint64 small = BestOf(3, 5000, fill);
-    const qint64 large = BestOf(3, 20000, fill);
+    const double small = BestOf(3, 5000, fill);
+    const double large = BestOf(3, 20000, fill);
     QVERIFY(small >= 0 && large >= 0);
-    qInfo("%s: 5,000 x %d cells in %lld ms, 20,000 x %d in %lld ms", QTest::currentDataTag(), kCols, small, kCols, large);
-    QVERIFY2(large <= 8 * std::max<qint64>(small, 15),
+    qInfo("%s: 5,000 x %d cells in %.1f ms, 20,000 x %d in %.1f ms", QTest::currentDataTag(), kCols, small, kCols, large);
+    QVERIFY2(large <= 8 * std::max(small, 15.0),
              qPrintable(u"20,000 rows took %1 ms against %2 ms for 5,000"_s.arg(large).arg(small)));
     QVERIFY2(large < 20000, "far too slow to fill 20,000 rows");
 }

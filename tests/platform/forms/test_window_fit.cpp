@@ -89,13 +89,17 @@ QScrollArea* SheetOf(const Form& form)
 }
 
 // The control can be seen whole once the user has scrolled the window's sheet to `scrolled`
-// (0: the start, 1: the end), where the window has a sheet.
+// (0: the start, 1: the end), where the window has a sheet: nothing cuts it, and the status bar
+// docked over the bottom of the client area does not cover it.
 bool SeenWhole(Form& form, QWidget* control, int scrolled)
 {
     if (QScrollArea* sheet = SheetOf(form)) {
         for (QScrollBar* bar : {sheet->horizontalScrollBar(), sheet->verticalScrollBar()})
             bar->setValue(scrolled == 0 ? bar->minimum() : bar->maximum());
     }
+    const QRect onForm(control->mapTo(&form, QPoint(0, 0)), control->size());
+    if (StatusBar* bar = form.FormStatusBar(); bar && bar->geometry().intersects(onForm))
+        return false;
     return control->isVisible() && control->visibleRegion() == QRegion(control->rect());
 }
 
@@ -132,6 +136,7 @@ class TestWindowFit : public QObject {
     Q_OBJECT
 
     std::unique_ptr<MdiHost> host;
+    QSize fullClientArea; // the maximised main window's
     QList<QPointer<Form>> opened;
 
     FitForm* open(bool child, Design design, QSize client, QSize smallest = {})
@@ -144,6 +149,24 @@ class TestWindowFit : public QObject {
         return form;
     }
 
+    // Makes the area a child or a window of its own opens in `size` (the main window restored
+    // to that size, or a screen of that size); an empty size gives it all the screen again (the
+    // main window maximised, the screen of 1024 × 768).
+    bool resizeArea(bool child, QSize size)
+    {
+        if (!child) {
+            const QSize screen = size.isEmpty() ? QSize(1024, 768) : size;
+            return ResizeOffscreenScreen(screen.width(), screen.height());
+        }
+        if (size.isEmpty()) {
+            host->showMaximized();
+            return QTest::qWaitFor([this] { return host->MdiArea()->size() == fullClientArea; });
+        }
+        host->showNormal();
+        host->resize(size);
+        return QTest::qWaitFor([this, size] { return host->MdiArea()->size() == size; });
+    }
+
 private slots:
     void init()
     {
@@ -152,6 +175,7 @@ private slots:
         host->Load();
         host->showMaximized();
         QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+        fullClientArea = host->MdiArea()->size();
     }
     void cleanup()
     {
@@ -160,6 +184,8 @@ private slots:
                 form->Unload();
         opened.clear();
         host.reset();
+        if (QGuiApplication::primaryScreen()->availableSize() != QSize(1024, 768))
+            QVERIFY(ResizeOffscreenScreen(1024, 768));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -400,6 +426,219 @@ private slots:
         QTRY_VERIFY2(area.contains(form->frameGeometry()),
                      qPrintable(u"frame %1 outside %2"_s.arg(Describe(form->frameGeometry()), Describe(area))));
         QVERIFY(SheetOf(*form));
+        QVERIFY(SeenWhole(*form, form->BottomRight, 1));
+    }
+
+    // A window made smaller than it wants, to fit a small area, gets its size back as far as the
+    // area allows when the area grows (the main window maximised again, a larger screen), and is
+    // fitted again when the area shrinks: a fixed dialog cannot be enlarged by the user.
+    void aFittedWindowRegrowsWithItsArea_data()
+    {
+        QTest::addColumn<bool>("child");
+        QTest::addColumn<Design>("design");
+        QTest::addColumn<QSize>("smallest");
+        QTest::newRow("fixed child") << true << Design::Fixed << QSize();
+        QTest::newRow("resizable child, smallest fits the small area") << true << Design::Sizable << QSize(500, 300);
+        QTest::newRow("resizable child, smallest larger than the small area")
+            << true << Design::Sizable << QSize(760, 520);
+        QTest::newRow("child without a design") << true << Design::None << QSize();
+        QTest::newRow("fixed window") << false << Design::Fixed << QSize();
+        QTest::newRow("resizable window, smallest larger than the small screen")
+            << false << Design::Sizable << QSize(760, 520);
+    }
+    void aFittedWindowRegrowsWithItsArea()
+    {
+        QFETCH(bool, child);
+        QFETCH(Design, design);
+        QFETCH(QSize, smallest);
+        if (!child && !ResizeOffscreenScreen(1024, 768))
+            QSKIP("this build cannot resize the offscreen screen (Qt's private headers were not found)");
+        // Fits the whole screen, not the small area.
+        const QSize client(800, 560);
+        const QSize small(700, 500);
+        QVERIFY(resizeArea(child, small));
+        FitForm* form = open(child, design, client, smallest);
+        QVERIFY(QTest::qWaitForWindowExposed(child ? static_cast<QWidget*>(host.get()) : form));
+        const QSize designed(client.width(), client.height() + form->FormStatusBar()->height());
+        QTRY_VERIFY(AreaOf(*form).contains(FrameOf(*form)));
+        QVERIFY(form->height() < designed.height());
+
+        // Wide enough, not yet tall enough: as tall as the area, as wide as the design at least.
+        QVERIFY(resizeArea(child, QSize(1000, 560)));
+        QTRY_COMPARE(FrameOf(*form).height(), AreaOf(*form).height());
+        QVERIFY(AreaOf(*form).contains(FrameOf(*form)));
+        QVERIFY(form->width() >= designed.width());
+        QVERIFY(SeenWhole(*form, form->BottomRight, 1));
+
+        for (int round = 1; round <= 2; ++round) {
+            QVERIFY(resizeArea(child, QSize()));
+            QTRY_COMPARE(form->size(), designed);
+            QVERIFY(AreaOf(*form).contains(FrameOf(*form)));
+            if (QScrollArea* sheet = SheetOf(*form)) {
+                for (QScrollBar* bar : {sheet->horizontalScrollBar(), sheet->verticalScrollBar()}) {
+                    QVERIFY(!bar->isVisible());
+                    QCOMPARE(bar->maximum(), 0);
+                }
+            }
+            QCOMPARE(form->BottomRight->mapTo(form, QPoint(0, 0)), QPoint(client.width() - 88, client.height() - 32));
+            QVERIFY(SeenWhole(*form, form->BottomRight, 0));
+            QCOMPARE(form->ScaleWidth(), Tx(client.width()));
+            QCOMPARE(form->ScaleHeight(), Ty(designed.height()));
+
+            QVERIFY(resizeArea(child, small));
+            const QRect area = AreaOf(*form);
+            QTRY_VERIFY2(area.contains(FrameOf(*form)), qPrintable(u"round %1: frame %2 outside %3"_s.arg(round).arg(
+                                                            Describe(FrameOf(*form)), Describe(area))));
+            // As large as the area allows where the design is cut.
+            if (FrameOf(*form).width() < designed.width() + FrameMargins(*form).left() + FrameMargins(*form).right())
+                QCOMPARE(FrameOf(*form).width(), area.width());
+            QCOMPARE(FrameOf(*form).height(), area.height());
+            QVERIFY(SeenWhole(*form, form->BottomRight, 1));
+            QVERIFY(SeenWhole(*form, form->TopLeft, 0));
+        }
+    }
+
+    // A resizable window the user sized is theirs: it is not made its design again when the area
+    // grows, and stays where the user put it. Fitted to an area that shrank under the user's
+    // size, it comes back to that size when the area grows again.
+    void aWindowTheUserSizedKeepsTheirSize_data()
+    {
+        QTest::addColumn<bool>("child");
+        QTest::newRow("child") << true;
+        QTest::newRow("window") << false;
+    }
+    void aWindowTheUserSizedKeepsTheirSize()
+    {
+        QFETCH(bool, child);
+        if (!child && !ResizeOffscreenScreen(1024, 768))
+            QSKIP("this build cannot resize the offscreen screen (Qt's private headers were not found)");
+        QVERIFY(resizeArea(child, QSize(700, 500)));
+        FitForm* form = open(child, Design::Sizable, QSize(800, 560), QSize(300, 200));
+        QVERIFY(QTest::qWaitForWindowExposed(child ? static_cast<QWidget*>(host.get()) : form));
+        QTRY_VERIFY(AreaOf(*form).contains(FrameOf(*form)));
+        const auto userSizes = [form](QSize size, QPoint at) {
+            QWidget* outer = form->SubWindow() ? static_cast<QWidget*>(form->SubWindow()) : form;
+            outer->move(at);
+            if (QMdiSubWindow* frame = form->SubWindow())
+                frame->resize(size.grownBy(FrameMargins(*form)));
+            else
+                form->resize(size);
+        };
+        userSizes(QSize(500, 320), QPoint(20, 30));
+        QTRY_COMPARE(form->size(), QSize(500, 320));
+
+        QVERIFY(resizeArea(child, QSize()));
+        QCOMPARE(form->size(), QSize(500, 320));
+        QCOMPARE(FrameOf(*form).topLeft(), QPoint(20, 30));
+        QVERIFY(resizeArea(child, QSize(700, 500)));
+        QCOMPARE(form->size(), QSize(500, 320));
+        QCOMPARE(FrameOf(*form).topLeft(), QPoint(20, 30));
+        QVERIFY(resizeArea(child, QSize()));
+
+        userSizes(QSize(900, 600), QPoint(20, 30));
+        QTRY_COMPARE(form->size(), QSize(900, 600));
+        QVERIFY(resizeArea(child, QSize(700, 500)));
+        QTRY_VERIFY(AreaOf(*form).contains(FrameOf(*form)));
+        QVERIFY(SeenWhole(*form, form->BottomRight, 0));
+        QVERIFY(resizeArea(child, QSize()));
+        QTRY_COMPARE(form->size(), QSize(900, 600));
+        QVERIFY(AreaOf(*form).contains(FrameOf(*form)));
+    }
+
+    // A window that fits a smaller area too keeps its size when the area shrinks around it. It
+    // moves only as far as it must to stay inside when it was inside; where the user put it
+    // partly outside, it stays, unless none of it would be left in the area.
+    void whereAWindowGoesWhenItsAreaShrinks_data()
+    {
+        QTest::addColumn<bool>("child");
+        QTest::addColumn<QPoint>("at"); // its frame's top-left corner; x < 0: from the right edge
+        QTest::addColumn<bool>("stays");
+        for (const bool child : {true, false}) {
+            const char* kind = child ? "child" : "window";
+            QTest::addRow("%s inside, at the far corner", kind) << child << QPoint(-1, -1) << false;
+            QTest::addRow("%s partly outside, on the left", kind) << child << QPoint(-150, 100) << true;
+            QTest::addRow("%s partly outside, none of it left", kind) << child << QPoint(800, 100) << false;
+        }
+    }
+    void whereAWindowGoesWhenItsAreaShrinks()
+    {
+        QFETCH(bool, child);
+        QFETCH(QPoint, at);
+        QFETCH(bool, stays);
+        if (!child && !ResizeOffscreenScreen(1024, 768))
+            QSKIP("this build cannot resize the offscreen screen (Qt's private headers were not found)");
+        FitForm* form = open(child, Design::Fixed, QSize(300, 200));
+        QVERIFY(QTest::qWaitForWindowExposed(child ? static_cast<QWidget*>(host.get()) : form));
+        QWidget* outer = child ? static_cast<QWidget*>(form->SubWindow()) : form;
+        if (at == QPoint(-1, -1))
+            at = AreaOf(*form).bottomRight() - FrameOf(*form).bottomRight() + FrameOf(*form).topLeft();
+        outer->move(at);
+        QTRY_COMPARE(FrameOf(*form).topLeft(), at);
+        const QPoint placed = at;
+        const QSize size = form->size();
+
+        QVERIFY(resizeArea(child, QSize(700, 500)));
+        const QRect area = AreaOf(*form);
+        if (stays) {
+            // The offscreen platform itself shifts a window of its own by its border when the
+            // screen changes.
+            QVERIFY2(
+                (FrameOf(*form).topLeft() - placed).manhattanLength() <= 4,
+                qPrintable(u"frame %1, placed at %2,%3"_s.arg(Describe(FrameOf(*form))).arg(placed.x()).arg(placed.y())));
+        } else {
+            QTRY_VERIFY2(area.contains(FrameOf(*form)),
+                         qPrintable(u"frame %1 outside %2"_s.arg(Describe(FrameOf(*form)), Describe(area))));
+        }
+        QCOMPARE(form->size(), size);
+        QVERIFY(!SheetOf(*form));
+    }
+
+    // A child maximised in the large main window and restored once the main window is smaller
+    // comes back fitted to the client area it is restored into, however it was placed before.
+    void aChildRestoredAfterTheMainWindowShrankFitsIt_data()
+    {
+        QTest::addColumn<QSize>("client");
+        QTest::newRow("design fits the smaller area") << QSize(400, 250);
+        QTest::newRow("design larger than the smaller area") << QSize(800, 560);
+    }
+    void aChildRestoredAfterTheMainWindowShrankFitsIt()
+    {
+        QFETCH(QSize, client);
+        FitForm* form = open(true, Design::Fixed, client);
+        QMdiSubWindow* frame = form->SubWindow();
+        QVERIFY(AreaOf(*form).contains(frame->geometry()));
+        frame->showMaximized();
+        QTRY_VERIFY(frame->isMaximized());
+        QVERIFY(resizeArea(true, QSize(600, 400)));
+        QTRY_COMPARE(frame->size(), AreaOf(*form).size());
+        frame->showNormal();
+        QTRY_VERIFY(!frame->isMaximized());
+        const QRect area = AreaOf(*form);
+        QTRY_VERIFY2(area.contains(frame->geometry()),
+                     qPrintable(u"frame %1 outside %2"_s.arg(Describe(frame->geometry()), Describe(area))));
+        QVERIFY(SeenWhole(*form, form->BottomRight, 1));
+        QVERIFY(SeenWhole(*form, form->TopLeft, 0));
+    }
+
+    // A resizable window fitted below its smallest size stays within its area when its dialog
+    // sets that smallest size again once it is open.
+    void settingTheSmallestSizeAgainKeepsTheWindowWithinItsArea_data()
+    {
+        QTest::addColumn<bool>("child");
+        QTest::newRow("child") << true;
+        QTest::newRow("window") << false;
+    }
+    void settingTheSmallestSizeAgainKeepsTheWindowWithinItsArea()
+    {
+        QFETCH(bool, child);
+        FitForm* form = open(child, Design::Sizable, QSize(1200, 900), QSize(1100, 820));
+        QVERIFY(QTest::qWaitForWindowExposed(child ? static_cast<QWidget*>(host.get()) : form));
+        const QRect area = AreaOf(*form);
+        QTRY_VERIFY(area.contains(FrameOf(*form)));
+        form->SetMinimumClientSizeTwips(Tx(1100), Ty(820));
+        QCoreApplication::processEvents();
+        QVERIFY2(area.contains(FrameOf(*form)),
+                 qPrintable(u"frame %1 outside %2"_s.arg(Describe(FrameOf(*form)), Describe(area))));
         QVERIFY(SeenWhole(*form, form->BottomRight, 1));
     }
 

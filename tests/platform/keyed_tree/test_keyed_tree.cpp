@@ -1,8 +1,8 @@
 #include "platform/widgets/keyed_tree.h"
+#include "processor_time.h"
 #include "tree_clicks.h"
 
 #include <QAbstractItemModelTester>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFontMetricsF>
 #include <QLineEdit>
@@ -853,8 +853,7 @@ void TestKeyedTree::bulkLoadIsLinear()
         KeyedTree tree;
         tree.resize(400, 600);
         tree.show();
-        QElapsedTimer timer;
-        timer.start();
+        double start = ThreadProcessorMs();
         tree.SetRedraw(false);
         for (int p = 0; p < parents; ++p) {
             const QString parentKey = u"$"_s + QString::number(p);
@@ -880,13 +879,13 @@ void TestKeyedTree::bulkLoadIsLinear()
         QCoreApplication::processEvents();
         const int total = parents * (kChildren + 1);
         if (work == u"walked") {
-            timer.start();
+            start = ThreadProcessorMs();
             int visited = 0;
             for (TreeNode* n = tree.NodeAt(1); n; n = n->Next())
                 ++visited;
             [&] { QCOMPARE(visited, total); }();
         } else if (work == u"removed") {
-            timer.start();
+            start = ThreadProcessorMs();
             while (tree.Count() > 0)
                 tree.Remove(tree.NodeAt(tree.Count()));
             [&] { QCOMPARE(tree.model()->rowCount(), 0); }();
@@ -900,10 +899,11 @@ void TestKeyedTree::bulkLoadIsLinear()
                 QCOMPARE(last->Child()->Key(), u"G%1_%2"_s.arg(parents - 1).arg(work == u"moved" ? kChildren - 1 : 0));
             }();
         }
-        return timer.nsecsElapsed() / 1e6;
+        return ThreadProcessorMs() - start;
     };
 
-    // Best of three runs each, to keep a busy machine from deciding the outcome.
+    // The thread's time on the processor, best of three runs each, to keep a busy machine from
+    // deciding the outcome.
     const double small = std::min({run(400), run(400), run(400)});
     const double large = std::min({run(2000), run(2000), run(2000)});
     qInfo("%s: %d nodes in %.1f ms, %d nodes in %.1f ms", QTest::currentDataTag(), 400 * (kChildren + 1), small,

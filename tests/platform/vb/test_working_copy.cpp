@@ -10,6 +10,7 @@
 #include "bounded_read.h"
 #include "limited_child.h"
 
+#include "platform/vb/put_in_place.h"
 #include "platform/vb/working_copy.h"
 
 #include <QDir>
@@ -88,6 +89,7 @@ public:
     {
         vb::detail::renameNoReplace = m_rename;
         vb::detail::afterOldCopyRemoved = m_between;
+        vb::detail::flushToDisk = m_flush;
     }
     WriterSteps(const WriterSteps&) = delete;
     WriterSteps& operator=(const WriterSteps&) = delete;
@@ -95,7 +97,35 @@ public:
 private:
     decltype(vb::detail::renameNoReplace) m_rename = vb::detail::renameNoReplace;
     decltype(vb::detail::afterOldCopyRemoved) m_between = vb::detail::afterOldCopyRemoved;
+    decltype(vb::detail::flushToDisk) m_flush = vb::detail::flushToDisk;
 };
+
+// What the flush was given: the file or folder its descriptor stood for, and what the copy's
+// name held at that moment ("none" when nothing).
+struct Flushed {
+    QString path;
+    bool folder = false;
+    QByteArray copyThen;
+};
+
+struct FlushWatch {
+    QString copy;
+    QList<Flushed> seen;
+    int failing = -1; // the call that fails, as a failing disk does
+};
+FlushWatch* g_flushWatch = nullptr;
+
+int watchedFlush(int descriptor, bool folder)
+{
+    const QString path = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(descriptor));
+    const QString copy = g_flushWatch->copy;
+    g_flushWatch->seen.append({path, folder, QFileInfo::exists(copy) ? contentsOf(copy) : QByteArray("none")});
+    if (g_flushWatch->seen.size() - 1 == g_flushWatch->failing) {
+        errno = EIO;
+        return -1;
+    }
+    return 0;
+}
 
 // How a child process that ran `work` with the files it writes limited to `limit` bytes ended,
 // and what `work` gave back. The signal a write past the limit sends is left as the process has
@@ -412,6 +442,70 @@ private slots:
         QVERIFY(shell.waitForFinished(60000));
         QCOMPARE(shell.exitStatus(), QProcess::NormalExit);
         QCOMPARE(QString::fromLatin1(shell.readAllStandardOutput()).trimmed(), QString::number(128 + SIGXFSZ));
+    }
+
+    void theCopyIsOnTheDiskBeforeItTakesTheName_data()
+    {
+        // Its bytes are flushed before the old copy goes and the name is taken, and the folder
+        // after; a copy that holds these bytes already is not written, nor waited on. A flush
+        // that fails is a failed write: before the name is taken, the old copy stays.
+        QTest::addColumn<QByteArray>("older"); // what stood at the name, "none" for nothing
+        QTest::addColumn<int>("failing");      // the flush that fails: 0 the file's, 1 the folder's; -1 none
+        QTest::addColumn<int>("flushes");
+        for (const QByteArray& older : {QByteArray("none"), QByteArray("an older copy")}) {
+            const char* what = older == "none" ? "a new copy" : "a copy replaced";
+            QTest::addRow("%s", what) << older << -1 << 2;
+            QTest::addRow("%s, the file's flush fails", what) << older << 0 << 1;
+            QTest::addRow("%s, the folder's flush fails", what) << older << 1 << 2;
+        }
+        QTest::newRow("the same bytes") << QByteArray("the copy") << -1 << 0;
+    }
+
+    void theCopyIsOnTheDiskBeforeItTakesTheName()
+    {
+        QFETCH(QByteArray, older);
+        QFETCH(int, failing);
+        QFETCH(int, flushes);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = QDir(dir.path()).canonicalPath();
+        const QString path = folder + QStringLiteral("/附件.pdf");
+        if (older != "none")
+            QVERIFY(writeTo(path, older));
+        const WriterSteps steps;
+        FlushWatch watch{path, {}, failing};
+        g_flushWatch = &watch;
+        vb::detail::flushToDisk = watchedFlush;
+        const QString failed = vb::WriteWorkingCopy(path, "the copy");
+        g_flushWatch = nullptr;
+
+        QCOMPARE(watch.seen.size(), flushes);
+        const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        if (flushes == 0) {
+            QCOMPARE(failed, QString());
+            QCOMPARE(left, QStringList{QStringLiteral("附件.pdf")});
+            return;
+        }
+        // The new copy's bytes under its own name beside, the old copy still in place.
+        QCOMPARE(watch.seen[0].folder, false);
+        QCOMPARE(QFileInfo(watch.seen[0].path).absolutePath(), folder);
+        QVERIFY(watch.seen[0].path != path);
+        QCOMPARE(watch.seen[0].copyThen, older);
+        const QString ioError = QStringLiteral("无法写入文件“%1”：输入/输出错误").arg(QDir::toNativeSeparators(path));
+        if (failing == 0) {
+            QCOMPARE(failed, ioError);
+            QCOMPARE(left, older == "none" ? QStringList() : QStringList{QStringLiteral("附件.pdf")});
+            if (older != "none")
+                QCOMPARE(contentsOf(path), older);
+            return;
+        }
+        // Then the folder, with the new copy under its name.
+        QCOMPARE(watch.seen[1].folder, true);
+        QCOMPARE(watch.seen[1].path, folder);
+        QCOMPARE(watch.seen[1].copyThen, QByteArray("the copy"));
+        QCOMPARE(failed, failing == 1 ? ioError : QString());
+        QCOMPARE(left, QStringList{QStringLiteral("附件.pdf")});
+        QCOMPARE(contentsOf(path), QByteArray("the copy"));
     }
 
     // A write that stops short (the disk full) leaves the old copy as it was and nothing else.

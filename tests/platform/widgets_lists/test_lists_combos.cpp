@@ -3,6 +3,8 @@
 
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
+#include <QProxyStyle>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -81,7 +83,6 @@ void DoubleClick(ListBox& list, QPoint at)
     QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, at);
 }
 
-// Chinese text arrives from the input method, committed as a whole word.
 // The heights the list draws its lines at, each once.
 QSet<int> LineHeights(const ListBox& list)
 {
@@ -91,6 +92,21 @@ QSet<int> LineHeights(const ListBox& list)
     return heights;
 }
 
+// The style's measures of list lines, counted: what laying out a list costs, whatever the
+// machine.
+class CountingStyle final : public QProxyStyle {
+public:
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size, const QWidget* widget) const override
+    {
+        if (type == CT_ItemViewItem)
+            ++lineMeasures;
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+
+    mutable int lineMeasures = 0;
+};
+
+// Chinese text arrives from the input method, committed as a whole word.
 void Type(QWidget* widget, const QString& text)
 {
     QInputMethodEvent commit;
@@ -556,6 +572,31 @@ private slots:
             list.RemoveItem(list.ListCount() - 1);
             QCOMPARE(LineHeights(list), QSet<int>{chinese});
         }
+    }
+
+    // The list measures one line for all its lines: filled with tens of thousands, shown, laid
+    // out and scrolled to its end, it asks the style no more than with a few hundred.
+    void linesAreMeasuredOnceForAll()
+    {
+        const auto measuresFor = [](int lines) {
+            CountingStyle style;
+            ListBox list;
+            list.setStyle(&style);
+            list.resize(300, 400);
+            for (int i = 0; i < lines; ++i)
+                list.AddItem(CodeNameLine(QString::number(i).rightJustified(5, u'0'), i % 2 ? u"住宅"_s : u"abc"_s));
+            list.show();
+            if (!QTest::qWaitForWindowExposed(&list))
+                return -1;
+            list.doItemsLayout();
+            list.scrollToBottom();
+            QCoreApplication::processEvents();
+            return list.verticalScrollBar()->maximum() > 0 ? style.lineMeasures : -1;
+        };
+        const int few = measuresFor(200);
+        const int many = measuresFor(20000);
+        QVERIFY(few > 0);
+        QVERIFY2(many <= few, qPrintable(u"%1 measures for 20,000 lines, %2 for 200"_s.arg(many).arg(few)));
     }
 
     void codeNameLines_data()

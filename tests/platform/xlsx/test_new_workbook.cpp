@@ -2,6 +2,7 @@
 // its rows and parts in, and the workbook itself, written where the room runs out or past the
 // file-size limit, read back where there is room.
 
+#include "platform/xlsx/temporary_files.h"
 #include "platform/xlsx/workbook.h"
 #include "workbook_reader.h"
 
@@ -10,18 +11,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
@@ -152,6 +157,47 @@ Outcome exportInto(const QString& workbook, const QString& temporaryFolder, int 
     return outcome;
 }
 
+// A ledger whose rows are read while the workbook is written, as the grid export gives them:
+// `whileWriting` runs once, as the last row is asked for while the workbook is written (the
+// sheet reads each text once before, for its length), with the library's files open.
+Sheet ledgerReadWhileWriting(int rows, std::function<void()> whileWriting)
+{
+    Sheet s(QStringLiteral("台账"));
+    std::vector<Style> styles(kColumns, Style{.numberFormat = QStringLiteral("@")});
+    auto asked = std::make_shared<int>(0);
+    s.setTextRows(1, rows, styles, [rows, asked, whileWriting](int i, int c) {
+        if (i == rows - 1 && c == 1 && ++*asked == 2)
+            whileWriting();
+        return QStringLiteral("管理处%1-%2").arg(i).arg((i * 7919 + c * 104729) % 1000003);
+    });
+    return s;
+}
+
+// The library's files in `folder`, by the descriptors that lead to them (a file without a name
+// reads as "#inode (deleted)" there).
+QList<int> descriptorsInto(const QString& folder)
+{
+    QList<int> found;
+    for (const QString& entry : entriesOf(QStringLiteral("/proc/self/fd"))) {
+        if (QFile::symLinkTarget(QStringLiteral("/proc/self/fd/") + entry).startsWith(folder + u'/'))
+            found.append(entry.toInt());
+    }
+    return found;
+}
+
+// Sets TMPDIR while it lives.
+class TemporaryFolderSet {
+public:
+    explicit TemporaryFolderSet(const QString& folder) { qputenv("TMPDIR", QFile::encodeName(folder)); }
+    ~TemporaryFolderSet() { m_had ? qputenv("TMPDIR", m_before) : qunsetenv("TMPDIR"); }
+    TemporaryFolderSet(const TemporaryFolderSet&) = delete;
+    TemporaryFolderSet& operator=(const TemporaryFolderSet&) = delete;
+
+private:
+    QByteArray m_before = qgetenv("TMPDIR");
+    bool m_had = qEnvironmentVariableIsSet("TMPDIR");
+};
+
 } // namespace
 
 class TestNewWorkbook : public QObject {
@@ -168,6 +214,9 @@ private slots:
     void aWritePastTheFileSizeLimitFails();
     void aTemporaryFolderThatCannotBeUsed_data();
     void aTemporaryFolderThatCannotBeUsed();
+    void aTemporaryFileThatCannotBeReadBack();
+    void namedTemporaryFilesWhereThereAreNoUnnamedOnes();
+    void twoExportsAtOnce();
 
 private:
     QTemporaryDir m_scratch;
@@ -230,15 +279,20 @@ void TestNewWorkbook::writtenWholeWhereThereIsRoom()
 
 void TestNewWorkbook::aFullFileSystemFailsTheExport_data()
 {
+    QTest::addColumn<QString>("into");             // "new", or the sheet "added" to or "replaced" in a workbook
     QTest::addColumn<bool>("temporaryFolderFull"); // else the workbook's folder is full
-    // The rows overflow the temporary file they are kept in, while they are written.
-    QTest::newRow("the temporary folder") << true;
+    // The rows overflow the temporary file they are kept in, while they are written: the
+    // folder that is full is named, not the workbook's, which has room.
+    QTest::newRow("the temporary folder, a new workbook") << "new" << true;
+    QTest::newRow("the temporary folder, a sheet added") << "added" << true;
+    QTest::newRow("the temporary folder, a sheet replaced") << "replaced" << true;
     // The library's own writes of the workbook, which it checks.
-    QTest::newRow("the workbook's folder") << false;
+    QTest::newRow("the workbook's folder, a new workbook") << "new" << false;
 }
 
 void TestNewWorkbook::aFullFileSystemFailsTheExport()
 {
+    QFETCH(QString, into);
     QFETCH(bool, temporaryFolderFull);
     const QString small = m_scratch.filePath(QStringLiteral("small"));
     const QString roomy = m_scratch.filePath(QStringLiteral("roomy"));
@@ -249,6 +303,16 @@ void TestNewWorkbook::aFullFileSystemFailsTheExport()
     });
     const QString workbook = (temporaryFolderFull ? roomy : small) + QStringLiteral("/满.xlsx");
     const QString temporaryFolder = temporaryFolderFull ? small : roomy;
+    QByteArray before;
+    if (into != u"new") {
+        Sheet kept = ledger(2);
+        if (into == u"added")
+            kept.setName(QStringLiteral("另一张"));
+        QVERIFY(writeSheet(workbook, kept).ok);
+        QFile file(workbook);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        before = file.readAll();
+    }
 
     const auto outcome = inChild([&] {
         Outcome o;
@@ -262,11 +326,19 @@ void TestNewWorkbook::aFullFileSystemFailsTheExport()
     QVERIFY(outcome);
     if (!outcome->skipped.isEmpty())
         QSKIP(qPrintable(outcome->skipped));
-    QCOMPARE(outcome->error, QStringLiteral("无法写入工作簿“%1”：磁盘空间不足。").arg(QDir::toNativeSeparators(workbook)));
-    QCOMPARE(outcome->workbookFolder, QStringList());
+    const QString shown = QDir::toNativeSeparators(workbook);
+    QCOMPARE(outcome->error, temporaryFolderFull ? QStringLiteral("无法写入工作簿“%1”：临时文件夹“%2”所在的磁盘空间不足。")
+                                                       .arg(shown, QDir::toNativeSeparators(temporaryFolder))
+                                                 : QStringLiteral("无法写入工作簿“%1”：磁盘空间不足。").arg(shown));
+    QCOMPARE(outcome->workbookFolder, into == u"new" ? QStringList() : QStringList{QStringLiteral("满.xlsx")});
     QCOMPARE(outcome->temporaryFolder, QStringList());
     // Nothing holds on to a file without a name either.
     QCOMPARE(outcome->usedBytes, 0);
+    if (into != u"new") {
+        QFile file(workbook);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == before);
+    }
 }
 
 void TestNewWorkbook::aWritePastTheFileSizeLimitFails_data()
@@ -316,8 +388,10 @@ void TestNewWorkbook::aWritePastTheFileSizeLimitFails()
     QVERIFY(outcome); // and the child was not ended by SIGXFSZ
     // Anyone may lower a limit of their own.
     QVERIFY2(outcome->skipped.isEmpty(), qPrintable(outcome->skipped));
+    // The files that reached the limit are the temporary ones: where they were is said too.
     QCOMPARE(outcome->error,
-             QStringLiteral("无法写入工作簿“%1”：文件过大，超出了允许的大小。").arg(QDir::toNativeSeparators(workbook)));
+             QStringLiteral("无法写入工作簿“%1”：读写临时文件夹“%2”中的文件时出错（文件过大，超出了允许的大小）。")
+                 .arg(QDir::toNativeSeparators(workbook), QDir::toNativeSeparators(temporaryFolder)));
     QCOMPARE(outcome->workbookFolder, QStringList());
     QCOMPARE(outcome->temporaryFolder, QStringList());
 }
@@ -368,6 +442,106 @@ void TestNewWorkbook::aTemporaryFolderThatCannotBeUsed()
     QCOMPARE(entriesOf(folder.path()), earlier);
     QCOMPARE(entriesOf(QStringLiteral("/")), atTheRoot);
     QCOMPARE(openDescriptors(), descriptors);
+}
+
+// The library copies each temporary file into the workbook until a read brings nothing: a read
+// that fails must not pass for the end, or a part ends short in a workbook said to be made.
+void TestNewWorkbook::aTemporaryFileThatCannotBeReadBack()
+{
+    QTemporaryDir folder(m_scratch.filePath(QStringLiteral("XXXXXX")));
+    QTemporaryDir temporary(m_scratch.filePath(QStringLiteral("XXXXXX")));
+    QVERIFY(folder.isValid() && temporary.isValid());
+    const QString temporaryFolder = QDir(temporary.path()).canonicalPath();
+    const TemporaryFolderSet set(temporaryFolder);
+    const QString workbook = folder.filePath(QStringLiteral("读不回.xlsx"));
+    const int descriptors = openDescriptors();
+    int blinded = 0;
+    // In place of the file of rows, a descriptor that writes (to nothing) and cannot read.
+    const auto blind = [&] {
+        const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        for (const int descriptor : descriptorsInto(temporaryFolder))
+            blinded += ::dup2(sink, descriptor) == descriptor ? 1 : 0;
+        ::close(sink);
+    };
+    const WriteResult result = writeSheet(workbook, ledgerReadWhileWriting(500, blind));
+    QVERIFY(blinded > 0);
+    QCOMPARE(result.error, QStringLiteral("无法写入工作簿“%1”：读写临时文件夹“%2”中的文件时出错（文件描述符无效）。")
+                               .arg(QDir::toNativeSeparators(workbook), QDir::toNativeSeparators(temporaryFolder)));
+    QCOMPARE(entriesOf(folder.path()), QStringList());
+    QCOMPARE(entriesOf(temporaryFolder), QStringList());
+    QCOMPARE(openDescriptors(), descriptors);
+}
+
+// On a file system without files that have no name, each file gets a fresh name taken away at
+// once: none is ever seen in the folder, and none stays after.
+void TestNewWorkbook::namedTemporaryFilesWhereThereAreNoUnnamedOnes()
+{
+    QTemporaryDir folder(m_scratch.filePath(QStringLiteral("XXXXXX")));
+    QTemporaryDir temporary(m_scratch.filePath(QStringLiteral("XXXXXX")));
+    QVERIFY(folder.isValid() && temporary.isValid());
+    const TemporaryFolderSet set(temporary.path());
+    static int asked = 0;
+    asked = 0;
+    const auto restore = qScopeGuard([previous = detail::openUnnamedFile] { detail::openUnnamedFile = previous; });
+    detail::openUnnamedFile = [](const char*) {
+        ++asked;
+        errno = EOPNOTSUPP;
+        return -1;
+    };
+    const QString workbook = folder.filePath(QStringLiteral("有名.xlsx"));
+    QStringList seenWhileWriting{QStringLiteral("not looked at")};
+    const WriteResult result = writeSheet(
+        workbook, ledgerReadWhileWriting(500, [&] { seenWhileWriting = entriesOf(temporary.path()); }));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY(asked > 1); // the rows' file and each part's
+    QCOMPARE(seenWhileWriting, QStringList());
+    QCOMPARE(entriesOf(temporary.path()), QStringList());
+    WorkbookReader book;
+    QVERIFY2(book.open(workbook), qPrintable(book.error()));
+    QCOMPARE(book.sheet(QStringLiteral("台账"))->cells.size(), qsizetype(500) * kColumns);
+}
+
+// Each thread's export watches its own temporary files: two at once, each waiting half-way
+// through its rows for the other, are both made whole, time after time, and so is the next.
+void TestNewWorkbook::twoExportsAtOnce()
+{
+    constexpr int kRounds = 20;
+    constexpr int kRows = 300;
+    QTemporaryDir folder(m_scratch.filePath(QStringLiteral("XXXXXX")));
+    QVERIFY(folder.isValid());
+    QSemaphore arrived[2];
+    const auto exportAll = [&](int which) {
+        QStringList errors;
+        for (int round = 0; round < kRounds; ++round) {
+            const QString path = folder.filePath(QStringLiteral("%1-%2.xlsx").arg(which).arg(round));
+            const auto meet = [&] {
+                arrived[which].release();
+                // The other is half-way too, or has given up.
+                arrived[1 - which].tryAcquire(1, 10000);
+            };
+            const WriteResult result = writeSheet(path, ledgerReadWhileWriting(kRows, meet));
+            if (!result.ok)
+                errors << result.error;
+        }
+        return errors;
+    };
+    QStringList errors[2];
+    std::thread other([&] { errors[1] = exportAll(1); });
+    errors[0] = exportAll(0);
+    other.join();
+    QCOMPARE(errors[0], QStringList());
+    QCOMPARE(errors[1], QStringList());
+    for (int which = 0; which < 2; ++which) {
+        for (int round = 0; round < kRounds; ++round) {
+            WorkbookReader book;
+            const QString path = folder.filePath(QStringLiteral("%1-%2.xlsx").arg(which).arg(round));
+            QVERIFY2(book.open(path), qPrintable(book.error()));
+            QCOMPARE(book.sheet(QStringLiteral("台账"))->cells.size(), qsizetype(kRows) * kColumns);
+        }
+    }
+    const QString after = folder.filePath(QStringLiteral("after.xlsx"));
+    const WriteResult result = writeSheet(after, ledger(20));
+    QVERIFY2(result.ok, qPrintable(result.error));
 }
 
 QTEST_GUILESS_MAIN(TestNewWorkbook)

@@ -1,15 +1,19 @@
 // The xlsx engine: cell typing, the sheet description, and workbooks written new or edited in
 // place, read back from the file.
 
+#include "platform/vb/put_in_place.h"
 #include "platform/xlsx/formula_results.h"
 #include "platform/xlsx/package.h"
 #include "platform/xlsx/sheet.h"
 #include "platform/xlsx/workbook.h"
 #include "platform/xlsx/writers.h"
+#include "limited_child.h"
+#include "processor_time.h"
 #include "workbook_reader.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -362,9 +366,19 @@ bool mayChange(const QString& part, const QString& sheetPart)
 
 void checkOthersKept(const WorkbookReader& before, const WorkbookReader& after, const QString& sheetPart)
 {
+    // The notes on the written sheet went with its cells, their parts with them.
+    QStringList notes;
+    for (const auto& r : before.relationshipsOf(sheetPart)) {
+        if (r.type == u"comments" || r.type == u"vmlDrawing")
+            notes.append(r.target);
+    }
     for (auto it = before.parts().cbegin(); it != before.parts().cend(); ++it) {
         if (mayChange(it.key(), sheetPart))
             continue;
+        if (notes.contains(it.key())) {
+            QVERIFY2(!after.parts().contains(it.key()), qPrintable(it.key() + QStringLiteral(" left behind")));
+            continue;
+        }
         QVERIFY2(after.parts().contains(it.key()), qPrintable(it.key()));
         QVERIFY2(after.parts().value(it.key()) == it.value(), qPrintable(it.key() + QStringLiteral(" changed")));
     }
@@ -379,6 +393,8 @@ void checkOthersKept(const WorkbookReader& before, const WorkbookReader& after, 
     }
     QString which;
     QVERIFY2(after.allXmlWellFormed(&which), qPrintable(which));
+    QCOMPARE(after.unlinkedParts(), before.unlinkedParts());
+    QCOMPARE(after.danglingRelationships(), QStringList());
 }
 
 QStringList leftovers(const QString& folder, const QString& keep)
@@ -438,6 +454,17 @@ private slots:
     void writesTheLayout();
     void secondWriteReplacesTheFirst();
     void clearedSheetLeavesTheCalculationChain();
+    void keepsWhatBelongsToTheSheet();
+    void entriesOnClearedCells_data();
+    void entriesOnClearedCells();
+    void cellsPassedOverInPieces_data();
+    void cellsPassedOverInPieces();
+    void notesGoWithTheirCells_data();
+    void notesGoWithTheirCells();
+    void tableColumnsFollowTheCaptions_data();
+    void tableColumnsFollowTheCaptions();
+    void elementsStayInTheirOrder_data();
+    void elementsStayInTheirOrder();
     void formulasReadingTheSheetLoseTheirResults_data();
     void formulasReadingTheSheetLoseTheirResults();
     void resultsDroppedWhateverTheMarkup();
@@ -449,6 +476,7 @@ private slots:
     void failuresLeaveTheFileUntouched_data();
     void failuresLeaveTheFileUntouched();
     void missingOrUnwritableFolder();
+    void aWorkbookOnAReadOnlyFileSystemIsSaidSo();
     void whatAnotherUserMayNotDo_data();
     void whatAnotherUserMayNotDo();
     void whatLiesOnTheWay_data();
@@ -457,6 +485,8 @@ private slots:
     void writesWhereTheLinksLead();
     void shortWritesSayWhyAndLeaveNothing_data();
     void shortWritesSayWhyAndLeaveNothing();
+    void aRefusedPieceFailsTheSheet_data();
+    void aRefusedPieceFailsTheSheet();
     void processEndedWhileWritingTheSheetLeavesNoPart_data();
     void processEndedWhileWritingTheSheetLeavesNoPart();
     void writerReasonsAreTheirOwn();
@@ -473,6 +503,16 @@ private slots:
     void unpackingStaysWithinLimits_data();
     void unpackingStaysWithinLimits();
     void manyRelationships();
+    void everyTextComesBack_data();
+    void everyTextComesBack();
+    void sheetNamesComeBackOrAreRefused_data();
+    void sheetNamesComeBackOrAreRefused();
+    void longNamesAreWritten_data();
+    void longNamesAreWritten();
+    void replacedOnlyOnceOnTheDisk_data();
+    void replacedOnlyOnceOnTheDisk();
+    void namesAsTheKernelTakesThem_data();
+    void namesAsTheKernelTakesThem();
 
 private:
     QTemporaryDir m_scratch;
@@ -747,7 +787,10 @@ void TestXlsx::secondWriteReplacesTheFirst()
     QCOMPARE(sheet->cells.keys(), QStringList{QStringLiteral("A1")});
     QCOMPARE(sheet->cells.value(QStringLiteral("A1")).value, QStringLiteral("第二次"));
     QCOMPARE(sheet->merges, QStringList{QStringLiteral("A1:B1")});
-    QCOMPARE(sheet->widths.keys(), QList<int>{1});
+    // The column it sets takes its width; the others keep the first export's, as clearing the
+    // cells leaves the widths.
+    QCOMPARE(sheet->widths, (QMap<int, double>{{1, 8.7109375}, {2, 0}, {3, 13.28515625}}));
+    QVERIFY(sheet->hiddenColumns.value(2) && !sheet->hiddenColumns.value(1));
     QVERIFY(sheet->rowFormats.isEmpty());
     QVERIFY(sheet->tabSelected); // the sheet stays the selected one
     checkOthersKept(first, second, second.sheetPart(QStringLiteral("列表")));
@@ -816,6 +859,749 @@ void TestXlsx::clearedSheetLeavesTheCalculationChain()
     QVERIFY(!afterSecond.parts().contains(QStringLiteral("xl/calcChain.xml")));
     QVERIFY(!afterSecond.parts().value(QStringLiteral("xl/_rels/workbook.xml.rels")).contains("calcChain"));
     QVERIFY(!afterSecond.parts().value(QStringLiteral("[Content_Types].xml")).contains("calcChain"));
+}
+
+namespace {
+
+// A picture of one pixel, in the PNG format.
+const unsigned char kPixel[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+                                0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+                                0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78,
+                                0x9C, 0x63, 0x00, 0x01, 0x00, 0x00, 0x05, 0x00, 0x01, 0x0D, 0x0A, 0x2D, 0xB4, 0x00,
+                                0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+const QString kListName = QStringLiteral("管理处信息列表");
+
+// A workbook a user keeps around the list the export writes into: a summary sheet whose formula
+// adds up a column of the table on the list, and the list as an earlier export and the user left
+// it: a title merged over A1:D1, the table 导出表 over A4:D8 (its last caption 说明, which the
+// export writes as 备注), a hyperlink on B5, a note on C6, a picture at G2, widths on B:E and F,
+// row 5 made 30 points high and row 9 hidden, landscape pages one page wide, a header, a red
+// tab, the caption rows frozen, a zoom of 85 %, a conditional format on C5:C100 (amounts over
+// 100) and one on A5:D100 that reads its row's amount, and a list to choose from on B5:B200.
+bool makeUsersWorkbook(const QString& path)
+{
+    lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet* summary = workbook_add_worksheet(wb, "汇总");
+    lxw_worksheet* list = workbook_add_worksheet(wb, kListName.toUtf8().constData());
+    worksheet_write_string(summary, 0, 0, "金额合计", nullptr);
+    worksheet_write_formula_num(summary, 0, 1, "=SUM(导出表[金额])", nullptr, 150);
+
+    worksheet_merge_range(list, 0, 0, 0, 3, "旧的标题", nullptr);
+    lxw_table_column captions[4] = {};
+    const char* headers[] = {"编号", "名称", "金额", "说明"};
+    for (int c = 0; c < 4; ++c)
+        captions[c].header = const_cast<char*>(headers[c]);
+    lxw_table_column* columns[] = {&captions[0], &captions[1], &captions[2], &captions[3], nullptr};
+    lxw_table_options table{};
+    table.name = const_cast<char*>("导出表");
+    table.columns = columns;
+    worksheet_add_table(list, 3, 0, 7, 3, &table);
+    const char* rows[][3] = {{"001", "甲", "旧1"}, {"002", "乙", "旧2"}, {"003", "丙", ""}, {"004", "丁", "旧4"}};
+    const double amounts[] = {30, 40, 50, 30};
+    for (lxw_row_t r = 0; r < 4; ++r) {
+        worksheet_write_string(list, r + 4, 0, rows[r][0], nullptr);
+        worksheet_write_string(list, r + 4, 1, rows[r][1], nullptr);
+        worksheet_write_number(list, r + 4, 2, amounts[r], nullptr);
+        worksheet_write_string(list, r + 4, 3, rows[r][2], nullptr);
+    }
+    worksheet_write_url(list, 4, 1, "https://example.com/甲", nullptr);
+    worksheet_write_comment(list, 5, 2, "旧的批注");
+    worksheet_insert_image_buffer(list, 1, 6, kPixel, sizeof kPixel);
+    worksheet_set_column(list, 1, 4, 22, nullptr);
+    worksheet_set_column(list, 5, 5, 30, nullptr);
+    worksheet_set_row(list, 4, 30, nullptr);
+    lxw_row_col_options hidden{};
+    hidden.hidden = 1;
+    worksheet_set_row_opt(list, 8, LXW_DEF_ROW_HEIGHT, nullptr, &hidden);
+    worksheet_set_landscape(list);
+    worksheet_fit_to_pages(list, 1, 0);
+    worksheet_set_header(list, "&C管理处信息列表");
+    worksheet_set_tab_color(list, LXW_COLOR_RED);
+    worksheet_freeze_panes(list, 4, 0);
+    worksheet_set_zoom(list, 85);
+    lxw_format* red = workbook_add_format(wb);
+    format_set_font_color(red, LXW_COLOR_RED);
+    lxw_conditional_format over{};
+    over.type = LXW_CONDITIONAL_TYPE_CELL;
+    over.criteria = LXW_CONDITIONAL_CRITERIA_GREATER_THAN;
+    over.value = 100;
+    over.format = red;
+    worksheet_conditional_format_range(list, 4, 2, 99, 2, &over);
+    lxw_conditional_format byRow{};
+    byRow.type = LXW_CONDITIONAL_TYPE_FORMULA;
+    byRow.value_string = const_cast<char*>("=$C5>100");
+    byRow.format = red;
+    worksheet_conditional_format_range(list, 4, 0, 99, 3, &byRow);
+    const char* choices[] = {"甲", "乙", nullptr};
+    lxw_data_validation choice{};
+    choice.validate = LXW_VALIDATION_TYPE_LIST;
+    choice.value_list = const_cast<char**>(choices);
+    worksheet_data_validation_range(list, 4, 1, 199, 1, &choice);
+    return workbook_close(wb) == LXW_NO_ERROR;
+}
+
+// The element of a part, canonical: names without prefixes, attributes sorted, text as read; so
+// that an element kept as it was compares equal however it was written out.
+QString canonicalElement(const QByteArray& part, const QString& localName)
+{
+    QXmlStreamReader in(part);
+    QString text;
+    int inside = 0;
+    while (!in.atEnd()) {
+        in.readNext();
+        if (in.isStartElement() && (inside > 0 || in.name() == localName)) {
+            ++inside;
+            QStringList attributes;
+            for (const QXmlStreamAttribute& a : in.attributes())
+                attributes.append(a.name().toString() + u'=' + a.value().toString());
+            attributes.sort();
+            text += u'<' + in.name().toString() + u' ' + attributes.join(u' ') + u'>';
+        } else if (in.isEndElement() && inside > 0) {
+            text += QStringLiteral("</>");
+            if (--inside == 0)
+                break;
+        } else if (in.isCharacters() && inside > 0) {
+            text += in.text();
+        }
+    }
+    return text;
+}
+
+// The attribute of the first element of that name in the part.
+QString attributeOf(const QByteArray& part, const QString& element, const QString& attribute)
+{
+    QXmlStreamReader in(part);
+    while (!in.atEnd()) {
+        if (in.readNext() == QXmlStreamReader::StartElement && in.name() == element)
+            return in.attributes().value(attribute).toString();
+    }
+    return {};
+}
+
+// Every value of the attribute on elements of that name, in order.
+QStringList attributesOf(const QByteArray& part, const QString& element, const QString& attribute)
+{
+    QStringList values;
+    QXmlStreamReader in(part);
+    while (!in.atEnd()) {
+        if (in.readNext() == QXmlStreamReader::StartElement && in.name() == element)
+            values.append(in.attributes().value(attribute).toString());
+    }
+    return values;
+}
+
+// A sheet's part with the results its formulas store left out: they are the workbook's
+// calculation's, which the export may ask for again.
+QByteArray withoutFormulaResults(QByteArray sheet)
+{
+    static const QRegularExpression result(QStringLiteral("(</f>|<f[^>]*/>)<v>[^<]*</v>"));
+    return QString::fromUtf8(sheet).replace(result, QStringLiteral("\\1")).toUtf8();
+}
+
+// The worksheet's elements in the order the file format gives them.
+const QStringList kWorksheetElements = {QStringLiteral("sheetPr"),
+                                        QStringLiteral("dimension"),
+                                        QStringLiteral("sheetViews"),
+                                        QStringLiteral("sheetFormatPr"),
+                                        QStringLiteral("cols"),
+                                        QStringLiteral("sheetData"),
+                                        QStringLiteral("sheetCalcPr"),
+                                        QStringLiteral("sheetProtection"),
+                                        QStringLiteral("protectedRanges"),
+                                        QStringLiteral("scenarios"),
+                                        QStringLiteral("autoFilter"),
+                                        QStringLiteral("sortState"),
+                                        QStringLiteral("dataConsolidate"),
+                                        QStringLiteral("customSheetViews"),
+                                        QStringLiteral("mergeCells"),
+                                        QStringLiteral("phoneticPr"),
+                                        QStringLiteral("conditionalFormatting"),
+                                        QStringLiteral("dataValidations"),
+                                        QStringLiteral("hyperlinks"),
+                                        QStringLiteral("printOptions"),
+                                        QStringLiteral("pageMargins"),
+                                        QStringLiteral("pageSetup"),
+                                        QStringLiteral("headerFooter"),
+                                        QStringLiteral("rowBreaks"),
+                                        QStringLiteral("colBreaks"),
+                                        QStringLiteral("customProperties"),
+                                        QStringLiteral("cellWatches"),
+                                        QStringLiteral("ignoredErrors"),
+                                        QStringLiteral("smartTags"),
+                                        QStringLiteral("drawing"),
+                                        QStringLiteral("legacyDrawing"),
+                                        QStringLiteral("legacyDrawingHF"),
+                                        QStringLiteral("drawingHF"),
+                                        QStringLiteral("picture"),
+                                        QStringLiteral("oleObjects"),
+                                        QStringLiteral("controls"),
+                                        QStringLiteral("webPublishItems"),
+                                        QStringLiteral("tableParts"),
+                                        QStringLiteral("extLst")};
+
+bool inWorksheetOrder(const QStringList& elements)
+{
+    int last = -1;
+    for (const QString& e : elements) {
+        const int at = int(kWorksheetElements.indexOf(e));
+        if (at < 0)
+            continue; // another namespace's: kept where it stands
+        if (at <= last && !(at == last && e == u"conditionalFormatting"))
+            return false;
+        last = at;
+    }
+    return true;
+}
+
+} // namespace
+
+void TestXlsx::keepsWhatBelongsToTheSheet()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("账簿.xlsx"));
+    QVERIFY(makeUsersWorkbook(path));
+    WorkbookReader before;
+    QVERIFY(before.open(path));
+    const QString listPart = before.sheetPart(kListName);
+    const QString listRels = listPart.section(u'/', 0, -2) + QStringLiteral("/_rels/") + listPart.section(u'/', -1)
+                           + QStringLiteral(".rels");
+    const QByteArray oldList = before.parts().value(listPart);
+    QString tablePart;
+    QString drawingPart;
+    QStringList notesParts; // the note and its drawing
+    for (const auto& r : before.relationshipsOf(listPart)) {
+        if (r.type == u"table")
+            tablePart = r.target;
+        else if (r.type == u"drawing")
+            drawingPart = r.target;
+        else if (r.type == u"comments" || r.type == u"vmlDrawing")
+            notesParts.append(r.target);
+    }
+    QVERIFY(!tablePart.isEmpty() && !drawingPart.isEmpty() && notesParts.size() == 2);
+
+    const WriteResult result = writeSheet(path, exportLayout(kListName, kListName));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY2(after.open(path), qPrintable(after.error()));
+    QString which;
+    QVERIFY2(after.allXmlWellFormed(&which), qPrintable(which));
+    checkExportLayout(after, kListName, kListName);
+    QCOMPARE(after.sheetPart(kListName), listPart);
+
+    // Every other part is as it was, but for what writing the list implies: the workbook's own
+    // parts, the table whose column took the new caption, and the note, which went with the
+    // cells it was on.
+    for (auto it = before.parts().cbegin(); it != before.parts().cend(); ++it) {
+        const QString& part = it.key();
+        if (part == listPart || part == listRels || part == tablePart || mayChange(part, listPart))
+            continue;
+        if (notesParts.contains(part)) {
+            QVERIFY2(!after.parts().contains(part), qPrintable(part + QStringLiteral(" left behind")));
+            QVERIFY2(!after.parts().value(QStringLiteral("[Content_Types].xml")).contains(part.toUtf8() + '"'),
+                     qPrintable(part));
+            continue;
+        }
+        QVERIFY2(after.parts().contains(part), qPrintable(part + QStringLiteral(" is gone")));
+        const bool sheet = it.value().contains("<worksheet");
+        QVERIFY2((sheet ? withoutFormulaResults(after.parts().value(part)) == withoutFormulaResults(it.value())
+                        : after.parts().value(part) == it.value()),
+                 qPrintable(part + QStringLiteral(" changed")));
+    }
+    QCOMPARE(after.unlinkedParts(), QStringList());
+    QCOMPARE(after.danglingRelationships(), QStringList());
+
+    // The list keeps its elements, in the format's order; what lay on the cleared cells is gone.
+    const QByteArray list = after.parts().value(listPart);
+    const QStringList elements = after.topElements(listPart);
+    QVERIFY2(inWorksheetOrder(elements), qPrintable(elements.join(u' ')));
+    for (const char* kept : {"sheetPr", "sheetViews", "sheetFormatPr", "pageMargins", "pageSetup", "headerFooter",
+                             "drawing", "tableParts"}) {
+        const QString element = QLatin1String(kept);
+        QVERIFY2(elements.contains(element), kept);
+        QCOMPARE(canonicalElement(list, element), canonicalElement(oldList, element));
+    }
+    QCOMPARE(attributeOf(list, QStringLiteral("tabColor"), QStringLiteral("rgb")), QStringLiteral("FFFF0000"));
+    QCOMPARE(attributeOf(list, QStringLiteral("pageSetup"), QStringLiteral("orientation")), QStringLiteral("landscape"));
+    QCOMPARE(attributeOf(list, QStringLiteral("pane"), QStringLiteral("state")), QStringLiteral("frozen"));
+    QCOMPARE(attributeOf(list, QStringLiteral("sheetView"), QStringLiteral("zoomScale")), QStringLiteral("85"));
+    QVERIFY(!elements.contains(QStringLiteral("hyperlinks")));
+    QVERIFY(!elements.contains(QStringLiteral("legacyDrawing")));
+    QStringList links;
+    for (const auto& r : after.relationshipsOf(listPart))
+        links.append(r.type + u' ' + r.target);
+    links.sort();
+    QCOMPARE(links, (QStringList{QStringLiteral("drawing ") + drawingPart, QStringLiteral("table ") + tablePart}));
+    QCOMPARE(attributeOf(list, QStringLiteral("drawing"), QStringLiteral("id")),
+             attributeOf(oldList, QStringLiteral("drawing"), QStringLiteral("id")));
+
+    // The export's cells, and no other: the old cells are cleared.
+    const auto sheet = after.sheet(kListName);
+    for (const QString& cell : sheet->cells.keys())
+        QVERIFY2(QRegularExpression(QStringLiteral("^[A-D][1-6]$")).match(cell).hasMatch(), qPrintable(cell));
+    QCOMPARE(sheet->merges, (QStringList{QStringLiteral("A1:D1"), QStringLiteral("A2:D2"), QStringLiteral("A3:D3")}));
+    // The table follows the captions: 说明 became 备注, the header cells name the columns.
+    QCOMPARE(attributesOf(after.parts().value(tablePart), QStringLiteral("tableColumn"), QStringLiteral("name")),
+             (QStringList{QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("金额"), QStringLiteral("备注")}));
+    QCOMPARE(attributeOf(after.parts().value(tablePart), QStringLiteral("table"), QStringLiteral("ref")),
+             QStringLiteral("A4:D8"));
+    // The widths the export sets, the others as they were: B:E split around B and C.
+    QCOMPARE(attributesOf(list, QStringLiteral("col"), QStringLiteral("min")),
+             (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                          QStringLiteral("6")}));
+    QCOMPARE(attributesOf(list, QStringLiteral("col"), QStringLiteral("max")),
+             (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("5"),
+                          QStringLiteral("6")}));
+    const QStringList oldWidths = attributesOf(oldList, QStringLiteral("col"), QStringLiteral("width"));
+    QCOMPARE(attributesOf(list, QStringLiteral("col"), QStringLiteral("width")),
+             (QStringList{QStringLiteral("15.7109375"), QStringLiteral("0"), QStringLiteral("13.28515625"),
+                          oldWidths.value(0), oldWidths.value(1)}));
+    QCOMPARE(attributesOf(list, QStringLiteral("col"), QStringLiteral("hidden")),
+             (QStringList{QString(), QStringLiteral("1"), QString(), QString(), QString()}));
+    // Rows keep their height and their hiding, whether or not the export writes into them.
+    QCOMPARE(attributesOf(list, QStringLiteral("row"), QStringLiteral("r")),
+             (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                          QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("9")}));
+    QCOMPARE(attributesOf(list, QStringLiteral("row"), QStringLiteral("ht")).value(4), QStringLiteral("30"));
+    QCOMPARE(attributesOf(list, QStringLiteral("row"), QStringLiteral("hidden")).value(6), QStringLiteral("1"));
+    // The format on the amounts keeps the rows below the cleared cells; the one that reads its
+    // row's amount, and would read other rows if its ranges moved, is kept whole.
+    QCOMPARE(attributesOf(list, QStringLiteral("conditionalFormatting"), QStringLiteral("sqref")),
+             (QStringList{QStringLiteral("A5:D100"), QStringLiteral("C9:C100")}));
+    QCOMPARE(attributesOf(list, QStringLiteral("dataValidation"), QStringLiteral("sqref")),
+             QStringList{QStringLiteral("B9:B200")});
+}
+
+namespace {
+
+const QByteArray kWorksheetHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                                  "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                                  "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
+
+// Cells from A1 to D8, as the old list leaves them to be cleared.
+const QByteArray kOldCells = "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>旧</t></is></c></row>"
+                             "<row r=\"8\"><c r=\"D8\"><v>8</v></c></row></sheetData>";
+
+// The three-sheet workbook with Sheet1's part as given, and more parts (a relationships part,
+// a table) put beside it; `types` adds their content types.
+bool workbookWithSheet(const QString& path, const QByteArray& sheet, QMap<QString, QByteArray> more = {},
+                       const QByteArray& types = {})
+{
+    makeThreeSheetWorkbook(path);
+    WorkbookReader book;
+    if (!book.open(path))
+        return false;
+    more.insert(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
+    if (!types.isEmpty())
+        more.insert(
+            QStringLiteral("[Content_Types].xml"),
+            QByteArray(book.parts().value(QStringLiteral("[Content_Types].xml"))).replace("</Types>", types + "</Types>"));
+    return putParts(path, more);
+}
+
+// What lies on cells in a sheet's part: each conditional format, validation, ignored error and
+// hyperlink with the cells it is on, and the count a list of validations states.
+QStringList entriesOnCells(const QByteArray& part)
+{
+    QStringList entries;
+    QXmlStreamReader in(part);
+    while (!in.atEnd()) {
+        if (in.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = in.attributes();
+        const QString name = in.name().toString();
+        if (name == u"conditionalFormatting" || name == u"dataValidation" || name == u"ignoredError")
+            entries.append(name + u' ' + a.value(QLatin1String("sqref")).toString());
+        else if (name == u"hyperlink")
+            entries.append(name + u' ' + a.value(QLatin1String("ref")).toString());
+        else if (name == u"dataValidations")
+            entries.append(name + u' ' + a.value(QLatin1String("count")).toString());
+    }
+    return entries;
+}
+
+} // namespace
+
+void TestXlsx::entriesOnClearedCells_data()
+{
+    // The old cells reach from A1 to D8; each entry lies on them, beside them or both. One that
+    // lies on them goes; one that reaches beyond keeps what lies outside, unless a formula of it
+    // reads cells relative to its ranges, which it then keeps whole.
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<QStringList>("left");
+    const auto cf = [](const char* sqref, const char* rule) {
+        return QByteArray("<conditionalFormatting sqref=\"") + sqref + "\">" + rule + "</conditionalFormatting>";
+    };
+    const char* over100 =
+        "<cfRule type=\"cellIs\" dxfId=\"0\" priority=\"1\" operator=\"greaterThan\"><formula>100</formula></cfRule>";
+    QTest::newRow("format on the cleared cells") << cf("B2:C5", over100) << QStringList();
+    QTest::newRow("format beside them") << cf("F1:F9", over100)
+                                        << QStringList{QStringLiteral("conditionalFormatting F1:F9")};
+    // A merged block widens the used range to its columns: A1:F8 is cleared.
+    QTest::newRow("format beside the cells, within a merged block's columns")
+        << QByteArray("<mergeCells count=\"1\"><mergeCell ref=\"E1:F2\"/></mergeCells>") + cf("F1:F9", over100)
+        << QStringList{QStringLiteral("conditionalFormatting F9")};
+    QTest::newRow("format reaching below them")
+        << cf("C5:C20", over100) << QStringList{QStringLiteral("conditionalFormatting C9:C20")};
+    QTest::newRow("format over a whole column")
+        << cf("C1:C1048576", over100) << QStringList{QStringLiteral("conditionalFormatting C9:C1048576")};
+    QTest::newRow("format reaching right and below, by an absolute reference")
+        << cf("C2:F20",
+              "<cfRule type=\"cellIs\" dxfId=\"0\" priority=\"1\" operator=\"greaterThan\"><formula>$H$1*2</formula></cfRule>")
+        << QStringList{QStringLiteral("conditionalFormatting E2:F8 C9:F20")};
+    QTest::newRow("format of several ranges, one on the cleared cells")
+        << cf("B2:B3 F1:F2", over100) << QStringList{QStringLiteral("conditionalFormatting F1:F2")};
+    QTest::newRow("format by colour, no formula") << cf(
+        "C2:C30",
+        "<cfRule type=\"colorScale\" priority=\"1\"><colorScale><cfvo type=\"min\"/><cfvo type=\"max\"/><color rgb=\"FFF8696B\"/><color rgb=\"FF63BE7B\"/></colorScale></cfRule>")
+                                                  << QStringList{QStringLiteral("conditionalFormatting C9:C30")};
+    QTest::newRow("format by colour from a cell of its own rows")
+        << cf("C2:C30",
+              "<cfRule type=\"colorScale\" priority=\"1\"><colorScale><cfvo type=\"formula\" val=\"C2\"/><cfvo type=\"max\"/><color rgb=\"FFF8696B\"/><color rgb=\"FF63BE7B\"/></colorScale></cfRule>")
+        << QStringList{QStringLiteral("conditionalFormatting C2:C30")};
+    QTest::newRow("format reading its row")
+        << cf("A2:D20", "<cfRule type=\"expression\" dxfId=\"0\" priority=\"1\"><formula>$C2&gt;100</formula></cfRule>")
+        << QStringList{QStringLiteral("conditionalFormatting A2:D20")};
+    QTest::newRow("format reading whole rows") << cf(
+        "A2:D20", "<cfRule type=\"expression\" dxfId=\"0\" priority=\"1\"><formula>COUNTA(2:2)&gt;3</formula></cfRule>")
+                                               << QStringList{QStringLiteral("conditionalFormatting A2:D20")};
+    QTest::newRow("format on a text, which reads its cell")
+        << cf("B2:B20",
+              "<cfRule type=\"containsText\" dxfId=\"0\" priority=\"1\" operator=\"containsText\" text=\"甲\"><formula>NOT(ISERROR(SEARCH(\"甲\",B2)))</formula></cfRule>")
+        << QStringList{QStringLiteral("conditionalFormatting B2:B20")};
+    QTest::newRow("format by a defined name")
+        << cf("C2:C20",
+              "<cfRule type=\"cellIs\" dxfId=\"0\" priority=\"1\" operator=\"greaterThan\"><formula>限额</formula></cfRule>")
+        << QStringList{QStringLiteral("conditionalFormatting C2:C20")};
+    QTest::newRow("format by texts, numbers and functions on another sheet")
+        << cf("C2:C20",
+              "<cfRule type=\"expression\" dxfId=\"0\" priority=\"1\"><formula>AND(TRUE,'其他 表'!$A$1&gt;=1.5E+3,\"C2\"&lt;&gt;\"\",SUM(Sheet2!$B:$B)&gt;0,#N/A&lt;&gt;0)</formula></cfRule>")
+        << QStringList{QStringLiteral("conditionalFormatting C9:C20")};
+    QTest::newRow("validations: one on the cleared cells, one reaching below")
+        << QByteArray(
+               "<dataValidations count=\"2\"><dataValidation type=\"list\" sqref=\"B2:B5\"><formula1>\"甲,乙\"</formula1></dataValidation>"
+               "<dataValidation type=\"list\" sqref=\"B2:B20\"><formula1>\"甲,乙\"</formula1></dataValidation></dataValidations>")
+        << QStringList{QStringLiteral("dataValidations 1"), QStringLiteral("dataValidation B9:B20")};
+    QTest::newRow("validation reading its cell") << QByteArray(
+        "<dataValidations count=\"1\"><dataValidation type=\"custom\" sqref=\"B2:B20\"><formula1>LEN(B2)&lt;5</formula1></dataValidation></dataValidations>")
+                                                 << QStringList{QStringLiteral("dataValidations 1"),
+                                                                QStringLiteral("dataValidation B2:B20")};
+    QTest::newRow("validations all on the cleared cells") << QByteArray(
+        "<dataValidations count=\"1\"><dataValidation type=\"whole\" operator=\"between\" sqref=\"A1:D8\"><formula1>1</formula1><formula2>9</formula2></dataValidation></dataValidations>")
+                                                          << QStringList();
+    QTest::newRow("errors ignored on a column")
+        << QByteArray("<ignoredErrors><ignoredError sqref=\"A1:A20\" numberStoredAsText=\"1\"/></ignoredErrors>")
+        << QStringList{QStringLiteral("ignoredError A9:A20")};
+    QTest::newRow("hyperlinks on the cleared cells and beside them") << QByteArray(
+        "<hyperlinks><hyperlink ref=\"B2\" location=\"'Sheet2'!A1\"/><hyperlink ref=\"F3\" location=\"'Sheet2'!A1\"/></hyperlinks>")
+                                                                     << QStringList{QStringLiteral("hyperlink F3")};
+}
+
+void TestXlsx::entriesOnClearedCells()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(QStringList, left);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(workbookWithSheet(path, kWorksheetHead + kOldCells + entry + "</worksheet>"));
+    Sheet sheet(QStringLiteral("Sheet1"));
+    sheet.setText(1, 1, QStringLiteral("新"));
+    const WriteResult result = writeSheet(path, sheet);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY(after.open(path));
+    QString which;
+    QVERIFY2(after.allXmlWellFormed(&which), qPrintable(which));
+    const QByteArray part = after.parts().value(QStringLiteral("xl/worksheets/sheet1.xml"));
+    QCOMPARE(entriesOnCells(part), left);
+    QVERIFY(inWorksheetOrder(after.topElements(QStringLiteral("xl/worksheets/sheet1.xml"))));
+    QCOMPARE(after.sheet(QStringLiteral("Sheet1"))->cells.keys(), QStringList{QStringLiteral("A1")});
+}
+
+void TestXlsx::cellsPassedOverInPieces_data()
+{
+    // The old part is read a piece of 64 KB at a time, and its cells passed over as they come:
+    // markup longer than a piece, holding what looks like a row or the cells' end, is read as
+    // what it is. A row 99 read into the cells would be kept hidden and widen the cleared block.
+    QTest::addColumn<QByteArray>("cell"); // in row 2, among the old cells
+    const QByteArray fake = "<row r=\"99\" hidden=\"1\"><c r=\"Z99\"/></row></sheetData> ";
+    QTest::newRow("a comment") << "<!-- " + fake.repeated(4000) + "-->";
+    QTest::newRow("a text in a CDATA section")
+        << "<c r=\"A2\" t=\"inlineStr\"><is><t><![CDATA[" + fake.repeated(4000) + "]]></t></is></c>";
+    QTest::newRow("an attribute value") << "<c r=\"A2\" x=\"" + QByteArray(fake).replace('"', '\'').repeated(4000)
+                                               + "\"><v>1</v></c>";
+    QTest::newRow("a processing instruction") << "<?note " + fake.repeated(4000) + "?>";
+    QTest::newRow("a text") << "<c r=\"A2\" t=\"inlineStr\"><is><t>"
+                                   + QByteArray("&lt;row r=\"99\"/&gt;").repeated(20000) + "</t></is></c>";
+}
+
+void TestXlsx::cellsPassedOverInPieces()
+{
+    QFETCH(QByteArray, cell);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(workbookWithSheet(
+        path,
+        kWorksheetHead + "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\">" + cell
+            + "</row><row r=\"8\" hidden=\"1\"><c r=\"D8\"><v>8</v></c></row></sheetData>"
+            + "<conditionalFormatting sqref=\"C1:C120\"><cfRule type=\"cellIs\" dxfId=\"0\" priority=\"1\" operator=\"greaterThan\"><formula>100</formula></cfRule></conditionalFormatting></worksheet>"));
+    Sheet sheet(QStringLiteral("Sheet1"));
+    sheet.setText(1, 1, QStringLiteral("新"));
+    const WriteResult result = writeSheet(path, sheet);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY(after.open(path));
+    const QByteArray part = after.parts().value(QStringLiteral("xl/worksheets/sheet1.xml"));
+    QCOMPARE(attributesOf(part, QStringLiteral("row"), QStringLiteral("r")),
+             (QStringList{QStringLiteral("1"), QStringLiteral("8")}));
+    QCOMPARE(entriesOnCells(part), QStringList{QStringLiteral("conditionalFormatting C9:C120")});
+}
+
+void TestXlsx::notesGoWithTheirCells_data()
+{
+    // The old list's notes, in the forms Excel keeps them: they go with the cells, their parts
+    // and relationships with them; a drawing that also holds form controls stays.
+    QTest::addColumn<QString>("vmlShapes"); // the ObjectType of each shape of the legacy drawing
+    QTest::addColumn<bool>("threaded");     // the notes have threaded comments too
+    QTest::addColumn<QStringList>("kept");  // the parts that stay of the notes' drawing and notes
+    QTest::newRow("notes") << "Note Note" << false << QStringList();
+    QTest::newRow("notes with threaded comments") << "Note" << true << QStringList();
+    QTest::newRow("notes beside a check box")
+        << "Note Checkbox" << false << QStringList{QStringLiteral("xl/drawings/vmlDrawing9.vml")};
+}
+
+void TestXlsx::notesGoWithTheirCells()
+{
+    QFETCH(QString, vmlShapes);
+    QFETCH(bool, threaded);
+    QFETCH(QStringList, kept);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QByteArray vml = "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\">";
+    for (const QString& type : vmlShapes.split(u' '))
+        vml += "<v:shape type=\"#_x0000_t202\"><x:ClientData ObjectType=\"" + type.toLatin1()
+             + "\"><x:Row>1</x:Row><x:Column>1</x:Column></x:ClientData></v:shape>";
+    vml += "</xml>";
+    const QByteArray relationship = "<Relationship Id=\"rId%1\" Type=\"%2\" Target=\"%3\"/>";
+    const auto link = [&](int id, const char* type, const char* target) {
+        return QByteArray(relationship).replace("%1", QByteArray::number(id)).replace("%2", type).replace("%3", target);
+    };
+    QByteArray rels =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        + link(1, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/vmlDrawing",
+               "../drawings/vmlDrawing9.vml")
+        + link(2, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments", "../comments9.xml");
+    QByteArray types =
+        "<Override PartName=\"/xl/comments9.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml\"/>";
+    QMap<QString, QByteArray> parts{
+        {QStringLiteral("xl/drawings/vmlDrawing9.vml"), vml},
+        {QStringLiteral("xl/comments9.xml"),
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<comments xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><authors><author>甲</author></authors><commentList><comment ref=\"B2\" authorId=\"0\"><text><t>旧的批注</t></text></comment></commentList></comments>"}};
+    if (threaded) {
+        rels += link(3, "http://schemas.microsoft.com/office/2017/10/relationships/threadedComment",
+                     "../threadedComments/threadedComment9.xml");
+        types += "<Override PartName=\"/xl/threadedComments/threadedComment9.xml\" ContentType=\"application/vnd.ms-excel.threadedcomments+xml\"/>";
+        parts.insert(
+            QStringLiteral("xl/threadedComments/threadedComment9.xml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<ThreadedComments xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2018/threadedcomments\"><threadedComment ref=\"B2\" id=\"{00000000-0001-0000-0000-000000000000}\"><text>旧的批注</text></threadedComment></ThreadedComments>");
+    }
+    parts.insert(QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"), rels + "</Relationships>");
+    QVERIFY(workbookWithSheet(path, kWorksheetHead + kOldCells + "<legacyDrawing r:id=\"rId1\"/></worksheet>", parts,
+                              types));
+    WorkbookReader before;
+    QVERIFY(before.open(path));
+
+    Sheet sheet(QStringLiteral("Sheet1"));
+    sheet.setText(1, 1, QStringLiteral("新"));
+    const WriteResult result = writeSheet(path, sheet);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY(after.open(path));
+    const QString sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+        if (it.key().endsWith(QLatin1String(".rels")))
+            continue;
+        QCOMPARE(after.parts().contains(it.key()), kept.contains(it.key()));
+        QCOMPARE(after.parts().value(QStringLiteral("[Content_Types].xml")).contains(it.key().toUtf8() + '"'),
+                 kept.contains(it.key())
+                     && before.parts().value(QStringLiteral("[Content_Types].xml")).contains(it.key().toUtf8() + '"'));
+    }
+    QStringList links;
+    for (const auto& r : after.relationshipsOf(sheetPart))
+        links.append(r.target);
+    QCOMPARE(links, kept);
+    QCOMPARE(after.topElements(sheetPart).contains(QStringLiteral("legacyDrawing")), !kept.isEmpty());
+    QCOMPARE(after.unlinkedParts(), QStringList());
+    QCOMPARE(after.danglingRelationships(), QStringList());
+}
+
+void TestXlsx::tableColumnsFollowTheCaptions_data()
+{
+    // A table over A1:C3 whose columns are named `names`; the export writes `captions` into A1:C1
+    // (an empty one: nothing). The columns take the names Excel would give them, and the header
+    // cells show them.
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<bool>("headerRow");
+    QTest::addColumn<QStringList>("expected");
+    const auto list = [](std::initializer_list<const char*> items) {
+        QStringList l;
+        for (const char* i : items)
+            l.append(QString::fromUtf8(i));
+        return l;
+    };
+    QTest::newRow("the same captions") << list({"编号", "名称", "金额"}) << list({"编号", "名称", "金额"}) << true
+                                       << list({"编号", "名称", "金额"});
+    QTest::newRow("a caption changed") << list({"编号", "名称", "金额"}) << list({"编号", "名称", "合计"}) << true
+                                       << list({"编号", "名称", "合计"});
+    QTest::newRow("captions in another order")
+        << list({"a", "b", "c"}) << list({"c", "a", "b"}) << true << list({"c", "a", "b"});
+    QTest::newRow("a caption another column has")
+        << list({"a", "b", "c"}) << list({"a", "a", "c"}) << true << list({"a", "a2", "c"});
+    QTest::newRow("a caption in another letter case")
+        << list({"a", "b", "c"}) << list({"Amount", "amount", "c"}) << true << list({"Amount", "amount2", "c"});
+    QTest::newRow("a header cell left empty")
+        << list({"a", "b", "c"}) << list({"a", "", "c"}) << true << list({"a", "列2", "c"});
+    QTest::newRow("a caption like a name Excel gives")
+        << list({"a", "b", "c"}) << list({"列2", "", "c"}) << true << list({"列22", "列2", "c"});
+    QTest::newRow("a number as caption") << list({"a", "b", "c"}) << list({"a", "2024", "c"}) << true
+                                         << list({"a", "2024", "c"});
+    QTest::newRow("a table without a header row")
+        << list({"a", "b", "c"}) << list({"x", "y", "z"}) << false << list({"a", "b", "c"});
+}
+
+void TestXlsx::tableColumnsFollowTheCaptions()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, captions);
+    QFETCH(bool, headerRow);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QByteArray table =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<table xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" id=\"1\" name=\"表1\" displayName=\"表1\" ref=\"A1:C3\"";
+    table += headerRow ? "" : " headerRowCount=\"0\"";
+    table += "><tableColumns count=\"3\">";
+    QByteArray cells = "<sheetData><row r=\"1\">";
+    for (int c = 0; c < 3; ++c) {
+        table += "<tableColumn id=\"" + QByteArray::number(c + 1) + "\" name=\"" + names[c].toUtf8() + "\"/>";
+        cells += "<c r=\"" + columnName(c + 1).toLatin1() + "1\" t=\"inlineStr\"><is><t>" + names[c].toUtf8()
+               + "</t></is></c>";
+    }
+    table += "</tableColumns><tableStyleInfo name=\"TableStyleMedium9\" showRowStripes=\"1\"/></table>";
+    cells += "</row><row r=\"3\"><c r=\"C3\"><v>1</v></c></row></sheetData>";
+    QVERIFY(workbookWithSheet(
+        path, kWorksheetHead + cells + "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts></worksheet>",
+        {{QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"),
+          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/table\" Target=\"../tables/table1.xml\"/></Relationships>"},
+         {QStringLiteral("xl/tables/table1.xml"), table}},
+        "<Override PartName=\"/xl/tables/table1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml\"/>"));
+
+    Sheet sheet(QStringLiteral("Sheet1"));
+    for (int c = 0; c < 3; ++c) {
+        if (!captions[c].isEmpty()) {
+            sheet.setStyle(1, c + 1, Style{.numberFormat = QStringLiteral("0")});
+            sheet.setText(1, c + 1, captions[c]);
+        }
+    }
+    const WriteResult result = writeSheet(path, sheet);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY(after.open(path));
+    const QByteArray newTable = after.parts().value(QStringLiteral("xl/tables/table1.xml"));
+    QCOMPARE(attributesOf(newTable, QStringLiteral("tableColumn"), QStringLiteral("name")), expected);
+    if (expected == names)
+        QCOMPARE(newTable, table);
+    QCOMPARE(after.relationshipsOf(QStringLiteral("xl/worksheets/sheet1.xml")).value(0).target,
+             QStringLiteral("xl/tables/table1.xml"));
+    const auto written = after.sheet(QStringLiteral("Sheet1"));
+    for (int c = 0; c < 3; ++c) {
+        const xlsx_test::ReadCell cell = written->cells.value(columnName(c + 1) + u'1');
+        if (!headerRow) {
+            QCOMPARE(cell.value, captions[c]);
+            continue;
+        }
+        QCOMPARE(cell.value, expected[c]);
+        QCOMPARE(cell.type, QStringLiteral("inlineStr")); // a table's header cell holds text
+    }
+}
+
+void TestXlsx::elementsStayInTheirOrder_data()
+{
+    // Old parts of several shapes; the export sets widths and merges. What the part lacks and the
+    // export needs is put at its place; what it has stays where it stands, another namespace's
+    // markup too.
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<QStringList>("elements"); // of the new part, in order
+    QTest::newRow("cells and page margins only")
+        << QByteArray(kWorksheetHead + kOldCells
+                      + "<pageMargins left=\"1\" right=\"1\" top=\"1\" bottom=\"1\" header=\"0.5\" footer=\"0.5\"/></worksheet>")
+        << QStringList{QStringLiteral("dimension"),  QStringLiteral("sheetViews"), QStringLiteral("sheetFormatPr"),
+                       QStringLiteral("cols"),       QStringLiteral("sheetData"),  QStringLiteral("mergeCells"),
+                       QStringLiteral("pageMargins")};
+    QTest::newRow("no cells at all") << QByteArray(
+        kWorksheetHead + "<sheetPr><tabColor rgb=\"FF00FF00\"/></sheetPr><printOptions gridLines=\"1\"/></worksheet>")
+                                     << QStringList{QStringLiteral("sheetPr"),    QStringLiteral("dimension"),
+                                                    QStringLiteral("sheetViews"), QStringLiteral("sheetFormatPr"),
+                                                    QStringLiteral("cols"),       QStringLiteral("sheetData"),
+                                                    QStringLiteral("mergeCells"), QStringLiteral("printOptions")};
+    QTest::newRow("markup of other namespaces") << QByteArray(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+        "xmlns:x14ac=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac\" mc:Ignorable=\"x14ac\">"
+        "<dimension ref=\"A1:D8\"/><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews><sheetFormatPr defaultRowHeight=\"15\" x14ac:dyDescent=\"0.25\"/>"
+        "<cols><col min=\"1\" max=\"1\" width=\"9\"/></cols>"
+        + kOldCells
+        + "<sheetCalcPr fullCalcOnLoad=\"1\"/><sheetProtection sheet=\"1\"/><mergeCells count=\"1\"><mergeCell ref=\"A1:B1\"/></mergeCells>"
+          "<mc:AlternateContent><mc:Choice Requires=\"x14\"><controls/></mc:Choice></mc:AlternateContent><rowBreaks count=\"1\" manualBreakCount=\"1\"><brk id=\"20\" max=\"16383\" man=\"1\"/></rowBreaks>"
+          "<extLst><ext uri=\"{78C0D931-6437-407d-A8EE-F0AAD7539E65}\" xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\"><x14:conditionalFormattings/></ext></extLst></worksheet>")
+                                                << QStringList{QStringLiteral("dimension"),
+                                                               QStringLiteral("sheetViews"),
+                                                               QStringLiteral("sheetFormatPr"),
+                                                               QStringLiteral("cols"),
+                                                               QStringLiteral("sheetData"),
+                                                               QStringLiteral("sheetCalcPr"),
+                                                               QStringLiteral("sheetProtection"),
+                                                               QStringLiteral("mergeCells"),
+                                                               QStringLiteral("AlternateContent"),
+                                                               QStringLiteral("rowBreaks"),
+                                                               QStringLiteral("extLst")};
+    QTest::newRow("prefixed main namespace") << QByteArray(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<x:sheetViews><x:sheetView tabSelected=\"1\" workbookViewId=\"0\"/></x:sheetViews>"
+        "<x:sheetData><x:row r=\"8\"><x:c r=\"D8\"><x:v>8</x:v></x:c></x:row></x:sheetData><x:pageSetup orientation=\"landscape\"/></x:worksheet>")
+                                             << QStringList{
+                                                    QStringLiteral("dimension"),     QStringLiteral("sheetViews"),
+                                                    QStringLiteral("sheetFormatPr"), QStringLiteral("cols"),
+                                                    QStringLiteral("sheetData"),     QStringLiteral("mergeCells"),
+                                                    QStringLiteral("pageSetup")};
+}
+
+void TestXlsx::elementsStayInTheirOrder()
+{
+    QFETCH(QByteArray, old);
+    QFETCH(QStringList, elements);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(workbookWithSheet(path, old));
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("Sheet1"), QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY(after.open(path));
+    QString which;
+    QVERIFY2(after.allXmlWellFormed(&which), qPrintable(which));
+    checkExportLayout(after, QStringLiteral("Sheet1"), QStringLiteral("标题"));
+    const QString part = QStringLiteral("xl/worksheets/sheet1.xml");
+    QCOMPARE(after.topElements(part), elements);
+    // Every element the format knows is in the format's namespace, whatever prefix the part
+    // gives it.
+    QXmlStreamReader in(after.parts().value(part));
+    while (!in.atEnd()) {
+        if (in.readNext() == QXmlStreamReader::StartElement
+            && (in.name() == u"c" || kWorksheetElements.contains(in.name())))
+            QCOMPARE(in.namespaceUri(), QLatin1String("http://schemas.openxmlformats.org/spreadsheetml/2006/main"));
+    }
+    QVERIFY(!in.hasError());
 }
 
 namespace {
@@ -1395,6 +2181,40 @@ void TestXlsx::missingOrUnwritableFolder()
     QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
+// A workbook whose own permissions allow the write, on a share mounted read-only: the box says
+// where the refusal comes from, not that the file is read-only, which the user would look for
+// in its permissions; a new workbook there names the folder and the system's reason.
+void TestXlsx::aWorkbookOnAReadOnlyFileSystemIsSaidSo()
+{
+#ifdef Q_OS_LINUX
+    QTemporaryDir top;
+    const QString share = top.filePath(QStringLiteral("共享"));
+    QVERIFY(QDir().mkpath(share));
+    const QString existing = share + QStringLiteral("/汇总.xlsx");
+    makeThreeSheetWorkbook(existing);
+    const QByteArray before = fileBytes(existing);
+    const ChildRun run = RunInChild({-1, {}, 0, share}, [&] {
+        QByteArray said;
+        for (const QString& path : {existing, share + QStringLiteral("/新.xlsx")}) {
+            const WriteResult r = writeSheet(path, exportLayout(QStringLiteral("管理处信息列表"), QStringLiteral("t")));
+            said += (r.ok ? QStringLiteral("made") : r.error).toUtf8() + '\n';
+        }
+        return said;
+    });
+    if (!run.skipped.isEmpty())
+        QSKIP(qPrintable(run.skipped));
+    QVERIFY2(run.ran, qPrintable(QStringLiteral("the child ended by signal %1").arg(run.signal)));
+    const QStringList said = QString::fromUtf8(run.said).split(u'\n');
+    QCOMPARE(said.value(0), QStringLiteral("文件“%1”在只读的文件系统上（如以只读方式挂载的共享文件夹或只读介质），无法写入。")
+                                .arg(QDir::toNativeSeparators(existing)));
+    QVERIFY2(said.value(1).startsWith(QStringLiteral("无法在文件夹“%1”中写入文件：").arg(share)), qPrintable(said.value(1)));
+    QCOMPARE(fileBytes(existing), before);
+    QCOMPARE(QDir(share).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("汇总.xlsx")});
+#else
+    QSKIP("read-only mounts are made on Linux only");
+#endif
+}
+
 namespace {
 
 #ifdef Q_OS_UNIX
@@ -1731,11 +2551,14 @@ void TestXlsx::shortWritesSayWhyAndLeaveNothing_data()
     // temporary folder.
     QTest::addColumn<QString>("stage");
     QTest::addColumn<bool>("fullDisk");
-    QTest::addColumn<QString>("said"); // %1: the workbook, %2: the system's reason
+    QTest::addColumn<QString>("said"); // %1: the workbook, %2: the system's reason, %3: the temporary folder
     for (const bool fullDisk : {false, true}) {
         const char* how = fullDisk ? "on a full disk" : "past the file-size limit";
         QTest::addRow("the copy, %s", how) << "copy" << fullDisk << "无法复制工作簿“%1”：%2。";
-        QTest::addRow("the new sheet's part, %s", how) << "sheet" << fullDisk << "无法写入临时文件：%2。";
+        QTest::addRow("the new sheet's part, %s", how)
+            << "sheet" << fullDisk
+            << (fullDisk ? "无法写入工作簿“%1”：临时文件夹“%3”所在的磁盘空间不足。"
+                         : "无法写入工作簿“%1”：读写临时文件夹“%3”中的文件时出错（%2）。");
         QTest::addRow("the package, %s", how) << "package" << fullDisk << "保存工作簿时出错：写入文件时出错（%2）。";
     }
 }
@@ -1815,12 +2638,78 @@ void TestXlsx::shortWritesSayWhyAndLeaveNothing()
     const QStringList lines = QString::fromUtf8(*answer).split(u'\n');
     QCOMPARE(lines.size(), 4);
     const QString reason = fullDisk ? QStringLiteral("磁盘空间不足") : QStringLiteral("文件过大，超出了允许的大小");
-    QCOMPARE(
-        lines[0],
-        QString(said).replace(QStringLiteral("%1"), QDir::toNativeSeparators(path)).replace(QStringLiteral("%2"), reason));
+    QCOMPARE(lines[0], QString(said)
+                           .replace(QStringLiteral("%1"), QDir::toNativeSeparators(path))
+                           .replace(QStringLiteral("%2"), reason)
+                           .replace(QStringLiteral("%3"), QDir::toNativeSeparators(temporary)));
     QCOMPARE(lines[1], QStringLiteral("same"));
     QCOMPARE(lines[2], QStringLiteral("账簿.xlsx"));
     QCOMPARE(lines[3], QString());
+#endif
+}
+
+namespace {
+
+#ifdef Q_OS_UNIX
+// The file-size limit to go back to once a write has passed the lowered one: that write is
+// refused, and every write after it has room, as on a disk where room is made at once.
+rlimit gLimitAfterRefusal{};
+void liftFileSizeLimit(int) { ::setrlimit(RLIMIT_FSIZE, &gLimitAfterRefusal); }
+#endif
+
+} // namespace
+
+void TestXlsx::aRefusedPieceFailsTheSheet_data()
+{
+    // The sheet's part goes to its file a piece of a megabyte at a time; the file refuses the
+    // second piece of five and takes the ones after it. The export fails with the refused
+    // piece's reason, however the rest went, and the workbook stays as it was.
+    QTest::addColumn<QString>("sheetName");
+    QTest::newRow("a sheet added") << "新表";
+    QTest::newRow("a sheet rewritten") << "Sheet2";
+}
+
+void TestXlsx::aRefusedPieceFailsTheSheet()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the file-size limit is set with setrlimit");
+#else
+    QFETCH(QString, sheetName);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    makeThreeSheetWorkbook(path);
+    const QByteArray original = fileBytes(path);
+    // Some 4.5 MB of rows; the workbook and its copy are a few kilobytes.
+    Sheet sheet(sheetName);
+    const std::vector<Style> text(4, Style{.numberFormat = QStringLiteral("@")});
+    sheet.setTextRows(1, 8000, text,
+                      [](int i, int c) { return QStringLiteral("%1-%2-").arg(i).arg(c).leftJustified(120, u'x'); });
+    constexpr rlim_t limit = 3 << 19; // within the second piece
+
+    rlimit before{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+    gLimitAfterRefusal = before;
+    struct sigaction lift {};
+    struct sigaction previous {};
+    lift.sa_handler = liftFileSizeLimit;
+    sigemptyset(&lift.sa_mask);
+    QVERIFY(::sigaction(SIGXFSZ, &lift, &previous) == 0);
+    rlimit lowered = before;
+    lowered.rlim_cur = limit;
+    const bool set = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    const WriteResult result = set ? writeSheet(path, sheet) : WriteResult{};
+    rlimit now{};
+    ::getrlimit(RLIMIT_FSIZE, &now);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+    QVERIFY(set);
+    QVERIFY2(now.rlim_cur == before.rlim_cur, "no write met the limit");
+
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains(QStringLiteral("临时文件")) && result.error.contains(QStringLiteral("文件过大")),
+             qPrintable(result.error));
+    QCOMPARE(fileBytes(path), original);
+    QCOMPARE(leftovers(dir.path(), QStringLiteral("book.xlsx")), QStringList());
 #endif
 }
 
@@ -1984,6 +2873,20 @@ void TestXlsx::hostileWorkbookFailsCleanly_data()
         << "已损坏";
     QTest::newRow("sheet target is missing") << rels << sheet1 << QByteArray("Target=\"worksheets/sheet9.xml\"") << "Sheet1"
                                              << "已损坏";
+    // The rewritten sheet's own parts, read before anything is written.
+    const QString sheet2 = QStringLiteral("xl/worksheets/sheet2.xml");
+    QTest::newRow("rewritten sheet's part not XML")
+        << sheet2 << QByteArray("</worksheet>") << QByteArray("</worksheeet>") << "Sheet2"
+        << "“xl/worksheets/sheet2.xml”的格式不正确";
+    QTest::newRow("rewritten sheet's cells never end") << sheet2 << QByteArray("</sheetData>") << QByteArray() << "Sheet2"
+                                                       << "“xl/worksheets/sheet2.xml”的格式不正确";
+    QTest::newRow("rewritten sheet's part not a worksheet")
+        << sheet2 << QByteArray("worksheet") << QByteArray("chartsheet") << "Sheet2"
+        << "“xl/worksheets/sheet2.xml”的格式不正确";
+    QTest::newRow("rewritten sheet's relationships not XML")
+        << QStringLiteral("xl/worksheets/_rels/sheet2.xml.rels") << QByteArray("</Relationships>")
+        << QByteArray("</Relationship>") << "Sheet2"
+        << "“xl/worksheets/_rels/sheet2.xml.rels”的格式不正确";
     // One more format after the last number an int holds overflowed.
     QTest::newRow("number format at the limit")
         << QStringLiteral("xl/styles.xml") << QByteArray("<fonts")
@@ -2064,6 +2967,8 @@ namespace {
 // The child that adds a sheet under limits (unpackingStaysWithinLimits) is this program, run
 // with the workbook's path in this variable.
 constexpr char kChildWorkbookVariable[] = "SHUHENG_XLSX_CHILD_WORKBOOK";
+// and the sheet it writes, "新表" without it.
+constexpr char kChildSheetVariable[] = "SHUHENG_XLSX_CHILD_SHEET";
 // What adding a sheet may take in the child: the whole address space, libraries included (some
 // 60 MB), and the time. Enough for a real workbook of some MB; taking in one of the padded
 // parts below as far as it unpacks takes gigabytes, or half a gigabyte for the start of a
@@ -2129,15 +3034,21 @@ zip_int64_t readPaddedPart(void* state, void* data, zip_uint64_t length, zip_sou
     }
 }
 
-// Puts `blanks` spaces after the start tag of the root element of `part` of the workbook.
-bool padPart(const QString& path, const QString& part, qint64 blanks)
+// Puts `blanks` spaces after the start tag of the root element of `part` of the workbook, or
+// after `after` when given.
+bool padPart(const QString& path, const QString& part, qint64 blanks, const QByteArray& after = {})
 {
     WorkbookReader book;
     if (!book.open(path) || !book.parts().contains(part))
         return false;
     const QByteArray content = book.parts().value(part);
     const qsizetype root = content.indexOf('<', content.indexOf("?>") + 2);
-    const qsizetype cut = content.indexOf('>', root) + 1;
+    qsizetype cut = content.indexOf('>', root) + 1;
+    if (!after.isEmpty()) {
+        if (!content.contains(after))
+            return false;
+        cut = content.indexOf(after) + after.size();
+    }
     auto* state = new PaddedPart{content.left(cut), blanks, content.mid(cut), 0, {}};
     zip_error_init(&state->error);
     zip_t* z = zip_open(QFile::encodeName(path).constData(), 0, nullptr);
@@ -2178,7 +3089,7 @@ QMap<QString, QPair<quint32, quint64>> entryDigests(const QString& path)
 // Run in the child: adds the sheet within the limits and prints the description of the
 // failure, or "ok". Past the memory the allocation fails and the child dies of it; past the
 // time the alarm ends it.
-int addSheetWithinLimits(const QString& path)
+int addSheetWithinLimits(const QString& path, const QString& sheetName)
 {
 #if !defined(__SANITIZE_ADDRESS__) // which has reserved terabytes of address space by now
     const rlimit memory{rlim_t(kChildAddressSpace), rlim_t(kChildAddressSpace)};
@@ -2186,7 +3097,7 @@ int addSheetWithinLimits(const QString& path)
         return 2;
 #endif
     alarm(unsigned(kChildSeconds));
-    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
+    const WriteResult result = writeSheet(path, exportLayout(sheetName, QStringLiteral("标题")));
     const QByteArray said = result.ok ? QByteArray("ok") : result.error.toUtf8();
     return fwrite(said.constData(), 1, static_cast<size_t>(said.size()), stdout) == size_t(said.size()) ? 0 : 3;
 }
@@ -2201,18 +3112,28 @@ void TestXlsx::partsHeldToTheirBounds_data()
     // another kind. A few hundred kilobytes unpack to the blanks put after the part's root tag.
     QTest::addColumn<QString>("part");
     QTest::addColumn<qint64>("blanks");
+    QTest::addColumn<QByteArray>("paddedAfter"); // where the blanks go; after the root's tag when empty
     QTest::addColumn<QString>("sheetName");
     QTest::addColumn<QString>("refusal"); // a piece of the description; empty: the sheet is written
     const QString chain = QStringLiteral("xl/calcChain.xml");
-    QTest::newRow("styles past their bound") << "xl/styles.xml" << qint64((256 << 20) + 1) << "一"
+    QTest::newRow("styles past their bound") << "xl/styles.xml" << qint64((256 << 20) + 1) << QByteArray() << "一"
                                              << "“xl/styles.xml”解压后过大";
-    QTest::newRow("calculation chain past its bound, its sheet rewritten") << chain << qint64(33 << 20) << "一"
-                                                                           << "“xl/calcChain.xml”解压后过大";
+    QTest::newRow("calculation chain past its bound, its sheet rewritten")
+        << chain << qint64(33 << 20) << QByteArray() << "一"
+        << "“xl/calcChain.xml”解压后过大";
     // The chain is read only when a sheet it may list is cleared.
-    QTest::newRow("calculation chain past its bound, a sheet added") << chain << qint64(33 << 20) << "新表"
+    QTest::newRow("calculation chain past its bound, a sheet added") << chain << qint64(33 << 20) << QByteArray() << "新表"
                                                                      << "";
     QTest::newRow("content types past the bound of the package's relationships")
-        << "[Content_Types].xml" << qint64(2 << 20) << "新表"
+        << "[Content_Types].xml" << qint64(2 << 20) << QByteArray() << "新表"
+        << "";
+    // A rewritten sheet holds what it has besides its cells, to a bound; its cells are passed
+    // over, however far they reach.
+    const QString sheet = QStringLiteral("xl/worksheets/sheet1.xml");
+    QTest::newRow("a rewritten sheet's markup past its bound") << sheet << qint64(33 << 20) << QByteArray() << "一"
+                                                               << "“xl/worksheets/sheet1.xml”中单元格以外的内容过多";
+    QTest::newRow("a rewritten sheet's cells past that bound")
+        << sheet << qint64(33 << 20) << QByteArray("<sheetData>") << "一"
         << "";
 }
 
@@ -2220,12 +3141,13 @@ void TestXlsx::partsHeldToTheirBounds()
 {
     QFETCH(QString, part);
     QFETCH(qint64, blanks);
+    QFETCH(QByteArray, paddedAfter);
     QFETCH(QString, sheetName);
     QFETCH(QString, refusal);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("book.xlsx"));
     QVERIFY(makeCalcChainWorkbook(path));
-    QVERIFY(padPart(path, part, blanks));
+    QVERIFY(padPart(path, part, blanks, paddedAfter));
     QVERIFY(QFileInfo(path).size() < 2 << 20);
     if (!refusal.isEmpty()) {
         ExpectCleanFailure(path, sheetName, refusal);
@@ -2309,30 +3231,49 @@ void TestXlsx::unpackingStaysWithinLimits_data()
     // A real workbook of some MB, and the same with one part padded to unpack to 250 MB out of
     // a few hundred kilobytes, added to in a child of this program within limits of memory and
     // time.
-    QTest::addColumn<QString>("padded");  // the part padded with 250 MB of blanks; none if empty
-    QTest::addColumn<bool>("sizeLies");   // the zip says the padded part unpacks to its old size
-    QTest::addColumn<QString>("parts");   // empty parts stored beside or instead of the workbook's
-    QTest::addColumn<QString>("refusal"); // a piece of the description; empty: the sheet is added
+    QTest::addColumn<QString>("padded");         // the part padded with 250 MB of blanks; none if empty
+    QTest::addColumn<bool>("sizeLies");          // the zip says the padded part unpacks to its old size
+    QTest::addColumn<QString>("parts");          // empty parts stored beside or instead of the workbook's
+    QTest::addColumn<QString>("refusal");        // a piece of the description; empty: the sheet is added
+    QTest::addColumn<QString>("sheetName");      // the sheet written: added, or the ledger's rewritten
+    QTest::addColumn<QByteArray>("paddedAfter"); // where the blanks go; after the root's tag when empty
     QTest::newRow("real workbook") << "" << false << ""
-                                   << "";
+                                   << ""
+                                   << "新表" << QByteArray();
     QTest::newRow("styles of 250 MB") << "xl/styles.xml" << false << ""
-                                      << "“xl/styles.xml”解压后过大";
+                                      << "“xl/styles.xml”解压后过大"
+                                      << "新表" << QByteArray();
     // Whatever libzip makes of the lie, the part is not taken whole.
     QTest::newRow("styles of 250 MB said to be small") << "xl/styles.xml" << true << ""
-                                                       << "“xl/styles.xml”";
+                                                       << "“xl/styles.xml”"
+                                                       << "新表" << QByteArray();
     // Only the start of a sheet is read, for the added sheet's defaults: the sheet is added.
     QTest::newRow("first sheet's cells after 250 MB") << "xl/worksheets/sheet1.xml" << false << ""
-                                                      << "";
+                                                      << ""
+                                                      << "新表" << QByteArray();
     // The workbook with a million empty parts after its own, 94 MB more: libzip alone takes
     // seconds and 300 MB to open it, and writing it back takes more.
     const QString tooMany = QStringLiteral("包含的部件过多");
-    QTest::newRow("a million empty parts, counted in zip64 form") << "" << false << "a million, zip64" << tooMany;
+    QTest::newRow("a million empty parts, counted in zip64 form")
+        << "" << false << "a million, zip64" << tooMany << "新表" << QByteArray();
     // libzip reads on past the count while the directory goes on.
-    QTest::newRow("a million empty parts, counted modulo 65,536") << "" << false << "a million, modulo" << tooMany;
+    QTest::newRow("a million empty parts, counted modulo 65,536")
+        << "" << false << "a million, modulo" << tooMany << "新表" << QByteArray();
     // libzip reads the directory of every end record it finds, before it picks one.
-    QTest::newRow("2,900 end records leading to 30,000 parts") << "" << false << "end records" << tooMany;
+    QTest::newRow("2,900 end records leading to 30,000 parts")
+        << "" << false << "end records" << tooMany << "新表" << QByteArray();
     QTest::newRow("real workbook of as many parts as allowed") << "" << false << "up to the bound"
-                                                               << "";
+                                                               << ""
+                                                               << "新表" << QByteArray();
+    // A rewritten sheet's cells are passed over, not held; what comes before them is held to a
+    // bound.
+    const QString ledger = QStringLiteral("xl/worksheets/sheet1.xml");
+    QTest::newRow("a rewritten sheet's cells and 250 MB among them") << ledger << false << ""
+                                                                     << ""
+                                                                     << "明细" << QByteArray("<sheetData>");
+    QTest::newRow("a rewritten sheet with 250 MB before its cells") << ledger << false << ""
+                                                                    << "中单元格以外的内容过多"
+                                                                    << "明细" << QByteArray();
 }
 
 void TestXlsx::unpackingStaysWithinLimits()
@@ -2344,6 +3285,8 @@ void TestXlsx::unpackingStaysWithinLimits()
     QFETCH(bool, sizeLies);
     QFETCH(QString, parts);
     QFETCH(QString, refusal);
+    QFETCH(QString, sheetName);
+    QFETCH(QByteArray, paddedAfter);
     if (m_ledger.isEmpty()) {
         m_ledger = m_scratch.filePath(QStringLiteral("ledger.xlsx"));
         makeLedgerWorkbook(m_ledger, 60000);
@@ -2364,7 +3307,7 @@ void TestXlsx::unpackingStaysWithinLimits()
     }
     if (!padded.isEmpty()) {
         const auto before = entryDigests(path);
-        QVERIFY(padPart(path, padded, 250 << 20));
+        QVERIFY(padPart(path, padded, 250 << 20, paddedAfter));
         QVERIFY(QFileInfo(path).size() < QFileInfo(m_ledger).size() + (1 << 20));
         if (sizeLies)
             QVERIFY(claimUnpackedSize(path, padded, static_cast<quint32>(before.value(padded).second)));
@@ -2376,6 +3319,7 @@ void TestXlsx::unpackingStaysWithinLimits()
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kChildWorkbookVariable), path);
+    environment.insert(QString::fromLatin1(kChildSheetVariable), sheetName);
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), {});
     QVERIFY(child.waitForFinished(3 * kChildSeconds * 1000));
@@ -2395,13 +3339,15 @@ void TestXlsx::unpackingStaysWithinLimits()
         return;
     }
     QCOMPARE(said, QStringLiteral("ok"));
-    // The sheet went in as a new part; the sheets and strings already there came through as
-    // they were, the padded sheet too.
+    // An added sheet went in as a new part, a rewritten one in place of its own; the sheets and
+    // strings already there came through as they were, a padded sheet too.
     const auto after = entryDigests(path);
-    const QString added = QStringLiteral("xl/worksheets/sheet3.xml");
-    QVERIFY(!digests.contains(added) && after.contains(added));
+    const bool added = sheetName == u"新表";
+    const QString written = added ? QStringLiteral("xl/worksheets/sheet3.xml")
+                                  : QStringLiteral("xl/worksheets/sheet1.xml");
+    QVERIFY(digests.contains(written) != added && after.contains(written));
     for (auto it = digests.cbegin(); it != digests.cend(); ++it) {
-        if (!mayChange(it.key(), added))
+        if (!mayChange(it.key(), written))
             QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
     }
 }
@@ -2411,12 +3357,15 @@ void TestXlsx::manyRelationships()
     // Every low relationship number taken: finding a free one for the new sheet searched the
     // whole list for each number tried. Four times the relationships must cost about four
     // times as much, not sixteen; a ratio keeps the check independent of the machine's speed.
-    const auto timedAdd = [](int relationships) -> qint64 {
+    // What else the machine runs must not decide it either: the time counted is this thread's
+    // on the processor (not the time it waited for the processor or the disk), the best of
+    // three runs.
+    const auto timedAdds = [](int relationships) -> double {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("book.xlsx"));
-        makeThreeSheetWorkbook(path);
+        const QString original = dir.filePath(QStringLiteral("original.xlsx"));
+        makeThreeSheetWorkbook(original);
         WorkbookReader book;
-        if (!book.open(path))
+        if (!book.open(original))
             return -1;
         QByteArray rels = book.parts().value(QStringLiteral("xl/_rels/workbook.xml.rels"));
         QByteArray extra;
@@ -2424,22 +3373,385 @@ void TestXlsx::manyRelationships()
             extra += "<Relationship Id=\"rId" + QByteArray::number(id)
                    + "\" Type=\"http://example.com/unknown\" Target=\"nothing.bin\"/>";
         rels.replace("</Relationships>", extra + "</Relationships>");
-        if (!putParts(path, {{QStringLiteral("xl/_rels/workbook.xml.rels"), rels}}))
-            return -1;
-        QElapsedTimer timer;
-        timer.start();
-        const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
-        const qint64 elapsed = timer.elapsed();
-        WorkbookReader after;
-        if (!result.ok || !after.open(path))
+        if (!putParts(original, {{QStringLiteral("xl/_rels/workbook.xml.rels"), rels}}))
             return -1;
         const QByteArray newId = "Id=\"rId" + QByteArray::number(relationships + 1) + "\"";
-        return after.parts().value(QStringLiteral("xl/_rels/workbook.xml.rels")).contains(newId) ? elapsed : -1;
+        double best = -1;
+        for (int run = 0; run < 3; ++run) {
+            const QString path = dir.filePath(QStringLiteral("book%1.xlsx").arg(run));
+            if (!QFile::copy(original, path))
+                return -1;
+            const double start = ThreadProcessorMs();
+            const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
+            const double taken = ThreadProcessorMs() - start;
+            WorkbookReader after;
+            if (!result.ok || !after.open(path)
+                || !after.parts().value(QStringLiteral("xl/_rels/workbook.xml.rels")).contains(newId))
+                return -1;
+            best = best < 0 ? taken : std::min(best, taken);
+        }
+        return best;
     };
-    const qint64 small = timedAdd(25000);
-    const qint64 large = timedAdd(100000);
+    const double small = timedAdds(25000);
+    const double large = timedAdds(100000);
     QVERIFY(small >= 0 && large >= 0);
+    qInfo("a sheet added beside 25,000 relationships in %.0f ms, beside 100,000 in %.0f ms", small, large);
     QVERIFY2(large < 8 * small + 500, qPrintable(QStringLiteral("25,000: %1 ms, 100,000: %2 ms").arg(small).arg(large)));
+}
+
+namespace {
+
+// Texts another program may have stored, which a cell must give back as they were.
+QStringList awkwardTexts()
+{
+    return {
+        QStringView(u"A\0B\0", 4).toString(), // cut at the first NUL by a C string
+        QStringLiteral("前\uFFFE后"),
+        QString(QChar(0xFFFF)),
+        QStringLiteral("控制\u0001\u001F字符"),
+        QStringLiteral("回车\r\n换行\t制表"),
+        QStringLiteral("_x0041_ 写出来的样子"),
+        QStringLiteral("_x005F_"),
+        QStringLiteral("\U0001F600 表情"),
+        QStringLiteral(" 前后空格 "),
+        QStringLiteral("=1+1"),
+        QStringLiteral("<&>\"'"),
+    };
+}
+
+} // namespace
+
+void TestXlsx::everyTextComesBack_data()
+{
+    QTest::addColumn<QString>("into");
+    QTest::newRow("a new workbook") << "new";
+    QTest::newRow("a sheet added") << "added";
+    QTest::newRow("a sheet rewritten") << "rewritten";
+}
+
+// Whatever a text holds, the title rows, the captions and the rows read while writing give it
+// back, and every part stays XML that a reader as strict as the format takes.
+void TestXlsx::everyTextComesBack()
+{
+    QFETCH(QString, into);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("文字.xlsx"));
+    if (into != u"new")
+        makeThreeSheetWorkbook(path);
+    const QString name = into == u"rewritten" ? QStringLiteral("Sheet2") : QStringLiteral("文字");
+    const QStringList texts = awkwardTexts();
+    const int count = int(texts.size());
+    Sheet sheet(name);
+    sheet.setText(1, 1, QStringLiteral("标题\uFFFF") + QChar(u'\0') + QStringLiteral("尾"));
+    sheet.setText(2, 1, texts[0]);
+    std::vector<Style> styles;
+    for (int c = 1; c <= count; ++c) {
+        sheet.setStyle(4, c, {.numberFormat = QStringLiteral("@")});
+        sheet.setText(4, c, texts[c - 1]);
+        styles.push_back({.numberFormat = c % 2 ? QStringLiteral("@") : QStringLiteral("0.00_ ")});
+    }
+    const auto rowText = [&](int i, int c) { return texts[(i + c) % count]; };
+    sheet.setTextRows(5, count, styles, rowText);
+    const WriteResult result = writeSheet(path, sheet);
+    QVERIFY2(result.ok, qPrintable(result.error));
+
+    WorkbookReader book;
+    QVERIFY2(book.open(path), qPrintable(book.error()));
+    QString which;
+    QVERIFY2(book.allXmlWellFormed(&which), qPrintable(which));
+    const auto read = book.sheet(name);
+    QVERIFY(read);
+    const auto textOf = [&](int row, int column) {
+        const auto c = read->cells.value(cellName(row, column));
+        return c.type == u"inlineStr" || c.type == u"s" ? xlsx_test::unescapedCellText(c.value)
+                                                        : QStringLiteral("<not text: %1>").arg(c.value);
+    };
+    QCOMPARE(textOf(1, 1), QStringLiteral("标题\uFFFF") + QChar(u'\0') + QStringLiteral("尾"));
+    QCOMPARE(textOf(2, 1), texts[0]);
+    for (int c = 1; c <= count; ++c) {
+        QCOMPARE(textOf(4, c), texts[c - 1]);
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(textOf(5 + i, c), rowText(i, c));
+    }
+}
+
+void TestXlsx::sheetNamesComeBackOrAreRefused_data()
+{
+    // The name is an attribute of the workbook part: what XML cannot carry there is refused
+    // before the file is touched; anything else is kept as typed, so that the next export finds
+    // the sheet.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("refused"); // the position and the character, or empty
+    QTest::newRow("a tab") << QStringLiteral("表\t一") << "第 2 个字符（U+0009）";
+    QTest::newRow("a line feed") << QStringLiteral("表\n") << "第 2 个字符（U+000A）";
+    QTest::newRow("a carriage return") << QStringLiteral("\r表") << "第 1 个字符（U+000D）";
+    QTest::newRow("U+0001") << QStringLiteral("表\u0001") << "第 2 个字符（U+0001）";
+    QTest::newRow("NUL") << QStringView(u"表\0尾", 3).toString() << "第 2 个字符（U+0000）";
+    QTest::newRow("U+001F") << QStringLiteral("表\u001F尾") << "第 2 个字符（U+001F）";
+    QTest::newRow("U+FFFE") << QStringLiteral("表\uFFFE") << "第 2 个字符（U+FFFE）";
+    QTest::newRow("U+FFFF") << QStringLiteral("\uFFFF") << "第 1 个字符（U+FFFF）";
+    QTest::newRow("half a character, first half")
+        << QStringLiteral("表") + QChar(0xD83D) + QStringLiteral("尾") << "第 2 个字符（U+D83D）";
+    QTest::newRow("half a character, second half at the end")
+        << QStringLiteral("表") + QChar(0xDE00) << "第 2 个字符（U+DE00）";
+    QTest::newRow("a character beyond U+FFFF") << QStringLiteral("\U0001F600表情") << "";
+    QTest::newRow("DEL and a C1 control") << QStringLiteral("表\u007F\u0085") << "";
+    QTest::newRow("XML's own characters") << QStringLiteral("&<>\"表") << "";
+}
+
+void TestXlsx::sheetNamesComeBackOrAreRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, refused);
+    for (const bool existing : {false, true}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("名称.xlsx"));
+        if (existing)
+            makeThreeSheetWorkbook(path);
+        const QByteArray before = fileBytes(path);
+        const WriteResult first = writeSheet(path, exportLayout(name, QStringLiteral("标题")));
+        if (!refused.isEmpty()) {
+            QVERIFY(!first.ok);
+            QCOMPARE(first.error,
+                     QStringLiteral("工作表名称的%1是控制字符或不成对的代理项，工作簿中无法保存。请删去它。").arg(refused));
+            QCOMPARE(fileBytes(path), before);
+            QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     existing ? QStringList{QStringLiteral("名称.xlsx")} : QStringList());
+            continue;
+        }
+        QVERIFY2(first.ok, qPrintable(first.error));
+        // The second export finds the sheet it wrote: one sheet of that name.
+        const WriteResult second = writeSheet(path, exportLayout(name, QStringLiteral("第二次")));
+        QVERIFY2(second.ok, qPrintable(second.error));
+        WorkbookReader book;
+        QVERIFY2(book.open(path), qPrintable(book.error()));
+        QString which;
+        QVERIFY2(book.allXmlWellFormed(&which), qPrintable(which));
+        QStringList names = existing ? QStringList{"Sheet1", "Sheet2", "数据"} : QStringList();
+        QCOMPARE(book.sheetNames(), names << name);
+        checkExportLayout(book, name, QStringLiteral("第二次"));
+    }
+}
+
+void TestXlsx::longNamesAreWritten_data()
+{
+    // Any name the file system takes is written, new or added to: the files made beside it
+    // (the temporary workbook, and libzip's beside that) fit the folder however long it is.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("existing");
+    const auto chinese = [](int count) { return QString(count, QChar(u'账')); }; // 3 bytes each
+    for (const bool existing : {false, true}) {
+        const char* how = existing ? "a sheet added" : "a new workbook";
+        QTest::addRow("242 bytes, %s", how) << chinese(79) + QStringLiteral(".xlsx") << existing;
+        QTest::addRow("254 bytes, %s", how) << chinese(83) + QStringLiteral(".xlsx") << existing;
+        QTest::addRow("255 bytes, %s", how) << chinese(83) + QStringLiteral("a.xlsx") << existing;
+        // Cut where a character of four bytes would be split.
+        QTest::addRow("255 bytes ending in characters beyond U+FFFF, %s", how)
+            << QStringLiteral("a.xlsx") + QString(62, u'x') + QStringLiteral("\U0001F600").repeated(46) << existing;
+    }
+    // One byte more than the file system takes: refused with the system's reason.
+    QTest::addRow("256 bytes") << chinese(83) + QStringLiteral("ab.xlsx") << false;
+}
+
+void TestXlsx::longNamesAreWritten()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the longest name is asked of the folder with pathconf");
+#else
+    QFETCH(QString, name);
+    QFETCH(bool, existing);
+    QTemporaryDir dir;
+    if (::pathconf(QFile::encodeName(dir.path()).constData(), _PC_NAME_MAX) != 255)
+        QSKIP("the names are measured for a folder that takes names of up to 255 bytes");
+    const QString path = dir.filePath(name);
+    const qsizetype bytes = QFile::encodeName(name).size();
+    if (existing)
+        makeThreeSheetWorkbook(path);
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
+    const QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (bytes > 255) {
+        QCOMPARE(result.error, QStringLiteral("无法写入“%1”：文件名过长。").arg(QDir::toNativeSeparators(path)));
+        QCOMPARE(left, QStringList());
+        return;
+    }
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(left, QStringList{name});
+    WorkbookReader book;
+    QVERIFY2(book.open(path), qPrintable(book.error()));
+    QCOMPARE(book.sheetNames(), existing ? QStringList({"Sheet1", "Sheet2", "数据", "新表"}) : QStringList{"新表"});
+    checkExportLayout(book, QStringLiteral("新表"), QStringLiteral("标题"));
+#endif
+}
+
+namespace {
+
+// What the flush seam was given: the file or folder its descriptor stood for, and what the
+// workbook's name held at that moment.
+struct Flushed {
+    QString path;
+    bool folder = false;
+    QByteArray workbookThen;
+};
+
+struct FlushWatch {
+    QString workbook;
+    std::vector<Flushed> seen;
+    int failing = -1; // the call that fails, as a failing disk does
+};
+FlushWatch* g_flushWatch = nullptr;
+
+int watchedFlush(int descriptor, bool folder)
+{
+    const QString path = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(descriptor));
+    g_flushWatch->seen.push_back({path, folder, fileBytes(g_flushWatch->workbook)});
+    if (int(g_flushWatch->seen.size()) - 1 == g_flushWatch->failing) {
+        errno = EIO;
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace
+
+void TestXlsx::replacedOnlyOnceOnTheDisk_data()
+{
+    // The workbook takes its name only once its bytes are on the disk, and is reported written
+    // only once its name is too; a flush that fails is a failed write.
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<int>("failing"); // the flush that fails: 0 the file's, 1 the folder's; -1 none
+    for (const bool existing : {false, true}) {
+        const char* how = existing ? "a sheet added" : "a new workbook";
+        QTest::addRow("%s", how) << existing << -1;
+        QTest::addRow("%s, the file's flush fails", how) << existing << 0;
+        QTest::addRow("%s, the folder's flush fails", how) << existing << 1;
+    }
+}
+
+void TestXlsx::replacedOnlyOnceOnTheDisk()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("what a descriptor stands for is read in /proc");
+#else
+    QFETCH(bool, existing);
+    QFETCH(int, failing);
+    QTemporaryDir dir;
+    const QString folder = QDir(dir.path()).canonicalPath();
+    const QString path = folder + QStringLiteral("/落盘.xlsx");
+    if (existing)
+        makeThreeSheetWorkbook(path);
+    const QByteArray before = fileBytes(path);
+    FlushWatch watch{path, {}, failing};
+    g_flushWatch = &watch;
+    const auto restore = qScopeGuard([previous = vb::detail::flushToDisk] {
+        vb::detail::flushToDisk = previous;
+        g_flushWatch = nullptr;
+    });
+    vb::detail::flushToDisk = watchedFlush;
+
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
+    QCOMPARE(watch.seen.size(), size_t(failing == 0 ? 1 : 2));
+    // The file's bytes first, under its temporary name beside the workbook, the old workbook
+    // still in place.
+    QCOMPARE(watch.seen[0].folder, false);
+    QCOMPARE(QFileInfo(watch.seen[0].path).absolutePath(), folder);
+    QVERIFY(watch.seen[0].path != path);
+    QVERIFY(watch.seen[0].workbookThen == before);
+    const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (failing == 0) {
+        QCOMPARE(result.error, QStringLiteral("无法保存工作簿“%1”：输入/输出错误。").arg(QDir::toNativeSeparators(path)));
+        QVERIFY(fileBytes(path) == before);
+        QCOMPARE(left, existing ? QStringList{QStringLiteral("落盘.xlsx")} : QStringList());
+        return;
+    }
+    // Then the folder, with the new workbook under its name.
+    QCOMPARE(watch.seen[1].folder, true);
+    QCOMPARE(watch.seen[1].path, folder);
+    QVERIFY(watch.seen[1].workbookThen == fileBytes(path));
+    QVERIFY(fileBytes(path) != before);
+    QCOMPARE(left, QStringList{QStringLiteral("落盘.xlsx")});
+    if (failing == 1)
+        QCOMPARE(result.error, QStringLiteral("无法保存工作簿“%1”：输入/输出错误。").arg(QDir::toNativeSeparators(path)));
+    else
+        QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader book;
+    QVERIFY2(book.open(path), qPrintable(book.error()));
+    checkExportLayout(book, QStringLiteral("新表"), QStringLiteral("标题"));
+#endif
+}
+
+void TestXlsx::namesAsTheKernelTakesThem_data()
+{
+    // In the folder: 甲/链 and 甲/绝对, links (relative and absolute) to the folder 乙/丙/丁; the
+    // workbook 账簿.xlsx and the link 到账簿 to it.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("lands"); // where the workbook is written, or empty
+    QTest::addColumn<QString>("said");  // the refusal (%1: the folder), or empty
+    // ".." after a link is the folder above where the link leads, not the folder the link is in.
+    QTest::newRow("a relative link to a folder, then ..") << "甲/链/../新.xlsx"
+                                                          << "乙/丙/新.xlsx"
+                                                          << "";
+    QTest::newRow("an absolute link to a folder, then ..") << "甲/绝对/../新.xlsx"
+                                                           << "乙/丙/新.xlsx"
+                                                           << "";
+    QTest::newRow("a link to a folder, .. twice") << "甲/链/../../新.xlsx"
+                                                  << "乙/新.xlsx"
+                                                  << "";
+    // A name ending in "/" or "/." names a folder, never a file.
+    QTest::newRow("an existing workbook, then /") << "账簿.xlsx/"
+                                                  << ""
+                                                  << "“%1/账簿.xlsx”不是文件夹。";
+    QTest::newRow("an existing workbook, then /.") << "账簿.xlsx/."
+                                                   << ""
+                                                   << "“%1/账簿.xlsx”不是文件夹。";
+    QTest::newRow("a link to the workbook, then /") << "到账簿/"
+                                                    << ""
+                                                    << "“%1/账簿.xlsx”不是文件夹。";
+    QTest::newRow("a new name, then /") << "新.xlsx/"
+                                        << ""
+                                        << "文件夹“%1/新.xlsx”不存在。";
+}
+
+void TestXlsx::namesAsTheKernelTakesThem()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the links are the system's symbolic links");
+#else
+    QFETCH(QString, typed);
+    QFETCH(QString, lands);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    const QString top = QDir(dir.path()).canonicalPath();
+    QVERIFY(QDir().mkpath(top + QStringLiteral("/甲")) && QDir().mkpath(top + QStringLiteral("/乙/丙/丁")));
+    QVERIFY(QFile::link(QStringLiteral("../乙/丙/丁"), top + QStringLiteral("/甲/链")));
+    QVERIFY(QFile::link(top + QStringLiteral("/乙/丙/丁"), top + QStringLiteral("/甲/绝对")));
+    makeThreeSheetWorkbook(top + QStringLiteral("/账簿.xlsx"));
+    QVERIFY(QFile::link(QStringLiteral("账簿.xlsx"), top + QStringLiteral("/到账簿")));
+    const QByteArray workbook = fileBytes(top + QStringLiteral("/账簿.xlsx"));
+    const auto everything = [&] {
+        QStringList names;
+        QDirIterator it(top, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            names << it.next().mid(top.size() + 1);
+        names.sort();
+        return names;
+    };
+    QStringList expected = everything();
+
+    const WriteResult result = writeSheet(top + u'/' + typed, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
+    if (said.isEmpty()) {
+        QVERIFY2(result.ok, qPrintable(result.error));
+        expected << lands;
+        expected.sort();
+        WorkbookReader book;
+        QVERIFY2(book.open(top + u'/' + lands), qPrintable(book.error()));
+        checkExportLayout(book, QStringLiteral("新表"), QStringLiteral("标题"));
+    } else {
+        QCOMPARE(result.error, said.arg(QDir::toNativeSeparators(top)));
+    }
+    QCOMPARE(everything(), expected);
+    QVERIFY(fileBytes(top + QStringLiteral("/账簿.xlsx")) == workbook);
+#endif
 }
 
 int main(int argc, char** argv)
@@ -2447,7 +3759,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
 #ifdef Q_OS_UNIX
     if (qEnvironmentVariableIsSet(kChildWorkbookVariable))
-        return addSheetWithinLimits(qEnvironmentVariable(kChildWorkbookVariable));
+        return addSheetWithinLimits(qEnvironmentVariable(kChildWorkbookVariable),
+                                    qEnvironmentVariable(kChildSheetVariable, QStringLiteral("新表")));
 #endif
     TestXlsx test;
     return QTest::qExec(&test, argc, argv);

@@ -1,6 +1,9 @@
 #include "workbook_reader.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QUrl>
 #include <QXmlStreamReader>
 #include <zip.h>
 
@@ -22,7 +25,83 @@ QString resolve(const QString& folder, const QString& target)
     return parts.join(u'/');
 }
 
+// Whether XML 1.0 allows the character anywhere in a document: tab, line feed, carriage return,
+// and everything from U+0020 but the surrogates, U+FFFE and U+FFFF.
+bool xmlAllows(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+        || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+QString relationshipsPartOf(const QString& part)
+{
+    const QString folder = part.section(u'/', 0, -2);
+    return (folder.isEmpty() ? QString() : folder + u'/') + QStringLiteral("_rels/") + part.section(u'/', -1)
+         + QStringLiteral(".rels");
+}
+
 } // namespace
+
+QString characterXmlRefuses(const QByteArray& utf8)
+{
+    // Strictly UTF-8: an overlong form, an encoded surrogate or a cut sequence is no character.
+    const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(utf8.at(i)); };
+    for (qsizetype i = 0; i < utf8.size();) {
+        const unsigned char lead = byte(i);
+        int length = 1;
+        char32_t c = lead;
+        if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            c = lead & 0x07;
+        } else if (lead >= 0xE0) {
+            length = lead <= 0xEF ? 3 : 0;
+            c = lead & 0x0F;
+        } else if (lead >= 0xC2) {
+            length = 2;
+            c = lead & 0x1F;
+        } else if (lead >= 0x80) {
+            length = 0;
+        }
+        if (length == 0 || i + length > utf8.size())
+            return QStringLiteral("not UTF-8 at byte %1").arg(i);
+        for (int k = 1; k < length; ++k) {
+            if ((byte(i + k) & 0xC0) != 0x80)
+                return QStringLiteral("not UTF-8 at byte %1").arg(i);
+            c = (c << 6) | (byte(i + k) & 0x3F);
+        }
+        const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : length == 4 ? 0x10000 : 0;
+        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return QStringLiteral("not UTF-8 at byte %1").arg(i);
+        if (!xmlAllows(c))
+            return QStringLiteral("U+%1 at byte %2, which XML does not allow").arg(quint32(c), 4, 16, QChar(u'0')).arg(i);
+        i += length;
+    }
+    // A character reference may not name what XML refuses as it is either.
+    static const QRegularExpression reference(QStringLiteral("&#(x[0-9A-Fa-f]+|[0-9]+);"));
+    const QString text = QString::fromUtf8(utf8);
+    for (auto found = reference.globalMatch(text); found.hasNext();) {
+        const QString number = found.next().captured(1);
+        bool ok = false;
+        const qulonglong c = number.startsWith(u'x') ? number.mid(1).toULongLong(&ok, 16) : number.toULongLong(&ok);
+        if (!ok || c > 0x10FFFF || !xmlAllows(char32_t(c)))
+            return QStringLiteral("the reference &#%1; to a character XML does not allow").arg(number);
+    }
+    return {};
+}
+
+QString unescapedCellText(const QString& stored)
+{
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString text;
+    qsizetype from = 0;
+    for (auto found = escape.globalMatch(stored); found.hasNext();) {
+        const QRegularExpressionMatch m = found.next();
+        text.append(QStringView(stored).mid(from, m.capturedStart() - from));
+        text += QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
+        from = m.capturedEnd();
+    }
+    return text.append(QStringView(stored).mid(from));
+}
 
 bool WorkbookReader::open(const QString& path)
 {
@@ -178,6 +257,10 @@ bool WorkbookReader::allXmlWellFormed(QString* which) const
     for (auto it = m_parts.cbegin(); it != m_parts.cend(); ++it) {
         if (!it.key().endsWith(QLatin1String(".xml")) && !it.key().endsWith(QLatin1String(".rels")))
             continue;
+        if (const QString bad = characterXmlRefuses(it.value()); !bad.isEmpty()) {
+            *which = it.key() + QStringLiteral(": ") + bad;
+            return false;
+        }
         QXmlStreamReader in(it.value());
         while (!in.atEnd())
             in.readNext();
@@ -187,6 +270,99 @@ bool WorkbookReader::allXmlWellFormed(QString* which) const
         }
     }
     return true;
+}
+
+} // namespace xlsx_test
+
+namespace xlsx_test {
+
+QList<ReadRelationship> WorkbookReader::relationshipsOf(const QString& part) const
+{
+    QList<ReadRelationship> list;
+    QXmlStreamReader in(m_parts.value(relationshipsPartOf(part)));
+    while (!in.atEnd()) {
+        if (in.readNext() != QXmlStreamReader::StartElement || in.name() != u"Relationship")
+            continue;
+        const QXmlStreamAttributes a = in.attributes();
+        ReadRelationship r;
+        r.id = a.value(QLatin1String("Id")).toString();
+        r.type = a.value(QLatin1String("Type")).toString().section(u'/', -1);
+        r.external = a.value(QLatin1String("TargetMode")) == u"External";
+        const QString target = QUrl::fromPercentEncoding(a.value(QLatin1String("Target")).toUtf8());
+        r.target = r.external ? target : resolve(part.section(u'/', 0, -2), target);
+        list.append(r);
+    }
+    return list;
+}
+
+QString WorkbookReader::contentTypeOf(const QString& part) const
+{
+    QXmlStreamReader in(m_parts.value(QStringLiteral("[Content_Types].xml")));
+    QString byExtension;
+    while (!in.atEnd()) {
+        if (in.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = in.attributes();
+        if (in.name() == u"Override"
+            && a.value(QLatin1String("PartName")).toString().mid(1).compare(part, Qt::CaseInsensitive) == 0)
+            return a.value(QLatin1String("ContentType")).toString();
+        if (in.name() == u"Default"
+            && a.value(QLatin1String("Extension")).toString().compare(part.section(u'.', -1), Qt::CaseInsensitive) == 0)
+            byExtension = a.value(QLatin1String("ContentType")).toString();
+    }
+    return byExtension;
+}
+
+QStringList WorkbookReader::unlinkedParts() const
+{
+    QSet<QString> reached;
+    QStringList queue{QString()};
+    while (!queue.isEmpty()) {
+        const QString part = queue.takeFirst();
+        for (const ReadRelationship& r : relationshipsOf(part)) {
+            if (!r.external && !reached.contains(r.target)) {
+                reached.insert(r.target);
+                queue.append(r.target);
+            }
+        }
+    }
+    QStringList unlinked;
+    for (auto it = m_parts.cbegin(); it != m_parts.cend(); ++it) {
+        if (it.key() != u"[Content_Types].xml" && !it.key().endsWith(QLatin1String(".rels")) && !it.key().endsWith(u'/')
+            && !reached.contains(it.key()))
+            unlinked.append(it.key());
+    }
+    return unlinked;
+}
+
+QStringList WorkbookReader::danglingRelationships() const
+{
+    QStringList dangling;
+    QStringList sources{QString()};
+    for (auto it = m_parts.cbegin(); it != m_parts.cend(); ++it)
+        sources.append(it.key());
+    for (const QString& source : sources) {
+        for (const ReadRelationship& r : relationshipsOf(source)) {
+            if (!r.external && !m_parts.contains(r.target))
+                dangling.append(source + QStringLiteral(" -> ") + r.target);
+        }
+    }
+    return dangling;
+}
+
+QStringList WorkbookReader::topElements(const QString& part) const
+{
+    QStringList names;
+    QXmlStreamReader in(m_parts.value(part));
+    int depth = 0;
+    while (!in.atEnd()) {
+        in.readNext();
+        if (in.isStartElement() && ++depth == 2)
+            names.append(in.name().toString());
+        else if (in.isEndElement())
+            --depth;
+    }
+    return names;
 }
 
 } // namespace xlsx_test

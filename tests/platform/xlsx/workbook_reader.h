@@ -33,6 +33,22 @@ struct ReadSheet {
     bool tabSelected = false;
 };
 
+// What in the part's bytes a strict XML reader refuses before it parses anything: a byte that is
+// not strict UTF-8, or a character (as it is or as a reference) that XML 1.0 does not allow.
+// Empty when there is none.
+QString characterXmlRefuses(const QByteArray& utf8);
+
+// A cell's text as the file stores it read as a spreadsheet program reads it: each _xHHHH_ is
+// the UTF-16 unit HHHH ("_x005F_" an underscore, so "_x005F_x0041_" is "_x0041_").
+QString unescapedCellText(const QString& stored);
+
+struct ReadRelationship {
+    QString id;
+    QString type;   // its last segment: "worksheet", "comments", "table" ...
+    QString target; // the part it leads to, resolved; the target as written when external
+    bool external = false;
+};
+
 class WorkbookReader {
 public:
     // False (with a message in error()) when the file is not a readable zip or a part that is
@@ -47,8 +63,21 @@ public:
     QString sheetPart(const QString& name) const { return m_sheetParts.value(name); }
     std::optional<ReadSheet> sheet(const QString& name) const;
     ReadFormat format(int xf) const;
-    // Every XML part parses.
+    // Every XML part parses, and holds only characters XML allows, as strict UTF-8 (and no
+    // reference to any other character): a part a reader as strict as the format takes.
     bool allXmlWellFormed(QString* which) const;
+
+    // The relationships of `part` (from its relationships part), in order.
+    QList<ReadRelationship> relationshipsOf(const QString& part) const;
+    // The content type [Content_Types].xml gives the part.
+    QString contentTypeOf(const QString& part) const;
+    // Parts that no relationship leads to from the package's own, through the parts it reaches
+    // (relationships parts and the content types aside): left behind by an edit.
+    QStringList unlinkedParts() const;
+    // "source -> target" for each relationship of a reached part that leads to no part.
+    QStringList danglingRelationships() const;
+    // The local names of the children of a part's root element, in order.
+    QStringList topElements(const QString& part) const;
 
 private:
     QString m_error;

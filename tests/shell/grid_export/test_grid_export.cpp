@@ -422,6 +422,7 @@ void TestGridExport::failuresKeepTheDialogOpen_data()
     QTest::addColumn<QString>("situation");
     QTest::newRow("no title") << u"no title"_s;
     QTest::newRow("no sheet name") << u"no sheet name"_s;
+    QTest::newRow("a control character pasted into the sheet name") << u"control character"_s;
     QTest::newRow("no path") << u"no path"_s;
     QTest::newRow("not a workbook") << u"not a workbook"_s;
     QTest::newRow("folder missing") << u"folder missing"_s;
@@ -451,6 +452,11 @@ void TestGridExport::failuresKeepTheDialogOpen()
     if (situation == u"no title" || situation == u"no sheet name") {
         dialog->Text1[situation == u"no title" ? 1 : 2]->SetText(QString());
         ui.expect(u"请输入标题内容"_s, ui::vbOK, app, ui::vbOKOnly);
+    } else if (situation == u"control character") {
+        dialog->Text1[2]->SetText(u"表\u0001"_s);
+        QCOMPARE(dialog->Text1[2]->Text(), u"表\u0001"_s); // the box keeps what was pasted
+        ui.expect(kFailed + u"工作表名称的第 2 个字符（U+0001）是控制字符或不成对的代理项，工作簿中无法保存。请删去它。"_s,
+                  ui::vbOK, app, ui::vbInformation);
     } else if (situation == u"no path") {
         dialog->Text1[0]->SetText(QString());
         ui.expect(u"请确定输出的文件名"_s, ui::vbOK, u"test_grid_export"_s, ui::vbOKOnly);

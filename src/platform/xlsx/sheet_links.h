@@ -1,0 +1,42 @@
+#pragma once
+// What a rewritten sheet links to. Its notes go with its cells (their parts, relationships and
+// content types); its tables stay linked, and a table's column takes the caption the export
+// writes into its header cell as its name, as Excel renames a column whose header is typed over;
+// everything else it links to stays as it was.
+
+#include "platform/xlsx/package.h"
+#include "platform/xlsx/sheet.h"
+#include "platform/xlsx/sheet_rewrite.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace xlsx::detail {
+
+struct SheetLinks {
+    QString shown; // the workbook, as messages name it
+    QString sheetPart;
+    QString relationshipsPart; // the sheet's own, whether or not the package has it
+    std::optional<QByteArray> relationshipsXml;
+    std::vector<Relationship> relationships;
+    SheetRewriteLinks rewrite;                                 // what the rewrite of the sheet's part needs
+    std::vector<std::pair<QString, QByteArray>> renamedTables; // table part, its new content
+};
+
+// Reads the relationships of the sheet in `sheetPart`, and of what they lead to what writing
+// `sheet` there changes. Empty, or why the workbook is refused (`shown` names it).
+QString readSheetLinks(const Package& package, const ContentTypes& types, const QString& sheetPart, const Sheet& sheet,
+                       const QString& shown, SheetLinks* links);
+
+// Once the sheet's part is rewritten: the relationships of its notes and of `unused` (which the
+// rewrite no longer uses) go, the notes' parts with them, added to `droppedParts`; the tables
+// whose columns were renamed are written. Empty, or what went wrong.
+QString updateSheetLinks(Package& package, const ContentTypes& types, const SheetLinks& links,
+                         const QSet<QString>& unused, QStringList* droppedParts);
+
+} // namespace xlsx::detail

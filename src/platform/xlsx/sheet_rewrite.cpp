@@ -1,0 +1,1204 @@
+#include "platform/xlsx/sheet_rewrite.h"
+
+#include "platform/xlsx/package.h"
+#include "platform/xlsx/xml_edit.h"
+
+#include <QHash>
+#include <QIODevice>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <climits>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+namespace xlsx::detail {
+
+namespace {
+
+// What a sheet holds besides its cells: its views, columns, page setup, and the merges,
+// conditional formats, validations and hyperlinks of its cells, each a few dozen bytes. A large
+// list with tens of thousands of hyperlinks or merges holds some MB of them. Past this bound the
+// sheet is refused rather than held; its cells, the bulk of it, are passed over and never held.
+constexpr long long kSheetMarkupLimit = 32LL << 20;
+
+// The worksheet's elements in the order the file format requires them.
+constexpr std::array<QStringView, 39> kWorksheetOrder = {u"sheetPr",
+                                                         u"dimension",
+                                                         u"sheetViews",
+                                                         u"sheetFormatPr",
+                                                         u"cols",
+                                                         u"sheetData",
+                                                         u"sheetCalcPr",
+                                                         u"sheetProtection",
+                                                         u"protectedRanges",
+                                                         u"scenarios",
+                                                         u"autoFilter",
+                                                         u"sortState",
+                                                         u"dataConsolidate",
+                                                         u"customSheetViews",
+                                                         u"mergeCells",
+                                                         u"phoneticPr",
+                                                         u"conditionalFormatting",
+                                                         u"dataValidations",
+                                                         u"hyperlinks",
+                                                         u"printOptions",
+                                                         u"pageMargins",
+                                                         u"pageSetup",
+                                                         u"headerFooter",
+                                                         u"rowBreaks",
+                                                         u"colBreaks",
+                                                         u"customProperties",
+                                                         u"cellWatches",
+                                                         u"ignoredErrors",
+                                                         u"smartTags",
+                                                         u"drawing",
+                                                         u"legacyDrawing",
+                                                         u"legacyDrawingHF",
+                                                         u"drawingHF",
+                                                         u"picture",
+                                                         u"oleObjects",
+                                                         u"controls",
+                                                         u"webPublishItems",
+                                                         u"tableParts",
+                                                         u"extLst"};
+
+int orderOf(QStringView name)
+{
+    for (size_t i = 0; i < kWorksheetOrder.size(); ++i) {
+        if (name == kWorksheetOrder[i])
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// The elements this writer puts in, where the old part had them or at their place when it did not.
+enum Slot { DimensionSlot, SheetViewsSlot, SheetFormatSlot, ColsSlot, SheetDataSlot, MergeCellsSlot, SlotCount };
+constexpr std::array<QStringView, SlotCount> kSlotNames = {u"dimension", u"sheetViews", u"sheetFormatPr",
+                                                           u"cols",      u"sheetData",  u"mergeCells"};
+
+bool isRelationshipsNamespace(QStringView uri)
+{
+    return uri == u"http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+        || uri == u"http://purl.oclc.org/ooxml/officeDocument/relationships";
+}
+
+// --- The old part, its cells passed over ------------------------------------------------------
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string_view localPart(std::string_view qualified)
+{
+    const auto colon = qualified.find(':');
+    return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
+}
+
+// How far a piece of markup that the data cut short was read: the next piece of the part goes on
+// from there, rather than reading it again from its start for every piece that it spans.
+struct MarkupScan {
+    qsizetype read = 0; // bytes from its '<' read without finding its end
+    char quote = 0;     // the quote of the tag's attribute value it was in
+};
+
+// Where the markup that starts at `p` (a '<') ends, one past its last byte; nullptr when it does
+// not end before `end`, with `scan` saying how far it was read.
+const char* markupEnd(const char* p, const char* end, MarkupScan& scan)
+{
+    const auto after = [&](qsizetype from, std::string_view what) -> const char* {
+        // The end may have begun in what was read before.
+        const qsizetype start = std::max(from, scan.read - qsizetype(what.size()) + 1);
+        const std::string_view rest(p + start, size_t(end - p - start));
+        const auto at = rest.find(what);
+        if (at == std::string_view::npos) {
+            scan.read = end - p;
+            return nullptr;
+        }
+        return p + start + qsizetype(at + what.size());
+    };
+    if (end - p < 2)
+        return nullptr;
+    if (p[1] == '?')
+        return after(2, "?>");
+    if (p[1] == '!') {
+        if (end - p < 9) // not yet told apart
+            return nullptr;
+        if (p[2] == '-' && p[3] == '-')
+            return after(4, "-->");
+        if (std::memcmp(p, "<![CDATA[", 9) == 0)
+            return after(9, "]]>");
+        return after(2, ">");
+    }
+    char quote = scan.quote;
+    for (const char* q = p + std::max<qsizetype>(1, scan.read); q < end; ++q) {
+        if (quote) {
+            if (*q == quote)
+                quote = 0;
+        } else if (*q == '"' || *q == '\'') {
+            quote = *q;
+        } else if (*q == '>') {
+            return q + 1;
+        }
+    }
+    scan = {end - p, quote};
+    return nullptr;
+}
+
+// The name of the tag [p, e), which starts with "<" or "</"; where its attributes start is left
+// in `attributes`.
+std::string_view tagName(const char* p, const char* e, const char** attributes)
+{
+    const char* start = p + (p[1] == '/' ? 2 : 1);
+    const char* q = start;
+    while (q < e && !isSpace(*q) && *q != '/' && *q != '>')
+        ++q;
+    *attributes = q;
+    return {start, size_t(q - start)};
+}
+
+// Calls f(name, value) for the attributes in [p, e) until it returns false. Values are taken as
+// written; the ones read here are numbers and flags.
+template <typename F>
+void forEachAttribute(const char* p, const char* e, F f)
+{
+    for (;;) {
+        while (p < e && isSpace(*p))
+            ++p;
+        const char* name = p;
+        while (p < e && *p != '=' && !isSpace(*p) && *p != '/' && *p != '>')
+            ++p;
+        const std::string_view n(name, size_t(p - name));
+        while (p < e && isSpace(*p))
+            ++p;
+        if (n.empty() || p >= e || *p != '=')
+            return;
+        ++p;
+        while (p < e && isSpace(*p))
+            ++p;
+        if (p >= e || (*p != '"' && *p != '\''))
+            return;
+        const char quote = *p++;
+        const char* value = p;
+        while (p < e && *p != quote)
+            ++p;
+        if (p >= e || !f(n, std::string_view(value, size_t(p - value))))
+            return;
+        ++p;
+    }
+}
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && isSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool flagValue(std::string_view v)
+{
+    v = trimmed(v);
+    return v == "1" || v == "true";
+}
+
+int intValue(std::string_view v)
+{
+    v = trimmed(v);
+    int value = 0;
+    const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), value);
+    return error == std::errc() && end == v.data() + v.size() ? value : -1;
+}
+
+// Row and column of a cell reference such as "AB12"; 0 for a part that is not there.
+std::pair<int, int> cellOf(std::string_view ref)
+{
+    ref = trimmed(ref);
+    size_t i = 0;
+    long long column = 0;
+    for (; i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z')); ++i)
+        column = std::min<long long>(column * 26 + ((ref[i] & 0x1F)), kMaxColumns + 1);
+    long long row = 0;
+    for (; i < ref.size() && ref[i] >= '0' && ref[i] <= '9'; ++i)
+        row = std::min<long long>(row * 10 + (ref[i] - '0'), kMaxRows + 1);
+    if (i != ref.size())
+        return {0, 0};
+    return {int(row), int(column)};
+}
+
+// Splits the old part into what it holds besides its cells (its markup, sheetData left empty)
+// and what clearing the cells leaves: the properties of the rows, and how far the cells reach.
+// The part is given a piece at a time; the cells are passed over as they come.
+class OldSheet {
+public:
+    enum class Problem { None, TooLarge, Malformed };
+
+    bool feed(const char* data, long long size)
+    {
+        m_pending.append(data, qsizetype(size));
+        lex(false);
+        return check();
+    }
+    bool finish()
+    {
+        lex(true);
+        if (m_problem == Problem::None && (!m_pending.isEmpty() || m_phase == Phase::Cells))
+            m_problem = Problem::Malformed;
+        if (!m_sorted) {
+            std::stable_sort(m_rows.begin(), m_rows.end(),
+                             [](const RowProperties& a, const RowProperties& b) { return a.row < b.row; });
+            m_rows.erase(std::unique(m_rows.begin(), m_rows.end(),
+                                     [](const RowProperties& a, const RowProperties& b) { return a.row == b.row; }),
+                         m_rows.end());
+        }
+        return m_problem == Problem::None;
+    }
+
+    Problem problem() const { return m_problem; }
+    const QByteArray& markup() const { return m_markup; }
+    const std::vector<RowProperties>& rows() const { return m_rows; }
+    // The cleared block: from A1 to the last row and column any cell took; nullopt without cells.
+    std::optional<Range> cells() const
+    {
+        if (m_lastRow == 0 || m_lastColumn == 0)
+            return std::nullopt;
+        return Range{1, 1, std::min(m_lastRow, kMaxRows), std::min(m_lastColumn, kMaxColumns)};
+    }
+
+private:
+    enum class Phase { Head, Cells, Tail };
+
+    bool check()
+    {
+        if (m_problem == Problem::None && m_markup.size() + m_pending.size() > kSheetMarkupLimit)
+            m_problem = Problem::TooLarge;
+        return m_problem == Problem::None;
+    }
+
+    void lex(bool final)
+    {
+        const char* begin = m_pending.constData();
+        const char* end = begin + m_pending.size();
+        const char* p = begin;
+        while (p < end && m_problem == Problem::None) {
+            if (m_phase == Phase::Tail) {
+                m_markup.append(p, end - p);
+                p = end;
+                break;
+            }
+            const char* lt = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
+            if (!lt) {
+                if (m_phase == Phase::Head)
+                    m_markup.append(p, end - p);
+                p = end;
+                break;
+            }
+            const char* e = markupEnd(lt, end, m_scan);
+            if (!e) {
+                if (m_phase == Phase::Head)
+                    m_markup.append(p, lt - p);
+                p = lt;
+                break;
+            }
+            m_scan = {};
+            if (m_phase == Phase::Head) {
+                m_markup.append(p, e - p);
+                head(lt, e);
+            } else {
+                cell(lt, e);
+            }
+            p = e;
+        }
+        if (final && p < end && m_problem == Problem::None)
+            m_problem = Problem::Malformed;
+        m_pending.remove(0, p - begin);
+    }
+
+    // Markup before the cells: the depth is counted to find the root's sheetData.
+    void head(const char* p, const char* e)
+    {
+        if (p[1] == '!' || p[1] == '?')
+            return;
+        if (p[1] == '/') {
+            --m_depth;
+            return;
+        }
+        const char* attributes = nullptr;
+        const std::string_view name = tagName(p, e, &attributes);
+        const bool empty = e[-2] == '/';
+        if (m_depth + 1 == 2 && localPart(name) == "sheetData") {
+            m_phase = empty ? Phase::Tail : Phase::Cells;
+            return;
+        }
+        if (!empty)
+            ++m_depth;
+    }
+
+    // Markup among the cells: only the rows' properties and the cells' places are read.
+    void cell(const char* p, const char* e)
+    {
+        if (p[1] == '!' || p[1] == '?')
+            return;
+        if (p[1] == '/') {
+            if (m_cellsDepth == 0) { // sheetData's own end
+                m_markup.append(p, e - p);
+                m_phase = Phase::Tail;
+                return;
+            }
+            --m_cellsDepth;
+            return;
+        }
+        const char* attributes = nullptr;
+        const std::string_view name = localPart(tagName(p, e, &attributes));
+        const bool empty = e[-2] == '/';
+        if (m_cellsDepth == 0 && name == "row")
+            row(attributes, e);
+        else if (m_cellsDepth == 1 && name == "c")
+            cellPlace(attributes, e);
+        if (!empty)
+            ++m_cellsDepth;
+    }
+
+    void row(const char* p, const char* e)
+    {
+        RowProperties properties;
+        int number = m_row + 1;
+        bool heightGiven = false;
+        forEachAttribute(p, e, [&](std::string_view name, std::string_view value) {
+            if (name == "r") {
+                number = intValue(value);
+            } else if (name == "ht") {
+                const std::string_view v = trimmed(value);
+                const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), properties.height);
+                heightGiven = error == std::errc() && end == v.data() + v.size() && properties.height >= 0
+                           && properties.height <= 409.5;
+            } else if (name == "customHeight") {
+                properties.customHeight = flagValue(value);
+            } else if (name == "hidden") {
+                properties.hidden = flagValue(value);
+            } else if (name == "outlineLevel") {
+                properties.outlineLevel = quint8(std::clamp(intValue(value), 0, 7));
+            } else if (name == "collapsed") {
+                properties.collapsed = flagValue(value);
+            }
+            return true;
+        });
+        m_row = number;
+        m_column = 0;
+        if (number < 1 || number > kMaxRows)
+            return;
+        properties.row = number;
+        properties.customHeight = properties.customHeight && heightGiven;
+        if (!properties.customHeight && !properties.hidden && properties.outlineLevel == 0 && !properties.collapsed)
+            return;
+        m_sorted = m_sorted && (m_rows.empty() || m_rows.back().row < number);
+        m_rows.push_back(properties);
+    }
+
+    void cellPlace(const char* p, const char* e)
+    {
+        int row = m_row;
+        int column = m_column + 1;
+        forEachAttribute(p, e, [&](std::string_view name, std::string_view value) {
+            if (name != "r")
+                return true;
+            const auto [r, c] = cellOf(value);
+            if (r > 0)
+                row = r;
+            if (c > 0)
+                column = c;
+            return false;
+        });
+        m_column = column;
+        if (row >= 1 && column >= 1) {
+            m_lastRow = std::max(m_lastRow, row);
+            m_lastColumn = std::max(m_lastColumn, column);
+        }
+    }
+
+    Phase m_phase = Phase::Head;
+    Problem m_problem = Problem::None;
+    QByteArray m_pending; // from the start of markup the data cut short
+    MarkupScan m_scan;
+    QByteArray m_markup;
+    int m_depth = 0;
+    int m_cellsDepth = 0;
+    int m_row = 0;
+    int m_column = 0;
+    int m_lastRow = 0;
+    int m_lastColumn = 0;
+    std::vector<RowProperties> m_rows;
+    bool m_sorted = true;
+};
+
+// --- Ranges and the formulas read relative to them --------------------------------------------
+
+std::optional<Range> parseRange(QStringView text)
+{
+    const auto colon = text.indexOf(u':');
+    const QByteArray first = (colon < 0 ? text : text.left(colon)).toLatin1();
+    const QByteArray second = colon < 0 ? first : text.mid(colon + 1).toLatin1();
+    auto [r1, c1] = cellOf(std::string_view(first.constData(), size_t(first.size())));
+    auto [r2, c2] = cellOf(std::string_view(second.constData(), size_t(second.size())));
+    // Whole columns ("A:C") and whole rows ("2:5").
+    if (r1 == 0 && r2 == 0 && c1 > 0 && c2 > 0) {
+        r1 = 1;
+        r2 = kMaxRows;
+    } else if (c1 == 0 && c2 == 0 && r1 > 0 && r2 > 0) {
+        c1 = 1;
+        c2 = kMaxColumns;
+    }
+    if (r1 < 1 || c1 < 1 || r2 < 1 || c2 < 1 || r1 > kMaxRows || r2 > kMaxRows || c1 > kMaxColumns || c2 > kMaxColumns)
+        return std::nullopt;
+    return Range{std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
+}
+
+std::optional<std::vector<Range>> parseRanges(QStringView sqref)
+{
+    std::vector<Range> ranges;
+    for (const QStringView piece : sqref.split(u' ', Qt::SkipEmptyParts)) {
+        const auto range = parseRange(piece);
+        if (!range)
+            return std::nullopt;
+        ranges.push_back(*range);
+    }
+    if (ranges.empty())
+        return std::nullopt;
+    return ranges;
+}
+
+QString rangesText(const std::vector<Range>& ranges)
+{
+    QStringList names;
+    for (const Range& r : ranges)
+        names.append(rangeName(r));
+    return names.join(u' ');
+}
+
+// What an entry on the ranges of `sqref` keeps once `cleared` is cleared.
+struct Trim {
+    enum Kind { Untouched, Trimmed, Gone, Unreadable } kind = Untouched;
+    std::vector<Range> left; // when Trimmed
+};
+
+Trim trim(QStringView sqref, const std::optional<Range>& cleared)
+{
+    const auto ranges = parseRanges(sqref);
+    if (!ranges)
+        return {Trim::Unreadable, {}};
+    if (!cleared)
+        return {};
+    Trim result;
+    bool touched = false;
+    for (const Range& r : *ranges) {
+        if (!r.intersects(*cleared)) {
+            result.left.push_back(r);
+            continue;
+        }
+        touched = true;
+        const Range& c = *cleared;
+        if (r.firstRow < c.firstRow)
+            result.left.push_back({r.firstRow, r.firstColumn, c.firstRow - 1, r.lastColumn});
+        const int top = std::max(r.firstRow, c.firstRow);
+        const int bottom = std::min(r.lastRow, c.lastRow);
+        if (r.firstColumn < c.firstColumn)
+            result.left.push_back({top, r.firstColumn, bottom, c.firstColumn - 1});
+        if (r.lastColumn > c.lastColumn)
+            result.left.push_back({top, c.lastColumn + 1, bottom, r.lastColumn});
+        if (r.lastRow > c.lastRow)
+            result.left.push_back({c.lastRow + 1, r.firstColumn, r.lastRow, r.lastColumn});
+    }
+    if (!touched)
+        return {};
+    result.kind = result.left.empty() ? Trim::Gone : Trim::Trimmed;
+    return result;
+}
+
+bool isNameCharacter(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'.' || c == u'\\' || c == u'$'; }
+
+bool isAsciiLetters(QStringView s)
+{
+    return !s.isEmpty()
+        && std::all_of(s.begin(), s.end(), [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); });
+}
+
+bool isDigits(QStringView s)
+{
+    return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// Whether a token of a formula, as written, is an absolute reference: "$B$3", or "$B" and "$3"
+// beside a colon.
+bool isAbsolute(QStringView token, bool besideColon)
+{
+    if (!token.startsWith(u'$'))
+        return false;
+    const QStringView rest = token.mid(1);
+    const auto dollar = rest.indexOf(u'$');
+    if (dollar < 0)
+        return besideColon && ((rest.size() <= 3 && isAsciiLetters(rest)) || isDigits(rest));
+    const QStringView column = rest.left(dollar);
+    return column.size() <= 3 && isAsciiLetters(column) && isDigits(rest.mid(dollar + 1));
+}
+
+// Whether the formula means the same wherever its entry's ranges start: it reads no cell relative
+// to them. A formula of a conditional format or a validation is read from the top-left cell of
+// its ranges, so that "A1>5" on B2:B9 tests B2 in B2 and B3 in B3; trimming the ranges would move
+// that cell and have the formula test other cells. Numbers, texts, absolute references,
+// functions, TRUE and FALSE and error values are the same anywhere. A defined name may hold a
+// relative reference, and a table's "this row" is one; they count as relative.
+bool sameAnywhere(QStringView formula)
+{
+    const qsizetype n = formula.size();
+    const auto nextNonSpace = [&](qsizetype i) {
+        while (i < n && formula[i].isSpace())
+            ++i;
+        return i < n ? formula[i] : QChar();
+    };
+    const auto previousNonSpace = [&](qsizetype i) {
+        while (i > 0 && formula[i - 1].isSpace())
+            --i;
+        return i > 0 ? formula[i - 1] : QChar();
+    };
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = formula[i];
+        if (c == u'"' || c == u'\'') { // a text, or a quoted sheet name
+            for (++i; i < n; ++i) {
+                if (formula[i] == c) {
+                    if (i + 1 < n && formula[i + 1] == c) {
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            ++i;
+            continue;
+        }
+        if (c == u'[')
+            return false; // a table's columns or another workbook's sheet
+        if (c == u'#') {  // an error value
+            for (++i;
+                 i < n && (formula[i].isLetterOrNumber() || formula[i] == u'/' || formula[i] == u'!' || formula[i] == u'?');
+                 ++i) {
+            }
+            continue;
+        }
+        if (!isNameCharacter(c)) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < n && isNameCharacter(formula[i]))
+            ++i;
+        QStringView token = formula.mid(start, i - start);
+        // An exponent's sign: "1E+5".
+        if ((token.endsWith(u'E') || token.endsWith(u'e')) && token.front().isDigit() && i < n
+            && (formula[i] == u'+' || formula[i] == u'-')) {
+            for (++i; i < n && formula[i].isDigit(); ++i) {
+            }
+            token = formula.mid(start, i - start);
+        }
+        const QChar next = nextNonSpace(i);
+        if (next == u'(' || next == u'!')
+            continue; // a function, or a sheet's name
+        const bool besideColon = next == u':' || previousNonSpace(start) == u':';
+        if (token.front().isDigit() || token.front() == u'.') {
+            if (besideColon)
+                return false; // rows, "2:5"
+            continue;         // a number
+        }
+        if (token.compare(u"TRUE", Qt::CaseInsensitive) == 0 || token.compare(u"FALSE", Qt::CaseInsensitive) == 0)
+            continue;
+        if (!isAbsolute(token, besideColon))
+            return false;
+    }
+    return true;
+}
+
+// --- Writing ------------------------------------------------------------------------------------
+
+// The XML writer's way into the pieces of the part.
+class PieceDevice final : public QIODevice {
+public:
+    explicit PieceDevice(PieceWriter& pieces) : m_pieces(pieces) { open(QIODevice::WriteOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        m_pieces.bytes().append(data, size);
+        m_pieces.piece();
+        return size;
+    }
+
+private:
+    PieceWriter& m_pieces;
+};
+
+// Copies the element the reader stands on, whole; the reader is left on its end.
+void copyElement(QXmlStreamReader& in, QXmlStreamWriter& out)
+{
+    int depth = 0;
+    do {
+        if (in.isStartElement())
+            ++depth;
+        else if (in.isEndElement())
+            --depth;
+        copyToken(in, out);
+        if (depth == 0)
+            break;
+        in.readNext();
+    } while (!in.atEnd() && !in.hasError());
+}
+
+// The element the reader stands on, whole, as a document of its own.
+QByteArray capture(QXmlStreamReader& in)
+{
+    QByteArray fragment;
+    QXmlStreamWriter out(&fragment);
+    copyElement(in, out);
+    return fragment;
+}
+
+// A reader that keeps prefixes as written: a fragment does not declare those of its document.
+struct FragmentReader : QXmlStreamReader {
+    explicit FragmentReader(const QByteArray& xml) : QXmlStreamReader(xml) { setNamespaceProcessing(false); }
+};
+
+struct OldColumn {
+    int min = 0;
+    int max = 0;
+    std::vector<std::pair<QString, QString>> attributes; // but min and max
+};
+
+class Rewriter {
+public:
+    Rewriter(const Sheet& sheet, const std::vector<int>& xfOfStyle, const SheetRewriteLinks& links, const OldSheet& old,
+             PieceWriter& pieces)
+        : m_sheet(sheet), m_xfOfStyle(xfOfStyle), m_links(links), m_old(old), m_pieces(pieces), m_device(pieces),
+          m_out(&m_device), m_cleared(old.cells())
+    {
+    }
+
+    // Reads the old markup through once: whether it is the XML of a worksheet, its prefixes, its
+    // columns, and the relationships each id is used by.
+    bool survey()
+    {
+        FragmentReader in(m_old.markup());
+        int depth = 0;
+        QString section;
+        while (!in.atEnd()) {
+            in.readNext();
+            if (in.isEndElement())
+                --depth;
+            if (!in.isStartElement())
+                continue;
+            ++depth;
+            const QStringView name = in.qualifiedName();
+            const QXmlStreamAttributes attributes = in.attributes();
+            for (const QXmlStreamAttribute& a : attributes) {
+                const QStringView q = a.qualifiedName();
+                if (q.startsWith(u"xmlns:") && isRelationshipsNamespace(a.value()))
+                    m_relationshipPrefixes.insert(q.mid(6).toString() + u':');
+            }
+            if (depth == 1) {
+                if (localName(name) != u"worksheet")
+                    return false;
+                m_prefix = prefixOf(name);
+                m_rootSeen = true;
+                const QString declaration = m_prefix.isEmpty() ? QStringLiteral("xmlns")
+                                                               : QStringLiteral("xmlns:") + m_prefix.chopped(1);
+                m_namespace = attributes.value(declaration).toString();
+                continue;
+            }
+            if (depth == 2)
+                section = prefixOf(name) == m_prefix ? localName(name).toString() : QString();
+            if (depth == 2 && !section.isEmpty())
+                m_present.insert(section);
+            if (depth == 3 && section == u"cols" && localName(name) == u"col")
+                readColumn(attributes);
+            if (depth == 3 && section == u"mergeCells" && localName(name) == u"mergeCell")
+                readMerge(attributes);
+            if (depth >= 2)
+                countLinks(attributes, 1);
+        }
+        if (in.hasError() || !m_rootSeen)
+            return false;
+        std::sort(m_oldColumns.begin(), m_oldColumns.end(),
+                  [](const OldColumn& a, const OldColumn& b) { return a.min < b.min; });
+        int reached = 0;
+        for (OldColumn& c : m_oldColumns) { // overlapping entries, which Excel refuses, go back to one each
+            c.min = std::max(c.min, reached + 1);
+            reached = std::max(reached, c.max);
+        }
+        std::erase_if(m_oldColumns, [](const OldColumn& c) { return c.min > c.max; });
+        return true;
+    }
+
+    // Writes the new part, until the file refuses a piece.
+    void write(const QString& fallbackNamespace)
+    {
+        if (m_namespace.isEmpty())
+            m_namespace = fallbackNamespace;
+        FragmentReader in(m_old.markup());
+        int depth = 0;
+        while (!in.atEnd() && !m_pieces.failed()) {
+            in.readNext();
+            if (in.hasError())
+                break;
+            if (in.isStartElement()) {
+                if (++depth == 2) {
+                    element(in);
+                    --depth;
+                    continue;
+                }
+            } else if (in.isEndElement()) {
+                if (depth-- == 1)
+                    insertUpTo(INT_MAX);
+            }
+            copyToken(in, m_out);
+        }
+        settle();
+    }
+
+    QSet<QString> unusedLinks() const
+    {
+        QSet<QString> unused;
+        for (const QString& id : m_droppedLinks) {
+            if (m_linkUses.value(id) <= 0)
+                unused.insert(id);
+        }
+        return unused;
+    }
+
+private:
+    // Closes a start tag the XML writer holds open, before bytes are put after it.
+    void settle() { m_out.writeCharacters(QString()); }
+
+    void readColumn(const QXmlStreamAttributes& attributes)
+    {
+        OldColumn column;
+        bool minOk = false;
+        bool maxOk = false;
+        for (const QXmlStreamAttribute& a : attributes) {
+            const QStringView q = a.qualifiedName();
+            if (q == u"min")
+                column.min = a.value().toInt(&minOk);
+            else if (q == u"max")
+                column.max = a.value().toInt(&maxOk);
+            else
+                column.attributes.emplace_back(q.toString(), a.value().toString());
+        }
+        // An entry without its columns says nothing that can be kept.
+        if (minOk && maxOk && column.min >= 1 && column.max <= kMaxColumns && column.min <= column.max)
+            m_oldColumns.push_back(std::move(column));
+    }
+
+    // A merged block counts as the cells it covers, which Excel's used range takes in whether
+    // or not the file lists each of them.
+    void readMerge(const QXmlStreamAttributes& attributes)
+    {
+        const auto range = parseRange(attributes.value(QLatin1String("ref")));
+        if (!range)
+            return;
+        const Range reach = m_cleared.value_or(Range{1, 1, 1, 1});
+        m_cleared = Range{1, 1, std::max(reach.lastRow, range->lastRow), std::max(reach.lastColumn, range->lastColumn)};
+    }
+
+    void countLinks(const QXmlStreamAttributes& attributes, int change)
+    {
+        for (const QXmlStreamAttribute& a : attributes) {
+            const QString prefix = prefixOf(a.qualifiedName());
+            if (!prefix.isEmpty() && m_relationshipPrefixes.contains(prefix))
+                m_linkUses[a.value().toString()] += change;
+        }
+    }
+
+    // What the dropped element used of the relationships no longer counts.
+    void dropLinks(const QXmlStreamAttributes& attributes)
+    {
+        countLinks(attributes, -1);
+        for (const QXmlStreamAttribute& a : attributes) {
+            const QString prefix = prefixOf(a.qualifiedName());
+            if (!prefix.isEmpty() && m_relationshipPrefixes.contains(prefix))
+                m_droppedLinks.insert(a.value().toString());
+        }
+    }
+
+    QString name(QStringView local) const { return m_prefix + local.toString(); }
+
+    void element(QXmlStreamReader& in)
+    {
+        const QStringView qualified = in.qualifiedName();
+        const bool own = prefixOf(qualified) == m_prefix;
+        const QString local = localName(qualified).toString();
+        const int order = own ? orderOf(local) : -1;
+        if (order < 0) { // another namespace's, or one the format does not know: where it stands
+            copyElement(in, m_out);
+            return;
+        }
+        insertUpTo(order);
+        for (int slot = 0; slot < SlotCount; ++slot) {
+            if (local != kSlotNames[size_t(slot)])
+                continue;
+            if (slot == SheetViewsSlot || slot == SheetFormatSlot) {
+                if (m_written[size_t(slot)]) // one was put in before it, as it stood out of order
+                    in.skipCurrentElement();
+                else
+                    copyElement(in, m_out);
+                m_written[size_t(slot)] = true;
+                return;
+            }
+            in.skipCurrentElement();
+            if (!m_written[size_t(slot)])
+                writeSlot(Slot(slot));
+            return;
+        }
+        if (local == u"conditionalFormatting")
+            conditionalFormatting(capture(in));
+        else if (local == u"dataValidations")
+            entries(capture(in), u"dataValidation", true);
+        else if (local == u"ignoredErrors")
+            entries(capture(in), u"ignoredError", false);
+        else if (local == u"hyperlinks")
+            hyperlinks(capture(in));
+        else if (local == u"legacyDrawing")
+            legacyDrawing(in);
+        else
+            copyElement(in, m_out);
+    }
+
+    // Puts in the elements of ours that stand before the element of place `order` and are not
+    // there yet.
+    void insertUpTo(int order)
+    {
+        for (int slot = 0; slot < SlotCount; ++slot) {
+            const QStringView slotName = kSlotNames[size_t(slot)];
+            if (m_written[size_t(slot)] || orderOf(slotName) >= order)
+                continue;
+            if ((slot == SheetViewsSlot || slot == SheetFormatSlot) && m_present.contains(slotName.toString()))
+                continue; // the old one comes later
+            writeSlot(Slot(slot));
+        }
+    }
+
+    void writeSlot(Slot slot)
+    {
+        m_written[size_t(slot)] = true;
+        switch (slot) {
+        case DimensionSlot:
+            m_out.writeEmptyElement(name(u"dimension"));
+            m_out.writeAttribute(QStringLiteral("ref"), dimensionOf(m_sheet, m_links.texts));
+            break;
+        case SheetViewsSlot:
+            m_out.writeStartElement(name(u"sheetViews"));
+            m_out.writeEmptyElement(name(u"sheetView"));
+            m_out.writeAttribute(QStringLiteral("workbookViewId"), QStringLiteral("0"));
+            m_out.writeEndElement();
+            break;
+        case SheetFormatSlot:
+            m_out.writeEmptyElement(name(u"sheetFormatPr"));
+            m_out.writeAttribute(QStringLiteral("defaultRowHeight"), QStringLiteral("15"));
+            break;
+        case ColsSlot: writeColumns(); break;
+        case SheetDataSlot:
+            settle();
+            appendSheetData(m_pieces, m_sheet, m_xfOfStyle, m_old.rows(), m_links.texts,
+                            m_prefix.isEmpty() ? QString() : m_namespace);
+            break;
+        case MergeCellsSlot:
+            if (m_sheet.merges().empty())
+                break;
+            m_out.writeStartElement(name(u"mergeCells"));
+            m_out.writeAttribute(QStringLiteral("count"), QString::number(m_sheet.merges().size()));
+            for (const Range& m : m_sheet.merges()) {
+                m_out.writeEmptyElement(name(u"mergeCell"));
+                m_out.writeAttribute(QStringLiteral("ref"), rangeName(m));
+            }
+            m_out.writeEndElement();
+            break;
+        case SlotCount: break;
+        }
+    }
+
+    // The old entries, with the columns the export sets taking its widths: an entry that covers
+    // both is split, and a set column keeps the entry's other properties (its format, its
+    // outline) but shows, unless its width is 0.
+    void writeColumns()
+    {
+        const auto widths = m_sheet.columnWidths();
+        if (widths.empty() && m_oldColumns.empty())
+            return;
+        m_out.writeStartElement(name(u"cols"));
+        const auto entry = [&](int min, int max, const std::vector<std::pair<QString, QString>>& attributes,
+                               std::optional<double> width) {
+            m_out.writeEmptyElement(name(u"col"));
+            m_out.writeAttribute(QStringLiteral("min"), QString::number(min));
+            m_out.writeAttribute(QStringLiteral("max"), QString::number(max));
+            if (width)
+                m_out.writeAttribute(QStringLiteral("width"), QString::fromLatin1(numberText(fileColumnWidth(*width))));
+            for (const auto& [attribute, value] : attributes) {
+                if (width
+                    && (attribute == u"width" || attribute == u"customWidth" || attribute == u"hidden"
+                        || attribute == u"bestFit"))
+                    continue;
+                m_out.writeAttribute(attribute, value);
+            }
+            if (width && *width == 0)
+                m_out.writeAttribute(QStringLiteral("hidden"), QStringLiteral("1"));
+            if (width)
+                m_out.writeAttribute(QStringLiteral("customWidth"), QStringLiteral("1"));
+        };
+        size_t next = 0;
+        for (const OldColumn& old : m_oldColumns) {
+            for (; next < widths.size() && widths[next].first < old.min; ++next)
+                entry(widths[next].first, widths[next].first, {}, widths[next].second);
+            int from = old.min;
+            for (; next < widths.size() && widths[next].first <= old.max; ++next) {
+                if (widths[next].first > from)
+                    entry(from, widths[next].first - 1, old.attributes, std::nullopt);
+                entry(widths[next].first, widths[next].first, old.attributes, widths[next].second);
+                from = widths[next].first + 1;
+            }
+            if (from <= old.max)
+                entry(from, old.max, old.attributes, std::nullopt);
+        }
+        for (; next < widths.size(); ++next)
+            entry(widths[next].first, widths[next].first, {}, widths[next].second);
+        m_out.writeEndElement();
+    }
+
+    // What becomes of an element of a fragment: left out, or written with an attribute set.
+    struct Edit {
+        bool skip = false;
+        QStringView attribute = {};
+        QString value = {};
+    };
+
+    // Writes the fragment with `decide`'s edits of its elements.
+    template <typename Decide>
+    void writeFragment(const QByteArray& fragment, Decide decide)
+    {
+        FragmentReader in(fragment);
+        int depth = 0;
+        while (!in.atEnd()) {
+            in.readNext();
+            if (in.isStartElement()) {
+                ++depth;
+                const Edit edit = decide(depth);
+                if (edit.skip) {
+                    in.skipCurrentElement();
+                    --depth;
+                    continue;
+                }
+                if (!edit.attribute.isEmpty()) {
+                    writeStartTag(in, m_out, edit.attribute, edit.value);
+                    continue;
+                }
+            } else if (in.isEndElement()) {
+                --depth;
+            } else if (in.tokenType() == QXmlStreamReader::EndDocument
+                       || in.tokenType() == QXmlStreamReader::StartDocument) {
+                continue;
+            }
+            copyToken(in, m_out);
+        }
+    }
+
+    // A conditional format goes with the cells it lies on, or keeps the part of its ranges that
+    // lies outside them, unless its rules read cells relative to its ranges: then it is kept
+    // whole, as trimming would have the rules read other cells.
+    void conditionalFormatting(const QByteArray& fragment)
+    {
+        FragmentReader in(fragment);
+        QString sqref;
+        bool anchored = false; // a formula reads cells relative to the ranges
+        while (!in.atEnd()) {
+            if (in.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            const QStringView local = localName(in.qualifiedName());
+            if (local == u"conditionalFormatting") {
+                sqref = in.attributes().value(QLatin1String("sqref")).toString();
+            } else if (local == u"formula") {
+                anchored = anchored || !sameAnywhere(in.readElementText(QXmlStreamReader::IncludeChildElements));
+            } else if (local == u"cfvo" && in.attributes().value(QLatin1String("type")) == u"formula") {
+                anchored = anchored || !sameAnywhere(in.attributes().value(QLatin1String("val")));
+            }
+        }
+        const Trim t = trim(sqref, m_cleared);
+        if (t.kind == Trim::Gone)
+            return;
+        const bool cut = t.kind == Trim::Trimmed && !anchored;
+        writeFragment(fragment, [&](int depth) {
+            return depth == 1 && cut ? Edit{false, u"sqref", rangesText(t.left)} : Edit{};
+        });
+    }
+
+    // The validations or ignored errors of a list: each as a conditional format. `counted`: the
+    // list states how many it holds.
+    void entries(const QByteArray& fragment, QStringView entryName, bool counted)
+    {
+        std::vector<Trim> trims;
+        std::vector<bool> isEntry;
+        {
+            FragmentReader in(fragment);
+            int depth = 0;
+            bool anchored = false;
+            QString sqref;
+            while (!in.atEnd()) {
+                in.readNext();
+                if (in.isEndElement()) {
+                    if (depth-- == 2) {
+                        Trim t = trim(sqref, m_cleared);
+                        if (t.kind == Trim::Trimmed && anchored)
+                            t = {};
+                        trims.push_back(std::move(t));
+                        isEntry.push_back(!sqref.isNull());
+                    }
+                    continue;
+                }
+                if (!in.isStartElement())
+                    continue;
+                ++depth;
+                const QStringView local = localName(in.qualifiedName());
+                if (depth == 2) {
+                    anchored = false;
+                    sqref = local == entryName ? in.attributes().value(QLatin1String("sqref")).toString() : QString();
+                } else if (depth == 3 && (local == u"formula1" || local == u"formula2")) {
+                    anchored = anchored || !sameAnywhere(in.readElementText(QXmlStreamReader::IncludeChildElements));
+                    --depth;
+                }
+            }
+        }
+        // An entry whose ranges cannot be read is kept, as are other children (an extension
+        // list); the list goes when none of its entries is left.
+        qsizetype entries = 0;
+        qsizetype entriesLeft = 0;
+        for (size_t i = 0; i < trims.size(); ++i) {
+            entries += isEntry[i] ? 1 : 0;
+            entriesLeft += isEntry[i] && trims[i].kind != Trim::Gone ? 1 : 0;
+        }
+        if (entries > 0 && entriesLeft == 0)
+            return;
+        size_t child = 0;
+        writeFragment(fragment, [&](int depth) {
+            if (depth == 1)
+                return counted ? Edit{false, u"count", QString::number(entriesLeft)} : Edit{};
+            if (depth != 2)
+                return Edit{};
+            const Trim& t = trims[child++];
+            if (t.kind == Trim::Gone)
+                return Edit{true};
+            if (t.kind == Trim::Trimmed)
+                return Edit{false, u"sqref", rangesText(t.left)};
+            return Edit{};
+        });
+    }
+
+    void hyperlinks(const QByteArray& fragment)
+    {
+        const std::optional<Range>& cleared = m_cleared;
+        std::vector<bool> kept;
+        {
+            FragmentReader in(fragment);
+            int depth = 0;
+            while (!in.atEnd()) {
+                in.readNext();
+                if (in.isEndElement())
+                    --depth;
+                if (!in.isStartElement())
+                    continue;
+                if (++depth != 2)
+                    continue;
+                const auto ranges = parseRanges(in.attributes().value(QLatin1String("ref")));
+                const bool onCleared = cleared && ranges
+                                    && std::any_of(ranges->begin(), ranges->end(),
+                                                   [&](const Range& r) { return r.intersects(*cleared); });
+                kept.push_back(!onCleared);
+                if (onCleared)
+                    dropLinks(in.attributes());
+            }
+        }
+        if (std::none_of(kept.begin(), kept.end(), [](bool k) { return k; }))
+            return;
+        size_t child = 0;
+        writeFragment(fragment, [&](int depth) { return Edit{depth == 2 && !kept[child++]}; });
+    }
+
+    void legacyDrawing(QXmlStreamReader& in)
+    {
+        const QXmlStreamAttributes attributes = in.attributes();
+        bool notes = false;
+        for (const QXmlStreamAttribute& a : attributes) {
+            const QString prefix = prefixOf(a.qualifiedName());
+            notes = notes
+                 || (!prefix.isEmpty() && m_relationshipPrefixes.contains(prefix)
+                     && localName(a.qualifiedName()) == u"id" && m_links.notesDrawings.contains(a.value().toString()));
+        }
+        if (!notes) {
+            copyElement(in, m_out);
+            return;
+        }
+        dropLinks(attributes);
+        in.skipCurrentElement();
+    }
+
+    const Sheet& m_sheet;
+    const std::vector<int>& m_xfOfStyle;
+    const SheetRewriteLinks& m_links;
+    const OldSheet& m_old;
+    PieceWriter& m_pieces;
+    PieceDevice m_device;
+    QXmlStreamWriter m_out;
+
+    bool m_rootSeen = false;
+    // What is cleared: from A1 to the last row and column of the old cells and merges.
+    std::optional<Range> m_cleared;
+    QString m_prefix; // of the worksheet's elements, "x:" or empty
+    QString m_namespace;
+    QSet<QString> m_relationshipPrefixes;
+    QSet<QString> m_present;
+    std::vector<OldColumn> m_oldColumns;
+    QHash<QString, int> m_linkUses;
+    QSet<QString> m_droppedLinks;
+    std::array<bool, SlotCount> m_written{};
+};
+
+} // namespace
+
+QString rewriteWorksheetXml(QFileDevice& file, const Package& package, const QString& part, const QString& shown,
+                            const Sheet& sheet, const std::vector<int>& xfOfStyle, const SheetRewriteLinks& links,
+                            SheetRewrite* result)
+{
+    *result = {};
+    OldSheet old;
+    const bool read = package.readChunks(part, [&](const char* data, long long size) { return old.feed(data, size); });
+    if (old.problem() == OldSheet::Problem::None && !read) {
+        result->refusal = package.readFailure(part);
+        return {};
+    }
+    if (old.problem() == OldSheet::Problem::None)
+        old.finish();
+    if (old.problem() == OldSheet::Problem::TooLarge) {
+        result->refusal = QStringLiteral("工作簿“%1”的“%2”中单元格以外的内容过多（超过 %3 MB），不能写入。")
+                              .arg(shown, part)
+                              .arg(kSheetMarkupLimit >> 20);
+        return {};
+    }
+    PieceWriter pieces(file);
+    Rewriter rewriter(sheet, xfOfStyle, links, old, pieces);
+    if (old.problem() != OldSheet::Problem::None || !rewriter.survey()) {
+        result->refusal = damagedPartText(shown, part);
+        return {};
+    }
+    rewriter.write(QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main"));
+    result->unusedLinks = rewriter.unusedLinks();
+    return pieces.finish();
+}
+
+} // namespace xlsx::detail
