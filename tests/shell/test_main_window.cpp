@@ -207,6 +207,8 @@ private slots:
         QVERIFY(frame != client);
         const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
                                frame.bottom() - client.bottom());
+        // What a window manager restores it to is the geometry it had before it was maximised,
+        // which Qt keeps as its normal one; the offscreen platform restores what it last drew.
         const QRect restored = window->normalGeometry().marginsAdded(margins);
         QVERIFY2(available.contains(restored),
                  qPrintable(u"restored frame %1 outside %2"_s.arg(describe(restored), describe(available))));
