@@ -1295,6 +1295,18 @@ void TestXlsx::entriesOnClearedCells_data()
     QTest::newRow("hyperlinks on the cleared cells and beside them") << QByteArray(
         "<hyperlinks><hyperlink ref=\"B2\" location=\"'Sheet2'!A1\"/><hyperlink ref=\"F3\" location=\"'Sheet2'!A1\"/></hyperlinks>")
                                                                      << QStringList{QStringLiteral("hyperlink F3")};
+    // The sheet's relationships rId1 and rId2 lead to two addresses on the web.
+    QTest::newRow("links to the web on the cleared cells and beside them")
+        << QByteArray("<hyperlinks><hyperlink ref=\"B2\" r:id=\"rId1\"/><hyperlink ref=\"F3\" r:id=\"rId2\"/></hyperlinks>")
+        << QStringList{QStringLiteral("hyperlink F3")};
+    QTest::newRow("links to the web sharing one address, on the cleared cells and beside them")
+        << QByteArray("<hyperlinks><hyperlink ref=\"B2\" r:id=\"rId1\"/><hyperlink ref=\"F3\" r:id=\"rId1\"/>"
+                      "<hyperlink ref=\"C4\" r:id=\"rId2\"/></hyperlinks>")
+        << QStringList{QStringLiteral("hyperlink F3")};
+    QTest::newRow("links to the web under another prefix, beside the cleared cells")
+        << QByteArray("<hyperlinks xmlns:rel=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                      "<hyperlink ref=\"A9\" rel:id=\"rId1\"/><hyperlink ref=\"A1\" rel:id=\"rId2\"/></hyperlinks>")
+        << QStringList{QStringLiteral("hyperlink A9")};
 }
 
 void TestXlsx::entriesOnClearedCells()
@@ -1303,7 +1315,15 @@ void TestXlsx::entriesOnClearedCells()
     QFETCH(QStringList, left);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("book.xlsx"));
-    QVERIFY(workbookWithSheet(path, kWorksheetHead + kOldCells + entry + "</worksheet>"));
+    const QString sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
+    QVERIFY(workbookWithSheet(
+        path, kWorksheetHead + kOldCells + entry + "</worksheet>",
+        {{QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"),
+          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" Target=\"https://example.com/%E7%94%B2\" TargetMode=\"External\"/>"
+          "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" Target=\"https://example.com/%E4%B9%99\" TargetMode=\"External\"/></Relationships>"}}));
+    WorkbookReader before;
+    QVERIFY(before.open(path));
     Sheet sheet(QStringLiteral("Sheet1"));
     sheet.setText(1, 1, QStringLiteral("新"));
     const WriteResult result = writeSheet(path, sheet);
@@ -1312,10 +1332,26 @@ void TestXlsx::entriesOnClearedCells()
     QVERIFY(after.open(path));
     QString which;
     QVERIFY2(after.allXmlWellFormed(&which), qPrintable(which));
-    const QByteArray part = after.parts().value(QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QByteArray part = after.parts().value(sheetPart);
     QCOMPARE(entriesOnCells(part), left);
-    QVERIFY(inWorksheetOrder(after.topElements(QStringLiteral("xl/worksheets/sheet1.xml"))));
+    QVERIFY(inWorksheetOrder(after.topElements(sheetPart)));
     QCOMPARE(after.sheet(QStringLiteral("Sheet1"))->cells.keys(), QStringList{QStringLiteral("A1")});
+    // A relationship goes once nothing left uses it: what the old part used and the new one no
+    // longer does. What the new part uses is there.
+    const auto ids = [](const QList<xlsx_test::ReadRelationship>& relationships) {
+        QStringList list;
+        for (const auto& r : relationships)
+            list.append(r.id);
+        return list;
+    };
+    QStringList kept = ids(before.relationshipsOf(sheetPart));
+    const QStringList usedAfter = xlsx_test::relationshipIdsIn(part);
+    for (const QString& id : xlsx_test::relationshipIdsIn(before.parts().value(sheetPart))) {
+        if (!usedAfter.contains(id))
+            kept.removeAll(id);
+    }
+    QCOMPARE(ids(after.relationshipsOf(sheetPart)), kept);
+    QCOMPARE(after.danglingRelationships(), QStringList());
 }
 
 void TestXlsx::cellsPassedOverInPieces_data()
@@ -1837,6 +1873,7 @@ void TestXlsx::formulasReadingTheSheetLoseTheirResults()
             QVERIFY2(after.parts().value(it.key()) == it.value(), qPrintable(it.key() + QStringLiteral(" changed")));
     }
     QCOMPARE(edited.size(), listWritten ? 4 : 1);
+    QCOMPARE(after.danglingRelationships(), QStringList());
 
     // Written again, nothing more is dropped: the edited sheets stay as they are now.
     const WriteResult again = writeSheet(path, exportLayout(sheetName, QStringLiteral("标题")));
