@@ -1683,12 +1683,33 @@ const FormulaCase kFormulaCases[] = {
     {"动态", "A1", R"(<c r="A1" t="str"><f>INDIRECT("新表!A1")</f><v>旧</v></c>)", true, true},
     {"动态", "B1", R"(<c r="B1"><f>1+1</f><v>2</v></c>)", false, false},
     {"报表", "A1", R"(<c r="A1"><f>明细!A1*2</f><v>20</v></c>)", true, false}, // through a sheet that reads it
+    // Ranges of sheets: the list at the end of one, at its start, inside it, and right before one.
+    {"汇总", "A7", R"(<c r="A7"><f>SUM(备用:管理处信息列表!C5)</f><v>10</v></c>)", true, false},
+    {"汇总", "B7", R"(<c r="B7"><f>SUM(管理处信息列表:独立!C5)</f><v>10</v></c>)", true, false},
+    {"汇总", "C7", R"(<c r="C7"><f>SUM(备用:独立!C5)</f><v>10</v></c>)", true, false},
+    {"汇总", "F7", R"(<c r="F7"><f>SUM('备用:管理处信息列表'!C5)</f><v>10</v></c>)", true, false},
+    {"独立", "A7", R"(<c r="A7"><f>SUM(独立:附表!C5)</f><v>0</v></c>)", false, false},
+    // A name of the sheet's own before the workbook's: 汇总's 税率 is on the list, the workbook's
+    // (which 独立!A2 reads) is not; the workbook's 费率 is on the list, 独立's own is not.
+    {"汇总", "D7", R"(<c r="D7"><f>税率*3</f><v>30</v></c>)", true, false},
+    {"汇总", "E7", R"(<c r="E7"><f>费率+1</f><v>11</v></c>)", true, false},
+    {"独立", "B7", R"(<c r="B7"><f>费率*2</f><v>0</v></c>)", false, false},
 };
 
-// The sheets in the workbook's order, the list third.
-const QStringList kFormulaSheets = {QStringLiteral("汇总"), QStringLiteral("明细"), QStringLiteral("管理处信息列表"),
-                                    QStringLiteral("独立"), QStringLiteral("动态"), QStringLiteral("O'Brien"),
-                                    QStringLiteral("报表")};
+// The sheets in the workbook's order, the list fourth.
+const QStringList kFormulaSheets = {QStringLiteral("汇总"), QStringLiteral("明细"), QStringLiteral("备用"),
+                                    QStringLiteral("管理处信息列表"), QStringLiteral("独立"), QStringLiteral("附表"),
+                                    QStringLiteral("动态"), QStringLiteral("O'Brien"), QStringLiteral("报表")};
+
+// The number of the sheet's part (sheet1.xml …), which is also its relationship's and its own:
+// the sheets that came to the workbook last have the last numbers.
+int formulaSheetNumber(const QString& sheet)
+{
+    static const QStringList byNumber = {QStringLiteral("汇总"), QStringLiteral("明细"), QStringLiteral("管理处信息列表"),
+                                         QStringLiteral("独立"), QStringLiteral("动态"), QStringLiteral("O'Brien"),
+                                         QStringLiteral("报表"), QStringLiteral("备用"), QStringLiteral("附表")};
+    return int(byNumber.indexOf(sheet)) + 1;
+}
 
 int rowOf(const char* cell)
 {
@@ -1708,9 +1729,9 @@ bool makeFormulaWorkbook(const QString& path)
     QByteArray sheets;
     QByteArray relationships;
     QByteArray types;
-    for (int k = 0; k < kFormulaSheets.size(); ++k) {
-        const QString& name = kFormulaSheets[k];
-        const QByteArray number = QByteArray::number(k + 1);
+    for (const QString& name : kFormulaSheets) {
+        const int n = formulaSheetNumber(name);
+        const QByteArray number = QByteArray::number(n);
         sheets += "<sheet name=\"" + name.toHtmlEscaped().toUtf8() + "\" sheetId=\"" + number + "\" r:id=\"rId" + number
                 + "\"/>";
         relationships += "<Relationship Id=\"rId" + number + "\" Type=\"" + officeRelationships
@@ -1735,16 +1756,16 @@ bool makeFormulaWorkbook(const QString& path)
         if (name == u"管理处信息列表") {
             rows = "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>编号</t></is></c><c r=\"B4\" t=\"inlineStr\"><is><t>名称</t></is></c><c r=\"C4\" t=\"inlineStr\"><is><t>金额</t></is></c></row>"
                    "<row r=\"5\"><c r=\"A5\" t=\"inlineStr\"><is><t>01</t></is></c><c r=\"B5\" t=\"inlineStr\"><is><t>旧值B5</t></is></c><c r=\"C5\"><v>10</v></c></row>";
-            parts.insert(QStringLiteral("xl/worksheets/sheet%1.xml").arg(k + 1),
+            parts.insert(QStringLiteral("xl/worksheets/sheet%1.xml").arg(n),
                          worksheet(rows, "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts>"));
-            parts.insert(QStringLiteral("xl/worksheets/_rels/sheet%1.xml.rels").arg(k + 1),
+            parts.insert(QStringLiteral("xl/worksheets/_rels/sheet%1.xml.rels").arg(n),
                          head + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" Type=\""
                              + officeRelationships + "/table\" Target=\"../tables/table1.xml\"/></Relationships>");
         } else if (name == u"O'Brien") {
-            parts.insert(QStringLiteral("xl/worksheets/sheet%1.xml").arg(k + 1),
+            parts.insert(QStringLiteral("xl/worksheets/sheet%1.xml").arg(n),
                          worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"));
         } else {
-            parts.insert(QStringLiteral("xl/worksheets/sheet%1.xml").arg(k + 1), worksheet(rows));
+            parts.insert(QStringLiteral("xl/worksheets/sheet%1.xml").arg(n), worksheet(rows));
         }
     }
     parts.insert(
@@ -1755,7 +1776,9 @@ bool makeFormulaWorkbook(const QString& path)
         QStringLiteral("xl/workbook.xml"),
         head + "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + officeRelationships + "\"><sheets>" + sheets
             + "</sheets><definedNames><definedName name=\"列表金额\">管理处信息列表!$C$5:$C$6</definedName>"
-              "<definedName name=\"税率\">独立!$C$1</definedName></definedNames><calcPr calcId=\"191029\"/></workbook>");
+              "<definedName name=\"税率\">独立!$C$1</definedName><definedName name=\"税率\" localSheetId=\"0\">管理处信息列表!$C$5</definedName>"
+              "<definedName name=\"费率\">管理处信息列表!$C$5</definedName><definedName name=\"费率\" localSheetId=\"4\">独立!$C$2</definedName>"
+              "</definedNames><calcPr calcId=\"191029\"/></workbook>");
     parts.insert(QStringLiteral("xl/_rels/workbook.xml.rels"),
                  head + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
                      + relationships + "</Relationships>");
