@@ -1611,6 +1611,28 @@ void TestXlsx::elementsStayInTheirOrder_data()
                                                     QStringLiteral("sheetFormatPr"), QStringLiteral("cols"),
                                                     QStringLiteral("sheetData"),     QStringLiteral("mergeCells"),
                                                     QStringLiteral("pageSetup")};
+    // A program set for Chinese saves the phonetic properties of every sheet: the merges go
+    // before them, after the views of the sheet, and the formats and validations beside the
+    // cells stay after them.
+    QTest::newRow("phonetic properties") << QByteArray(
+        kWorksheetHead + kOldCells
+        + "<autoFilter ref=\"F1:F9\"/><customSheetViews><customSheetView guid=\"{2F4C8E1A-5B6D-4C3E-9A7B-1D2E3F405162}\"/></customSheetViews>"
+          "<phoneticPr fontId=\"1\" type=\"noConversion\"/>"
+          "<conditionalFormatting sqref=\"F1:F9\"><cfRule type=\"cellIs\" dxfId=\"0\" priority=\"1\" operator=\"greaterThan\"><formula>100</formula></cfRule></conditionalFormatting>"
+          "<dataValidations count=\"1\"><dataValidation type=\"list\" sqref=\"G1:G9\"><formula1>\"甲,乙\"</formula1></dataValidation></dataValidations>"
+          "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/></worksheet>")
+                                         << QStringList{QStringLiteral("dimension"),
+                                                        QStringLiteral("sheetViews"),
+                                                        QStringLiteral("sheetFormatPr"),
+                                                        QStringLiteral("cols"),
+                                                        QStringLiteral("sheetData"),
+                                                        QStringLiteral("autoFilter"),
+                                                        QStringLiteral("customSheetViews"),
+                                                        QStringLiteral("mergeCells"),
+                                                        QStringLiteral("phoneticPr"),
+                                                        QStringLiteral("conditionalFormatting"),
+                                                        QStringLiteral("dataValidations"),
+                                                        QStringLiteral("pageMargins")};
 }
 
 void TestXlsx::elementsStayInTheirOrder()
