@@ -31,6 +31,7 @@
 #include <optional>
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <grp.h>
@@ -3615,24 +3616,65 @@ void TestXlsx::sheetNamesComeBackOrAreRefused()
     }
 }
 
+namespace {
+
+#ifdef Q_OS_LINUX
+// The name, as the kernel has it, of the first file flushed to the disk: the temporary workbook
+// beside the one written.
+QByteArray g_firstFlushed;
+
+int recordFirstFlushed(int descriptor, bool)
+{
+    if (g_firstFlushed.isEmpty()) {
+        char target[PATH_MAX];
+        const QByteArray link = "/proc/self/fd/" + QByteArray::number(descriptor);
+        const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+        g_firstFlushed = length > 0 ? QByteArray(target, length) : QByteArray("?");
+    }
+    return 0;
+}
+#endif
+
+} // namespace
+
 void TestXlsx::longNamesAreWritten_data()
 {
-    // Any name the file system takes is written, new or added to: the files made beside it
-    // (the temporary workbook, and libzip's beside that) fit the folder however long it is.
+    // Any name the file system takes is written, new, added to or with a sheet written again:
+    // the files made beside it (the temporary workbook, and libzip's beside that) fit the folder
+    // however long it is.
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("existing");
+    QTest::addColumn<QString>("sheet"); // the one written: "Sheet2" is in the workbook, "新表" is not
     const auto chinese = [](int count) { return QString(count, QChar(u'账')); }; // 3 bytes each
-    for (const bool existing : {false, true}) {
-        const char* how = existing ? "a sheet added" : "a new workbook";
-        QTest::addRow("242 bytes, %s", how) << chinese(79) + QStringLiteral(".xlsx") << existing;
-        QTest::addRow("254 bytes, %s", how) << chinese(83) + QStringLiteral(".xlsx") << existing;
-        QTest::addRow("255 bytes, %s", how) << chinese(83) + QStringLiteral("a.xlsx") << existing;
+#ifdef Q_OS_UNIX
+    const long longest = ::pathconf(QFile::encodeName(QDir::tempPath()).constData(), _PC_NAME_MAX);
+#else
+    const long longest = 255;
+#endif
+    const auto latin = [](long bytes) { return QString(bytes - 5, u'a') + QStringLiteral(".xlsx"); };
+    struct Way {
+        bool existing;
+        QString sheet;
+        const char* how;
+    };
+    for (const auto& [existing, sheet, how] : {Way{false, QStringLiteral("新表"), "a new workbook"},
+                                              Way{true, QStringLiteral("新表"), "a sheet added"},
+                                              Way{true, QStringLiteral("Sheet2"), "a sheet written again"}}) {
+        QTest::addRow("242 bytes, %s", how) << chinese(79) + QStringLiteral(".xlsx") << existing << sheet;
+        QTest::addRow("254 bytes, %s", how) << chinese(83) + QStringLiteral(".xlsx") << existing << sheet;
+        QTest::addRow("255 bytes, %s", how) << chinese(83) + QStringLiteral("a.xlsx") << existing << sheet;
         // Cut where a character of four bytes would be split.
         QTest::addRow("255 bytes ending in characters beyond U+FFFF, %s", how)
-            << QStringLiteral("a.xlsx") + QString(62, u'x') + QStringLiteral("\U0001F600").repeated(46) << existing;
+            << QStringLiteral("a.xlsx") + QString(65, u'x') + QStringLiteral("\U0001F600").repeated(46) << existing
+            << sheet;
+        // The temporary name takes the workbook's whole up to 21 bytes short of the longest name,
+        // and cuts it from there on.
+        QTest::addRow("%ld Latin letters, %s", longest - 21, how) << latin(longest - 21) << existing << sheet;
+        QTest::addRow("%ld Latin letters, %s", longest - 20, how) << latin(longest - 20) << existing << sheet;
+        QTest::addRow("%ld Latin letters, %s", longest, how) << latin(longest) << existing << sheet;
     }
     // One byte more than the file system takes: refused with the system's reason.
-    QTest::addRow("256 bytes") << chinese(83) + QStringLiteral("ab.xlsx") << false;
+    QTest::addRow("256 bytes") << chinese(83) + QStringLiteral("ab.xlsx") << false << QStringLiteral("新表");
 }
 
 void TestXlsx::longNamesAreWritten()
@@ -3642,14 +3684,21 @@ void TestXlsx::longNamesAreWritten()
 #else
     QFETCH(QString, name);
     QFETCH(bool, existing);
+    QFETCH(QString, sheet);
     QTemporaryDir dir;
-    if (::pathconf(QFile::encodeName(dir.path()).constData(), _PC_NAME_MAX) != 255)
+    const long longest = ::pathconf(QFile::encodeName(dir.path()).constData(), _PC_NAME_MAX);
+    if (longest != 255)
         QSKIP("the names are measured for a folder that takes names of up to 255 bytes");
     const QString path = dir.filePath(name);
     const qsizetype bytes = QFile::encodeName(name).size();
     if (existing)
         makeThreeSheetWorkbook(path);
-    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
+#ifdef Q_OS_LINUX
+    g_firstFlushed.clear();
+    const auto restore = qScopeGuard([previous = vb::detail::flushToDisk] { vb::detail::flushToDisk = previous; });
+    vb::detail::flushToDisk = recordFirstFlushed;
+#endif
+    const WriteResult result = writeSheet(path, exportLayout(sheet, QStringLiteral("标题")));
     const QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     if (bytes > 255) {
         QCOMPARE(result.error, QStringLiteral("无法写入“%1”：文件名过长。").arg(QDir::toNativeSeparators(path)));
@@ -3660,8 +3709,28 @@ void TestXlsx::longNamesAreWritten()
     QCOMPARE(left, QStringList{name});
     WorkbookReader book;
     QVERIFY2(book.open(path), qPrintable(book.error()));
-    QCOMPARE(book.sheetNames(), existing ? QStringList({"Sheet1", "Sheet2", "数据", "新表"}) : QStringList{"新表"});
-    checkExportLayout(book, QStringLiteral("新表"), QStringLiteral("标题"));
+    QStringList sheets = existing ? QStringList({"Sheet1", "Sheet2", "数据"}) : QStringList();
+    if (!sheets.contains(sheet))
+        sheets.append(sheet);
+    QCOMPARE(book.sheetNames(), sheets);
+    checkExportLayout(book, sheet, QStringLiteral("标题"));
+#ifdef Q_OS_LINUX
+    // The temporary name was "." and the workbook's name, then ".XXXXXXXX.tmp": the name whole
+    // or cut before a whole character, as much of it as leaves libzip room for ".XXXXXX" after.
+    const QByteArray temporary = g_firstFlushed.mid(g_firstFlushed.lastIndexOf('/') + 1);
+    QVERIFY2(QString::fromUtf8(temporary).toUtf8() == temporary, temporary.toHex().constData()); // strict UTF-8
+    const auto form = QRegularExpression(QStringLiteral("^\\.(.*)\\.[0-9a-f]{8}\\.tmp$")).match(QString::fromUtf8(temporary));
+    QVERIFY2(form.hasMatch(), temporary.constData());
+    const QString stem = form.captured(1);
+    QVERIFY2(name.startsWith(stem), temporary.constData());
+    constexpr qsizetype kLibzipSuffix = 7;
+    QVERIFY(temporary.size() + kLibzipSuffix <= longest);
+    if (stem.size() < name.size()) {
+        const qsizetype next = name.at(stem.size()).isHighSurrogate() ? 2 : 1;
+        QVERIFY2(temporary.size() + QFile::encodeName(name.mid(stem.size(), next)).size() + kLibzipSuffix > longest,
+                 temporary.constData());
+    }
+#endif
 #endif
 }
 
