@@ -514,6 +514,8 @@ private slots:
     void replacedOnlyOnceOnTheDisk();
     void namesAsTheKernelTakesThem_data();
     void namesAsTheKernelTakesThem();
+    void rowsKeepWhatClearingLeaves_data();
+    void rowsKeepWhatClearingLeaves();
 
 private:
     QTemporaryDir m_scratch;
@@ -3903,6 +3905,75 @@ void TestXlsx::namesAsTheKernelTakesThem()
     QCOMPARE(everything(), expected);
     QVERIFY(fileBytes(top + QStringLiteral("/账簿.xlsx")) == workbook);
 #endif
+}
+
+void TestXlsx::rowsKeepWhatClearingLeaves_data()
+{
+    // Clearing the cells leaves a row its height set by hand, its hiding, its outline level and
+    // whether its group is collapsed, as the user made them: on a row the export writes into, on
+    // one of the cleared cells it does not, and on one below them. The old cells reach from A1
+    // to D8; the export writes A1:A2. A height the program found by itself is found again.
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QByteArray>("attributes"); // of the old row
+    QTest::addColumn<QString>("kept");          // what the new one has besides its number
+    const std::pair<int, const char*> places[] = {
+        {2, "a row written"}, {6, "a row cleared"}, {12, "a row below the cells"}};
+    for (const auto& [row, where] : places) {
+        QTest::addRow("a height set by hand, %s", where)
+            << row << QByteArray("ht=\"30.75\" customHeight=\"1\"") << "customHeight=1 ht=30.75";
+        QTest::addRow("hidden, %s", where) << row << QByteArray("hidden=\"1\"") << "hidden=1";
+        QTest::addRow("grouped, %s", where) << row << QByteArray("outlineLevel=\"2\"") << "outlineLevel=2";
+        QTest::addRow("after a collapsed group, %s", where) << row << QByteArray("collapsed=\"true\"") << "collapsed=1";
+        QTest::addRow("all of them, %s", where)
+            << row << QByteArray("spans=\"1:4\" ht=\"0\" customHeight=\"1\" hidden=\"1\" outlineLevel=\"7\" collapsed=\"1\"")
+            << "collapsed=1 customHeight=1 hidden=1 ht=0 outlineLevel=7";
+        QTest::addRow("a height not set by hand, %s", where) << row << QByteArray("ht=\"30\"") << "";
+    }
+}
+
+void TestXlsx::rowsKeepWhatClearingLeaves()
+{
+    QFETCH(int, row);
+    QFETCH(QByteArray, attributes);
+    QFETCH(QString, kept);
+    const QByteArray number = QByteArray::number(row);
+    const QByteArray old = "<row r=\"" + number + "\" " + attributes + ">"
+                         + (row < 8 ? "<c r=\"B" + number + "\"><v>1</v></c>" : QByteArray()) + "</row>";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(workbookWithSheet(path, kWorksheetHead + "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                                        + (row < 8 ? old : QByteArray()) + "<row r=\"8\"><c r=\"D8\"><v>8</v></c></row>"
+                                        + (row > 8 ? old : QByteArray()) + "</sheetData></worksheet>"));
+    Sheet sheet(QStringLiteral("Sheet1"));
+    sheet.setText(1, 1, QStringLiteral("新"));
+    sheet.setText(2, 1, QStringLiteral("新"));
+    const WriteResult result = writeSheet(path, sheet);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY(after.open(path));
+    QStringList rows;
+    QString found;
+    QXmlStreamReader in(after.parts().value(QStringLiteral("xl/worksheets/sheet1.xml")));
+    while (!in.atEnd()) {
+        if (in.readNext() != QXmlStreamReader::StartElement || in.name() != u"row")
+            continue;
+        rows.append(in.attributes().value(QLatin1String("r")).toString());
+        if (rows.last() != QString::number(row))
+            continue;
+        QStringList pairs;
+        for (const QXmlStreamAttribute& a : in.attributes()) {
+            if (a.name() != u"r")
+                pairs.append(a.name().toString() + u'=' + a.value().toString());
+        }
+        pairs.sort();
+        found = pairs.join(u' ');
+    }
+    QVERIFY(!in.hasError());
+    QCOMPARE(found, kept);
+    QStringList expected{QStringLiteral("1"), QStringLiteral("2")};
+    if (row > 2 && !kept.isEmpty())
+        expected.append(QString::number(row));
+    QCOMPARE(rows, expected);
 }
 
 int main(int argc, char** argv)
