@@ -1708,7 +1708,8 @@ const FormulaCase kFormulaCases[] = {
     {"动态", "A1", R"(<c r="A1" t="str"><f>INDIRECT("新表!A1")</f><v>旧</v></c>)", true, true},
     {"动态", "B1", R"(<c r="B1"><f>1+1</f><v>2</v></c>)", false, false},
     {"报表", "A1", R"(<c r="A1"><f>明细!A1*2</f><v>20</v></c>)", true, false}, // through a sheet that reads it
-    // Ranges of sheets: the list at the end of one, at its start, inside it, and right before one.
+    // Ranges of sheets: the list at the end of one (its names bare or quoted together), at its
+    // start, inside it, and right before one.
     {"汇总", "A7", R"(<c r="A7"><f>SUM(备用:管理处信息列表!C5)</f><v>10</v></c>)", true, false},
     {"汇总", "B7", R"(<c r="B7"><f>SUM(管理处信息列表:独立!C5)</f><v>10</v></c>)", true, false},
     {"汇总", "C7", R"(<c r="C7"><f>SUM(备用:独立!C5)</f><v>10</v></c>)", true, false},
