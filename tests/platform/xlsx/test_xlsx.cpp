@@ -31,6 +31,7 @@
 #include <optional>
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <grp.h>
@@ -513,6 +514,8 @@ private slots:
     void replacedOnlyOnceOnTheDisk();
     void namesAsTheKernelTakesThem_data();
     void namesAsTheKernelTakesThem();
+    void rowsKeepWhatClearingLeaves_data();
+    void rowsKeepWhatClearingLeaves();
 
 private:
     QTemporaryDir m_scratch;
@@ -1295,6 +1298,18 @@ void TestXlsx::entriesOnClearedCells_data()
     QTest::newRow("hyperlinks on the cleared cells and beside them") << QByteArray(
         "<hyperlinks><hyperlink ref=\"B2\" location=\"'Sheet2'!A1\"/><hyperlink ref=\"F3\" location=\"'Sheet2'!A1\"/></hyperlinks>")
                                                                      << QStringList{QStringLiteral("hyperlink F3")};
+    // The sheet's relationships rId1 and rId2 lead to two addresses on the web.
+    QTest::newRow("links to the web on the cleared cells and beside them")
+        << QByteArray("<hyperlinks><hyperlink ref=\"B2\" r:id=\"rId1\"/><hyperlink ref=\"F3\" r:id=\"rId2\"/></hyperlinks>")
+        << QStringList{QStringLiteral("hyperlink F3")};
+    QTest::newRow("links to the web sharing one address, on the cleared cells and beside them")
+        << QByteArray("<hyperlinks><hyperlink ref=\"B2\" r:id=\"rId1\"/><hyperlink ref=\"F3\" r:id=\"rId1\"/>"
+                      "<hyperlink ref=\"C4\" r:id=\"rId2\"/></hyperlinks>")
+        << QStringList{QStringLiteral("hyperlink F3")};
+    QTest::newRow("links to the web under another prefix, beside the cleared cells")
+        << QByteArray("<hyperlinks xmlns:rel=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                      "<hyperlink ref=\"A9\" rel:id=\"rId1\"/><hyperlink ref=\"A1\" rel:id=\"rId2\"/></hyperlinks>")
+        << QStringList{QStringLiteral("hyperlink A9")};
 }
 
 void TestXlsx::entriesOnClearedCells()
@@ -1303,7 +1318,15 @@ void TestXlsx::entriesOnClearedCells()
     QFETCH(QStringList, left);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("book.xlsx"));
-    QVERIFY(workbookWithSheet(path, kWorksheetHead + kOldCells + entry + "</worksheet>"));
+    const QString sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
+    QVERIFY(workbookWithSheet(
+        path, kWorksheetHead + kOldCells + entry + "</worksheet>",
+        {{QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"),
+          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" Target=\"https://example.com/%E7%94%B2\" TargetMode=\"External\"/>"
+          "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" Target=\"https://example.com/%E4%B9%99\" TargetMode=\"External\"/></Relationships>"}}));
+    WorkbookReader before;
+    QVERIFY(before.open(path));
     Sheet sheet(QStringLiteral("Sheet1"));
     sheet.setText(1, 1, QStringLiteral("新"));
     const WriteResult result = writeSheet(path, sheet);
@@ -1312,10 +1335,26 @@ void TestXlsx::entriesOnClearedCells()
     QVERIFY(after.open(path));
     QString which;
     QVERIFY2(after.allXmlWellFormed(&which), qPrintable(which));
-    const QByteArray part = after.parts().value(QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QByteArray part = after.parts().value(sheetPart);
     QCOMPARE(entriesOnCells(part), left);
-    QVERIFY(inWorksheetOrder(after.topElements(QStringLiteral("xl/worksheets/sheet1.xml"))));
+    QVERIFY(inWorksheetOrder(after.topElements(sheetPart)));
     QCOMPARE(after.sheet(QStringLiteral("Sheet1"))->cells.keys(), QStringList{QStringLiteral("A1")});
+    // A relationship goes once nothing left uses it: what the old part used and the new one no
+    // longer does. What the new part uses is there.
+    const auto ids = [](const QList<xlsx_test::ReadRelationship>& relationships) {
+        QStringList list;
+        for (const auto& r : relationships)
+            list.append(r.id);
+        return list;
+    };
+    QStringList kept = ids(before.relationshipsOf(sheetPart));
+    const QStringList usedAfter = xlsx_test::relationshipIdsIn(part);
+    for (const QString& id : xlsx_test::relationshipIdsIn(before.parts().value(sheetPart))) {
+        if (!usedAfter.contains(id))
+            kept.removeAll(id);
+    }
+    QCOMPARE(ids(after.relationshipsOf(sheetPart)), kept);
+    QCOMPARE(after.danglingRelationships(), QStringList());
 }
 
 void TestXlsx::cellsPassedOverInPieces_data()
@@ -1575,6 +1614,28 @@ void TestXlsx::elementsStayInTheirOrder_data()
                                                     QStringLiteral("sheetFormatPr"), QStringLiteral("cols"),
                                                     QStringLiteral("sheetData"),     QStringLiteral("mergeCells"),
                                                     QStringLiteral("pageSetup")};
+    // A program set for Chinese saves the phonetic properties of every sheet: the merges go
+    // before them, after the views of the sheet, and the formats and validations beside the
+    // cells stay after them.
+    QTest::newRow("phonetic properties") << QByteArray(
+        kWorksheetHead + kOldCells
+        + "<autoFilter ref=\"F1:F9\"/><customSheetViews><customSheetView guid=\"{2F4C8E1A-5B6D-4C3E-9A7B-1D2E3F405162}\"/></customSheetViews>"
+          "<phoneticPr fontId=\"1\" type=\"noConversion\"/>"
+          "<conditionalFormatting sqref=\"F1:F9\"><cfRule type=\"cellIs\" dxfId=\"0\" priority=\"1\" operator=\"greaterThan\"><formula>100</formula></cfRule></conditionalFormatting>"
+          "<dataValidations count=\"1\"><dataValidation type=\"list\" sqref=\"G1:G9\"><formula1>\"甲,乙\"</formula1></dataValidation></dataValidations>"
+          "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/></worksheet>")
+                                         << QStringList{QStringLiteral("dimension"),
+                                                        QStringLiteral("sheetViews"),
+                                                        QStringLiteral("sheetFormatPr"),
+                                                        QStringLiteral("cols"),
+                                                        QStringLiteral("sheetData"),
+                                                        QStringLiteral("autoFilter"),
+                                                        QStringLiteral("customSheetViews"),
+                                                        QStringLiteral("mergeCells"),
+                                                        QStringLiteral("phoneticPr"),
+                                                        QStringLiteral("conditionalFormatting"),
+                                                        QStringLiteral("dataValidations"),
+                                                        QStringLiteral("pageMargins")};
 }
 
 void TestXlsx::elementsStayInTheirOrder()
@@ -1647,12 +1708,34 @@ const FormulaCase kFormulaCases[] = {
     {"动态", "A1", R"(<c r="A1" t="str"><f>INDIRECT("新表!A1")</f><v>旧</v></c>)", true, true},
     {"动态", "B1", R"(<c r="B1"><f>1+1</f><v>2</v></c>)", false, false},
     {"报表", "A1", R"(<c r="A1"><f>明细!A1*2</f><v>20</v></c>)", true, false}, // through a sheet that reads it
+    // Ranges of sheets: the list at the end of one (its names bare or quoted together), at its
+    // start, inside it, and right before one.
+    {"汇总", "A7", R"(<c r="A7"><f>SUM(备用:管理处信息列表!C5)</f><v>10</v></c>)", true, false},
+    {"汇总", "B7", R"(<c r="B7"><f>SUM(管理处信息列表:独立!C5)</f><v>10</v></c>)", true, false},
+    {"汇总", "C7", R"(<c r="C7"><f>SUM(备用:独立!C5)</f><v>10</v></c>)", true, false},
+    {"汇总", "F7", R"(<c r="F7"><f>SUM('备用:管理处信息列表'!C5)</f><v>10</v></c>)", true, false},
+    {"独立", "A7", R"(<c r="A7"><f>SUM(独立:附表!C5)</f><v>0</v></c>)", false, false},
+    // A name of the sheet's own before the workbook's: 汇总's 税率 is on the list, the workbook's
+    // (which 独立!A2 reads) is not; the workbook's 费率 is on the list, 独立's own is not.
+    {"汇总", "D7", R"(<c r="D7"><f>税率*3</f><v>30</v></c>)", true, false},
+    {"汇总", "E7", R"(<c r="E7"><f>费率+1</f><v>11</v></c>)", true, false},
+    {"独立", "B7", R"(<c r="B7"><f>费率*2</f><v>0</v></c>)", false, false},
 };
 
-// The sheets in the workbook's order, the list third.
-const QStringList kFormulaSheets = {QStringLiteral("汇总"), QStringLiteral("明细"), QStringLiteral("管理处信息列表"),
-                                    QStringLiteral("独立"), QStringLiteral("动态"), QStringLiteral("O'Brien"),
-                                    QStringLiteral("报表")};
+// The sheets in the workbook's order, the list fourth.
+const QStringList kFormulaSheets = {QStringLiteral("汇总"), QStringLiteral("明细"), QStringLiteral("备用"),
+                                    QStringLiteral("管理处信息列表"), QStringLiteral("独立"), QStringLiteral("附表"),
+                                    QStringLiteral("动态"), QStringLiteral("O'Brien"), QStringLiteral("报表")};
+
+// The number of the sheet's part (sheet1.xml …), which is also its relationship's and its own:
+// the sheets that came to the workbook last have the last numbers.
+int formulaSheetNumber(const QString& sheet)
+{
+    static const QStringList byNumber = {QStringLiteral("汇总"), QStringLiteral("明细"), QStringLiteral("管理处信息列表"),
+                                         QStringLiteral("独立"), QStringLiteral("动态"), QStringLiteral("O'Brien"),
+                                         QStringLiteral("报表"), QStringLiteral("备用"), QStringLiteral("附表")};
+    return int(byNumber.indexOf(sheet)) + 1;
+}
 
 int rowOf(const char* cell)
 {
@@ -1672,9 +1755,9 @@ bool makeFormulaWorkbook(const QString& path)
     QByteArray sheets;
     QByteArray relationships;
     QByteArray types;
-    for (int k = 0; k < kFormulaSheets.size(); ++k) {
-        const QString& name = kFormulaSheets[k];
-        const QByteArray number = QByteArray::number(k + 1);
+    for (const QString& name : kFormulaSheets) {
+        const int n = formulaSheetNumber(name);
+        const QByteArray number = QByteArray::number(n);
         sheets += "<sheet name=\"" + name.toHtmlEscaped().toUtf8() + "\" sheetId=\"" + number + "\" r:id=\"rId" + number
                 + "\"/>";
         relationships += "<Relationship Id=\"rId" + number + "\" Type=\"" + officeRelationships
@@ -1699,16 +1782,16 @@ bool makeFormulaWorkbook(const QString& path)
         if (name == u"管理处信息列表") {
             rows = "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>编号</t></is></c><c r=\"B4\" t=\"inlineStr\"><is><t>名称</t></is></c><c r=\"C4\" t=\"inlineStr\"><is><t>金额</t></is></c></row>"
                    "<row r=\"5\"><c r=\"A5\" t=\"inlineStr\"><is><t>01</t></is></c><c r=\"B5\" t=\"inlineStr\"><is><t>旧值B5</t></is></c><c r=\"C5\"><v>10</v></c></row>";
-            parts.insert(QStringLiteral("xl/worksheets/sheet%1.xml").arg(k + 1),
+            parts.insert(QStringLiteral("xl/worksheets/sheet%1.xml").arg(n),
                          worksheet(rows, "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts>"));
-            parts.insert(QStringLiteral("xl/worksheets/_rels/sheet%1.xml.rels").arg(k + 1),
+            parts.insert(QStringLiteral("xl/worksheets/_rels/sheet%1.xml.rels").arg(n),
                          head + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" Type=\""
                              + officeRelationships + "/table\" Target=\"../tables/table1.xml\"/></Relationships>");
         } else if (name == u"O'Brien") {
-            parts.insert(QStringLiteral("xl/worksheets/sheet%1.xml").arg(k + 1),
+            parts.insert(QStringLiteral("xl/worksheets/sheet%1.xml").arg(n),
                          worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"));
         } else {
-            parts.insert(QStringLiteral("xl/worksheets/sheet%1.xml").arg(k + 1), worksheet(rows));
+            parts.insert(QStringLiteral("xl/worksheets/sheet%1.xml").arg(n), worksheet(rows));
         }
     }
     parts.insert(
@@ -1719,7 +1802,9 @@ bool makeFormulaWorkbook(const QString& path)
         QStringLiteral("xl/workbook.xml"),
         head + "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + officeRelationships + "\"><sheets>" + sheets
             + "</sheets><definedNames><definedName name=\"列表金额\">管理处信息列表!$C$5:$C$6</definedName>"
-              "<definedName name=\"税率\">独立!$C$1</definedName></definedNames><calcPr calcId=\"191029\"/></workbook>");
+              "<definedName name=\"税率\">独立!$C$1</definedName><definedName name=\"税率\" localSheetId=\"0\">管理处信息列表!$C$5</definedName>"
+              "<definedName name=\"费率\">管理处信息列表!$C$5</definedName><definedName name=\"费率\" localSheetId=\"4\">独立!$C$2</definedName>"
+              "</definedNames><calcPr calcId=\"191029\"/></workbook>");
     parts.insert(QStringLiteral("xl/_rels/workbook.xml.rels"),
                  head + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
                      + relationships + "</Relationships>");
@@ -1837,6 +1922,7 @@ void TestXlsx::formulasReadingTheSheetLoseTheirResults()
             QVERIFY2(after.parts().value(it.key()) == it.value(), qPrintable(it.key() + QStringLiteral(" changed")));
     }
     QCOMPARE(edited.size(), listWritten ? 4 : 1);
+    QCOMPARE(after.danglingRelationships(), QStringList());
 
     // Written again, nothing more is dropped: the edited sheets stay as they are now.
     const WriteResult again = writeSheet(path, exportLayout(sheetName, QStringLiteral("标题")));
@@ -3533,24 +3619,65 @@ void TestXlsx::sheetNamesComeBackOrAreRefused()
     }
 }
 
+namespace {
+
+#ifdef Q_OS_LINUX
+// The name, as the kernel has it, of the first file flushed to the disk: the temporary workbook
+// beside the one written.
+QByteArray g_firstFlushed;
+
+int recordFirstFlushed(int descriptor, bool)
+{
+    if (g_firstFlushed.isEmpty()) {
+        char target[PATH_MAX];
+        const QByteArray link = "/proc/self/fd/" + QByteArray::number(descriptor);
+        const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+        g_firstFlushed = length > 0 ? QByteArray(target, length) : QByteArray("?");
+    }
+    return 0;
+}
+#endif
+
+} // namespace
+
 void TestXlsx::longNamesAreWritten_data()
 {
-    // Any name the file system takes is written, new or added to: the files made beside it
-    // (the temporary workbook, and libzip's beside that) fit the folder however long it is.
+    // Any name the file system takes is written, new, added to or with a sheet written again:
+    // the files made beside it (the temporary workbook, and libzip's beside that) fit the folder
+    // however long it is.
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("existing");
+    QTest::addColumn<QString>("sheet"); // the one written: "Sheet2" is in the workbook, "新表" is not
     const auto chinese = [](int count) { return QString(count, QChar(u'账')); }; // 3 bytes each
-    for (const bool existing : {false, true}) {
-        const char* how = existing ? "a sheet added" : "a new workbook";
-        QTest::addRow("242 bytes, %s", how) << chinese(79) + QStringLiteral(".xlsx") << existing;
-        QTest::addRow("254 bytes, %s", how) << chinese(83) + QStringLiteral(".xlsx") << existing;
-        QTest::addRow("255 bytes, %s", how) << chinese(83) + QStringLiteral("a.xlsx") << existing;
+#ifdef Q_OS_UNIX
+    const long longest = ::pathconf(QFile::encodeName(QDir::tempPath()).constData(), _PC_NAME_MAX);
+#else
+    const long longest = 255;
+#endif
+    const auto latin = [](long bytes) { return QString(bytes - 5, u'a') + QStringLiteral(".xlsx"); };
+    struct Way {
+        bool existing;
+        QString sheet;
+        const char* how;
+    };
+    for (const auto& [existing, sheet, how] : {Way{false, QStringLiteral("新表"), "a new workbook"},
+                                              Way{true, QStringLiteral("新表"), "a sheet added"},
+                                              Way{true, QStringLiteral("Sheet2"), "a sheet written again"}}) {
+        QTest::addRow("242 bytes, %s", how) << chinese(79) + QStringLiteral(".xlsx") << existing << sheet;
+        QTest::addRow("254 bytes, %s", how) << chinese(83) + QStringLiteral(".xlsx") << existing << sheet;
+        QTest::addRow("255 bytes, %s", how) << chinese(83) + QStringLiteral("a.xlsx") << existing << sheet;
         // Cut where a character of four bytes would be split.
         QTest::addRow("255 bytes ending in characters beyond U+FFFF, %s", how)
-            << QStringLiteral("a.xlsx") + QString(62, u'x') + QStringLiteral("\U0001F600").repeated(46) << existing;
+            << QStringLiteral("a.xlsx") + QString(65, u'x') + QStringLiteral("\U0001F600").repeated(46) << existing
+            << sheet;
+        // The temporary name takes the workbook's whole up to 21 bytes short of the longest name,
+        // and cuts it from there on.
+        QTest::addRow("%ld Latin letters, %s", longest - 21, how) << latin(longest - 21) << existing << sheet;
+        QTest::addRow("%ld Latin letters, %s", longest - 20, how) << latin(longest - 20) << existing << sheet;
+        QTest::addRow("%ld Latin letters, %s", longest, how) << latin(longest) << existing << sheet;
     }
     // One byte more than the file system takes: refused with the system's reason.
-    QTest::addRow("256 bytes") << chinese(83) + QStringLiteral("ab.xlsx") << false;
+    QTest::addRow("256 bytes") << chinese(83) + QStringLiteral("ab.xlsx") << false << QStringLiteral("新表");
 }
 
 void TestXlsx::longNamesAreWritten()
@@ -3560,14 +3687,21 @@ void TestXlsx::longNamesAreWritten()
 #else
     QFETCH(QString, name);
     QFETCH(bool, existing);
+    QFETCH(QString, sheet);
     QTemporaryDir dir;
-    if (::pathconf(QFile::encodeName(dir.path()).constData(), _PC_NAME_MAX) != 255)
+    const long longest = ::pathconf(QFile::encodeName(dir.path()).constData(), _PC_NAME_MAX);
+    if (longest != 255)
         QSKIP("the names are measured for a folder that takes names of up to 255 bytes");
     const QString path = dir.filePath(name);
     const qsizetype bytes = QFile::encodeName(name).size();
     if (existing)
         makeThreeSheetWorkbook(path);
-    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
+#ifdef Q_OS_LINUX
+    g_firstFlushed.clear();
+    const auto restore = qScopeGuard([previous = vb::detail::flushToDisk] { vb::detail::flushToDisk = previous; });
+    vb::detail::flushToDisk = recordFirstFlushed;
+#endif
+    const WriteResult result = writeSheet(path, exportLayout(sheet, QStringLiteral("标题")));
     const QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     if (bytes > 255) {
         QCOMPARE(result.error, QStringLiteral("无法写入“%1”：文件名过长。").arg(QDir::toNativeSeparators(path)));
@@ -3578,8 +3712,28 @@ void TestXlsx::longNamesAreWritten()
     QCOMPARE(left, QStringList{name});
     WorkbookReader book;
     QVERIFY2(book.open(path), qPrintable(book.error()));
-    QCOMPARE(book.sheetNames(), existing ? QStringList({"Sheet1", "Sheet2", "数据", "新表"}) : QStringList{"新表"});
-    checkExportLayout(book, QStringLiteral("新表"), QStringLiteral("标题"));
+    QStringList sheets = existing ? QStringList({"Sheet1", "Sheet2", "数据"}) : QStringList();
+    if (!sheets.contains(sheet))
+        sheets.append(sheet);
+    QCOMPARE(book.sheetNames(), sheets);
+    checkExportLayout(book, sheet, QStringLiteral("标题"));
+#ifdef Q_OS_LINUX
+    // The temporary name was "." and the workbook's name, then ".XXXXXXXX.tmp": the name whole
+    // or cut before a whole character, as much of it as leaves libzip room for ".XXXXXX" after.
+    const QByteArray temporary = g_firstFlushed.mid(g_firstFlushed.lastIndexOf('/') + 1);
+    QVERIFY2(QString::fromUtf8(temporary).toUtf8() == temporary, temporary.toHex().constData()); // strict UTF-8
+    const auto form = QRegularExpression(QStringLiteral("^\\.(.*)\\.[0-9a-f]{8}\\.tmp$")).match(QString::fromUtf8(temporary));
+    QVERIFY2(form.hasMatch(), temporary.constData());
+    const QString stem = form.captured(1);
+    QVERIFY2(name.startsWith(stem), temporary.constData());
+    constexpr qsizetype kLibzipSuffix = 7;
+    QVERIFY(temporary.size() + kLibzipSuffix <= longest);
+    if (stem.size() < name.size()) {
+        const qsizetype next = name.at(stem.size()).isHighSurrogate() ? 2 : 1;
+        QVERIFY2(temporary.size() + QFile::encodeName(name.mid(stem.size(), next)).size() + kLibzipSuffix > longest,
+                 temporary.constData());
+    }
+#endif
 #endif
 }
 
@@ -3752,6 +3906,75 @@ void TestXlsx::namesAsTheKernelTakesThem()
     QCOMPARE(everything(), expected);
     QVERIFY(fileBytes(top + QStringLiteral("/账簿.xlsx")) == workbook);
 #endif
+}
+
+void TestXlsx::rowsKeepWhatClearingLeaves_data()
+{
+    // Clearing the cells leaves a row its height set by hand, its hiding, its outline level and
+    // whether its group is collapsed, as the user made them: on a row the export writes into, on
+    // one of the cleared cells it does not, and on one below them. The old cells reach from A1
+    // to D8; the export writes A1:A2. A height the program found by itself is found again.
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QByteArray>("attributes"); // of the old row
+    QTest::addColumn<QString>("kept");          // what the new one has besides its number
+    const std::pair<int, const char*> places[] = {
+        {2, "a row written"}, {6, "a row cleared"}, {12, "a row below the cells"}};
+    for (const auto& [row, where] : places) {
+        QTest::addRow("a height set by hand, %s", where)
+            << row << QByteArray("ht=\"30.75\" customHeight=\"1\"") << "customHeight=1 ht=30.75";
+        QTest::addRow("hidden, %s", where) << row << QByteArray("hidden=\"1\"") << "hidden=1";
+        QTest::addRow("grouped, %s", where) << row << QByteArray("outlineLevel=\"2\"") << "outlineLevel=2";
+        QTest::addRow("after a collapsed group, %s", where) << row << QByteArray("collapsed=\"true\"") << "collapsed=1";
+        QTest::addRow("all of them, %s", where)
+            << row << QByteArray("spans=\"1:4\" ht=\"0\" customHeight=\"1\" hidden=\"1\" outlineLevel=\"7\" collapsed=\"1\"")
+            << "collapsed=1 customHeight=1 hidden=1 ht=0 outlineLevel=7";
+        QTest::addRow("a height not set by hand, %s", where) << row << QByteArray("ht=\"30\"") << "";
+    }
+}
+
+void TestXlsx::rowsKeepWhatClearingLeaves()
+{
+    QFETCH(int, row);
+    QFETCH(QByteArray, attributes);
+    QFETCH(QString, kept);
+    const QByteArray number = QByteArray::number(row);
+    const QByteArray old = "<row r=\"" + number + "\" " + attributes + ">"
+                         + (row < 8 ? "<c r=\"B" + number + "\"><v>1</v></c>" : QByteArray()) + "</row>";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(workbookWithSheet(path, kWorksheetHead + "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                                        + (row < 8 ? old : QByteArray()) + "<row r=\"8\"><c r=\"D8\"><v>8</v></c></row>"
+                                        + (row > 8 ? old : QByteArray()) + "</sheetData></worksheet>"));
+    Sheet sheet(QStringLiteral("Sheet1"));
+    sheet.setText(1, 1, QStringLiteral("新"));
+    sheet.setText(2, 1, QStringLiteral("新"));
+    const WriteResult result = writeSheet(path, sheet);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY(after.open(path));
+    QStringList rows;
+    QString found;
+    QXmlStreamReader in(after.parts().value(QStringLiteral("xl/worksheets/sheet1.xml")));
+    while (!in.atEnd()) {
+        if (in.readNext() != QXmlStreamReader::StartElement || in.name() != u"row")
+            continue;
+        rows.append(in.attributes().value(QLatin1String("r")).toString());
+        if (rows.last() != QString::number(row))
+            continue;
+        QStringList pairs;
+        for (const QXmlStreamAttribute& a : in.attributes()) {
+            if (a.name() != u"r")
+                pairs.append(a.name().toString() + u'=' + a.value().toString());
+        }
+        pairs.sort();
+        found = pairs.join(u' ');
+    }
+    QVERIFY(!in.hasError());
+    QCOMPARE(found, kept);
+    QStringList expected{QStringLiteral("1"), QStringLiteral("2")};
+    if (row > 2 && !kept.isEmpty())
+        expected.append(QString::number(row));
+    QCOMPARE(rows, expected);
 }
 
 int main(int argc, char** argv)
