@@ -725,7 +725,8 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
         return e;
     if (target) {
         QStringList droppedParts;
-        if (QString e = updateSheetLinks(package, *types, links, rewrite.unusedLinks, rewrite.cleared, &droppedParts); !e.isEmpty())
+        if (QString e = updateSheetLinks(package, *types, links, rewrite.unusedLinks, rewrite.cleared, &droppedParts);
+            !e.isEmpty())
             return e;
         for (const QString& part : droppedParts)
             changes.droppedTypes.insert(part.toLower());

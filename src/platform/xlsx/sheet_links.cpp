@@ -167,7 +167,7 @@ std::optional<QByteArray> drawingWithout(const QByteArray& vml, const Range& cle
         QXmlStreamReader in(vml);
         in.setNamespaceProcessing(false);
         int depth = 0;
-        bool note = false; // within a shape's data saying it is a note
+        bool note = false;  // within a shape's data saying it is a note
         bool noted = false; // the shape has that data already
         int row = -1;
         int column = -1;
@@ -458,8 +458,7 @@ QString readSheetLinks(const Package& package, const ContentTypes& types, const 
 }
 
 QString updateSheetLinks(Package& package, const ContentTypes& types, const SheetLinks& links,
-                         const QSet<QString>& unused, const std::optional<Range>& cleared,
-                         QStringList* droppedParts)
+                         const QSet<QString>& unused, const std::optional<Range>& cleared, QStringList* droppedParts)
 {
     for (const auto& [part, xml] : links.renamedTables) {
         if (QString e = package.write(part, xml); !e.isEmpty())
@@ -496,8 +495,7 @@ QString updateSheetLinks(Package& package, const ContentTypes& types, const Shee
         if (isNotes(r) ? notesLeft.contains(r.id) : !unused.contains(r.id)) {
             ++left;
             if (notesGone && cleared && isRelationshipType(r.type, u"vmlDrawing") && !r.external) {
-                if (QString e = dropNoteShapes(package, types, links, resolveTarget(links.sheetPart, r.target),
-                                               *cleared);
+                if (QString e = dropNoteShapes(package, types, links, resolveTarget(links.sheetPart, r.target), *cleared);
                     !e.isEmpty())
                     return e;
             }

@@ -52,7 +52,6 @@ QString readSheetLinks(const Package& package, const ContentTypes& types, const 
 // parts, added to `droppedParts`; the tables whose columns were renamed are written. Empty, or
 // what went wrong or why the workbook is refused.
 QString updateSheetLinks(Package& package, const ContentTypes& types, const SheetLinks& links,
-                         const QSet<QString>& unused, const std::optional<Range>& cleared,
-                         QStringList* droppedParts);
+                         const QSet<QString>& unused, const std::optional<Range>& cleared, QStringList* droppedParts);
 
 } // namespace xlsx::detail
