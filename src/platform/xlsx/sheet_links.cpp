@@ -19,8 +19,9 @@ constexpr long long kSheetRelationshipsLimit = 16LL << 20;
 // under 2 MB.
 constexpr long long kTablePartLimit = 8LL << 20;
 // A note takes a hundred bytes and its text in the notes' part, and about a kilobyte as a shape
-// in the legacy drawing: tens of thousands of notes fit. These parts are read whole only when
-// some of the notes go and others stay.
+// in the legacy drawing: tens of thousands of notes fit. The notes' parts are read whole to tell
+// which notes lie on the cleared cells; the drawing only when some of its notes go and others
+// stay.
 constexpr long long kNotesPartLimit = 32LL << 20;
 constexpr long long kLegacyDrawingLimit = 32LL << 20;
 
