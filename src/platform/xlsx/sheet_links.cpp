@@ -20,8 +20,8 @@ constexpr long long kSheetRelationshipsLimit = 16LL << 20;
 constexpr long long kTablePartLimit = 8LL << 20;
 // A note takes a hundred bytes and its text in the notes' part, and about a kilobyte as a shape
 // in the legacy drawing: tens of thousands of notes fit. The notes' parts are read whole to tell
-// which notes lie on the cleared cells; the drawing only when some of its notes go and others
-// stay.
+// which notes lie on the cleared cells; the drawing only when it stays (for notes beside them, or
+// form controls) while some of its notes go.
 constexpr long long kNotesPartLimit = 32LL << 20;
 constexpr long long kLegacyDrawingLimit = 32LL << 20;
 
@@ -46,39 +46,34 @@ bool isNotesPart(const Relationship& r, const QString& type)
     return false;
 }
 
-// What the shapes of the legacy drawing in `part` are: notes, or other objects (form controls,
-// which live there too). Read as it is unpacked, never held: the drawing of many notes is large,
-// and its markup is not always XML.
-struct DrawingKinds {
-    bool read = false;
-    bool notes = false;
-    bool other = false;
-};
-
-DrawingKinds kindsIn(const Package& package, const QString& part)
+// Whether the legacy drawing in `part` holds the notes' shapes and nothing else (no form
+// controls, which live there too). Read as it is unpacked, never held: the drawing of many notes
+// is large, and its markup is not always XML.
+bool holdsOnlyNotes(const Package& package, const QString& part)
 {
     static const QRegularExpression objectType(QStringLiteral("ObjectType\\s*=\\s*[\"']([^\"']*)[\"']"));
     QByteArray carried;
-    DrawingKinds kinds;
-    kinds.read = package.readChunks(part, [&](const char* data, long long size) {
+    bool notes = false;
+    bool other = false;
+    const bool read = package.readChunks(part, [&](const char* data, long long size) {
         // A match cut by a piece's end is found whole in the next, with the end of this one.
         const QString text = QString::fromLatin1(carried + QByteArray::fromRawData(data, qsizetype(size)));
         for (auto it = objectType.globalMatch(text); it.hasNext();) {
             const bool note = it.next().captured(1) == u"Note";
-            kinds.notes = kinds.notes || note;
-            kinds.other = kinds.other || !note;
+            notes = notes || note;
+            other = other || !note;
         }
         carried = QByteArray(data + std::max<long long>(0, size - 64), qsizetype(std::min<long long>(size, 64)));
-        return !(kinds.notes && kinds.other);
+        return !other;
     });
-    return kinds;
+    return read && notes && !other;
 }
 
-// Whether the legacy drawing in `part` holds the notes' shapes and nothing else.
-bool holdsOnlyNotes(const Package& package, const QString& part)
+// Whether a legacy drawing's markup names a note among the types of its shapes.
+bool namesNotes(const QByteArray& vml)
 {
-    const DrawingKinds kinds = kindsIn(package, part);
-    return kinds.read && kinds.notes && !kinds.other;
+    static const QRegularExpression note(QStringLiteral("ObjectType\\s*=\\s*[\"']Note[\"']"));
+    return note.match(QString::fromLatin1(vml)).hasMatch();
 }
 
 // Where a notes' part lists its notes: a comment at depth 3 (in the list of comments), a threaded
@@ -348,15 +343,12 @@ QString dropNoteShapes(Package& package, const ContentTypes& types, const SheetL
 {
     if (!package.has(part) || !types.typeOf(part).endsWith(QLatin1String(".vmlDrawing")))
         return {};
-    const DrawingKinds kinds = kindsIn(package, part);
-    if (!kinds.read)
-        return package.readFailure(part);
-    if (!kinds.notes)
-        return {}; // pictures of the header and footer, form controls
     QString error;
     const auto vml = package.read(part, kLegacyDrawingLimit, &error);
     if (!vml)
         return error;
+    if (!namesNotes(*vml))
+        return {}; // pictures of the header and footer, form controls
     bool changed = false;
     const auto edited = drawingWithout(*vml, cleared, &changed);
     if (!edited)

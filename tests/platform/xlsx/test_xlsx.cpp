@@ -3804,12 +3804,13 @@ const QString kNotesPart = QStringLiteral("xl/comments9.xml");
 const QString kNotesDrawingPart = QStringLiteral("xl/drawings/vmlDrawing9.vml");
 const QString kThreadsPart = QStringLiteral("xl/threadedComments/threadedComment9.xml");
 const QString kPersonsPart = QStringLiteral("xl/persons/person.xml");
+const QString kHeaderDrawingPart = QStringLiteral("xl/drawings/vmlDrawing8.vml");
 
 // The three-sheet workbook whose Sheet1 holds the old cells A1:D8, `more` after them (merges,
 // validations), and notes on `notes` with the legacy drawing `vml`; with `threaded`, each note has
 // its thread, the first note a reply too, and the workbook the persons who wrote them.
 bool workbookWithNotes(const QString& path, const QStringList& notes, const QByteArray& vml, bool threaded,
-                       const QByteArray& more = {})
+                       const QByteArray& more = {}, const QByteArray& headerDrawing = {})
 {
     const QByteArray relationship = "<Relationship Id=\"rId%1\" Type=\"%2\" Target=\"%3\"/>";
     const auto link = [&](int id, const char* type, const char* target) {
@@ -3849,9 +3850,15 @@ bool workbookWithNotes(const QString& path, const QStringList& notes, const QByt
                      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<personList xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2018/threadedcomments\"><person displayName=\"甲\" id=\""
                          + person + "\" userId=\"甲\" providerId=\"None\"/></personList>");
     }
+    QByteArray drawings = "<legacyDrawing r:id=\"rId1\"/>";
+    if (!headerDrawing.isEmpty()) {
+        rels += link(4, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/vmlDrawing",
+                     "../drawings/vmlDrawing8.vml");
+        parts.insert(kHeaderDrawingPart, headerDrawing);
+        drawings += "<legacyDrawingHF r:id=\"rId4\"/>";
+    }
     parts.insert(QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"), rels + "</Relationships>");
-    if (!workbookWithSheet(path, kWorksheetHead + kOldCells + more + "<legacyDrawing r:id=\"rId1\"/></worksheet>",
-                           parts, types))
+    if (!workbookWithSheet(path, kWorksheetHead + kOldCells + more + drawings + "</worksheet>", parts, types))
         return false;
     if (!threaded)
         return true;
@@ -4005,39 +4012,48 @@ void TestXlsx::notesThatCannotBeToldApart_data()
     // A drawing that goes whole, or keeps all its notes, is not read.
     QTest::addColumn<QStringList>("notes");
     QTest::addColumn<QByteArray>("vml");
-    QTest::addColumn<QString>("refused"); // in the reason; empty: written
+    QTest::addColumn<QByteArray>("headerDrawing"); // the pictures of the header, in a drawing of their own
+    QTest::addColumn<QString>("refused");          // in the reason; empty: written
     const QStringList both{QStringLiteral("B2"), QStringLiteral("F3")};
     const QString unreadable = QStringLiteral("的批注图形“xl/drawings/vmlDrawing9.vml”无法读出");
     // A note's text kept in the drawing as older writers keep it: a line break that is not XML.
     const QByteArray notXml = QByteArray(notesDrawing(both))
                                   .replace("<div style=\"text-align:left\"></div>",
                                            "<div style=\"text-align:left\">甲<br>乙</div>");
-    QTest::newRow("a drawing that is not XML") << both << notXml << unreadable;
-    QTest::newRow("a drawing that is not XML, going whole") << QStringList{QStringLiteral("B2")} << notXml << QString();
-    QTest::newRow("a drawing that is not XML, kept whole") << QStringList{QStringLiteral("F3")} << notXml << QString();
+    QTest::newRow("a drawing that is not XML") << both << notXml << QByteArray() << unreadable;
+    QTest::newRow("a drawing that is not XML, going whole")
+        << QStringList{QStringLiteral("B2")} << notXml << QByteArray() << QString();
+    QTest::newRow("a drawing that is not XML, kept whole")
+        << QStringList{QStringLiteral("F3")} << notXml << QByteArray() << QString();
     QTest::newRow("a note's shape naming no row")
-        << both << QByteArray(notesDrawing(both)).replace("<x:Row>1</x:Row>", "") << unreadable;
+        << both << QByteArray(notesDrawing(both)).replace("<x:Row>1</x:Row>", "") << QByteArray() << unreadable;
     QTest::newRow("a note's shape naming a row twice")
         << both << QByteArray(notesDrawing(both)).replace("<x:Row>1</x:Row>", "<x:Row>1</x:Row><x:Row>1</x:Row>")
-        << unreadable;
+        << QByteArray() << unreadable;
     QTest::newRow("a note's shape naming no number")
-        << both << QByteArray(notesDrawing(both)).replace("<x:Row>1</x:Row>", "<x:Row>B</x:Row>") << unreadable;
+        << both << QByteArray(notesDrawing(both)).replace("<x:Row>1</x:Row>", "<x:Row>B</x:Row>") << QByteArray()
+        << unreadable;
     QTest::newRow("a note's shape in a group")
         << both
         << QByteArray(notesDrawing(both)).replace("<v:shape ", "<v:group><v:shape ").replace("</v:shape>", "</v:shape></v:group>")
-        << unreadable;
+        << QByteArray() << unreadable;
     QTest::newRow("a note on no cell") << QStringList{QStringLiteral("B2"), QStringLiteral("F")} << notesDrawing(both)
-                                       << QStringLiteral("“xl/comments9.xml”的格式不正确");
+                                       << QByteArray() << QStringLiteral("“xl/comments9.xml”的格式不正确");
+    QTest::newRow("pictures of the header in a drawing that is not XML")
+        << both << notesDrawing(both)
+        << QByteArray("<xml xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:shape id=\"LH\"><v:imagedata o:title=\"标志\"><br></v:shape></xml>")
+        << QString();
 }
 
 void TestXlsx::notesThatCannotBeToldApart()
 {
     QFETCH(QStringList, notes);
     QFETCH(QByteArray, vml);
+    QFETCH(QByteArray, headerDrawing);
     QFETCH(QString, refused);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("book.xlsx"));
-    QVERIFY(workbookWithNotes(path, notes, vml, false));
+    QVERIFY(workbookWithNotes(path, notes, vml, false, {}, headerDrawing));
     if (!refused.isEmpty()) {
         ExpectCleanFailure(path, QStringLiteral("Sheet1"), refused);
         return;
@@ -4047,8 +4063,9 @@ void TestXlsx::notesThatCannotBeToldApart()
     WorkbookReader after;
     QVERIFY(after.open(path));
     QCOMPARE(after.parts().contains(kNotesDrawingPart), notes.contains(QStringLiteral("F3")));
-    if (after.parts().contains(kNotesDrawingPart))
+    if (after.parts().contains(kNotesDrawingPart) && headerDrawing.isEmpty())
         QCOMPARE(after.parts().value(kNotesDrawingPart), vml);
+    QCOMPARE(after.parts().value(kHeaderDrawingPart), headerDrawing);
     QCOMPARE(after.unlinkedParts(), QStringList());
     QCOMPARE(after.danglingRelationships(), QStringList());
 }
