@@ -18,6 +18,12 @@ constexpr long long kSheetRelationshipsLimit = 16LL << 20;
 // A table's part names its columns, some 100 bytes each: a table of all 16,384 columns takes
 // under 2 MB.
 constexpr long long kTablePartLimit = 8LL << 20;
+// A note takes a hundred bytes and its text in the notes' part, and about a kilobyte as a shape
+// in the legacy drawing: tens of thousands of notes fit. The notes' parts are read whole to tell
+// which notes lie on the cleared cells; the drawing only when it stays (for notes beside them, or
+// form controls) while some of its notes go.
+constexpr long long kNotesPartLimit = 32LL << 20;
+constexpr long long kLegacyDrawingLimit = 32LL << 20;
 
 const QString kThreadedComment = QStringLiteral("threadedComment");
 
@@ -61,6 +67,156 @@ bool holdsOnlyNotes(const Package& package, const QString& part)
         return !other;
     });
     return read && notes && !other;
+}
+
+// Whether a legacy drawing's markup names a note among the types of its shapes.
+bool namesNotes(const QByteArray& vml)
+{
+    static const QRegularExpression note(QStringLiteral("ObjectType\\s*=\\s*[\"']Note[\"']"));
+    return note.match(QString::fromLatin1(vml)).hasMatch();
+}
+
+// Where a notes' part lists its notes: a comment at depth 3 (in the list of comments), a threaded
+// comment (a note's thread, each reply an entry of its own on the same cell) at depth 2.
+struct NoteEntries {
+    QStringView root;
+    int depth;
+    QStringView name;
+};
+
+NoteEntries entriesOf(const Relationship& r)
+{
+    if (isRelationshipType(r.type, u"comments"))
+        return {u"comments", 3, u"comment"};
+    return {u"ThreadedComments", 2, u"threadedComment"};
+}
+
+// The cell a note's ref names ("B2"); nullopt for anything else, which tells no cell.
+std::optional<Range> noteCell(QStringView ref)
+{
+    static const QRegularExpression cell(QStringLiteral("^([A-Za-z]{1,3})([0-9]{1,7})$"));
+    const auto m = cell.match(ref.toString());
+    if (!m.hasMatch())
+        return std::nullopt;
+    int column = 0;
+    for (const QChar ch : m.captured(1).toUpper())
+        column = column * 26 + (ch.unicode() - u'A' + 1);
+    const int row = m.captured(2).toInt();
+    if (row < 1 || row > kMaxRows || column > kMaxColumns)
+        return std::nullopt;
+    return Range{row, column, row, column};
+}
+
+// The cells of the notes a part lists, in order; nullopt when the part is not such a list or a
+// note names no cell.
+std::optional<std::vector<Range>> noteCells(const QByteArray& xml, const NoteEntries& entries)
+{
+    std::vector<Range> cells;
+    QXmlStreamReader in(xml);
+    in.setNamespaceProcessing(false);
+    int depth = 0;
+    while (!in.atEnd()) {
+        in.readNext();
+        if (in.isEndElement())
+            --depth;
+        if (!in.isStartElement())
+            continue;
+        ++depth;
+        const QStringView name = localName(in.qualifiedName());
+        if (depth == 1 && name != entries.root)
+            return std::nullopt;
+        if (depth != entries.depth || name != entries.name)
+            continue;
+        const auto cell = noteCell(in.attributes().value(QLatin1String("ref")));
+        if (!cell)
+            return std::nullopt;
+        cells.push_back(*cell);
+    }
+    if (in.hasError())
+        return std::nullopt;
+    return cells;
+}
+
+// The notes' part without the entries `gone` marks, in the order noteCells read them.
+std::optional<QByteArray> notesWithout(const QByteArray& xml, const NoteEntries& entries, const std::vector<bool>& gone)
+{
+    XmlEdit edit;
+    size_t entry = 0;
+    edit.start = [&](QXmlStreamReader& in, QXmlStreamWriter&, int depth) {
+        if (depth != entries.depth || localName(in.qualifiedName()) != entries.name || entry >= gone.size()
+            || !gone[entry++])
+            return false;
+        in.skipCurrentElement();
+        return true;
+    };
+    return rewriteXml(xml, edit);
+}
+
+// The legacy drawing without the notes' shapes that lie on the cleared cells. A shape is matched
+// to its note by the row and column it names (counted from 0), as Excel matches them. nullopt
+// when the drawing cannot be read so: not XML, a note's shape elsewhere than among the drawing's
+// shapes, or one that names no cell.
+std::optional<QByteArray> drawingWithout(const QByteArray& vml, const Range& cleared, bool* changed)
+{
+    std::vector<bool> gone; // for each shape
+    {
+        QXmlStreamReader in(vml);
+        in.setNamespaceProcessing(false);
+        int depth = 0;
+        bool note = false;  // within a shape's data saying it is a note
+        bool noted = false; // the shape has that data already
+        int row = -1;
+        int column = -1;
+        while (!in.atEnd()) {
+            in.readNext();
+            if (in.isEndElement()) {
+                if (note && depth == 3) {
+                    if (row < 0 || column < 0)
+                        return std::nullopt;
+                    gone.back() = cleared.contains(row + 1, column + 1);
+                    note = false;
+                }
+                --depth;
+                continue;
+            }
+            if (!in.isStartElement())
+                continue;
+            ++depth;
+            const QStringView name = localName(in.qualifiedName());
+            if (depth == 2) {
+                gone.push_back(false);
+                noted = false;
+            }
+            if (name == u"ClientData" && in.attributes().value(QLatin1String("ObjectType")) == u"Note") {
+                if (depth != 3 || noted)
+                    return std::nullopt;
+                note = noted = true;
+                row = column = -1;
+            } else if (note && depth == 4 && (name == u"Row" || name == u"Column")) {
+                int& number = name == u"Row" ? row : column;
+                bool ok = false;
+                const int value = in.readElementText().trimmed().toInt(&ok);
+                --depth; // the reader stands on the element's end
+                if (!ok || number >= 0 || value < 0 || value >= (name == u"Row" ? kMaxRows : kMaxColumns))
+                    return std::nullopt;
+                number = value;
+            }
+        }
+        if (in.hasError())
+            return std::nullopt;
+    }
+    *changed = std::find(gone.begin(), gone.end(), true) != gone.end();
+    if (!*changed)
+        return vml;
+    XmlEdit edit;
+    size_t shape = 0;
+    edit.start = [&](QXmlStreamReader& in, QXmlStreamWriter&, int depth) {
+        if (depth != 2 || shape >= gone.size() || !gone[shape++])
+            return false;
+        in.skipCurrentElement();
+        return true;
+    };
+    return rewriteXml(vml, edit);
 }
 
 struct TableColumns {
@@ -179,6 +335,29 @@ std::optional<QByteArray> renamedColumns(const QByteArray& xml, const QStringLis
     return rewriteXml(xml, edit);
 }
 
+// The shapes of the notes that went with the cleared cells go from the legacy drawing in `part`,
+// which stays for the notes or other objects it holds besides. Empty, or what went wrong or why
+// the workbook is refused.
+QString dropNoteShapes(Package& package, const ContentTypes& types, const SheetLinks& links, const QString& part,
+                       const Range& cleared)
+{
+    if (!package.has(part) || !types.typeOf(part).endsWith(QLatin1String(".vmlDrawing")))
+        return {};
+    QString error;
+    const auto vml = package.read(part, kLegacyDrawingLimit, &error);
+    if (!vml)
+        return error;
+    if (!namesNotes(*vml))
+        return {}; // pictures of the header and footer, form controls
+    bool changed = false;
+    const auto edited = drawingWithout(*vml, cleared, &changed);
+    if (!edited)
+        return QStringLiteral("工作簿“%1”中工作表“%2”的批注图形“%3”无法读出，不能判断哪些形状属于"
+                              "清除的单元格上的批注；请先在 Excel 中删除旧列表上的批注，再输出。")
+            .arg(links.shown, links.sheetName, part);
+    return changed ? package.write(part, *edited) : QString();
+}
+
 std::optional<QByteArray> relationshipsWithout(const QByteArray& xml, const QSet<QString>& ids)
 {
     XmlEdit edit;
@@ -200,6 +379,7 @@ QString readSheetLinks(const Package& package, const ContentTypes& types, const 
 {
     *links = {};
     links->shown = shown;
+    links->sheetName = sheet.name();
     links->sheetPart = sheetPart;
     links->relationshipsPart = relationshipsPartOf(sheetPart);
     if (!package.has(links->relationshipsPart))
@@ -217,6 +397,20 @@ QString readSheetLinks(const Package& package, const ContentTypes& types, const 
         if (r.external)
             continue;
         const QString part = resolveTarget(sheetPart, r.target);
+        if (isNotes(r)) {
+            if (!package.has(part) || !isNotesPart(r, types.typeOf(part)))
+                continue;
+            const auto xml = package.read(part, kNotesPartLimit, &error);
+            if (!xml)
+                return error;
+            const auto cells = noteCells(*xml, entriesOf(r));
+            if (!cells)
+                return damagedPartText(shown, part);
+            if (isRelationshipType(r.type, u"comments"))
+                links->rewrite.notes.insert(links->rewrite.notes.end(), cells->begin(), cells->end());
+            links->notes.push_back({r.id, part, *xml, *cells});
+            continue;
+        }
         if (isRelationshipType(r.type, u"vmlDrawing")) {
             if (isNotesPart(r, types.typeOf(part)) && holdsOnlyNotes(package, part))
                 links->rewrite.notesDrawings.insert(r.id);
@@ -257,7 +451,7 @@ QString readSheetLinks(const Package& package, const ContentTypes& types, const 
 }
 
 QString updateSheetLinks(Package& package, const ContentTypes& types, const SheetLinks& links,
-                         const QSet<QString>& unused, QStringList* droppedParts)
+                         const QSet<QString>& unused, const std::optional<Range>& cleared, QStringList* droppedParts)
 {
     for (const auto& [part, xml] : links.renamedTables) {
         if (QString e = package.write(part, xml); !e.isEmpty())
@@ -265,11 +459,39 @@ QString updateSheetLinks(Package& package, const ContentTypes& types, const Shee
     }
     if (!links.relationshipsXml)
         return {};
+    // The notes on the cleared cells go from their parts; a part left with none goes below.
+    QSet<QString> notesLeft; // the relationships of the parts that keep a note
+    bool notesGone = false;
+    for (const NotesPart& notes : links.notes) {
+        std::vector<bool> gone;
+        for (const Range& cell : notes.cells)
+            gone.push_back(cleared && cleared->intersects(cell));
+        const auto goneCount = std::count(gone.begin(), gone.end(), true);
+        notesGone = notesGone || goneCount > 0;
+        if (goneCount == qsizetype(gone.size()))
+            continue;
+        notesLeft.insert(notes.relationshipId);
+        if (goneCount == 0)
+            continue;
+        const Relationship* r = nullptr;
+        for (const Relationship& candidate : links.relationships)
+            r = candidate.id == notes.relationshipId ? &candidate : r;
+        const auto xml = r ? notesWithout(notes.xml, entriesOf(*r), gone) : std::nullopt;
+        if (!xml)
+            return damagedPartText(links.shown, notes.part);
+        if (QString e = package.write(notes.part, *xml); !e.isEmpty())
+            return e;
+    }
     QSet<QString> dropped;
     qsizetype left = 0;
     for (const Relationship& r : links.relationships) {
-        if (!isNotes(r) && !unused.contains(r.id)) {
+        if (isNotes(r) ? notesLeft.contains(r.id) : !unused.contains(r.id)) {
             ++left;
+            if (notesGone && cleared && isRelationshipType(r.type, u"vmlDrawing") && !r.external) {
+                if (QString e = dropNoteShapes(package, types, links, resolveTarget(links.sheetPart, r.target), *cleared);
+                    !e.isEmpty())
+                    return e;
+            }
             continue;
         }
         dropped.insert(r.id);

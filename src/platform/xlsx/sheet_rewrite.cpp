@@ -724,6 +724,8 @@ public:
                 readColumn(attributes);
             if (depth == 3 && section == u"mergeCells" && localName(name) == u"mergeCell")
                 readMerge(attributes);
+            if (depth == 2 && section == u"sheetProtection")
+                readProtection(attributes);
             if (depth >= 2)
                 countLinks(attributes, 1);
         }
@@ -765,6 +767,10 @@ public:
         }
         settle();
     }
+
+    // Whether the sheet is protected against changes; nullopt when its protection says neither.
+    std::optional<bool> isProtected() const { return m_protected; }
+    const std::optional<Range>& cleared() const { return m_cleared; }
 
     QSet<QString> unusedLinks() const
     {
@@ -808,6 +814,17 @@ private:
             return;
         const Range reach = m_cleared.value_or(Range{1, 1, 1, 1});
         m_cleared = Range{1, 1, std::max(reach.lastRow, range->lastRow), std::max(reach.lastColumn, range->lastColumn)};
+    }
+
+    // The sheet is protected when its protection says so of the sheet; the other flags only say
+    // what a protected sheet still lets the user do.
+    void readProtection(const QXmlStreamAttributes& attributes)
+    {
+        if (!attributes.hasAttribute(QLatin1String("sheet")) || m_protected == true)
+            return;
+        const std::optional<bool> on = booleanValue(attributes.value(QLatin1String("sheet")));
+        if (!on || *on)
+            m_protected = on;
     }
 
     void countLinks(const QXmlStreamAttributes& attributes, int change)
@@ -1140,12 +1157,19 @@ private:
                  || (!prefix.isEmpty() && m_relationshipPrefixes.contains(prefix)
                      && localName(a.qualifiedName()) == u"id" && m_links.notesDrawings.contains(a.value().toString()));
         }
-        if (!notes) {
+        if (!notes || noteLeft()) {
             copyElement(in, m_out);
             return;
         }
         dropLinks(attributes);
         in.skipCurrentElement();
+    }
+
+    // Whether a note of the sheet lies beside the cleared cells, on a cell that stays.
+    bool noteLeft() const
+    {
+        return std::any_of(m_links.notes.begin(), m_links.notes.end(),
+                           [&](const Range& note) { return !m_cleared || !m_cleared->intersects(note); });
     }
 
     const Sheet& m_sheet;
@@ -1167,6 +1191,7 @@ private:
     QHash<QString, int> m_linkUses;
     QSet<QString> m_droppedLinks;
     std::array<bool, SlotCount> m_written{};
+    std::optional<bool> m_protected = false;
 };
 
 } // namespace
@@ -1192,12 +1217,20 @@ QString rewriteWorksheetXml(QFileDevice& file, const Package& package, const QSt
     }
     PieceWriter pieces(file);
     Rewriter rewriter(sheet, xfOfStyle, links, old, pieces);
-    if (old.problem() != OldSheet::Problem::None || !rewriter.survey()) {
+    if (old.problem() != OldSheet::Problem::None || !rewriter.survey() || !rewriter.isProtected()) {
         result->refusal = damagedPartText(shown, part);
+        return {};
+    }
+    // Excel clears no cell of a protected sheet, and its export fails there, nothing saved.
+    if (*rewriter.isProtected()) {
+        result->refusal = QStringLiteral("工作簿“%1”中的工作表“%2”受保护，不能清除和写入；"
+                                         "请在 Excel 中撤消工作表保护后再输出。")
+                              .arg(shown, sheet.name());
         return {};
     }
     rewriter.write(QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main"));
     result->unusedLinks = rewriter.unusedLinks();
+    result->cleared = rewriter.cleared();
     return pieces.finish();
 }
 

@@ -516,6 +516,13 @@ private slots:
     void namesAsTheKernelTakesThem();
     void rowsKeepWhatClearingLeaves_data();
     void rowsKeepWhatClearingLeaves();
+    // Notes beside the cleared cells, and what the user protected.
+    void notesBesideTheClearedCellsStay_data();
+    void notesBesideTheClearedCellsStay();
+    void notesThatCannotBeToldApart_data();
+    void notesThatCannotBeToldApart();
+    void protectionIsNotWrittenThrough_data();
+    void protectionIsNotWrittenThrough();
 
 private:
     QTemporaryDir m_scratch;
@@ -1591,7 +1598,7 @@ void TestXlsx::elementsStayInTheirOrder_data()
         "<dimension ref=\"A1:D8\"/><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews><sheetFormatPr defaultRowHeight=\"15\" x14ac:dyDescent=\"0.25\"/>"
         "<cols><col min=\"1\" max=\"1\" width=\"9\"/></cols>"
         + kOldCells
-        + "<sheetCalcPr fullCalcOnLoad=\"1\"/><sheetProtection sheet=\"1\"/><mergeCells count=\"1\"><mergeCell ref=\"A1:B1\"/></mergeCells>"
+        + "<sheetCalcPr fullCalcOnLoad=\"1\"/><sheetProtection sheet=\"0\" objects=\"1\"/><mergeCells count=\"1\"><mergeCell ref=\"A1:B1\"/></mergeCells>"
           "<mc:AlternateContent><mc:Choice Requires=\"x14\"><controls/></mc:Choice></mc:AlternateContent><rowBreaks count=\"1\" manualBreakCount=\"1\"><brk id=\"20\" max=\"16383\" man=\"1\"/></rowBreaks>"
           "<extLst><ext uri=\"{78C0D931-6437-407d-A8EE-F0AAD7539E65}\" xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\"><x14:conditionalFormattings/></ext></extLst></worksheet>")
                                                 << QStringList{QStringLiteral("dimension"),
@@ -3975,6 +3982,423 @@ void TestXlsx::rowsKeepWhatClearingLeaves()
     if (row > 2 && !kept.isEmpty())
         expected.append(QString::number(row));
     QCOMPARE(rows, expected);
+}
+
+// --- Notes beside the cleared cells, and what the user protected --------------------------------
+
+namespace {
+
+// Row and column (from 1) of a cell named as "F3".
+std::pair<int, int> cellNumbers(const QString& cell)
+{
+    int column = 0;
+    qsizetype i = 0;
+    for (; i < cell.size() && cell[i].isLetter(); ++i)
+        column = column * 26 + (cell[i].unicode() - u'A' + 1);
+    return {cell.mid(i).toInt(), column};
+}
+
+// A legacy drawing as Excel keeps it: a shape for each note, anchored by the row and column it
+// names (from 0), and shapes of other objects (a check box) after them.
+QByteArray notesDrawing(const QStringList& notes, const QStringList& others = {})
+{
+    QByteArray vml =
+        "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+        "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1\"/></o:shapelayout>"
+        "<v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" path=\"m,l,21600r21600,l21600,xe\"><v:stroke joinstyle=\"miter\"/></v:shapetype>";
+    const auto shape = [&](const QString& type, int row, int column) {
+        vml += "<v:shape type=\"#_x0000_t202\" style=\"position:absolute;visibility:hidden\" fillcolor=\"#ffffe1\"><v:fill color2=\"#ffffe1\"/>"
+               "<v:textbox style=\"mso-direction-alt:auto\"><div style=\"text-align:left\"></div></v:textbox><x:ClientData ObjectType=\""
+             + type.toLatin1()
+             + "\"><x:MoveWithCells/><x:SizeWithCells/><x:Anchor>2, 15, 0, 10, 4, 15, 4, 4</x:Anchor><x:AutoFill>False</x:AutoFill><x:Row>"
+             + QByteArray::number(row) + "</x:Row><x:Column>" + QByteArray::number(column)
+             + "</x:Column></x:ClientData></v:shape>";
+    };
+    for (const QString& note : notes) {
+        const auto [row, column] = cellNumbers(note);
+        shape(QStringLiteral("Note"), row - 1, column - 1);
+    }
+    for (const QString& other : others)
+        shape(other, 0, 10);
+    return vml + "</xml>";
+}
+
+const QString kNotesPart = QStringLiteral("xl/comments9.xml");
+const QString kNotesDrawingPart = QStringLiteral("xl/drawings/vmlDrawing9.vml");
+const QString kThreadsPart = QStringLiteral("xl/threadedComments/threadedComment9.xml");
+const QString kPersonsPart = QStringLiteral("xl/persons/person.xml");
+const QString kHeaderDrawingPart = QStringLiteral("xl/drawings/vmlDrawing8.vml");
+
+// The three-sheet workbook whose Sheet1 holds the old cells A1:D8, `more` after them (merges,
+// validations), and notes on `notes` with the legacy drawing `vml`; with `threaded`, each note has
+// its thread, the first note a reply too, and the workbook the persons who wrote them.
+bool workbookWithNotes(const QString& path, const QStringList& notes, const QByteArray& vml, bool threaded,
+                       const QByteArray& more = {}, const QByteArray& headerDrawing = {})
+{
+    const QByteArray relationship = "<Relationship Id=\"rId%1\" Type=\"%2\" Target=\"%3\"/>";
+    const auto link = [&](int id, const char* type, const char* target) {
+        return QByteArray(relationship).replace("%1", QByteArray::number(id)).replace("%2", type).replace("%3", target);
+    };
+    QByteArray rels =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        + link(1, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/vmlDrawing",
+               "../drawings/vmlDrawing9.vml")
+        + link(2, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments", "../comments9.xml");
+    QByteArray types =
+        "<Override PartName=\"/xl/comments9.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml\"/>";
+    QByteArray comments =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<comments xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><authors><author>甲</author></authors><commentList>";
+    QByteArray threads =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<ThreadedComments xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2018/threadedcomments\">";
+    const QByteArray person = "{11111111-0000-0000-0000-000000000001}";
+    for (int i = 0; i < notes.size(); ++i) {
+        const QByteArray ref = notes[i].toLatin1();
+        const QByteArray id = "{00000000-0001-0000-0000-00000000000" + QByteArray::number(i) + '}';
+        comments += "<comment ref=\"" + ref + "\" authorId=\"0\"><text><t>批注" + ref + "</t></text></comment>";
+        threads += "<threadedComment ref=\"" + ref + "\" dT=\"2024-03-05T10:00:00.00\" personId=\"" + person
+                 + "\" id=\"" + id + "\"><text>批注" + ref + "</text></threadedComment>";
+        if (i == 0)
+            threads += "<threadedComment ref=\"" + ref + "\" dT=\"2024-03-05T11:00:00.00\" personId=\"" + person
+                     + "\" id=\"{00000000-0002-0000-0000-000000000000}\" parentId=\"" + id
+                     + "\"><text>回复</text></threadedComment>";
+    }
+    QMap<QString, QByteArray> parts{{kNotesDrawingPart, vml}, {kNotesPart, comments + "</commentList></comments>"}};
+    if (threaded) {
+        rels += link(3, "http://schemas.microsoft.com/office/2017/10/relationships/threadedComment",
+                     "../threadedComments/threadedComment9.xml");
+        types += "<Override PartName=\"/xl/threadedComments/threadedComment9.xml\" ContentType=\"application/vnd.ms-excel.threadedcomments+xml\"/>"
+                 "<Override PartName=\"/xl/persons/person.xml\" ContentType=\"application/vnd.ms-excel.person+xml\"/>";
+        parts.insert(kThreadsPart, threads + "</ThreadedComments>");
+        parts.insert(kPersonsPart,
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<personList xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2018/threadedcomments\"><person displayName=\"甲\" id=\""
+                         + person + "\" userId=\"甲\" providerId=\"None\"/></personList>");
+    }
+    QByteArray drawings = "<legacyDrawing r:id=\"rId1\"/>";
+    if (!headerDrawing.isEmpty()) {
+        rels += link(4, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/vmlDrawing",
+                     "../drawings/vmlDrawing8.vml");
+        parts.insert(kHeaderDrawingPart, headerDrawing);
+        drawings += "<legacyDrawingHF r:id=\"rId4\"/>";
+    }
+    parts.insert(QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"), rels + "</Relationships>");
+    if (!workbookWithSheet(path, kWorksheetHead + kOldCells + more + drawings + "</worksheet>", parts, types))
+        return false;
+    if (!threaded)
+        return true;
+    WorkbookReader book;
+    if (!book.open(path))
+        return false;
+    const QString workbookRels = QStringLiteral("xl/_rels/workbook.xml.rels");
+    return putParts(
+        path, {{workbookRels, QByteArray(book.parts().value(workbookRels))
+                                  .replace("</Relationships>",
+                                           link(99, "http://schemas.microsoft.com/office/2017/10/relationships/person",
+                                                "persons/person.xml")
+                                               + "</Relationships>")}});
+}
+
+// The objects of a legacy drawing, in order: "Note F3" for a note's shape on F3, else the type.
+QStringList drawingObjects(const QByteArray& vml)
+{
+    QStringList objects;
+    if (vml.isEmpty())
+        return objects;
+    QXmlStreamReader in(vml);
+    in.setNamespaceProcessing(false);
+    QString type;
+    int row = 0;
+    while (!in.atEnd()) {
+        in.readNext();
+        if (in.isEndElement() && in.qualifiedName() == u"x:ClientData")
+            objects.append(type);
+        if (!in.isStartElement())
+            continue;
+        if (in.qualifiedName() == u"x:ClientData")
+            type = in.attributes().value(QLatin1String("ObjectType")).toString();
+        else if (in.qualifiedName() == u"x:Row")
+            row = in.readElementText().toInt();
+        else if (in.qualifiedName() == u"x:Column" && type == u"Note")
+            type += u' ' + cellName(row + 1, in.readElementText().toInt() + 1);
+    }
+    return in.hasError() ? QStringList{in.errorString()} : objects;
+}
+
+} // namespace
+
+void TestXlsx::notesBesideTheClearedCellsStay_data()
+{
+    // The old cells reach from A1 to D8. The notes on them go with them, their shapes and threads
+    // too; the others stay with theirs, and the validation on the same cells agrees with them.
+    QTest::addColumn<QStringList>("notes");
+    QTest::addColumn<QStringList>("others"); // other objects of the drawing
+    QTest::addColumn<bool>("threaded");
+    QTest::addColumn<QByteArray>("merges");
+    QTest::addColumn<QStringList>("kept");
+    const auto cells = [](const char* list) { return QString::fromLatin1(list).split(u' ', Qt::SkipEmptyParts); };
+    QTest::newRow("a note right of the list") << cells("B2 F3") << QStringList() << false << QByteArray() << cells("F3");
+    QTest::newRow("a note below the list") << cells("A9 B2") << QStringList() << false << QByteArray() << cells("A9");
+    QTest::newRow("a note diagonally beyond the list")
+        << cells("D8 E9") << QStringList() << false << QByteArray() << cells("E9");
+    QTest::newRow("notes beside the list only")
+        << cells("F1 A20 XFD1048576") << QStringList() << false << QByteArray() << cells("F1 A20 XFD1048576");
+    QTest::newRow("notes on the list only") << cells("A1 D8") << QStringList() << false << QByteArray() << cells("");
+    QTest::newRow("a merged block widens the cleared cells")
+        << cells("F2 G2") << QStringList() << false
+        << QByteArray("<mergeCells count=\"1\"><mergeCell ref=\"E1:F2\"/></mergeCells>") << cells("G2");
+    QTest::newRow("threads beside the list")
+        << cells("B2 F3 C9") << QStringList() << true << QByteArray() << cells("F3 C9");
+    QTest::newRow("threads on the list only") << cells("B2 C3") << QStringList() << true << QByteArray() << cells("");
+    QTest::newRow("a note beside the list and a check box")
+        << cells("B2 F3") << QStringList{QStringLiteral("Checkbox")} << false << QByteArray() << cells("F3");
+    QTest::newRow("a note on the list and a check box")
+        << cells("B2") << QStringList{QStringLiteral("Checkbox")} << false << QByteArray() << cells("");
+}
+
+void TestXlsx::notesBesideTheClearedCellsStay()
+{
+    QFETCH(QStringList, notes);
+    QFETCH(QStringList, others);
+    QFETCH(bool, threaded);
+    QFETCH(QByteArray, merges);
+    QFETCH(QStringList, kept);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    const QByteArray validation = "<dataValidations count=\"1\"><dataValidation type=\"list\" sqref=\""
+                                + notes.join(u' ').toLatin1()
+                                + "\"><formula1>\"甲,乙\"</formula1></dataValidation></dataValidations>";
+    QVERIFY(workbookWithNotes(path, notes, notesDrawing(notes, others), threaded, merges + validation));
+    WorkbookReader before;
+    QVERIFY(before.open(path));
+
+    Sheet sheet(QStringLiteral("Sheet1"));
+    sheet.setText(1, 1, QStringLiteral("新"));
+    const WriteResult result = writeSheet(path, sheet);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY(after.open(path));
+    QString which;
+    QVERIFY2(after.allXmlWellFormed(&which), qPrintable(which));
+    QCOMPARE(after.unlinkedParts(), QStringList());
+    QCOMPARE(after.danglingRelationships(), QStringList());
+    const QString sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
+    const QByteArray types = after.parts().value(QStringLiteral("[Content_Types].xml"));
+
+    // The notes' part and its threads keep the notes that stay, as they were, or go with the last.
+    QCOMPARE(after.parts().contains(kNotesPart), !kept.isEmpty());
+    QCOMPARE(types.contains(kNotesPart.toUtf8() + '"'), !kept.isEmpty());
+    QCOMPARE(attributesOf(after.parts().value(kNotesPart), QStringLiteral("comment"), QStringLiteral("ref")), kept);
+    if (!kept.isEmpty())
+        QCOMPARE(canonicalElement(after.parts().value(kNotesPart), QStringLiteral("authors")),
+                 canonicalElement(before.parts().value(kNotesPart), QStringLiteral("authors")));
+    if (kept == notes)
+        QCOMPARE(after.parts().value(kNotesPart), before.parts().value(kNotesPart));
+    if (threaded) {
+        QStringList threads; // the first note has a reply
+        for (const QString& note : kept)
+            threads << (note == notes.first() ? QStringList{note, note} : QStringList{note});
+        QCOMPARE(after.parts().contains(kThreadsPart), !kept.isEmpty());
+        QCOMPARE(attributesOf(after.parts().value(kThreadsPart), QStringLiteral("threadedComment"), QStringLiteral("ref")),
+                 threads);
+        QCOMPARE(after.parts().value(kPersonsPart), before.parts().value(kPersonsPart));
+    }
+    // The drawing keeps the shapes of the notes that stay, and the other objects.
+    QStringList objects;
+    for (const QString& note : kept)
+        objects.append(QStringLiteral("Note ") + note);
+    objects += others;
+    QCOMPARE(after.parts().contains(kNotesDrawingPart), !objects.isEmpty());
+    QCOMPARE(drawingObjects(after.parts().value(kNotesDrawingPart)), objects);
+    QCOMPARE(after.topElements(sheetPart).contains(QStringLiteral("legacyDrawing")), !objects.isEmpty());
+    QStringList links;
+    for (const auto& r : after.relationshipsOf(sheetPart))
+        links.append(r.type);
+    links.sort();
+    QStringList expectedLinks;
+    if (!kept.isEmpty())
+        expectedLinks << QStringLiteral("comments")
+                      << (threaded ? QStringList{QStringLiteral("threadedComment")} : QStringList());
+    if (!objects.isEmpty())
+        expectedLinks << QStringLiteral("vmlDrawing");
+    expectedLinks.sort();
+    QCOMPARE(links, expectedLinks);
+    // The validation on the notes' cells keeps the cells whose notes stay.
+    QStringList entries;
+    if (!kept.isEmpty())
+        entries << QStringLiteral("dataValidations 1") << QStringLiteral("dataValidation ") + kept.join(u' ');
+    QCOMPARE(entriesOnCells(after.parts().value(sheetPart)), entries);
+}
+
+void TestXlsx::notesThatCannotBeToldApart_data()
+{
+    // Where some notes go and others stay, their shapes are taken out of the drawing by the cells
+    // they name; a drawing that cannot be read so refuses the workbook, which is left as it was.
+    // A drawing that goes whole, or keeps all its notes, is not read.
+    QTest::addColumn<QStringList>("notes");
+    QTest::addColumn<QByteArray>("vml");
+    QTest::addColumn<QByteArray>("headerDrawing"); // the pictures of the header, in a drawing of their own
+    QTest::addColumn<QString>("refused");          // in the reason; empty: written
+    const QStringList both{QStringLiteral("B2"), QStringLiteral("F3")};
+    const QString unreadable = QStringLiteral("的批注图形“xl/drawings/vmlDrawing9.vml”无法读出");
+    // A note's text kept in the drawing as older writers keep it: a line break that is not XML.
+    const QByteArray notXml = QByteArray(notesDrawing(both))
+                                  .replace("<div style=\"text-align:left\"></div>",
+                                           "<div style=\"text-align:left\">甲<br>乙</div>");
+    QTest::newRow("a drawing that is not XML") << both << notXml << QByteArray() << unreadable;
+    QTest::newRow("a drawing that is not XML, going whole")
+        << QStringList{QStringLiteral("B2")} << notXml << QByteArray() << QString();
+    QTest::newRow("a drawing that is not XML, kept whole")
+        << QStringList{QStringLiteral("F3")} << notXml << QByteArray() << QString();
+    QTest::newRow("a note's shape naming no row")
+        << both << QByteArray(notesDrawing(both)).replace("<x:Row>1</x:Row>", "") << QByteArray() << unreadable;
+    QTest::newRow("a note's shape naming a row twice")
+        << both << QByteArray(notesDrawing(both)).replace("<x:Row>1</x:Row>", "<x:Row>1</x:Row><x:Row>1</x:Row>")
+        << QByteArray() << unreadable;
+    QTest::newRow("a note's shape naming no number")
+        << both << QByteArray(notesDrawing(both)).replace("<x:Row>1</x:Row>", "<x:Row>B</x:Row>") << QByteArray()
+        << unreadable;
+    QTest::newRow("a note's shape in a group")
+        << both
+        << QByteArray(notesDrawing(both)).replace("<v:shape ", "<v:group><v:shape ").replace("</v:shape>", "</v:shape></v:group>")
+        << QByteArray() << unreadable;
+    QTest::newRow("a note on no cell") << QStringList{QStringLiteral("B2"), QStringLiteral("F")} << notesDrawing(both)
+                                       << QByteArray() << QStringLiteral("“xl/comments9.xml”的格式不正确");
+    QTest::newRow("pictures of the header in a drawing that is not XML")
+        << both << notesDrawing(both)
+        << QByteArray("<xml xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:shape id=\"LH\"><v:imagedata o:title=\"标志\"><br></v:shape></xml>")
+        << QString();
+}
+
+void TestXlsx::notesThatCannotBeToldApart()
+{
+    QFETCH(QStringList, notes);
+    QFETCH(QByteArray, vml);
+    QFETCH(QByteArray, headerDrawing);
+    QFETCH(QString, refused);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(workbookWithNotes(path, notes, vml, false, {}, headerDrawing));
+    if (!refused.isEmpty()) {
+        ExpectCleanFailure(path, QStringLiteral("Sheet1"), refused);
+        return;
+    }
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("Sheet1"), QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY(after.open(path));
+    QCOMPARE(after.parts().contains(kNotesDrawingPart), notes.contains(QStringLiteral("F3")));
+    if (after.parts().contains(kNotesDrawingPart) && headerDrawing.isEmpty())
+        QCOMPARE(after.parts().value(kNotesDrawingPart), vml);
+    QCOMPARE(after.parts().value(kHeaderDrawingPart), headerDrawing);
+    QCOMPARE(after.unlinkedParts(), QStringList());
+    QCOMPARE(after.danglingRelationships(), QStringList());
+}
+
+void TestXlsx::protectionIsNotWrittenThrough_data()
+{
+    // Excel fails the export on a sheet protected against changes, and on adding or showing a
+    // sheet while the workbook's structure is locked; a protection switched off stops nothing.
+    // Sheet1 is shown, 数据 hidden, 新表 not there yet.
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QByteArray>("sheetProtection");    // in the target's part
+    QTest::addColumn<QByteArray>("workbookProtection"); // in the workbook's part
+    QTest::addColumn<QString>("refused");               // in the reason; empty: written
+    const QString sheetLocked = QStringLiteral(
+        "中的工作表“Sheet1”受保护，不能清除和写入；请在 Excel 中撤消工作表保护后再输出。");
+    const QString hiddenLocked = QStringLiteral(
+        "的结构受保护，不能显示隐藏的工作表“数据”；请在 Excel 中撤消工作簿保护后再输出。");
+    const QString addLocked = QStringLiteral("的结构受保护，不能添加工作表“新表”；请在 Excel 中撤消工作簿保护后再输出。");
+    const QString list = QStringLiteral("Sheet1");
+    const QString hidden = QStringLiteral("数据");
+    const QString added = QStringLiteral("新表");
+    const QByteArray none;
+    QTest::newRow("sheet protected") << list << QByteArray("<sheetProtection sheet=\"1\" objects=\"1\" scenarios=\"1\"/>")
+                                     << none << sheetLocked;
+    QTest::newRow("sheet protected, true")
+        << list << QByteArray("<sheetProtection sheet=\"true\"/>") << none << sheetLocked;
+    QTest::newRow("sheet protected, with blanks")
+        << list << QByteArray("<sheetProtection sheet=\" true\n\"/>") << none << sheetLocked;
+    QTest::newRow("sheet protected, with a password")
+        << list
+        << QByteArray("<sheetProtection algorithmName=\"SHA-512\" hashValue=\"aGFzaA==\" saltValue=\"c2FsdA==\" spinCount=\"100000\" sheet=\"1\" formatCells=\"0\"/>")
+        << none << sheetLocked;
+    QTest::newRow("sheet protection off")
+        << list << QByteArray("<sheetProtection sheet=\"0\" objects=\"1\"/>") << none << QString();
+    QTest::newRow("sheet protection off, false")
+        << list << QByteArray("<sheetProtection sheet=\"false\"/>") << none << QString();
+    QTest::newRow("sheet protection without the sheet")
+        << list << QByteArray("<sheetProtection password=\"CC3D\" objects=\"1\" scenarios=\"1\"/>") << none << QString();
+    QTest::newRow("sheet protection neither on nor off") << list << QByteArray("<sheetProtection sheet=\"yes\"/>") << none
+                                                         << QStringLiteral("“xl/worksheets/sheet1.xml”的格式不正确");
+    QTest::newRow("structure locked, list shown")
+        << list << none << QByteArray("<workbookProtection lockStructure=\"1\"/>") << QString();
+    QTest::newRow("structure locked, list hidden")
+        << hidden << none << QByteArray("<workbookProtection lockStructure=\"1\"/>") << hiddenLocked;
+    QTest::newRow("structure locked, list hidden, true")
+        << hidden << none << QByteArray("<workbookProtection lockStructure=\"true\"/>") << hiddenLocked;
+    QTest::newRow("structure locked, list not there")
+        << added << none << QByteArray("<workbookProtection workbookPassword=\"CC3D\" lockStructure=\"1\"/>")
+        << addLocked;
+    QTest::newRow("structure locked, list not there, true")
+        << added << none << QByteArray("<workbookProtection lockStructure=\"true\" lockWindows=\"1\"/>") << addLocked;
+    QTest::newRow("structure locked, hidden list protected")
+        << hidden << QByteArray("<sheetProtection sheet=\"1\"/>")
+        << QByteArray("<workbookProtection lockStructure=\"1\"/>") << hiddenLocked;
+    QTest::newRow("structure unlocked, hidden list protected")
+        << hidden << QByteArray("<sheetProtection sheet=\"1\"/>")
+        << QByteArray("<workbookProtection lockStructure=\"0\"/>") << QStringLiteral("中的工作表“数据”受保护");
+    QTest::newRow("structure unlocked, list hidden")
+        << hidden << none << QByteArray("<workbookProtection lockStructure=\"0\"/>") << QString();
+    QTest::newRow("structure unlocked, list not there, false")
+        << added << none << QByteArray("<workbookProtection lockStructure=\"false\"/>") << QString();
+    QTest::newRow("windows locked only, list not there")
+        << added << none << QByteArray("<workbookProtection lockWindows=\"1\"/>") << QString();
+    QTest::newRow("structure neither locked nor unlocked, list not there")
+        << added << none << QByteArray("<workbookProtection lockStructure=\"2\"/>")
+        << QStringLiteral("“xl/workbook.xml”的格式不正确");
+}
+
+void TestXlsx::protectionIsNotWrittenThrough()
+{
+    QFETCH(QString, target);
+    QFETCH(QByteArray, sheetProtection);
+    QFETCH(QByteArray, workbookProtection);
+    QFETCH(QString, refused);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    makeThreeSheetWorkbook(path);
+    QMap<QString, QByteArray> parts;
+    {
+        WorkbookReader book;
+        QVERIFY(book.open(path));
+        const QString workbookPart = QStringLiteral("xl/workbook.xml");
+        parts.insert(
+            workbookPart,
+            QByteArray(book.parts().value(workbookPart)).replace("<bookViews>", workbookProtection + "<bookViews>"));
+        if (const QString sheetPart = book.sheetPart(target); !sheetPart.isEmpty())
+            parts.insert(
+                sheetPart,
+                QByteArray(book.parts().value(sheetPart)).replace("</sheetData>", "</sheetData>" + sheetProtection));
+    }
+    QVERIFY(putParts(path, parts));
+    if (!refused.isEmpty()) {
+        ExpectCleanFailure(path, target, refused);
+        return;
+    }
+    const WriteResult result = writeSheet(path, exportLayout(target, QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY(after.open(path));
+    checkExportLayout(after, target, QStringLiteral("标题"));
+    QCOMPARE(after.sheetStates().value(target), QString()); // shown
+    // The protections stay as they were.
+    const QByteArray workbook = after.parts().value(QStringLiteral("xl/workbook.xml"));
+    QCOMPARE(canonicalElement(workbook, QStringLiteral("workbookProtection")),
+             canonicalElement(parts.value(QStringLiteral("xl/workbook.xml")), QStringLiteral("workbookProtection")));
+    if (!sheetProtection.isEmpty()) {
+        const QString sheetPart = after.sheetPart(target);
+        QCOMPARE(canonicalElement(after.parts().value(sheetPart), QStringLiteral("sheetProtection")),
+                 canonicalElement(parts.value(sheetPart), QStringLiteral("sheetProtection")));
+    }
 }
 
 int main(int argc, char** argv)
