@@ -1143,8 +1143,11 @@ void TestXlsx::keepsWhatBelongsToTheSheet()
     // The table follows the captions: 说明 became 备注, the header cells name the columns.
     QCOMPARE(attributesOf(after.parts().value(tablePart), QStringLiteral("tableColumn"), QStringLiteral("name")),
              (QStringList{QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("金额"), QStringLiteral("备注")}));
+    // It ends, with its filter, at the list's last row: two rows shorter.
     QCOMPARE(attributeOf(after.parts().value(tablePart), QStringLiteral("table"), QStringLiteral("ref")),
-             QStringLiteral("A4:D8"));
+             QStringLiteral("A4:D6"));
+    QCOMPARE(attributeOf(after.parts().value(tablePart), QStringLiteral("autoFilter"), QStringLiteral("ref")),
+             QStringLiteral("A4:D6"));
     // The widths the export sets, the others as they were: B:E split around B and C.
     QCOMPARE(attributesOf(list, QStringLiteral("col"), QStringLiteral("min")),
              (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
@@ -1504,6 +1507,8 @@ void TestXlsx::tableColumnsFollowTheCaptions()
             sheet.setText(1, c + 1, captions[c]);
         }
     }
+    sheet.setText(3, 1, QStringLiteral("1")); // the list ends where the table did
+
     const WriteResult result = writeSheet(path, sheet);
     QVERIFY2(result.ok, qPrintable(result.error));
     WorkbookReader after;
@@ -1830,10 +1835,14 @@ void TestXlsx::formulasReadingTheSheetLoseTheirResults()
     }
     const QByteArray workbook = after.parts().value(QStringLiteral("xl/workbook.xml"));
     QVERIFY2(workbook.contains("<calcPr calcId=\"191029\" fullCalcOnLoad=\"1\"/>"), workbook.constData());
-    // Every other part keeps its bytes: sheets without such formulas too.
+    // Every other part keeps its bytes: sheets without such formulas too. The table on the list
+    // reaches the list's last row.
     const QString written = after.sheetPart(sheetName);
+    const QString table = QStringLiteral("xl/tables/table1.xml");
+    QCOMPARE(attributeOf(after.parts().value(table), QStringLiteral("table"), QStringLiteral("ref")),
+             listWritten ? QStringLiteral("A4:C6") : QStringLiteral("A4:C5"));
     for (auto it = before.parts().cbegin(); it != before.parts().cend(); ++it) {
-        if (!mayChange(it.key(), written) && !edited.contains(it.key()))
+        if (!mayChange(it.key(), written) && !edited.contains(it.key()) && !(listWritten && it.key() == table))
             QVERIFY2(after.parts().value(it.key()) == it.value(), qPrintable(it.key() + QStringLiteral(" changed")));
     }
     QCOMPARE(edited.size(), listWritten ? 4 : 1);
