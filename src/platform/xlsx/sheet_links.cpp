@@ -410,6 +410,8 @@ QString readSheetLinks(const Package& package, const ContentTypes& types, const 
             return QStringLiteral("工作簿“%1”的工作表“%2”中，表“%3”随列表伸长后会超出工作表的最后一行，无法写入。")
                 .arg(shown, sheet.name(), shownName);
         blocks.push_back({range, shownName, table->ref, range != table->ref});
+        if (range != table->ref)
+            links->rewrite.movedTables.emplace_back(shownName, range);
         bool edited = false;
         auto content = tableAfterExport(*xml, *table, range, &edited);
         if (!content)

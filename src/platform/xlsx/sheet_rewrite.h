@@ -12,6 +12,7 @@
 #include <QFileDevice>
 #include <QSet>
 #include <QString>
+#include <utility>
 #include <vector>
 
 namespace xlsx::detail {
@@ -24,6 +25,9 @@ struct SheetRewriteLinks {
     QSet<QString> notesDrawings;
     // Cells written with another text than the sheet's (tables' header cells), ascending.
     std::vector<CellText> texts;
+    // The tables that follow the list to another range, by name, with that range: a filter of
+    // the sheet's own in their way refuses the sheet, as Excel keeps its filter off the tables.
+    std::vector<std::pair<QString, Range>> movedTables;
 };
 
 struct SheetRewrite {
