@@ -123,7 +123,7 @@ std::optional<TableColumns> parseTable(const QByteArray& xml)
                 table.refRead = true;
             }
             table.header = a.value(QLatin1String("headerRowCount")) != u"0";
-            table.totalsRows = std::max(0, a.value(QLatin1String("totalsRowCount")).toInt());
+            table.totalsRows = std::clamp(a.value(QLatin1String("totalsRowCount")).toInt(), 0, kMaxRows);
             table.name = a.value(QLatin1String("name")).toString();
             table.displayName = a.value(QLatin1String("displayName")).toString();
         } else if (depth == 3 && name == u"tableColumn") {

@@ -4041,6 +4041,9 @@ void TestXlsx::tablesInTheWayAreRefused_data()
     QTest::newRow("a totals row past the last row")
         << QList<QByteArray>{tablePart(1, "导出表", "A4:D6", " totalsRowCount=\"1\"", tableColumns(4))} << QByteArray()
         << false << kMaxRows << QStringLiteral("表“导出表”随列表伸长后会超出工作表的最后一行");
+    QTest::newRow("more totals rows than a sheet has")
+        << QList<QByteArray>{tablePart(1, "导出表", "A4:D6", " totalsRowCount=\"2147483647\"", tableColumns(4))}
+        << QByteArray() << false << 0 << QStringLiteral("表“导出表”随列表伸长后会超出工作表的最后一行");
 }
 
 void TestXlsx::tablesInTheWayAreRefused()
