@@ -776,6 +776,8 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
                        {typesPart, QStringLiteral("_rels/.rels"), workbookPart, relationshipsPart, appPart, stylesPart}))
             part.clear();
         sheets.push_back({s.name, part});
+        if (target && s.name == name) // its tables were read before they and the sheet were edited
+            sheets.back().tables = SheetTables{links.tableNames, links.tablesComplete};
     }
     if (QString e = dropDependentResults(package, shown, *workbookXml, sheets, name); !e.isEmpty())
         return e;

@@ -195,6 +195,9 @@ public:
     }
 
     void addTable(const QString& name, int sheet) { m_tables.insert(folded(name), sheet); }
+    // A table could not be read: a name that is neither a defined name nor a known table may be
+    // its.
+    void tableUnread() { m_tablesComplete = false; }
 
     // The nodes the formula `f` on the sheet `own` refers to; a name is looked up among those
     // of sheet `scope` first. A reference without a sheet is to `own`, or to anything when
@@ -251,13 +254,15 @@ public:
                     // A name is neither a cell's nor a number, nor starts as a row does.
                     const Shape shape = shapeOf(token);
                     const bool besideColon = next == u':' || (start > 0 && f[start - 1] == u':');
-                    const int name = shape == Shape::Cell || shape == Shape::Row || token[0].isDigit() || token[0] == u'$'
-                                       ? -1
-                                       : nameNode(scope, token);
+                    const bool nameLike =
+                        !(shape == Shape::Cell || shape == Shape::Row || token[0].isDigit() || token[0] == u'$');
+                    const int name = nameLike ? nameNode(scope, token) : -1;
                     if (name >= 0)
                         to.push_back(name);
                     else if (shape == Shape::Cell || (shape != Shape::Other && besideColon))
                         ownSheet();
+                    if (nameLike)
+                        tableByName(token, name >= 0, to);
                 }
             } else {
                 ++i;
@@ -315,6 +320,18 @@ private:
 
     int sheetNode(const QString& name) const { return m_sheets.value(folded(name), -1); }
 
+    // A name alone stands for a table's data as well ("SUM(导出表)"): tables and defined names
+    // share one set of names. One that is neither (a constant, a parameter of LET or LAMBDA, a
+    // name not defined) may be a table that could not be read.
+    void tableByName(QStringView token, bool defined, std::vector<int>& to) const
+    {
+        if (const auto it = m_tables.constFind(folded(token)); it != m_tables.cend())
+            to.push_back(it.value());
+        else if (!defined && !m_tablesComplete && token.compare(u"TRUE", Qt::CaseInsensitive) != 0
+                 && token.compare(u"FALSE", Qt::CaseInsensitive) != 0 && !token.startsWith(u"_xlpm.", Qt::CaseInsensitive))
+            to.push_back(m_any);
+    }
+
     // The sheet or sheets `sheet` names ("Sheet1", "Sheet1:Sheet3", "[1]Sheet1"), and the
     // reference after its '!' at `at`; past that reference.
     qsizetype qualified(QStringView f, qsizetype at, const QString& sheet, std::vector<int>& to) const
@@ -358,6 +375,7 @@ private:
     QHash<QString, int> m_sheets;                // folded name -> sheet node
     QHash<std::pair<int, QString>, int> m_names; // (sheet or -1, folded name) -> node
     QHash<QString, int> m_tables;                // folded name -> sheet node
+    bool m_tablesComplete = true;
     std::vector<std::vector<int>> m_edges;       // to a node from the nodes that read it
     QSet<std::pair<int, int>> m_edgeSet;
     std::vector<bool> m_tainted;
@@ -946,6 +964,13 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
     const auto readNames = [&]() -> QString {
         named = true;
         for (size_t k = 0; k < sheets.size(); ++k) {
+            if (sheets[k].tables) { // read before the sheet was edited
+                for (const QString& table : sheets[k].tables->names)
+                    dependencies.addTable(table, static_cast<int>(k));
+                if (!sheets[k].tables->complete)
+                    dependencies.tableUnread();
+                continue;
+            }
             if (sheets[k].part.isEmpty())
                 continue;
             const QString relationshipsPart = relationshipsPartOf(sheets[k].part);
@@ -956,30 +981,39 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
             const auto xml = package.read(relationshipsPart, kSheetRelationshipsLimit, &error, &tooLarge);
             if (tooLarge)
                 return error;
-            // A table that cannot be read is one whose sheet is not known: what refers to it
-            // may depend on anything.
+            // A table that cannot be read is one whose sheet and name are not known: what
+            // refers to it may depend on anything.
             const auto relationships = xml ? parseRelationships(*xml) : std::nullopt;
-            if (!relationships)
+            if (!relationships) {
+                dependencies.tableUnread();
                 continue;
+            }
             for (const Relationship& r : *relationships) {
                 if (r.external || !isRelationshipType(r.type, u"table"))
                     continue;
                 const auto table = package.read(resolveTarget(sheets[k].part, r.target), kTableLimit, &error, &tooLarge);
                 if (tooLarge)
                     return error;
-                if (!table)
+                if (!table) {
+                    dependencies.tableUnread();
                     continue;
+                }
                 QXmlStreamReader in(*table);
+                bool hasName = false;
                 while (!in.atEnd()) {
                     if (in.readNext() != QXmlStreamReader::StartElement)
                         continue;
                     for (const char* attribute : {"name", "displayName"}) {
                         const QStringView name = in.attributes().value(QLatin1String(attribute));
-                        if (!name.isEmpty())
+                        if (!name.isEmpty()) {
                             dependencies.addTable(name.toString(), static_cast<int>(k));
+                            hasName = true;
+                        }
                     }
                     break; // the root
                 }
+                if (!hasName)
+                    dependencies.tableUnread();
             }
         }
         dependencies.addNames(workbookXml);

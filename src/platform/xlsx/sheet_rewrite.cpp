@@ -15,6 +15,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace xlsx::detail {
 
@@ -720,6 +721,8 @@ public:
                 section = prefixOf(name) == m_prefix ? localName(name).toString() : QString();
             if (depth == 2 && !section.isEmpty())
                 m_present.insert(section);
+            if (depth == 2 && section == u"autoFilter")
+                filterInTheWay(attributes);
             if (depth == 3 && section == u"cols" && localName(name) == u"col")
                 readColumn(attributes);
             if (depth == 3 && section == u"mergeCells" && localName(name) == u"mergeCell")
@@ -771,6 +774,9 @@ public:
     // Whether the sheet is protected against changes; nullopt when its protection says neither.
     std::optional<bool> isProtected() const { return m_protected; }
     const std::optional<Range>& cleared() const { return m_cleared; }
+    // The table that would overlap the sheet's own filter once it follows the list, and the
+    // filter's range; empty for none.
+    std::pair<QString, QString> tableOverFilter() const { return m_tableOverFilter; }
 
     QSet<QString> unusedLinks() const
     {
@@ -803,6 +809,20 @@ private:
         // An entry without its columns says nothing that can be kept.
         if (minOk && maxOk && column.min >= 1 && column.max <= kMaxColumns && column.min <= column.max)
             m_oldColumns.push_back(std::move(column));
+    }
+
+    // A sheet has one filter of its own; any more would cost a look through the tables each.
+    void filterInTheWay(const QXmlStreamAttributes& attributes)
+    {
+        if (std::exchange(m_filterSeen, true))
+            return;
+        const auto range = parseRange(attributes.value(QLatin1String("ref")));
+        for (const auto& [table, moved] : m_links.movedTables) {
+            if (range && range->intersects(moved)) {
+                m_tableOverFilter = {table, rangeName(*range)};
+                return;
+            }
+        }
     }
 
     // A merged block counts as the cells it covers, which Excel's used range takes in whether
@@ -1181,6 +1201,8 @@ private:
     QXmlStreamWriter m_out;
 
     bool m_rootSeen = false;
+    bool m_filterSeen = false;
+    std::pair<QString, QString> m_tableOverFilter; // table, filter's range
     // What is cleared: from A1 to the last row and column of the old cells and merges.
     std::optional<Range> m_cleared;
     QString m_prefix; // of the worksheet's elements, "x:" or empty
@@ -1226,6 +1248,12 @@ QString rewriteWorksheetXml(QFileDevice& file, const Package& package, const QSt
         result->refusal = QStringLiteral("工作簿“%1”中的工作表“%2”受保护，不能清除和写入；"
                                          "请在 Excel 中撤消工作表保护后再输出。")
                               .arg(shown, sheet.name());
+        return {};
+    }
+    if (const auto [table, filter] = rewriter.tableOverFilter(); !table.isEmpty()) {
+        result->refusal = QStringLiteral("工作簿“%1”的工作表“%2”中，表“%3”随列表伸缩后会与工作表的筛选区域 %4 重叠，"
+                                         "Excel 不允许表与筛选区域重叠，无法写入。")
+                              .arg(shown, sheet.name(), table, filter);
         return {};
     }
     rewriter.write(QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main"));

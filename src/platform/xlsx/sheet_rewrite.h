@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QString>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace xlsx::detail {
@@ -29,6 +30,9 @@ struct SheetRewriteLinks {
     std::vector<Range> notes;
     // Cells written with another text than the sheet's (tables' header cells), ascending.
     std::vector<CellText> texts;
+    // The tables that follow the list to another range, by name, with that range: a filter of
+    // the sheet's own in their way refuses the sheet, as Excel keeps its filter off the tables.
+    std::vector<std::pair<QString, Range>> movedTables;
 };
 
 struct SheetRewrite {

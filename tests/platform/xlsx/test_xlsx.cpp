@@ -523,6 +523,13 @@ private slots:
     void notesThatCannotBeToldApart();
     void protectionIsNotWrittenThrough_data();
     void protectionIsNotWrittenThrough();
+    // Tables on the list: named alone in formulas, following the list, in the way.
+    void tableNamedAloneIsRead_data();
+    void tableNamedAloneIsRead();
+    void tablesFollowTheList_data();
+    void tablesFollowTheList();
+    void tablesInTheWayAreRefused_data();
+    void tablesInTheWayAreRefused();
 
 private:
     QTemporaryDir m_scratch;
@@ -1153,8 +1160,11 @@ void TestXlsx::keepsWhatBelongsToTheSheet()
     // The table follows the captions: 说明 became 备注, the header cells name the columns.
     QCOMPARE(attributesOf(after.parts().value(tablePart), QStringLiteral("tableColumn"), QStringLiteral("name")),
              (QStringList{QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("金额"), QStringLiteral("备注")}));
+    // It ends, with its filter, at the list's last row: two rows shorter.
     QCOMPARE(attributeOf(after.parts().value(tablePart), QStringLiteral("table"), QStringLiteral("ref")),
-             QStringLiteral("A4:D8"));
+             QStringLiteral("A4:D6"));
+    QCOMPARE(attributeOf(after.parts().value(tablePart), QStringLiteral("autoFilter"), QStringLiteral("ref")),
+             QStringLiteral("A4:D6"));
     // The widths the export sets, the others as they were: B:E split around B and C.
     QCOMPARE(attributesOf(list, QStringLiteral("col"), QStringLiteral("min")),
              (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
@@ -1550,6 +1560,8 @@ void TestXlsx::tableColumnsFollowTheCaptions()
             sheet.setText(1, c + 1, captions[c]);
         }
     }
+    sheet.setText(3, 1, QStringLiteral("1")); // the list ends where the table did
+
     const WriteResult result = writeSheet(path, sheet);
     QVERIFY2(result.ok, qPrintable(result.error));
     WorkbookReader after;
@@ -1922,10 +1934,14 @@ void TestXlsx::formulasReadingTheSheetLoseTheirResults()
     }
     const QByteArray workbook = after.parts().value(QStringLiteral("xl/workbook.xml"));
     QVERIFY2(workbook.contains("<calcPr calcId=\"191029\" fullCalcOnLoad=\"1\"/>"), workbook.constData());
-    // Every other part keeps its bytes: sheets without such formulas too.
+    // Every other part keeps its bytes: sheets without such formulas too. The table on the list
+    // reaches the list's last row.
     const QString written = after.sheetPart(sheetName);
+    const QString table = QStringLiteral("xl/tables/table1.xml");
+    QCOMPARE(attributeOf(after.parts().value(table), QStringLiteral("table"), QStringLiteral("ref")),
+             listWritten ? QStringLiteral("A4:C6") : QStringLiteral("A4:C5"));
     for (auto it = before.parts().cbegin(); it != before.parts().cend(); ++it) {
-        if (!mayChange(it.key(), written) && !edited.contains(it.key()))
+        if (!mayChange(it.key(), written) && !edited.contains(it.key()) && !(listWritten && it.key() == table))
             QVERIFY2(after.parts().value(it.key()) == it.value(), qPrintable(it.key() + QStringLiteral(" changed")));
     }
     QCOMPARE(edited.size(), listWritten ? 4 : 1);
@@ -4399,6 +4415,309 @@ void TestXlsx::protectionIsNotWrittenThrough()
         QCOMPARE(canonicalElement(after.parts().value(sheetPart), QStringLiteral("sheetProtection")),
                  canonicalElement(parts.value(sheetPart), QStringLiteral("sheetProtection")));
     }
+}
+
+// --- Tables on the list ----------------------------------------------------------------------
+
+namespace {
+
+// A table's part: `children` are its autoFilter, sortState and tableColumns, as a case gives them.
+QByteArray tablePart(int id, const char* name, const char* ref, const QByteArray& attributes,
+                     const QByteArray& children)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<table xmlns=\""
+           "http://schemas.openxmlformats.org/spreadsheetml/2006/main\" id=\""
+         + QByteArray::number(id) + "\" name=\"" + name + "\" displayName=\"" + name + "\" ref=\"" + ref + "\""
+         + attributes + ">" + children + "</table>";
+}
+
+// Columns of a table, named as the export captions them (编号, 名称, 金额), then a, b ...
+QByteArray tableColumns(int count, const QByteArray& onEach = {})
+{
+    static const char* captions[] = {"编号", "名称", "金额", "备注"};
+    QByteArray columns = "<tableColumns count=\"" + QByteArray::number(count) + "\">";
+    for (int c = 0; c < count; ++c)
+        columns += "<tableColumn id=\"" + QByteArray::number(c + 1) + "\" name=\"" + captions[c] + "\"" + onEach + "/>";
+    return columns + "</tableColumns>";
+}
+
+// The three-sheet workbook whose Sheet1 holds the old list (A1 to D8), then `tail` (a filter of
+// its own), and the tables of `tables` (table1.xml, table2.xml ...).
+bool workbookWithTables(const QString& path, const QList<QByteArray>& tables, const QByteArray& tail = {})
+{
+    QByteArray parts = "<tableParts count=\"" + QByteArray::number(tables.size()) + "\">";
+    QByteArray relationships = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships xmlns=\""
+                               "http://schemas.openxmlformats.org/package/2006/relationships\">";
+    QByteArray types;
+    QMap<QString, QByteArray> more;
+    for (qsizetype k = 0; k < tables.size(); ++k) {
+        const QByteArray n = QByteArray::number(k + 1);
+        parts += "<tablePart r:id=\"rId" + n + "\"/>";
+        relationships += "<Relationship Id=\"rId" + n
+                       + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/table\" "
+                         "Target=\"../tables/table" + n + ".xml\"/>";
+        types += "<Override PartName=\"/xl/tables/table" + n
+               + ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml\"/>";
+        more.insert(QStringLiteral("xl/tables/table%1.xml").arg(k + 1), tables[k]);
+    }
+    more.insert(QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"), relationships + "</Relationships>");
+    return workbookWithSheet(path, kWorksheetHead + kOldCells + tail + parts + "</tableParts></worksheet>", more, types);
+}
+
+// A list as the export writes it into Sheet1: titles merged over A to C in rows 1 to 3, captions
+// in row 4, and amounts 1, 2, 3 ... down to `lastRow`.
+Sheet listTo(int lastRow)
+{
+    Sheet s(QStringLiteral("Sheet1"));
+    s.setText(1, 1, QStringLiteral("标题"));
+    const QStringList captions = {QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("金额")};
+    for (int c = 1; c <= 3; ++c)
+        s.setText(4, c, captions[c - 1]);
+    for (int r = 5; r <= lastRow; ++r) {
+        s.setText(r, 1, QStringLiteral("%1").arg(r - 4, 3, 10, QChar(u'0')));
+        s.setValue(r, 3, CellValue::fromNumber(r - 4));
+    }
+    for (int row = 1; row <= 3; ++row)
+        s.merge({row, 1, row, 3});
+    return s;
+}
+
+// Every ref of a table's part, in order: the table's, its filter's, its sort's.
+QString refsOf(const QByteArray& part)
+{
+    QStringList refs;
+    QXmlStreamReader in(part);
+    while (!in.atEnd()) {
+        if (in.readNext() == QXmlStreamReader::StartElement && in.attributes().hasAttribute(QStringLiteral("ref")))
+            refs.append(in.name().toString() + u'=' + in.attributes().value(QStringLiteral("ref")).toString());
+    }
+    return refs.join(u' ');
+}
+
+} // namespace
+
+void TestXlsx::tableNamedAloneIsRead_data()
+{
+    // The list (with the table 导出表 on it) written again; a formula on 独立 stands alone, and
+    // 独立 may hold a table of its own, readable or not. Whether its result goes.
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QByteArray>("definedName");
+    QTest::addColumn<QString>("ownTable"); // "", "readable", "missing"
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("the table's data") << QStringLiteral("SUM(导出表)") << QByteArray() << QString() << true;
+    QTest::newRow("counted, then more") << QStringLiteral("COUNT(导出表)*2") << QByteArray() << QString() << true;
+    QTest::newRow("a defined name that is the table")
+        << QStringLiteral("SUM(表名)") << QByteArray("<definedName name=\"表名\">导出表</definedName>") << QString()
+        << true;
+    QTest::newRow("a name of nothing") << QStringLiteral("SUM(其他)") << QByteArray() << QString() << false;
+    QTest::newRow("the sheet's own table") << QStringLiteral("SUM(本表)") << QByteArray() << QStringLiteral("readable")
+                                           << false;
+    QTest::newRow("a table that cannot be read may be it")
+        << QStringLiteral("SUM(本表)") << QByteArray() << QStringLiteral("missing") << true;
+    QTest::newRow("a constant is no table") << QStringLiteral("IF(TRUE,1,2)+_xlfn.LET(_xlpm.x,1,_xlpm.x)")
+                                            << QByteArray() << QStringLiteral("missing") << false;
+}
+
+void TestXlsx::tableNamedAloneIsRead()
+{
+    QFETCH(QString, formula);
+    QFETCH(QByteArray, definedName);
+    QFETCH(QString, ownTable);
+    QFETCH(bool, dropped);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(makeFormulaWorkbook(path));
+    WorkbookReader before;
+    QVERIFY(before.open(path));
+    const QString own = before.sheetPart(QStringLiteral("独立"));
+    QMap<QString, QByteArray> parts;
+    QByteArray tail;
+    if (!ownTable.isEmpty()) {
+        tail = "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts>";
+        parts.insert(QStringLiteral("xl/worksheets/_rels/sheet4.xml.rels"),
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships xmlns=\""
+                     "http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+                     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/table\" "
+                     "Target=\"../tables/table2.xml\"/></Relationships>");
+    }
+    if (ownTable == u"readable") {
+        parts.insert(QStringLiteral("xl/tables/table2.xml"), tablePart(2, "本表", "E1:E3", {}, tableColumns(1)));
+        parts.insert(QStringLiteral("[Content_Types].xml"),
+                     QByteArray(before.parts().value(QStringLiteral("[Content_Types].xml")))
+                         .replace("</Types>", "<Override PartName=\"/xl/tables/table2.xml\" ContentType=\"application/"
+                                              "vnd.openxmlformats-officedocument.spreadsheetml.table+xml\"/></Types>"));
+    }
+    parts.insert(own, kWorksheetHead + "<sheetData><row r=\"1\"><c r=\"A1\"><f>" + formula.toUtf8()
+                          + "</f><v>7</v></c></row></sheetData>" + tail + "</worksheet>");
+    if (!definedName.isEmpty())
+        parts.insert(QStringLiteral("xl/workbook.xml"),
+                     QByteArray(before.parts().value(QStringLiteral("xl/workbook.xml")))
+                         .replace("</definedNames>", definedName + "</definedNames>"));
+    QVERIFY(putParts(path, parts));
+
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("管理处信息列表"), QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY(after.open(path));
+    const StoredCell cell = storedCells(after.parts().value(own)).value(QStringLiteral("A1"));
+    QCOMPARE(cell.formula, u'|' + formula);
+    QCOMPARE(cell.result.isNull(), dropped);
+}
+
+void TestXlsx::tablesFollowTheList_data()
+{
+    // Tables on Sheet1, into which the list is written down to `lastRow`: each table's refs
+    // (table, filter, sort) after; "" for a table left byte for byte.
+    QTest::addColumn<QList<QByteArray>>("tables");
+    QTest::addColumn<int>("lastRow");
+    QTest::addColumn<QStringList>("refs");
+    const QByteArray filter = "<autoFilter ref=\"A4:C8\"/>";
+    QTest::newRow("longer") << QList<QByteArray>{tablePart(1, "导出表", "A4:C8", {}, filter + tableColumns(3))} << 33
+                            << QStringList{QStringLiteral("table=A4:C33 autoFilter=A4:C33")};
+    QTest::newRow("shorter") << QList<QByteArray>{tablePart(1, "导出表", "A4:C40", {},
+                                                            "<autoFilter ref=\"A4:C40\"/>" + tableColumns(3))}
+                             << 6 << QStringList{QStringLiteral("table=A4:C6 autoFilter=A4:C6")};
+    QTest::newRow("only the captions written")
+        << QList<QByteArray>{tablePart(1, "导出表", "A4:C8", {}, filter + tableColumns(3))} << 4
+        << QStringList{QStringLiteral("table=A4:C5 autoFilter=A4:C5")};
+    QTest::newRow("its sort with it")
+        << QList<QByteArray>{tablePart(1, "导出表", "A4:C8", {},
+                                       "<autoFilter ref=\"A4:C8\"><sortState ref=\"A5:C8\"><sortCondition "
+                                       "ref=\"C5:C8\" descending=\"1\"/></sortState></autoFilter>"
+                                           + tableColumns(3))}
+        << 33
+        << QStringList{QStringLiteral("table=A4:C33 autoFilter=A4:C33 sortState=A5:C33 sortCondition=C5:C33")};
+    QTest::newRow("a totals row below it")
+        << QList<QByteArray>{tablePart(
+               1, "导出表", "A4:C9", " totalsRowCount=\"1\"",
+               filter
+                   + "<tableColumns count=\"3\"><tableColumn id=\"1\" name=\"编号\" totalsRowLabel=\"合计\"/>"
+                     "<tableColumn id=\"2\" name=\"名称\" totalsRowFunction=\"custom\"><totalsRowFormula>"
+                     "COUNTA([名称])</totalsRowFormula></tableColumn><tableColumn id=\"3\" name=\"金额\" "
+                     "totalsRowFunction=\"sum\"/></tableColumns>")}
+        << 33 << QStringList{QStringLiteral("table=A4:C34 autoFilter=A4:C33")};
+    QTest::newRow("two side by side")
+        << QList<QByteArray>{tablePart(1, "左表", "A4:B8", {}, "<autoFilter ref=\"A4:B8\"/>" + tableColumns(2)),
+                             tablePart(2, "右表", "C4:C8", {},
+                                       "<autoFilter ref=\"C4:C8\"/><tableColumns count=\"1\"><tableColumn id=\"1\" "
+                                       "name=\"金额\"/></tableColumns>")}
+        << 20 << QStringList{QStringLiteral("table=A4:B20 autoFilter=A4:B20"), QStringLiteral("table=C4:C20 autoFilter=C4:C20")};
+    QTest::newRow("its header row not written") // its header cells cleared, named as Excel names them
+        << QList<QByteArray>{tablePart(1, "旁表", "F4:G8", {},
+                                       "<autoFilter ref=\"F4:G8\"/><tableColumns count=\"2\"><tableColumn id=\"1\" "
+                                       "name=\"列1\"/><tableColumn id=\"2\" name=\"列2\"/></tableColumns>")}
+        << 33 << QStringList{QString()};
+    QTest::newRow("no header row") << QList<QByteArray>{tablePart(1, "无头表", "A5:C8", " headerRowCount=\"0\"",
+                                                                  tableColumns(3))}
+                                   << 33 << QStringList{QString()};
+    QTest::newRow("where it was already") << QList<QByteArray>{tablePart(1, "导出表", "A4:C8", {}, filter + tableColumns(3))}
+                                          << 8 << QStringList{QString()};
+}
+
+void TestXlsx::tablesFollowTheList()
+{
+    QFETCH(QList<QByteArray>, tables);
+    QFETCH(int, lastRow);
+    QFETCH(QStringList, refs);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(workbookWithTables(path, tables));
+    WorkbookReader before;
+    QVERIFY(before.open(path));
+    const WriteResult result = writeSheet(path, listTo(lastRow));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY(after.open(path));
+    QString which;
+    QVERIFY2(after.allXmlWellFormed(&which), qPrintable(which));
+    QCOMPARE(after.unlinkedParts(), before.unlinkedParts());
+    QCOMPARE(after.danglingRelationships(), QStringList());
+    for (qsizetype k = 0; k < tables.size(); ++k) {
+        const QByteArray table = after.parts().value(QStringLiteral("xl/tables/table%1.xml").arg(k + 1));
+        if (refs[k].isEmpty()) {
+            QCOMPARE(table, tables[k]);
+            continue;
+        }
+        QCOMPARE(refsOf(table), refs[k]);
+        // The rest of the part as it was: its name, its columns (but for the totals row's
+        // functions and labels, whose cells the export cleared), their order.
+        QCOMPARE(attributeOf(table, QStringLiteral("table"), QStringLiteral("displayName")),
+                 attributeOf(tables[k], QStringLiteral("table"), QStringLiteral("displayName")));
+        QCOMPARE(attributesOf(table, QStringLiteral("tableColumn"), QStringLiteral("name")),
+                 attributesOf(tables[k], QStringLiteral("tableColumn"), QStringLiteral("name")));
+        QCOMPARE(attributeOf(table, QStringLiteral("table"), QStringLiteral("totalsRowCount")),
+                 attributeOf(tables[k], QStringLiteral("table"), QStringLiteral("totalsRowCount")));
+        for (const char* totals : {"totalsRowFunction", "totalsRowLabel", "totalsRowFormula"})
+            QVERIFY2(!table.contains(totals), totals);
+    }
+}
+
+void TestXlsx::tablesInTheWayAreRefused_data()
+{
+    // The export's list (titles merged over A to D in rows 1 to 3, rows 4 to 6) written into a
+    // Sheet1 with these tables (and that filter of its own); refused, naming `mentions`.
+    QTest::addColumn<QList<QByteArray>>("tables");
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<bool>("captionsMerged"); // the export merges A4:B4
+    QTest::addColumn<int>("lastRow");         // a cell the export writes there, 0 for none
+    QTest::addColumn<QString>("mentions");
+    QTest::newRow("a table over the title rows")
+        << QList<QByteArray>{tablePart(1, "标题表", "A1:D10", {}, tableColumns(4))} << QByteArray() << false << 0
+        << QStringLiteral("要合并的单元格 A1:D1 在表“标题表”（A1:D10）之内");
+    QTest::newRow("a table under the first title row")
+        << QList<QByteArray>{tablePart(1, "副标题表", "C2:D3", {}, tableColumns(2))} << QByteArray() << false << 0
+        << QStringLiteral("要合并的单元格 A2:D2 在表“副标题表”（C2:D3）之内");
+    QTest::newRow("a table without a header on the date row")
+        << QList<QByteArray>{tablePart(1, "无头表", "D3:D3", " headerRowCount=\"0\"", tableColumns(1))} << QByteArray()
+        << false << 0 << QStringLiteral("要合并的单元格 A3:D3 在表“无头表”（D3）之内");
+    QTest::newRow("a caption merged inside a table")
+        << QList<QByteArray>{tablePart(1, "导出表", "A4:D8", {}, tableColumns(4))} << QByteArray() << true << 0
+        << QStringLiteral("要合并的单元格 A4:B4 在表“导出表”（A4:D8）之内");
+    QTest::newRow("grown into another table")
+        << QList<QByteArray>{tablePart(1, "导出表", "A4:D5", {}, tableColumns(4)),
+                             tablePart(2, "备用表", "D6:E9", " headerRowCount=\"0\"", tableColumns(2))}
+        << QByteArray() << false << 0 << QStringLiteral("表“导出表”随列表伸缩到 A4:D6 后会与表“备用表”（D6:E9）重叠");
+    QTest::newRow("grown into another table that grows too")
+        << QList<QByteArray>{tablePart(1, "导出表", "A4:D5", {}, tableColumns(4)),
+                             tablePart(2, "备用表", "A6:B9", {}, tableColumns(2))}
+        << QByteArray() << false << 0 << QStringLiteral("表“导出表”随列表伸缩到 A4:D6 后会与表“备用表”（A6:B9）重叠");
+    QTest::newRow("grown into the sheet's filter")
+        << QList<QByteArray>{tablePart(1, "导出表", "A4:D5", {}, tableColumns(4))}
+        << QByteArray("<autoFilter ref=\"C6:C9\"/>") << false << 0
+        << QStringLiteral("表“导出表”随列表伸缩后会与工作表的筛选区域 C6:C9 重叠");
+    QTest::newRow("a totals row past the last row")
+        << QList<QByteArray>{tablePart(1, "导出表", "A4:D6", " totalsRowCount=\"1\"", tableColumns(4))} << QByteArray()
+        << false << kMaxRows << QStringLiteral("表“导出表”随列表伸长后会超出工作表的最后一行");
+    QTest::newRow("more totals rows than a sheet has")
+        << QList<QByteArray>{tablePart(1, "导出表", "A4:D6", " totalsRowCount=\"2147483647\"", tableColumns(4))}
+        << QByteArray() << false << 0 << QStringLiteral("表“导出表”随列表伸长后会超出工作表的最后一行");
+}
+
+void TestXlsx::tablesInTheWayAreRefused()
+{
+    QFETCH(QList<QByteArray>, tables);
+    QFETCH(QByteArray, tail);
+    QFETCH(bool, captionsMerged);
+    QFETCH(int, lastRow);
+    QFETCH(QString, mentions);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(workbookWithTables(path, tables, tail));
+    // The other table of the case is beside the list, and the sheet's filter is its own: the
+    // file was one Excel opens.
+    Sheet sheet = exportLayout(QStringLiteral("Sheet1"), QStringLiteral("标题"));
+    if (captionsMerged)
+        sheet.merge({4, 1, 4, 2});
+    if (lastRow > 0)
+        sheet.setText(lastRow, 1, QStringLiteral("末行"));
+    const QByteArray original = fileBytes(path);
+    const WriteResult result = writeSheet(path, sheet);
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains(mentions), qPrintable(result.error));
+    QVERIFY2(result.error.contains(QStringLiteral("book.xlsx”的工作表“Sheet1”中，")), qPrintable(result.error));
+    QVERIFY2(englishIn(result.error).isEmpty(), qPrintable(result.error));
+    QCOMPARE(fileBytes(path), original);
+    QCOMPARE(leftovers(dir.path(), QStringLiteral("book.xlsx")), QStringList());
 }
 
 int main(int argc, char** argv)
