@@ -1030,7 +1030,7 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
         to.clear();
         const QString e = readPart(
             package, texts, part, &budget, scanLimit,
-            [&](QByteArrayView b, QString* stopped) {
+            [&, sheet = sheet](QByteArrayView b, QString* stopped) {
                 return finder.take(b, [&](QByteArrayView tag, QByteArrayView content) {
                     if (!named) {
                         if (QString refused = readNames(); !refused.isEmpty())
@@ -1090,7 +1090,7 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
         QByteArray held;
         const QString e = readPart(
             package, texts, part, nullptr, scanLimit,
-            [&](QByteArrayView b, QString* stopped) {
+            [&, &part = part](QByteArrayView b, QString* stopped) {
                 const qsizetype before = out.bytes().size();
                 const qsizetype taken = dropper.take(b, out.bytes());
                 written.addData(out.bytes().sliced(before));

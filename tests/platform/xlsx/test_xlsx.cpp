@@ -3792,8 +3792,10 @@ int watchedFlush(int descriptor, bool folder)
 
 void TestXlsx::replacedOnlyOnceOnTheDisk_data()
 {
-    // The workbook takes its name only once its bytes are on the disk, and is reported written
-    // only once its name is too; a flush that fails is a failed write.
+    // The workbook takes its name only once its bytes are on the disk, and its folder is flushed
+    // before it is reported written. A failed flush of its bytes is a failed write, the old
+    // workbook kept; once it has taken the name, the old one is gone and the export is made, even
+    // where the folder cannot be flushed.
     QTest::addColumn<bool>("existing");
     QTest::addColumn<int>("failing"); // the flush that fails: 0 the file's, 1 the folder's; -1 none
     for (const bool existing : {false, true}) {
@@ -3846,10 +3848,7 @@ void TestXlsx::replacedOnlyOnceOnTheDisk()
     QVERIFY(watch.seen[1].workbookThen == fileBytes(path));
     QVERIFY(fileBytes(path) != before);
     QCOMPARE(left, QStringList{QStringLiteral("落盘.xlsx")});
-    if (failing == 1)
-        QCOMPARE(result.error, QStringLiteral("无法保存工作簿“%1”：输入/输出错误。").arg(QDir::toNativeSeparators(path)));
-    else
-        QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY2(result.ok, qPrintable(result.error));
     WorkbookReader book;
     QVERIFY2(book.open(path), qPrintable(book.error()));
     checkExportLayout(book, QStringLiteral("新表"), QStringLiteral("标题"));
