@@ -3965,6 +3965,7 @@ void TestXlsx::smallFilesCostLittle_data()
     QTest::addColumn<QByteArray>("tail");
     QTest::addColumn<QByteArray>("names");
     QTest::addColumn<QString>("refusal"); // a piece of the description; empty: the sheet is written
+    QTest::addColumn<int>("resultsLeft"); // on the other sheet, once it is written
     QTest::addColumn<double>("mostMs");   // of processor time
 
     // Once a sheet's formulas had read 4,096 names, what they read was sorted for every formula.
@@ -3977,31 +3978,38 @@ void TestXlsx::smallFilesCostLittle_data()
     names += "</definedNames>";
     QTest::newRow("5,000 names read first, then 200,000 formulas")
         << false << kSheetStart + readingNames + "</row>" << QByteArray("<row><c><f>B1+1</f><v>1</v></c></row>")
-        << qint64(200000) << kSheetEnd << names << "" << 3000.0;
+        << qint64(200000) << kSheetEnd << names << "" << 0 << 3000.0;
     // Each cell was asked of every array formula's area that had not ended.
     const QByteArray array = "<c><f t=\"array\" ref=\"A1:A1048576\">列表!A1</f><v>1</v></c>";
     QTest::newRow("200,000 array formulas in one row, down to the last row")
         << false << kSheetStart + "<row r=\"1\">" << array << qint64(200000) << "</row>" + kSheetEnd << QByteArray()
-        << "" << 3000.0;
+        << "" << 0 << 3000.0;
+    // A row listed before the row before it is asked of every area, each cell where it lies.
+    QTest::newRow("rows out of order beside an array formula")
+        << false
+        << kSheetStart + "<row r=\"5\"><c r=\"A5\"><f t=\"array\" ref=\"A5:A9\">列表!A1</f><v>1</v></c></row>"
+                         "<row r=\"7\"><c r=\"A7\"><v>1</v></c></row><row r=\"6\"><c r=\"A6\"><v>1</v></c></row>"
+                         "<row r=\"3\"><c r=\"A3\"><v>1</v></c></row>" + kSheetEnd
+        << QByteArray() << qint64(0) << QByteArray() << QByteArray() << "" << 1 << 3000.0;
     // The same areas asked one by one of each cell of a row listed before theirs.
     QTest::newRow("a row listed before 100,000 array formulas' row")
         << false << kSheetStart + "<row r=\"5\">" + array.repeated(100000) + "</row><row r=\"1\">" << QByteArray("<c/>")
-        << qint64(100000) << "</row>" + kSheetEnd << QByteArray() << "的行未按先后排列" << 3000.0;
+        << qint64(100000) << "</row>" + kSheetEnd << QByteArray() << "的行未按先后排列" << 0 << 3000.0;
     // Cells were passed over however far they reached.
     QTest::newRow("the list of 2.5 GB of empty cells")
         << true << kSheetStart + "<row r=\"1\">" << QByteArray("<c/>") << qint64(640000000) << "</row>" + kSheetEnd
-        << QByteArray() << "解压后过大（合计超过" << 3000.0;
+        << QByteArray() << "解压后过大（合计超过" << 0 << 3000.0;
     // A cell is held to its bound only on the second reading of a sheet whose results are
     // dropped; the first looked for formulas through all of it.
     QTest::newRow("a text of 2 GB of one letter beside a formula reading the list")
         << false << kSheetStart + "<row r=\"1\"><c r=\"A1\"><f>列表!A1</f><v>1</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>"
         << QByteArray("f") << qint64(2000000000) << "</t></is></c></row>" + kSheetEnd << QByteArray()
-        << "解压后过大（合计超过" << 3000.0;
+        << "解压后过大（合计超过" << 0 << 3000.0;
     // What the list holds besides its cells is read and written through XML classes, slowly.
     QTest::newRow("the list with 30 MB of small links beside its cells")
         << true << kSheetStart + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><hyperlinks>"
         << QByteArray("<hyperlink ref=\"Z9\" location=\"A1\"/>") << qint64(30000000 / 36)
-        << QByteArray("</hyperlinks></worksheet>") << QByteArray() << "解压后过大（合计超过" << 3000.0;
+        << QByteArray("</hyperlinks></worksheet>") << QByteArray() << "解压后过大（合计超过" << 0 << 3000.0;
 }
 
 void TestXlsx::smallFilesCostLittle()
@@ -4013,6 +4021,7 @@ void TestXlsx::smallFilesCostLittle()
     QFETCH(QByteArray, tail);
     QFETCH(QByteArray, names);
     QFETCH(QString, refusal);
+    QFETCH(int, resultsLeft);
     QFETCH(double, mostMs);
     const CraftedPart crafted{{}, head, unit, count, tail};
     const CraftedPart plain{{}, kSheetStart + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + kSheetEnd, {}, 0, {}};
@@ -4036,10 +4045,11 @@ void TestXlsx::smallFilesCostLittle()
         return;
     }
     QVERIFY2(result.ok, qPrintable(result.error));
-    // Every formula on the other sheet reads the list: none keeps a result.
+    // Every formula on the other sheet reads the list: none keeps a result, nor does a cell of
+    // an array formula's area.
     const QByteArray other = unpackedPart(path, QStringLiteral("xl/worksheets/sheet2.xml"), 64 << 20);
     QCOMPARE(other.count("<f"), head.count("<f") + count * unit.count("<f"));
-    QCOMPARE(other.count("<v>"), 0);
+    QCOMPARE(other.count("<v>"), resultsLeft);
 }
 
 void TestXlsx::largeRealWorkbookIsTaken()
