@@ -25,14 +25,14 @@ namespace xlsx::detail {
 constexpr unsigned long long kMaxParts = 65535;
 
 // What all the parts of a workbook may unpack to, as often as an edit reads them, together:
-// kUnpackFloor and kUnpackRatio times the file's own size, counted as it is unpacked. A zip
-// makes up to a thousand times its size of a sheet of empty cells or of one repeated letter,
-// and a few MB of it would cost minutes. Measured in processor time: cells are passed over and
+// kUnpackFloor and kUnpackRatio times the file's own size, counted as it is unpacked. A sheet
+// of empty cells or of one letter repeated unpacks to a thousand times what it takes in the
+// zip, and a few MB of it would cost minutes. Measured in processor time: cells are passed over and
 // formulas found at 80 to 400 MB a second, the slowest a text of one repeated letter "f"; a
 // sheet whose formulas lose their results is read twice and rewritten at 16 to 24 MB a second,
 // some 30 ns for each byte counted. A file of 3 MB may unpack to 128 MB, 4 seconds at the
 // slowest. Sheets of real data come out of the writers we know (LibreOffice, openpyxl,
-// XlsxWriter) 12 to 14 times as large as they went in, some 25 times for rows of one repeated
+// XlsxWriter) 12 to 14 times as large as they went in, some 20 times for rows of one repeated
 // format, and the other parts read far less; the sheets that lose their results count twice.
 // The floor takes in the small workbooks whose few sheets unpack further.
 constexpr long long kUnpackFloor = 32LL << 20;
