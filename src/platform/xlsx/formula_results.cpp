@@ -558,6 +558,109 @@ std::optional<Area> areaOf(QByteArrayView reference)
                 std::max(first->first, last->first), std::max(first->second, last->second)};
 }
 
+// The areas of a sheet's array formulas and data tables met so far, asked whether a cell lies
+// in one. A row may hold thousands of array formulas, each reaching to the last row, and every
+// cell after them is asked about: the areas that take in the row being read are counted per
+// column, in a Fenwick tree over the columns a reference can name, so that a question costs
+// some twenty steps whatever the number of areas. The rows come in ascending order, as the
+// format has them: an area is counted from its top row to its bottom row, then forgotten. A
+// cell of a row listed after a later one is asked of every area not forgotten, to a bound on
+// that work, past which the sheet is refused rather than read on at the cost of areas times
+// cells (exhausted()).
+class ArrayAreas {
+public:
+    void add(const Area& area)
+    {
+        if (area.top > m_row) {
+            m_pending.push_back(area);
+            std::push_heap(m_pending.begin(), m_pending.end(), laterTop);
+        } else if (area.bottom >= m_row) {
+            activate(area);
+        } else {
+            m_passed.push_back(area);
+        }
+    }
+
+    // The rows before `row` are read: the areas that end above it are forgotten.
+    void reach(qint64 row)
+    {
+        if (row <= m_row)
+            return;
+        m_row = row;
+        m_passed.clear();
+        while (!m_active.empty() && m_active.front().bottom < row) {
+            std::pop_heap(m_active.begin(), m_active.end(), earlierBottom);
+            count(m_active.back(), -1);
+            m_active.pop_back();
+        }
+        while (!m_pending.empty() && m_pending.front().top <= row) {
+            std::pop_heap(m_pending.begin(), m_pending.end(), laterTop);
+            const Area area = m_pending.back();
+            m_pending.pop_back();
+            if (area.bottom >= row)
+                activate(area);
+        }
+    }
+
+    bool holds(qint64 row, qint64 column)
+    {
+        reach(row);
+        if (row == m_row) {
+            if (m_counts.empty() || column < 1 || column > kNamedColumns)
+                return false;
+            qint64 covering = 0;
+            for (qint64 i = column; i > 0; i -= i & -i)
+                covering += m_counts[static_cast<size_t>(i)];
+            return covering > 0;
+        }
+        m_checks += qint64(m_active.size() + m_pending.size() + m_passed.size());
+        if (m_checks > kMostChecks)
+            return true; // the sheet is refused
+        const auto holdsCell = [&](const Area& a) { return a.holds(row, column); };
+        return std::any_of(m_active.begin(), m_active.end(), holdsCell)
+            || std::any_of(m_pending.begin(), m_pending.end(), holdsCell)
+            || std::any_of(m_passed.begin(), m_passed.end(), holdsCell);
+    }
+
+    bool exhausted() const { return m_checks > kMostChecks; }
+
+private:
+    // "ZZZ": no reference names a column past it.
+    static constexpr qint64 kNamedColumns = 26 + 26 * 26 + 26 * 26 * 26;
+    // Areas asked about one by one: some tenths of a second.
+    static constexpr qint64 kMostChecks = 1LL << 26;
+
+    static bool laterTop(const Area& a, const Area& b) { return a.top > b.top; }
+    static bool earlierBottom(const Area& a, const Area& b) { return a.bottom > b.bottom; }
+
+    void activate(const Area& area)
+    {
+        m_active.push_back(area);
+        std::push_heap(m_active.begin(), m_active.end(), earlierBottom);
+        count(area, 1);
+    }
+
+    // Adds `change` to the count of every column of the area.
+    void count(const Area& area, qint64 change)
+    {
+        if (m_counts.empty())
+            m_counts.assign(static_cast<size_t>(kNamedColumns) + 2, 0);
+        const auto add = [&](qint64 from, qint64 delta) {
+            for (qint64 i = from; i <= kNamedColumns; i += i & -i)
+                m_counts[static_cast<size_t>(i)] += delta;
+        };
+        add(area.left, change);
+        add(area.right + 1, -change);
+    }
+
+    qint64 m_row = 0;             // the row being read
+    std::vector<Area> m_active;   // taking in that row, the first to end first
+    std::vector<Area> m_pending;  // starting below it, the first to start first
+    std::vector<Area> m_passed;   // ending above it, met after it
+    std::vector<qint64> m_counts; // of the active areas over each column, as a Fenwick tree
+    qint64 m_checks = 0;
+};
+
 // --- Reading and rewriting sheets ---------------------------------------------------------
 
 // Finds the formulas of a worksheet as its bytes come, without reading the rest as XML: a
@@ -709,7 +812,7 @@ public:
                 const qint64 row = r ? r.value.toLongLong(&ok) : 0;
                 m_rowNumber = ok ? row : m_rowNumber + 1;
                 m_column = 0;
-                std::erase_if(m_areas, [this](const Area& a) { return a.bottom < m_rowNumber; });
+                m_areas.reach(m_rowNumber);
             } else if (m_inSheetData && !closing && name == m_cell) {
                 qsizetype cellEnd = end;
                 if (!selfClosing(tag)) {
@@ -729,6 +832,8 @@ public:
     }
 
     bool edited() const { return m_edited; }
+    // Whether telling the cells of its array formulas apart cost more than the sheet may.
+    bool exhausted() const { return m_areas.exhausted(); }
 
 private:
     // Past the end tag of the element `name` ("x:c") that follows `from`, with where it starts
@@ -782,8 +887,7 @@ private:
         const qint64 column = place ? place->second : m_column + 1;
         m_column = column;
         // Most cells hold a value and nothing else: told apart without reading what they hold.
-        const bool inArea = std::any_of(m_areas.begin(), m_areas.end(),
-                                        [&](const Area& a) { return a.holds(row, column); });
+        const bool inArea = m_areas.holds(row, column);
         if (!inArea && !holdsFormula(c.sliced(startLength)))
             return std::nullopt;
 
@@ -837,7 +941,7 @@ private:
                 drop = type == "dataTable" || m_depends(contentText(formulaText));
                 if (drop && (type == "array" || type == "dataTable")) {
                     if (const auto area = areaOf(attributeOf(formula, "ref").value))
-                        m_areas.push_back(*area);
+                        m_areas.add(*area);
                 }
             }
         } else {
@@ -874,7 +978,7 @@ private:
     qint64 m_rowNumber = 0;
     qint64 m_column = 0;
     QHash<QByteArray, bool> m_shared; // shared formula group -> whether it may depend
-    std::vector<Area> m_areas;        // of the array formulas and data tables that may depend
+    ArrayAreas m_areas;               // of the array formulas and data tables that may depend
     bool m_edited = false;
 };
 
@@ -884,6 +988,10 @@ struct Texts {
     QString heldTooLong(const QString& part) const
     {
         return QStringLiteral("工作簿“%1”中的“%2”有一处内容过长（超过 %3 MB），不能写入。").arg(shown, part).arg(kHeldLimit >> 20);
+    }
+    QString areasTooCostly(const QString& part) const
+    {
+        return QStringLiteral("工作簿“%1”中的“%2”的行未按先后排列，数组公式又过多，不能写入。").arg(shown, part);
     }
 };
 
@@ -1028,6 +1136,7 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
         FormulaFinder finder;
         QByteArray held;
         to.clear();
+        size_t unique = 0; // what `to` held when it was last made unique
         const QString e = readPart(
             package, texts, part, &budget, scanLimit,
             [&, sheet = sheet](QByteArrayView b, QString* stopped) {
@@ -1043,9 +1152,13 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
                         to.push_back(sheet);
                     else if (!content.isEmpty())
                         dependencies.read(contentText(content), sheet, sheet, to);
-                    if (to.size() > 4096) { // a sheet of many formulas reads few things
+                    // A sheet of many formulas reads few things, made unique each time their
+                    // list has doubled: a sheet that reads thousands of names sorts it a few
+                    // times, not once for every formula after them.
+                    if (to.size() > std::max<size_t>(4096, 2 * unique)) {
                         std::sort(to.begin(), to.end());
                         to.erase(std::unique(to.begin(), to.end()), to.end());
+                        unique = to.size();
                     }
                 });
             },
@@ -1099,6 +1212,8 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
                 out.piece();
                 if (out.failed())
                     *stopped = temporaryFileFailure(shown, out.finish());
+                if (dropper.exhausted())
+                    *stopped = texts.areasTooCostly(part);
                 return taken;
             },
             &held);

@@ -26,6 +26,11 @@ namespace {
 // list with tens of thousands of hyperlinks or merges holds some MB of them. Past this bound the
 // sheet is refused rather than held; its cells, the bulk of it, are passed over and never held.
 constexpr long long kSheetMarkupLimit = 32LL << 20;
+// What is held is then read and written through Qt's XML classes, at 4 to 6 MB a second for
+// small elements, some 40 times slower than the cells are passed over: each byte of it counts
+// this many more times against the workbook's bound on unpacking (kUnpackRatio), which is
+// reckoned at the cost of a sheet whose formulas lose their results, read twice and rewritten.
+constexpr long long kHeldMarkupCharge = 8;
 
 // The worksheet's elements in the order the file format requires them.
 constexpr std::array<QStringView, 39> kWorksheetOrder = {u"sheetPr",
@@ -366,7 +371,9 @@ private:
     void row(const char* p, const char* e)
     {
         RowProperties properties;
-        int number = m_row + 1;
+        // Counted on to one past the last row, never further: billions of rows without their
+        // numbers would take the count past what it holds.
+        int number = std::min(m_row, kMaxRows) + 1;
         bool heightGiven = false;
         forEachAttribute(p, e, [&](std::string_view name, std::string_view value) {
             if (name == "r") {
@@ -402,7 +409,7 @@ private:
     void cellPlace(const char* p, const char* e)
     {
         int row = m_row;
-        int column = m_column + 1;
+        int column = std::min(m_column, kMaxColumns) + 1; // as the rows are
         forEachAttribute(p, e, [&](std::string_view name, std::string_view value) {
             if (name != "r")
                 return true;
@@ -1231,6 +1238,10 @@ QString rewriteWorksheetXml(QFileDevice& file, const Package& package, const QSt
     }
     if (old.problem() == OldSheet::Problem::None)
         old.finish();
+    if (old.problem() == OldSheet::Problem::None && !package.charge(kHeldMarkupCharge * old.markup().size())) {
+        result->refusal = package.readFailure(part);
+        return {};
+    }
     if (old.problem() == OldSheet::Problem::TooLarge) {
         result->refusal = QStringLiteral("工作簿“%1”的“%2”中单元格以外的内容过多（超过 %3 MB），不能写入。")
                               .arg(shown, part)

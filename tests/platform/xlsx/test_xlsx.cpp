@@ -46,6 +46,7 @@
 #endif
 #include <xlsxwriter.h>
 #include <zip.h>
+#include <zlib.h>
 
 using namespace xlsx;
 using xlsx_test::ReadSheet;
@@ -530,6 +531,10 @@ private slots:
     void tablesFollowTheList();
     void tablesInTheWayAreRefused_data();
     void tablesInTheWayAreRefused();
+    // What a small file may cost
+    void smallFilesCostLittle_data();
+    void smallFilesCostLittle();
+    void largeRealWorkbookIsTaken();
 
 private:
     QTemporaryDir m_scratch;
@@ -3177,6 +3182,15 @@ bool padPart(const QString& path, const QString& part, qint64 blanks, const QByt
     return zip_close(z) == 0;
 }
 
+// Adds a part of `bytes` random bytes, which no zip makes smaller, as a picture adds its own:
+// the workbook is that much larger, and what it may unpack to grows with it.
+bool addIncompressiblePart(const QString& path, qint64 bytes)
+{
+    QByteArray noise(bytes, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(noise.data()), bytes / 4);
+    return putParts(path, {{QStringLiteral("xl/media/noise.bin"), noise}});
+}
+
 // Each entry's CRC and unpacked size as the zip states them, by name: whether a part kept its
 // content, told without unpacking it.
 QMap<QString, QPair<quint32, quint64>> entryDigests(const QString& path)
@@ -3302,6 +3316,8 @@ void TestXlsx::formulaSheetsHeldToTheirBounds()
     QVERIFY(content.contains(from));
     content.replace(from, to.replace("LONG", QByteArray("1+").repeated((17 << 20) / 2) + "1"));
     QVERIFY(putParts(path, {{part, content}}));
+    // A MB more of file, so that what it may unpack to takes in the sheet read twice.
+    QVERIFY(addIncompressiblePart(path, 1 << 20));
     if (!refusal.isEmpty()) {
         ExpectCleanFailure(path, QStringLiteral("管理处信息列表"), refusal);
         return;
@@ -3319,6 +3335,8 @@ void TestXlsx::formulaScanStopsAtItsBound()
     QVERIFY(makeFormulaWorkbook(path));
     QVERIFY(padPart(path, QStringLiteral("xl/worksheets/sheet4.xml"), 20 << 20));
     QVERIFY(padPart(path, QStringLiteral("xl/worksheets/sheet6.xml"), 20 << 20));
+    // and enough file for them to unpack to that, whatever the bound on the scan.
+    QVERIFY(addIncompressiblePart(path, 2 << 20));
     WorkbookReader book;
     QVERIFY(book.open(path));
     std::vector<detail::WorkbookSheet> sheets;
@@ -3380,6 +3398,11 @@ void TestXlsx::unpackingStaysWithinLimits_data()
     QTest::newRow("a rewritten sheet's cells and 250 MB among them") << ledger << false << ""
                                                                      << ""
                                                                      << "明细" << QByteArray("<sheetData>");
+    // The same in a file too small to unpack to that much.
+    QTest::newRow("a rewritten sheet's cells and 250 MB among them, in a small file")
+        << ledger << false << ""
+        << "解压后过大（合计超过"
+        << "明细" << QByteArray("<sheetData>");
     QTest::newRow("a rewritten sheet with 250 MB before its cells") << ledger << false << ""
                                                                     << "中单元格以外的内容过多"
                                                                     << "明细" << QByteArray();
@@ -3420,6 +3443,9 @@ void TestXlsx::unpackingStaysWithinLimits()
         QVERIFY(QFileInfo(path).size() < QFileInfo(m_ledger).size() + (1 << 20));
         if (sizeLies)
             QVERIFY(claimUnpackedSize(path, padded, static_cast<quint32>(before.value(padded).second)));
+        // A file whose padded part is to be taken is made large enough for it to unpack to that.
+        if (refusal.isEmpty())
+            QVERIFY(addIncompressiblePart(path, 9 << 20));
     }
     const QByteArray original = fileBytes(path);
     // Not asked of libzip for a workbook that is refused: it would take as long as the child.
@@ -4717,6 +4743,326 @@ void TestXlsx::tablesInTheWayAreRefused()
     QVERIFY2(englishIn(result.error).isEmpty(), qPrintable(result.error));
     QCOMPARE(fileBytes(path), original);
     QCOMPARE(leftovers(dir.path(), QStringLiteral("book.xlsx")), QStringList());
+}
+
+// --- What a small file may cost ---------------------------------------------------------------
+
+namespace {
+
+// A part of a crafted zip: `head`, then `unit` `count` times, then `tail`.
+struct CraftedPart {
+    QString name;
+    QByteArray head;
+    QByteArray unit;
+    qint64 count = 0;
+    QByteArray tail;
+};
+
+struct DeflatedPart {
+    QByteArray data;
+    quint32 crc = 0;
+    qint64 size = 0;
+};
+
+// The part deflated as a zip holds it, gigabytes of it in no time: a megabyte of its units is
+// deflated once after the first, and that repeated. The repeated piece ends on a whole byte
+// (a sync flush), and reaches back only into the megabyte before it, which is the same.
+DeflatedPart deflatePart(const CraftedPart& part)
+{
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    const auto run = [&](const QByteArray& in, int flush) {
+        QByteArray out;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+        z.avail_in = uInt(in.size());
+        char buffer[1 << 16];
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buffer);
+            z.avail_out = sizeof buffer;
+            deflate(&z, flush);
+            out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
+        } while (z.avail_out == 0);
+        return out;
+    };
+    DeflatedPart d;
+    d.size = part.head.size() + part.count * part.unit.size() + part.tail.size();
+    d.data = run(part.head, Z_NO_FLUSH);
+    d.crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(part.head.constData()), uInt(part.head.size())));
+    qint64 left = part.count;
+    const qint64 perChunk = part.unit.isEmpty() ? 1 : std::max<qint64>(1, (1 << 20) / part.unit.size());
+    if (left >= 2 * perChunk) {
+        const QByteArray chunk = part.unit.repeated(perChunk);
+        const auto chunkCrc = crc32(0, reinterpret_cast<const Bytef*>(chunk.constData()), uInt(chunk.size()));
+        d.data += run(chunk, Z_SYNC_FLUSH);
+        d.crc = quint32(crc32_combine(d.crc, chunkCrc, chunk.size()));
+        left -= perChunk;
+        const QByteArray again = run(chunk, Z_SYNC_FLUSH);
+        for (; left >= perChunk; left -= perChunk) {
+            d.data += again;
+            d.crc = quint32(crc32_combine(d.crc, chunkCrc, chunk.size()));
+        }
+    }
+    const QByteArray rest = part.unit.repeated(left) + part.tail;
+    d.data += run(rest, Z_FINISH);
+    d.crc = quint32(crc32(d.crc, reinterpret_cast<const Bytef*>(rest.constData()), uInt(rest.size())));
+    deflateEnd(&z);
+    return d;
+}
+
+void putFields(QByteArray& to, std::initializer_list<std::pair<quint64, int>> fields)
+{
+    for (const auto& [value, bytes] : fields)
+        putLittleEndian(to, value, bytes);
+}
+
+// A zip of the parts, written byte by byte; each part unpacks to less than 4 GB.
+QByteArray craftedZip(const std::vector<CraftedPart>& parts)
+{
+    QByteArray zip;
+    QByteArray directory;
+    for (const CraftedPart& part : parts) {
+        const DeflatedPart d = deflatePart(part);
+        const QByteArray name = part.name.toUtf8();
+        const quint64 at = quint64(zip.size());
+        // Version 2.0, names in UTF-8, deflated, dated 1980-01-01, its CRC and sizes.
+        const auto common = [&](QByteArray& to) {
+            putFields(to, {{20, 2}, {0x800, 2}, {8, 2}, {0, 2}, {0x21, 2}, {d.crc, 4}});
+            putFields(to, {{quint64(d.data.size()), 4}, {quint64(d.size), 4}, {quint64(name.size()), 2}, {0, 2}});
+        };
+        zip += "PK\x03\x04";
+        common(zip);
+        zip += name + d.data;
+        directory += "PK\x01\x02";
+        putFields(directory, {{20, 2}});
+        common(directory);
+        putFields(directory, {{0, 2}, {0, 2}, {0, 2}, {0, 4}, {at, 4}});
+        directory += name;
+    }
+    const quint64 directoryAt = quint64(zip.size());
+    zip += directory + "PK\x05\x06";
+    putFields(zip, {{0, 2}, {0, 2}, {parts.size(), 2}, {parts.size(), 2}});
+    putFields(zip, {{quint64(directory.size()), 4}, {directoryAt, 4}, {0, 2}});
+    return zip;
+}
+
+const QByteArray kSheetStart = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet "
+                               "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+const QByteArray kSheetEnd = "</sheetData></worksheet>";
+
+// A workbook of the list "列表", ten rows of numbers unless `list` is given, and the sheet
+// "其他" of `other`, with the defined names `names`.
+QByteArray craftedWorkbook(CraftedPart list, CraftedPart other, const QByteArray& names)
+{
+    const QByteArray relationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const QByteArray packageRelationships = "http://schemas.openxmlformats.org/package/2006/relationships";
+    const QByteArray worksheet = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+    if (list.head.isEmpty()) {
+        list.head = kSheetStart;
+        for (int r = 1; r <= 10; ++r)
+            list.head += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>"
+                       + QByteArray::number(r) + "</v></c></row>";
+        list.tail = kSheetEnd;
+    }
+    list.name = QStringLiteral("xl/worksheets/sheet1.xml");
+    other.name = QStringLiteral("xl/worksheets/sheet2.xml");
+    const auto whole = [](const QString& name, const QByteArray& content) {
+        return CraftedPart{name, content, {}, 0, {}};
+    };
+    return craftedZip({
+        whole(QStringLiteral("[Content_Types].xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+              "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+              "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+              "ContentType=\"application/xml\"/><Override PartName=\"/xl/workbook.xml\" "
+              "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+              "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\""
+                  + worksheet
+                  + "\"/>"
+                    "<Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\""
+                  + worksheet + "\"/></Types>"),
+        whole(QStringLiteral("_rels/.rels"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\""
+                                                 + packageRelationships + "\"><Relationship Id=\"rId1\" Type=\"" + relationships
+                                                 + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"),
+        whole(QStringLiteral("xl/workbook.xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook "
+              "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\""
+                  + relationships
+                  + "\"><sheets><sheet name=\"列表\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"其他\" sheetId=\"2\" "
+                    "r:id=\"rId2\"/></sheets>"
+                  + names + "</workbook>"),
+        whole(QStringLiteral("xl/_rels/workbook.xml.rels"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"" + packageRelationships
+                  + "\"><Relationship Id=\"rId1\" Type=\"" + relationships
+                  + "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + relationships
+                  + "/worksheet\" Target=\"worksheets/sheet2.xml\"/></Relationships>"),
+        list,
+        other,
+    });
+}
+
+// A sanitizer build instruments our code, not zlib's or libzip's: it runs some times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kInstrumentedSlowdown = 5;
+#else
+constexpr double kInstrumentedSlowdown = 1;
+#endif
+
+// What the unpacked part `part` of the zip at `path` holds, up to `most` bytes.
+QByteArray unpackedPart(const QString& path, const QString& part, qint64 most)
+{
+    QByteArray content;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, nullptr);
+    zip_file_t* f = z ? zip_fopen(z, part.toUtf8().constData(), 0) : nullptr;
+    char buffer[1 << 16];
+    for (zip_int64_t n = 0; f && content.size() < most && (n = zip_fread(f, buffer, sizeof buffer)) > 0;)
+        content.append(buffer, qsizetype(n));
+    if (f)
+        zip_fclose(f);
+    if (z)
+        zip_discard(z);
+    return content;
+}
+
+} // namespace
+
+void TestXlsx::smallFilesCostLittle_data()
+{
+    // Files of a few MB at most, each costing the export minutes before, as a user waits for
+    // it: written, or refused untouched, within seconds of processor time. The list "列表" is
+    // written again; "其他" reads it.
+    QTest::addColumn<bool>("listCrafted"); // the crafted part is the list's; else the other sheet's
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("unit");
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<QByteArray>("names");
+    QTest::addColumn<QString>("refusal"); // a piece of the description; empty: the sheet is written
+    QTest::addColumn<int>("resultsLeft"); // on the other sheet, once it is written
+    QTest::addColumn<double>("mostMs");   // of processor time
+
+    // Once a sheet's formulas had read 4,096 names, what they read was sorted for every formula.
+    QByteArray names = "<definedNames>";
+    QByteArray readingNames = "<row r=\"1\">";
+    for (int k = 0; k < 5000; ++k) {
+        names += "<definedName name=\"名" + QByteArray::number(k) + "\">列表!$A$1</definedName>";
+        readingNames += "<c><f>名" + QByteArray::number(k) + "+1</f><v>1</v></c>";
+    }
+    names += "</definedNames>";
+    QTest::newRow("5,000 names read first, then 200,000 formulas")
+        << false << kSheetStart + readingNames + "</row>" << QByteArray("<row><c><f>B1+1</f><v>1</v></c></row>")
+        << qint64(200000) << kSheetEnd << names << "" << 0 << 3000.0;
+    // Each cell was asked of every array formula's area that had not ended.
+    const QByteArray array = "<c><f t=\"array\" ref=\"A1:A1048576\">列表!A1</f><v>1</v></c>";
+    QTest::newRow("200,000 array formulas in one row, down to the last row")
+        << false << kSheetStart + "<row r=\"1\">" << array << qint64(200000) << "</row>" + kSheetEnd << QByteArray()
+        << "" << 0 << 3000.0;
+    // A row listed before the row before it is asked of every area, each cell where it lies.
+    QTest::newRow("rows out of order beside an array formula")
+        << false
+        << kSheetStart
+               + "<row r=\"5\"><c r=\"A5\"><f t=\"array\" ref=\"A5:A9\">列表!A1</f><v>1</v></c></row>"
+                 "<row r=\"7\"><c r=\"A7\"><v>1</v></c></row><row r=\"6\"><c r=\"A6\"><v>1</v></c></row>"
+                 "<row r=\"3\"><c r=\"A3\"><v>1</v></c></row>"
+               + kSheetEnd
+        << QByteArray() << qint64(0) << QByteArray() << QByteArray() << "" << 1 << 3000.0;
+    // The same areas asked one by one of each cell of a row listed before theirs.
+    QTest::newRow("a row listed before 100,000 array formulas' row")
+        << false << kSheetStart + "<row r=\"5\">" + array.repeated(100000) + "</row><row r=\"1\">" << QByteArray("<c/>")
+        << qint64(100000) << "</row>" + kSheetEnd << QByteArray() << "的行未按先后排列" << 0 << 3000.0;
+    // Cells were passed over however far they reached.
+    QTest::newRow("the list of 2.5 GB of empty cells")
+        << true << kSheetStart + "<row r=\"1\">" << QByteArray("<c/>") << qint64(640000000) << "</row>" + kSheetEnd
+        << QByteArray() << "解压后过大（合计超过" << 0 << 3000.0;
+    // A cell is held to its bound only on the second reading of a sheet whose results are
+    // dropped; the first looked for formulas through all of it.
+    QTest::newRow("a text of 2 GB of one letter beside a formula reading the list")
+        << false << kSheetStart + "<row r=\"1\"><c r=\"A1\"><f>列表!A1</f><v>1</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>"
+        << QByteArray("f") << qint64(2000000000) << "</t></is></c></row>" + kSheetEnd << QByteArray()
+        << "解压后过大（合计超过" << 0 << 3000.0;
+    // What the list holds besides its cells is read and written through XML classes, slowly.
+    QTest::newRow("the list with 30 MB of small links beside its cells")
+        << true << kSheetStart + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><hyperlinks>"
+        << QByteArray("<hyperlink ref=\"Z9\" location=\"A1\"/>") << qint64(30000000 / 36)
+        << QByteArray("</hyperlinks></worksheet>") << QByteArray() << "解压后过大（合计超过" << 0 << 3000.0;
+}
+
+void TestXlsx::smallFilesCostLittle()
+{
+    QFETCH(bool, listCrafted);
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, unit);
+    QFETCH(qint64, count);
+    QFETCH(QByteArray, tail);
+    QFETCH(QByteArray, names);
+    QFETCH(QString, refusal);
+    QFETCH(int, resultsLeft);
+    QFETCH(double, mostMs);
+    const CraftedPart crafted{{}, head, unit, count, tail};
+    const CraftedPart plain{{}, kSheetStart + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + kSheetEnd, {}, 0, {}};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("账簿.xlsx"));
+    QVERIFY(writeBytes(path, listCrafted ? craftedWorkbook(crafted, plain, names) : craftedWorkbook({}, crafted, names)));
+    QVERIFY(QFileInfo(path).size() < 3 << 20);
+    const QByteArray original = fileBytes(path);
+
+    const double start = ThreadProcessorMs();
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("列表"), QStringLiteral("标题")));
+    const double taken = ThreadProcessorMs() - start;
+    qInfo("%.0f ms of processor time", taken);
+    QVERIFY2(taken < mostMs * kInstrumentedSlowdown, qPrintable(QStringLiteral("%1 ms").arg(taken)));
+    if (!refusal.isEmpty()) {
+        QVERIFY(!result.ok);
+        QVERIFY2(result.error.contains(refusal), qPrintable(result.error));
+        QVERIFY2(englishIn(result.error).isEmpty(), qPrintable(result.error));
+        QCOMPARE(fileBytes(path), original);
+        QCOMPARE(leftovers(dir.path(), QFileInfo(path).fileName()), QStringList());
+        return;
+    }
+    QVERIFY2(result.ok, qPrintable(result.error));
+    // Every formula on the other sheet reads the list: none keeps a result, nor does a cell of
+    // an array formula's area.
+    const QByteArray other = unpackedPart(path, QStringLiteral("xl/worksheets/sheet2.xml"), 64 << 20);
+    QCOMPARE(other.count("<f"), head.count("<f") + count * unit.count("<f"));
+    QCOMPARE(other.count("<v>"), resultsLeft);
+}
+
+void TestXlsx::largeRealWorkbookIsTaken()
+{
+    // A list of 60,000 rows of 20 columns as the export writes it, some 5 MB of file, and
+    // 75,000 formulas reading it on another sheet: what a user keeps is never refused for what
+    // it unpacks to, though every sheet is read and the formulas' sheet twice.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("账簿.xlsx"));
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* wb = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    lxw_format* money = workbook_add_format(wb);
+    format_set_num_format(money, "#,##0.00");
+    lxw_worksheet* list = workbook_add_worksheet(wb, "列表");
+    char text[32];
+    for (lxw_row_t r = 0; r < 60000; ++r) {
+        for (lxw_col_t c = 0; c < 20; ++c) {
+            if (c % 2) {
+                worksheet_write_number(list, r, c, (r * 37 + c) % 100000 + 0.25 * (c % 4), money);
+            } else {
+                std::snprintf(text, sizeof text, "管理处%u-%u", unsigned(r % 5000), unsigned(c));
+                worksheet_write_string(list, r, c, text, nullptr);
+            }
+        }
+    }
+    lxw_worksheet* sums = workbook_add_worksheet(wb, "汇总");
+    for (lxw_row_t r = 0; r < 75000; ++r)
+        worksheet_write_formula_num(sums, r, 0, ("=列表!B" + QByteArray::number(r + 1) + "*2").constData(), money,
+                                    (r * 37 + 1) % 100000 * 2.0);
+    QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+    qInfo("%.1f MB", QFileInfo(path).size() / 1048576.0);
+    QVERIFY(QFileInfo(path).size() > 4 << 20);
+
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("列表"), QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    const QByteArray sumsAfter = unpackedPart(path, QStringLiteral("xl/worksheets/sheet2.xml"), 64 << 20);
+    QCOMPARE(sumsAfter.count("<f>"), 75000);
+    QCOMPARE(sumsAfter.count("<v>"), 0);
 }
 
 int main(int argc, char** argv)
