@@ -770,10 +770,15 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
         QString part = r && !r->external && isRelationshipType(r->type, u"worksheet")
                          ? resolveTarget(workbookPart, r->target)
                          : QString();
-        if (!types->typeOf(part).endsWith(QLatin1String("worksheet+xml"))
+        const bool notAWorksheet =
+            !types->typeOf(part).endsWith(QLatin1String("worksheet+xml"))
             || part.endsWith(QLatin1String(".rels"), Qt::CaseInsensitive)
-            || isOneOf(part,
-                       {typesPart, QStringLiteral("_rels/.rels"), workbookPart, relationshipsPart, appPart, stylesPart}))
+            || isOneOf(part, {typesPart, QStringLiteral("_rels/.rels"), workbookPart, relationshipsPart, appPart, stylesPart});
+        // Another sheet that is a worksheet by its link but not by its type: its formulas could
+        // not be told, and left unread they would keep results the written sheet made wrong.
+        if (notAWorksheet && s.name != name && !part.isEmpty() && package.has(part))
+            return damaged(part);
+        if (notAWorksheet)
             part.clear();
         sheets.push_back({s.name, part});
         if (target && s.name == name) // its tables were read before they and the sheet were edited

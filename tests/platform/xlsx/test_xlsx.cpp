@@ -2987,6 +2987,13 @@ void TestXlsx::hostileWorkbookFailsCleanly_data()
         << "已损坏";
     QTest::newRow("sheet target is missing") << rels << sheet1 << QByteArray("Target=\"worksheets/sheet9.xml\"") << "Sheet1"
                                              << "已损坏";
+    // Its formulas, if it has any, could not be told apart, and would keep their results.
+    QTest::newRow("another sheet linked as a worksheet but typed otherwise")
+        << QStringLiteral("[Content_Types].xml")
+        << QByteArray("PartName=\"/xl/worksheets/sheet2.xml\" "
+                      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"")
+        << QByteArray("PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"application/xml\"") << "Sheet1"
+        << "“xl/worksheets/sheet2.xml”";
     // The rewritten sheet's own parts, read before anything is written.
     const QString sheet2 = QStringLiteral("xl/worksheets/sheet2.xml");
     QTest::newRow("rewritten sheet's part not XML")
