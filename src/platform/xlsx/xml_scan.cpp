@@ -1,5 +1,7 @@
 #include "platform/xlsx/xml_scan.h"
 
+#include "platform/xlsx/package.h"
+
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -1006,6 +1008,24 @@ void XmlScanner::popBindings(int depth)
         m_unusual -= m_bindings.back().unusual ? 1 : 0;
         m_bindings.pop_back();
     }
+}
+
+QString xmlRefusal(XmlScanner::Problem problem, const QString& shown, const QString& part)
+{
+    switch (problem) {
+    case XmlScanner::Problem::Encoding:
+        return QStringLiteral("工作簿“%1”中的“%2”所用的字符编码不是工作簿所允许的，不能写入。").arg(shown, part);
+    case XmlScanner::Problem::DocumentType:
+        return QStringLiteral("工作簿“%1”中的“%2”含有文档类型声明（工作簿中不允许），不能写入。").arg(shown, part);
+    case XmlScanner::Problem::TooDeep:
+        return QStringLiteral("工作簿“%1”中的“%2”的元素嵌套过深（超过 %3 层），不能写入。")
+            .arg(shown, part)
+            .arg(XmlScanner::kMaxDepth);
+    case XmlScanner::Problem::None:
+    case XmlScanner::Problem::Malformed:
+    case XmlScanner::Problem::CannotPassOver: break;
+    }
+    return damagedPartText(shown, part);
 }
 
 } // namespace xlsx::detail

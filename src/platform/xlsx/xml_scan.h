@@ -202,4 +202,8 @@ private:
     std::array<Find, 5> m_passFinds;
 };
 
+// Why the workbook `shown` is refused for its part `part`, which the reader stopped at with
+// `problem`.
+QString xmlRefusal(XmlScanner::Problem problem, const QString& shown, const QString& part);
+
 } // namespace xlsx::detail

@@ -1328,8 +1328,10 @@ void TestXlsx::cellsPassedOverInPieces_data()
     QTest::newRow("a comment") << "<!-- " + fake.repeated(4000) + "-->";
     QTest::newRow("a text in a CDATA section")
         << "<c r=\"A2\" t=\"inlineStr\"><is><t><![CDATA[" + fake.repeated(4000) + "]]></t></is></c>";
-    QTest::newRow("an attribute value") << "<c r=\"A2\" x=\"" + QByteArray(fake).replace('"', '\'').repeated(4000)
-                                               + "\"><v>1</v></c>";
+    // A value holds no '<' (one that does is not XML, and is refused), but may hold '>'.
+    QTest::newRow("an attribute value")
+        << "<c r=\"A2\" x=\"" + QByteArray(fake).replace('"', '\'').replace("<", "&lt;").repeated(4000)
+               + "\"><v>1</v></c>";
     QTest::newRow("a processing instruction") << "<?note " + fake.repeated(4000) + "?>";
     QTest::newRow("a text") << "<c r=\"A2\" t=\"inlineStr\"><is><t>"
                                    + QByteArray("&lt;row r=\"99\"/&gt;").repeated(20000) + "</t></is></c>";
