@@ -3833,10 +3833,10 @@ void TestXlsx::everyFormOfFormulasIsRead_data()
     row("the sheet in UTF-16, big-endian", plain, plainAfter, QStringLiteral("UTF-16BE"));
     // Rows may come in any order: an area's other cells lose their results wherever they stand.
     row("an array formula whose other cells come in rows before it",
-        "<row r=\"4\"><c r=\"B4\"><v>3</v></c><c r=\"C4\"><v>9</v></c></row><row r=\"5\"><c r=\"B5\"><v>4</v></c></row>"
+        "<row r=\"9\"><c r=\"A9\"><v>0</v></c></row><row r=\"4\"><c r=\"B4\"><v>3</v></c><c r=\"C4\"><v>9</v></c></row><row r=\"5\"><c r=\"B5\"><v>4</v></c></row>"
         "<row r=\"2\"><c r=\"B2\"><f t=\"array\" ref=\"B2:B5\">Sheet2!D1:D4</f><v>1</v></c></row>"
         "<row r=\"3\"><c r=\"B3\"><v>2</v></c></row>",
-        "<row r=\"4\"><c r=\"B4\"></c><c r=\"C4\"><v>9</v></c></row><row r=\"5\"><c r=\"B5\"></c></row>"
+        "<row r=\"9\"><c r=\"A9\"><v>0</v></c></row><row r=\"4\"><c r=\"B4\"></c><c r=\"C4\"><v>9</v></c></row><row r=\"5\"><c r=\"B5\"></c></row>"
         "<row r=\"2\"><c r=\"B2\"><f t=\"array\" ref=\"B2:B5\">Sheet2!D1:D4</f></c></row>"
         "<row r=\"3\"><c r=\"B3\"></c></row>");
     row("an array formula whose other cells come before it in its row",
