@@ -678,8 +678,8 @@ public:
     // held until it is read whole. False as CellReader::take.
     bool take(XmlScanner& in, QByteArray& out)
     {
-        const bool read = m_cells.take(in, [this](qint64 row) { nextRow(row); },
-                                       [&](const Cell& c) { cell(in, c, out); });
+        const bool read = m_cells.take(
+            in, [this](qint64 row) { nextRow(row); }, [&](const Cell& c) { cell(in, c, out); });
         const qint64 upTo = m_cells.cellStart() >= 0 ? m_cells.cellStart() : m_cells.read();
         if (upTo > m_copied) {
             out.append(in.bytes(m_copied, upTo));

@@ -294,7 +294,7 @@ private:
     Phase m_phase = Phase::Head;
     Problem m_problem = Problem::None;
     QByteArray m_markup;
-    QByteArray m_prefix; // of the root element
+    QByteArray m_prefix;      // of the root element
     bool m_extension = false; // within an extension, or another namespace's element
     QByteArray m_scratch;
     // Counted past the largest a sheet has, they stop one past it.

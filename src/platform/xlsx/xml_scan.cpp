@@ -539,7 +539,8 @@ XmlScanner::Token XmlScanner::markup()
         return instruction(found + 2);
     }
     if (second == '/') { // an end tag holds no quotes
-        const auto* gt = static_cast<const char*>(std::memchr(b + m_pos + 2 + m_scanned, '>', size_t(available - 2 - m_scanned)));
+        const auto* gt = static_cast<const char*>(
+            std::memchr(b + m_pos + 2 + m_scanned, '>', size_t(available - 2 - m_scanned)));
         if (!gt) {
             m_scanned = available - 2;
             return more();
@@ -615,7 +616,8 @@ XmlScanner::Parse XmlScanner::readAttributes(const char*& p, const char* limit, 
         }
         const char* nameEnd = p;
         const bool prefixed = colon != nullptr;
-        if (prefixed && (colon == name || (colon == nameEnd - 1 && p < limit) || (colon < nameEnd - 1 && !startsName(colon[1]))))
+        if (prefixed
+            && (colon == name || (colon == nameEnd - 1 && p < limit) || (colon < nameEnd - 1 && !startsName(colon[1]))))
             return Parse::Malformed;
         while (p < limit && isBlank(*p))
             ++p;
@@ -806,8 +808,9 @@ XmlScanner::Token XmlScanner::instruction(qsizetype end)
     if (encoding) {
         const QByteArray said = encoding.raw.toByteArray().toUpper();
         const bool utf16 = m_encoding != Encoding::Utf8;
-        const bool agrees = utf16 ? said == "UTF-16" || said == (m_encoding == Encoding::Utf16LE ? "UTF-16LE" : "UTF-16BE")
-                                  : said == "UTF-8" || said == "UTF8";
+        const bool agrees = utf16
+                              ? said == "UTF-16" || said == (m_encoding == Encoding::Utf16LE ? "UTF-16LE" : "UTF-16BE")
+                              : said == "UTF-8" || said == "UTF8";
         if (!agrees)
             return fail(Problem::Encoding);
         if (utf16) { // what is read is UTF-8 now, and says so
@@ -844,8 +847,7 @@ void XmlScanner::passOver(QByteArrayView localName)
         }
     }
     const QByteArray element = '<' + m_rootPrefix + localName.toByteArray();
-    m_passFinds = {Find{element, element.size() - 1}, Find{end, capital}, Find{"<!", 1}, Find{"<?", 1},
-                   Find{"xmlns", 1}};
+    m_passFinds = {Find{element, element.size() - 1}, Find{end, capital}, Find{"<!", 1}, Find{"<?", 1}, Find{"xmlns", 1}};
     for (Find& find : m_passFinds)
         find.searched = m_base + m_pos;
 }
@@ -864,9 +866,9 @@ qint64 XmlScanner::nextOf(Find& find, qint64 from)
     const qsizetype size = m_buffer.size();
     for (qsizetype at = qsizetype(std::max(from, find.searched) - m_base);;) {
         const qsizetype anchorAt = at + find.anchor;
-        const auto* hit = anchorAt < size
-                            ? static_cast<const char*>(std::memchr(b + anchorAt, bytes[find.anchor], size_t(size - anchorAt)))
-                            : nullptr;
+        const auto* hit = anchorAt < size ? static_cast<const char*>(
+                              std::memchr(b + anchorAt, bytes[find.anchor], size_t(size - anchorAt)))
+                                          : nullptr;
         if (!hit) {
             find.at = -1;
             find.searched = m_base + std::max(at, size - bytes.size() + 1);

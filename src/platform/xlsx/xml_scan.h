@@ -99,7 +99,10 @@ public:
     // spaces. A view of `raw` when it holds neither, else of `scratch`.
     static QByteArrayView value(QByteArrayView raw, QByteArray& scratch);
     // The value of the attribute of that name, empty without one.
-    QByteArrayView valueOf(QByteArrayView name, QByteArray& scratch) const { return value(attribute(name).raw, scratch); }
+    QByteArrayView valueOf(QByteArrayView name, QByteArray& scratch) const
+    {
+        return value(attribute(name).raw, scratch);
+    }
 
     // Passes over the content of the element whose start tag was read last, but for the
     // elements in the root's namespace named `localName` (read as ever, with their content) and
@@ -133,8 +136,8 @@ private:
     struct Find {
         QByteArray bytes;
         qsizetype anchor = 0; // the byte searched for
-        qint64 at = -1;    // where they were found last, in the part
-        qint64 searched = 0; // they start nowhere before this, but at `at`
+        qint64 at = -1;       // where they were found last, in the part
+        qint64 searched = 0;  // they start nowhere before this, but at `at`
     };
     qint64 nextOf(Find& find, qint64 from);
     Token passNext();
@@ -143,17 +146,17 @@ private:
     qsizetype cut(qsizetype from, qsizetype end, bool references) const;
 
     QByteArray m_buffer;
-    qint64 m_base = 0;      // where m_buffer starts in the part
-    qint64 m_released = 0;  // in the part
-    qsizetype m_pos = 0;    // where the next token starts in m_buffer
+    qint64 m_base = 0;       // where m_buffer starts in the part
+    qint64 m_released = 0;   // in the part
+    qsizetype m_pos = 0;     // where the next token starts in m_buffer
     qsizetype m_scanned = 0; // bytes from m_pos looked through without finding the token's end
     char m_quote = 0;        // the quote of the attribute value that scan was in
     bool m_final = false;
     Problem m_problem = Problem::None;
 
     Encoding m_encoding = Encoding::Unknown;
-    QByteArray m_undecoded; // the first bytes until the encoding is known; half a UTF-16 character
-    qsizetype m_start = 0;  // past a UTF-8 byte order mark
+    QByteArray m_undecoded;    // the first bytes until the encoding is known; half a UTF-16 character
+    qsizetype m_start = 0;     // past a UTF-8 byte order mark
     qsizetype m_unchecked = 0; // the last bytes, a character of UTF-8 cut short
 
     Token m_token = Token::More;

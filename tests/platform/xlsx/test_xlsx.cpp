@@ -1336,9 +1336,9 @@ void TestXlsx::cellsPassedOverInPieces_data()
     QTest::newRow("a text in a CDATA section")
         << "<c r=\"A2\" t=\"inlineStr\"><is><t><![CDATA[" + fake.repeated(4000) + "]]></t></is></c>";
     // A value holds no '<' (one that does is not XML, and is refused), but may hold '>'.
-    QTest::newRow("an attribute value")
-        << "<c r=\"A2\" x=\"" + QByteArray(fake).replace('"', '\'').replace("<", "&lt;").repeated(4000)
-               + "\"><v>1</v></c>";
+    QTest::newRow("an attribute value") << "<c r=\"A2\" x=\""
+                                               + QByteArray(fake).replace('"', '\'').replace("<", "&lt;").repeated(4000)
+                                               + "\"><v>1</v></c>";
     QTest::newRow("a processing instruction") << "<?note " + fake.repeated(4000) + "?>";
     QTest::newRow("a text") << "<c r=\"A2\" t=\"inlineStr\"><is><t>"
                                    + QByteArray("&lt;row r=\"99\"/&gt;").repeated(20000) + "</t></is></c>";
@@ -3773,7 +3773,7 @@ const QByteArray kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/m
 QByteArray inUtf16(const QByteArray& utf8, bool littleEndian)
 {
     const QString text = QString::fromUtf8(utf8).replace(QStringLiteral("encoding=\"UTF-8\""),
-                                                          QStringLiteral("encoding=\"UTF-16\""));
+                                                         QStringLiteral("encoding=\"UTF-16\""));
     QByteArray out = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
     for (const QChar c : text) {
         const char16_t u = c.unicode();
@@ -3791,8 +3791,8 @@ QByteArray encoded(const QByteArray& utf8, const QString& encoding)
 // A worksheet of `cells`, its elements in the main namespace without a prefix.
 QByteArray worksheetOf(const QByteArray& cells)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"" + kMain + "\"><sheetData>"
-         + cells + "</sheetData></worksheet>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"" + kMain
+         + "\"><sheetData>" + cells + "</sheetData></worksheet>";
 }
 
 } // namespace
@@ -3826,8 +3826,9 @@ void TestXlsx::everyFormOfFormulasIsRead_data()
     row("references for the characters of a sheet's name",
         "<row r=\"1\"><c r=\"A1\"><f>SUM(&#83;heet&#x32;!D1)</f><v>1</v></c></row>",
         "<row r=\"1\"><c r=\"A1\"><f>SUM(&#83;heet&#x32;!D1)</f></c></row>");
-    const QByteArray plain = "<row r=\"1\"><c r=\"A1\"><f>Sheet2!D1*2</f><v>2</v></c><c r=\"B1\" t=\"s\"><v>0</v></c>"
-                             "<c r=\"C1\" t=\"inlineStr\"><is><t>甲&amp;乙</t></is></c><c r=\"D1\"><f>1+1</f><v>2</v></c></row>";
+    const QByteArray plain =
+        "<row r=\"1\"><c r=\"A1\"><f>Sheet2!D1*2</f><v>2</v></c><c r=\"B1\" t=\"s\"><v>0</v></c>"
+        "<c r=\"C1\" t=\"inlineStr\"><is><t>甲&amp;乙</t></is></c><c r=\"D1\"><f>1+1</f><v>2</v></c></row>";
     const QByteArray plainAfter = QByteArray(plain).replace("<f>Sheet2!D1*2</f><v>2</v>", "<f>Sheet2!D1*2</f>");
     row("the sheet in UTF-16, little-endian", plain, plainAfter, QStringLiteral("UTF-16LE"));
     row("the sheet in UTF-16, big-endian", plain, plainAfter, QStringLiteral("UTF-16BE"));
@@ -3930,7 +3931,8 @@ void TestXlsx::everyFormOfTheListIsRead_data()
                 + "\"><y:v>8</y:v></y:c></row></sheetData>");
     const QByteArray prefixed = QString::fromUtf8(list(kOldCells))
                                     .replace(QStringLiteral("<worksheet xmlns="), QStringLiteral("<worksheet xmlns:x="))
-                                    .replace(QRegularExpression(QStringLiteral("<(/?)(?!\\?)(\\w+)")), QStringLiteral("<\\1x:\\2"))
+                                    .replace(QRegularExpression(QStringLiteral("<(/?)(?!\\?)(\\w+)")),
+                                             QStringLiteral("<\\1x:\\2"))
                                     .toUtf8();
     QTest::newRow("the worksheet's elements under a prefix") << "UTF-8" << prefixed;
 }
@@ -3976,17 +3978,24 @@ void TestXlsx::formsNotAllowedAreRefused_data()
     QTest::addColumn<QString>("written");
     QTest::addColumn<QString>("mentions");
     const QString damaged = QStringLiteral("“xl/worksheets/sheet1.xml”的格式不正确");
-    const QByteArray doctype = "<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY s \"Sheet2\">]><worksheet xmlns=\""
-                             + kMain + "\"><sheetData><row r=\"1\"><c r=\"A1\"><f>&s;!D1</f><v>1</v></c></row></sheetData></worksheet>";
-    QTest::newRow("a document type declaring an entity, on formulas") << doctype << "Sheet2" << "文档类型声明";
-    QTest::newRow("a document type declaring an entity, on the list") << doctype << "Sheet1" << "文档类型声明";
+    const QByteArray doctype =
+        "<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY s \"Sheet2\">]><worksheet xmlns=\"" + kMain
+        + "\"><sheetData><row r=\"1\"><c r=\"A1\"><f>&s;!D1</f><v>1</v></c></row></sheetData></worksheet>";
+    QTest::newRow("a document type declaring an entity, on formulas") << doctype << "Sheet2"
+                                                                      << "文档类型声明";
+    QTest::newRow("a document type declaring an entity, on the list") << doctype << "Sheet1"
+                                                                      << "文档类型声明";
     const QByteArray gbk = QByteArray("<?xml version=\"1.0\" encoding=\"GBK\"?><worksheet xmlns=\"") + kMain
                          + "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>\xBE\xC9</t></is></c></row>"
                            "</sheetData></worksheet>";
-    QTest::newRow("an encoding a workbook may not use, on formulas") << gbk << "Sheet2" << "字符编码";
-    QTest::newRow("an encoding a workbook may not use, on the list") << gbk << "Sheet1" << "字符编码";
-    const QByteArray noMark = inUtf16(worksheetOf("<row r=\"1\"><c r=\"A1\"><f>Sheet2!D1</f><v>1</v></c></row>"), true).mid(2);
-    QTest::newRow("UTF-16 without its byte order mark") << noMark << "Sheet2" << "字符编码";
+    QTest::newRow("an encoding a workbook may not use, on formulas") << gbk << "Sheet2"
+                                                                     << "字符编码";
+    QTest::newRow("an encoding a workbook may not use, on the list") << gbk << "Sheet1"
+                                                                     << "字符编码";
+    const QByteArray noMark =
+        inUtf16(worksheetOf("<row r=\"1\"><c r=\"A1\"><f>Sheet2!D1</f><v>1</v></c></row>"), true).mid(2);
+    QTest::newRow("UTF-16 without its byte order mark") << noMark << "Sheet2"
+                                                        << "字符编码";
     QTest::newRow("an entity no declaration gives")
         << worksheetOf("<row r=\"1\"><c r=\"A1\"><f>Sheet2!D1&amp;&nbsp;</f><v>1</v></c></row>") << "Sheet2" << damaged;
     QTest::newRow("'<' in an attribute's value, among the list's cells")
