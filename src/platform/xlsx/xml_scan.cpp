@@ -799,7 +799,7 @@ XmlScanner::Token XmlScanner::instruction(qsizetype end)
     const Attribute version = attribute("version");
     const Attribute encoding = attribute("encoding");
     const Attribute standalone = attribute("standalone");
-    const auto at = [this](const Attribute& a) { return a ? qsizetype(a.from) : -1; };
+    const auto at = [](const Attribute& a) { return a ? qsizetype(a.from) : -1; };
     const qsizetype count = 1 + (encoding ? 1 : 0) + (standalone ? 1 : 0);
     if (!version || attributeCount() != count || at(version) != attribute(0).from
         || (encoding && standalone && at(standalone) < at(encoding)) || value(version.raw, scratch) != "1.0"
