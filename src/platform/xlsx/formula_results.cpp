@@ -635,7 +635,7 @@ public:
             },
             [this](const Cell& c) {
                 const QByteArray& type = c.formula.type;
-                if (!c.hasFormula || (type != "array" && type != "dataTable") || m_areas.size() >= kAreaLimit)
+                if (!c.hasFormula || (type != "array" && type != "dataTable") || tooMany())
                     return;
                 // A data table calculates the formulas of its own sheet, which is one with
                 // formulas that may depend.
@@ -645,11 +645,11 @@ public:
                 }
             });
         in.release(m_cells.read());
-        return read && m_areas.size() < kAreaLimit;
+        return read && !tooMany();
     }
     bool tooLong() const { return m_cells.tooLong(); }
-    bool tooMany() const { return m_areas.size() >= kAreaLimit; }
-    std::vector<Area> areas() const { return m_areas; }
+    bool tooMany() const { return m_areas.size() > kAreaLimit; }
+    std::vector<Area> takeAreas() { return std::move(m_areas); }
     bool ordered() const { return m_ordered; }
 
 private:
@@ -757,7 +757,9 @@ struct Texts {
     }
     QString tooManyAreas(const QString& part) const
     {
-        return QStringLiteral("工作簿“%1”中的“%2”有过多的数组公式（超过 %3 个），不能写入。").arg(shown, part).arg(kAreaLimit);
+        return QStringLiteral("工作簿“%1”中的“%2”有过多的数组公式和模拟运算表（超过 %3 个），不能写入。")
+            .arg(shown, part)
+            .arg(kAreaLimit);
     }
     // Why the part was not read on: the reader's reason, or a formula or cell too long.
     QString stopped(const XmlScanner& in, bool tooLong, const QString& part) const
@@ -959,7 +961,7 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
             });
             if (!e.isEmpty())
                 return e;
-            areas = collector.areas();
+            areas = collector.takeAreas();
             ordered = collector.ordered();
         }
         ResultDropper dropper(depends, std::move(areas), ordered);
