@@ -114,10 +114,15 @@ bool textValid(const char* p, const char* end)
 }
 
 // How many bytes of `bytes` are characters of UTF-8 that XML allows, up to one cut short at
-// its end; -1 for bytes that are not UTF-8, -2 for a character XML does not allow (a control
-// character, U+FFFE, U+FFFF).
-qsizetype checkedUtf8(QByteArrayView bytes)
+// its end or up to the first that is not: then `problem` says whether it is not UTF-8 (-1) or a
+// character XML does not allow (-2: a control character, U+FFFE, U+FFFF).
+qsizetype checkedUtf8(QByteArrayView bytes, int* problem)
 {
+    *problem = 0;
+    const auto stop = [&](const uchar* at, int why) {
+        *problem = why;
+        return qsizetype(reinterpret_cast<const char*>(at) - bytes.data());
+    };
     const auto* p = reinterpret_cast<const uchar*>(bytes.data());
     const auto* const end = p + bytes.size();
     while (p < end) {
@@ -134,31 +139,31 @@ qsizetype checkedUtf8(QByteArrayView bytes)
         const uchar c = *p;
         if (c < 0x80) {
             if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
-                return -2;
+                return stop(p, -2);
             ++p;
             continue;
         }
         const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
         if (c < 0xC2 || c > 0xF4)
-            return -1;
+            return stop(p, -1);
         if (end - p < length) { // cut short: its bytes so far must be able to start one
             for (const uchar* q = p + 1; q < end; ++q) {
                 if ((*q & 0xC0) != 0x80)
-                    return -1;
+                    return stop(p, -1);
             }
             break;
         }
         char32_t code = c & (0x7F >> length);
         for (int k = 1; k < length; ++k) {
             if ((p[k] & 0xC0) != 0x80)
-                return -1;
+                return stop(p, -1);
             code = (code << 6) | (p[k] & 0x3F);
         }
         const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
         if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return -1;
+            return stop(p, -1);
         if (code == 0xFFFE || code == 0xFFFF)
-            return -2;
+            return stop(p, -2);
         p += length;
     }
     return reinterpret_cast<const char*>(p) - bytes.data();
@@ -219,12 +224,15 @@ void XmlScanner::feed(QByteArrayView piece)
 {
     if (m_problem != Problem::None)
         return;
+    if (m_invalidAt >= 0)
+        piece = {}; // nothing after bytes that cannot be read is read
     // What is let go goes here, while no view of it is out.
     const qsizetype drop = qsizetype(std::min<qint64>(m_released - m_base, m_pos));
     if (drop > 0) {
         m_buffer.remove(0, drop);
         m_base += drop;
         m_pos -= drop;
+        m_invalidAt -= m_invalidAt >= 0 ? drop : 0;
         m_tokenStart = m_tokenEnd = m_contentStart = m_contentEnd = 0;
         m_attributes.clear();
     }
@@ -240,10 +248,18 @@ void XmlScanner::feed(QByteArrayView piece)
 void XmlScanner::finish()
 {
     m_final = true;
-    if (m_problem == Problem::None && (m_encoding == Encoding::Unknown || !m_undecoded.isEmpty()))
+    if (m_problem == Problem::None && m_invalidAt < 0 && (m_encoding == Encoding::Unknown || !m_undecoded.isEmpty()))
         append({});
     if (m_problem == Problem::None && (!m_undecoded.isEmpty() || m_unchecked > 0))
-        m_problem = Problem::Encoding; // half a character
+        invalidFrom(m_buffer.size() - m_unchecked, Problem::Encoding); // half a character
+}
+
+void XmlScanner::invalidFrom(qsizetype at, Problem problem)
+{
+    if (m_invalidAt < 0) {
+        m_invalidAt = at;
+        m_invalid = problem;
+    }
 }
 
 void XmlScanner::append(QByteArrayView piece)
@@ -278,9 +294,10 @@ void XmlScanner::append(QByteArrayView piece)
     // Checked as it comes, a character cut by the piece's end with the next piece.
     const qsizetype from = m_buffer.size() - m_unchecked;
     m_buffer.append(piece);
-    const qsizetype checked = checkedUtf8(QByteArrayView(m_buffer).sliced(from));
-    if (checked < 0)
-        m_problem = checked == -1 ? Problem::Encoding : Problem::Malformed;
+    int problem = 0;
+    const qsizetype checked = checkedUtf8(QByteArrayView(m_buffer).sliced(from), &problem);
+    if (problem != 0)
+        invalidFrom(from + checked, problem == -1 ? Problem::Encoding : Problem::Malformed);
     else
         m_unchecked = m_buffer.size() - from - checked;
 }
@@ -314,24 +331,24 @@ void XmlScanner::appendUtf16(QByteArrayView piece)
         const auto u = char16_t(little ? p[i] | (p[i + 1] << 8) : (p[i] << 8) | p[i + 1]);
         if (u < 0x80) {
             if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') {
-                m_problem = Problem::Malformed;
+                invalidFrom(out - m_buffer.constData(), Problem::Malformed);
                 break;
             }
             *out++ = char(u);
         } else if (u == 0xFFFE || u == 0xFFFF) {
-            m_problem = Problem::Malformed;
+            invalidFrom(out - m_buffer.constData(), Problem::Malformed);
             break;
         } else if (!QChar::isSurrogate(u)) {
             put(u);
         } else if (QChar::isLowSurrogate(u)) {
-            m_problem = Problem::Encoding;
+            invalidFrom(out - m_buffer.constData(), Problem::Encoding);
             break;
         } else if (i + 3 >= n) {
             break; // its pair comes with the next piece
         } else {
             const auto low = char16_t(little ? p[i + 2] | (p[i + 3] << 8) : (p[i + 2] << 8) | p[i + 3]);
             if (!QChar::isLowSurrogate(low)) {
-                m_problem = Problem::Encoding;
+                invalidFrom(out - m_buffer.constData(), Problem::Encoding);
                 break;
             }
             put(QChar::surrogateToUcs4(u, low));
@@ -392,6 +409,13 @@ void XmlScanner::appendText(QString& text) const
 
 XmlScanner::Token XmlScanner::next()
 {
+    // Bytes that cannot be read stop the reading where they start, whatever the pieces were.
+    const Token token = nextToken();
+    return token == Token::More && m_invalidAt >= 0 ? fail(m_invalid) : token;
+}
+
+XmlScanner::Token XmlScanner::nextToken()
+{
     if (m_problem != Problem::None)
         return Token::Failed;
     m_own = false;
@@ -402,8 +426,8 @@ XmlScanner::Token XmlScanner::next()
         return run(m_pos);
     if (m_passDepth > 0 && m_depth == m_passDepth)
         return passNext();
-    if (m_pos >= m_buffer.size()) {
-        if (!m_final)
+    if (m_pos >= readable()) {
+        if (!m_final || m_invalidAt >= 0)
             return Token::More;
         return m_rootClosed ? (m_token = Token::End) : fail(Problem::Malformed);
     }
@@ -446,10 +470,10 @@ qsizetype XmlScanner::cut(qsizetype from, qsizetype end, bool references) const
 XmlScanner::Token XmlScanner::text()
 {
     const char* b = m_buffer.constData();
-    const qsizetype size = m_buffer.size();
+    const qsizetype size = readable();
     const auto* lt = static_cast<const char*>(std::memchr(b + m_pos, '<', size_t(size - m_pos)));
     qsizetype end = lt ? lt - b : size;
-    if (!lt && !m_final) {
+    if (!lt && (!m_final || m_invalidAt >= 0)) {
         end = cut(m_pos, size, true);
         if (end == m_pos)
             return Token::More;
@@ -472,12 +496,13 @@ XmlScanner::Token XmlScanner::run(qsizetype start)
 {
     const bool cdata = m_run == Run::CData;
     const QByteArrayView close = cdata ? QByteArrayView("]]>") : QByteArrayView("-->");
-    const qsizetype size = m_buffer.size();
-    const qsizetype found = QByteArrayView(m_buffer).indexOf(close, m_pos + std::max<qsizetype>(0, m_scanned - 2));
+    const qsizetype size = readable();
+    const qsizetype found =
+        QByteArrayView(m_buffer).first(size).indexOf(close, m_pos + std::max<qsizetype>(0, m_scanned - 2));
     qsizetype contentEnd = found;
     qsizetype end = found + 3;
     if (found < 0) {
-        if (m_final)
+        if (m_final && m_invalidAt < 0)
             return fail(Problem::Malformed);
         contentEnd = end = cut(m_pos, size, false);
         m_scanned = size - contentEnd;
@@ -503,9 +528,9 @@ XmlScanner::Token XmlScanner::run(qsizetype start)
 XmlScanner::Token XmlScanner::markup()
 {
     const char* b = m_buffer.constData();
-    const qsizetype size = m_buffer.size();
+    const qsizetype size = readable();
     const qsizetype available = size - m_pos;
-    const auto more = [this] { return m_final ? fail(Problem::Malformed) : Token::More; };
+    const auto more = [this] { return m_final && m_invalidAt < 0 ? fail(Problem::Malformed) : Token::More; };
     if (available < 2)
         return more();
     const char second = b[m_pos + 1];
@@ -530,7 +555,8 @@ XmlScanner::Token XmlScanner::markup()
         return fail(rest.startsWith("<!DOCTYPE") ? Problem::DocumentType : Problem::Malformed);
     }
     if (second == '?') {
-        const qsizetype found = QByteArrayView(m_buffer).indexOf("?>", m_pos + 2 + std::max<qsizetype>(0, m_scanned - 1));
+        const qsizetype found =
+            QByteArrayView(m_buffer).first(size).indexOf("?>", m_pos + 2 + std::max<qsizetype>(0, m_scanned - 1));
         if (found < 0) {
             m_scanned = available - 2;
             return more();
@@ -675,10 +701,10 @@ XmlScanner::Parse XmlScanner::readAttributes(const char*& p, const char* limit, 
 XmlScanner::Token XmlScanner::startTag()
 {
     const char* b = m_buffer.constData();
-    const char* const limit = b + m_buffer.size();
+    const char* const limit = b + readable();
     const char* p = b + m_pos + 1;
     const auto incomplete = [&] {
-        if (m_final)
+        if (m_final && m_invalidAt < 0)
             return fail(Problem::Malformed);
         m_scanned = p - (b + m_pos + 1);
         return Token::More;
@@ -817,6 +843,7 @@ XmlScanner::Token XmlScanner::instruction(qsizetype end)
             const qsizetype at = qsizetype(encoding.to - m_base) - 1 - encoding.raw.size();
             m_buffer.replace(at, encoding.raw.size(), "UTF-8");
             m_tokenEnd += 5 - encoding.raw.size();
+            m_invalidAt += m_invalidAt >= 0 ? 5 - encoding.raw.size() : 0;
             m_attributes.clear();
         }
     }
@@ -863,7 +890,7 @@ qint64 XmlScanner::nextOf(Find& find, qint64 from)
     const QByteArrayView bytes = find.bytes;
     const bool named = bytes.front() == '<' && inName(bytes.back()); // an element's or end tag's name
     const char* b = m_buffer.constData();
-    const qsizetype size = m_buffer.size();
+    const qsizetype size = readable();
     for (qsizetype at = qsizetype(std::max(from, find.searched) - m_base);;) {
         const qsizetype anchorAt = at + find.anchor;
         const auto* hit = anchorAt < size ? static_cast<const char*>(
@@ -913,12 +940,12 @@ XmlScanner::Token XmlScanner::passNext()
     }
     if (first < 0) {
         // Passed over up to where what is looked for could still start.
-        qint64 keep = m_base + m_buffer.size();
+        qint64 keep = m_base + readable();
         for (const Find& find : m_passFinds)
             keep = std::min(keep, find.searched);
         m_pos = qsizetype(keep - m_base);
         m_released = std::max(m_released, keep);
-        return m_final ? fail(Problem::Malformed) : Token::More;
+        return m_final && m_invalidAt < 0 ? fail(Problem::Malformed) : Token::More;
     }
     m_pos = qsizetype(first - m_base);
     m_released = std::max(m_released, first);

@@ -1,9 +1,10 @@
 #pragma once
 // The XML of a worksheet read as its bytes come, a piece at a time, as an XML reader reads it. A
-// sheet can unpack to gigabytes: it is never held whole, and most of it is passed over at the
-// speed of a byte search. Every part of the program that reads a sheet's bytes reads them through
-// this one reader, so that what XML allows (prefixes, either quote, references, CDATA sections,
-// comments, UTF-16) is known in one place, and what it forbids is refused in one place.
+// sheet can unpack to gigabytes: it is never held whole, and where only a few of its elements
+// are looked for the rest is passed over at the speed of a byte search. Every part of the
+// program that reads a sheet's bytes reads them through this one reader, so that what XML
+// allows (prefixes, either quote, references, CDATA sections, comments, UTF-16) is known in one
+// place, and what it forbids is refused in one place.
 //
 // The part is read as UTF-8. One written in UTF-16 (with its byte order mark, as XML requires) is
 // read as the same document in UTF-8, its declaration saying so: written out again, it is a
@@ -121,7 +122,11 @@ private:
     enum class Run : quint8 { None, CData, Comment };
     enum class Parse : quint8 { Done, Incomplete, Malformed };
 
+    Token nextToken();
     Token fail(Problem problem);
+    void invalidFrom(qsizetype at, Problem problem);
+    // Where what can be read ends: the bytes fed and checked, up to the first that cannot be read.
+    qsizetype readable() const { return m_invalidAt >= 0 ? m_invalidAt : m_buffer.size() - m_unchecked; }
     Token text();
     Token markup();
     Token run(qsizetype start);
@@ -158,6 +163,8 @@ private:
     QByteArray m_undecoded;    // the first bytes until the encoding is known; half a UTF-16 character
     qsizetype m_start = 0;     // past a UTF-8 byte order mark
     qsizetype m_unchecked = 0; // the last bytes, a character of UTF-8 cut short
+    qsizetype m_invalidAt = -1; // the first byte that cannot be read, in m_buffer
+    Problem m_invalid = Problem::None; // and why
 
     Token m_token = Token::More;
     qsizetype m_tokenStart = 0;
