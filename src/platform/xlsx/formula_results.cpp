@@ -12,7 +12,6 @@
 #include <QSet>
 #include <QXmlStreamReader>
 #include <algorithm>
-#include <cstring>
 #include <deque>
 #include <functional>
 #include <optional>

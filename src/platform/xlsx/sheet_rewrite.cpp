@@ -13,7 +13,6 @@
 #include <array>
 #include <charconv>
 #include <climits>
-#include <cstring>
 #include <optional>
 #include <string_view>
 
