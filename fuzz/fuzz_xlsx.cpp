@@ -470,11 +470,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (xml.hasError())
             fail("written part not well-formed", it.key() + QStringLiteral(": ") + xml.errorString());
     }
-    // Where the seed's first sheet is still Sheet1 and another is written.
+    // Where the seed's first sheet is still the worksheet Sheet1 and another is written.
     const QString written = sheetFor(mode).name();
     if ((mode & 3) != 0 && written.compare(QLatin1String("Sheet1"), Qt::CaseInsensitive) != 0) {
         bool seedLinks = true;
-        for (const char* part : {"xl/workbook.xml", "xl/_rels/workbook.xml.rels"})
+        for (const char* part : {"xl/workbook.xml", "xl/_rels/workbook.xml.rels", "[Content_Types].xml"})
             seedLinks = seedLinks && partsBefore.value(QLatin1String(part)) == g_seed.value(QLatin1String(part));
         if (seedLinks)
             checkNoStaleResult(partsAfter.value(QStringLiteral("xl/worksheets/sheet1.xml")), written);

@@ -596,6 +596,10 @@ XmlScanner::Token XmlScanner::markup()
         }
     }
     if (q == e) {
+        if (m_invalidAt >= 0) { // nothing more comes: read as far as it goes, as when whole
+            m_scanned = 0;
+            return startTag();
+        }
         m_scanned = q - (b + m_pos + 1);
         m_quote = quote;
         return more();
