@@ -497,8 +497,8 @@ XmlScanner::Token XmlScanner::run(qsizetype start)
     const bool cdata = m_run == Run::CData;
     const QByteArrayView close = cdata ? QByteArrayView("]]>") : QByteArrayView("-->");
     const qsizetype size = readable();
-    const qsizetype found =
-        QByteArrayView(m_buffer).first(size).indexOf(close, m_pos + std::max<qsizetype>(0, m_scanned - 2));
+    const qsizetype found = QByteArrayView(m_buffer).first(size).indexOf(close,
+                                                                         m_pos + std::max<qsizetype>(0, m_scanned - 2));
     qsizetype contentEnd = found;
     qsizetype end = found + 3;
     if (found < 0) {
@@ -555,8 +555,8 @@ XmlScanner::Token XmlScanner::markup()
         return fail(rest.startsWith("<!DOCTYPE") ? Problem::DocumentType : Problem::Malformed);
     }
     if (second == '?') {
-        const qsizetype found =
-            QByteArrayView(m_buffer).first(size).indexOf("?>", m_pos + 2 + std::max<qsizetype>(0, m_scanned - 1));
+        const qsizetype found = QByteArrayView(m_buffer).first(size).indexOf(
+            "?>", m_pos + 2 + std::max<qsizetype>(0, m_scanned - 1));
         if (found < 0) {
             m_scanned = available - 2;
             return more();
@@ -754,8 +754,10 @@ XmlScanner::Token XmlScanner::startTag()
                     && same(QByteArrayView(name, m_prefixLength), m_rootPrefix);
     if (plain)
         m_own = true;
+    else if (m_attributes.size() > kMaxAttributes) // each prefix looked up among the bindings
+        return fail(Problem::TooDeep);
     else if (!namespaces(depth, declares))
-        return fail(Problem::Malformed);
+        return fail(m_bindings.size() > kMaxBindings ? Problem::TooDeep : Problem::Malformed);
     if (depth == 1)
         m_rootSeen = true;
     if (empty) {
@@ -996,6 +998,8 @@ bool XmlScanner::namespaces(int depth, bool declares)
                 return false;
             m_bindings.push_back({prefix, uri, depth, false});
         }
+        if (m_bindings.size() > kMaxBindings)
+            return false;
     }
     const QByteArrayView prefix = name().first(m_prefixLength);
     bool isBound = true;
@@ -1051,7 +1055,8 @@ QString xmlRefusal(XmlScanner::Problem problem, const QString& shown, const QStr
     case XmlScanner::Problem::DocumentType:
         return QStringLiteral("工作簿“%1”中的“%2”含有文档类型声明（工作簿中不允许），不能写入。").arg(shown, part);
     case XmlScanner::Problem::TooDeep:
-        return QStringLiteral("工作簿“%1”中的“%2”的元素嵌套过深（超过 %3 层），不能写入。")
+        return QStringLiteral(
+                   "工作簿“%1”中的“%2”的元素嵌套过深（超过 %3 层），或一个元素的属性、声明的命名空间过多，不能写入。")
             .arg(shown, part)
             .arg(XmlScanner::kMaxDepth);
     case XmlScanner::Problem::None:

@@ -42,13 +42,17 @@ public:
         Malformed,    // not well-formed XML
         Encoding,     // not UTF-8, nor UTF-16 with its byte order mark, or bytes that are neither
         DocumentType, // a document type declaration
-        TooDeep,      // elements nested past kMaxDepth
+        TooDeep,      // elements nested past kMaxDepth, more attributes or namespaces than the bounds
         // Passing over, bytes that could be a namespace declaration: the elements looked for
         // cannot be told by their bytes. Read the part again without passing over.
         CannotPassOver,
     };
-    // Deeper than any worksheet nests its elements.
+    // Deeper than any worksheet nests its elements, more attributes than any element of it has
+    // and more namespaces than it declares: past them the cost of a tag would grow with the
+    // square of its length.
     static constexpr int kMaxDepth = 256;
+    static constexpr size_t kMaxAttributes = 4096;
+    static constexpr size_t kMaxBindings = 128;
 
     // Appends the next piece of the part. The views of the last token end here.
     void feed(QByteArrayView piece);
@@ -160,10 +164,10 @@ private:
     Problem m_problem = Problem::None;
 
     Encoding m_encoding = Encoding::Unknown;
-    QByteArray m_undecoded;    // the first bytes until the encoding is known; half a UTF-16 character
-    qsizetype m_start = 0;     // past a UTF-8 byte order mark
-    qsizetype m_unchecked = 0; // the last bytes, a character of UTF-8 cut short
-    qsizetype m_invalidAt = -1; // the first byte that cannot be read, in m_buffer
+    QByteArray m_undecoded;            // the first bytes until the encoding is known; half a UTF-16 character
+    qsizetype m_start = 0;             // past a UTF-8 byte order mark
+    qsizetype m_unchecked = 0;         // the last bytes, a character of UTF-8 cut short
+    qsizetype m_invalidAt = -1;        // the first byte that cannot be read, in m_buffer
     Problem m_invalid = Problem::None; // and why
 
     Token m_token = Token::More;
