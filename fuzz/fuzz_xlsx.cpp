@@ -39,26 +39,43 @@ namespace {
 QTemporaryDir* g_dir = nullptr;
 QMap<QString, QByteArray> g_seed;
 
-QMap<QString, QByteArray> readParts(const QString& path)
+// What the harness unpacks of a package, before and after the edit: far more than the seeds
+// hold, and bounded, so that a package that unpacks without end costs the harness no more than
+// it may cost the edit.
+constexpr qsizetype kReadLimit = 64 << 20;
+
+// The parts that read whole, or nothing when the package unpacks past the bound. A part that
+// does not read (a damaged entry) is left out. Either is the harness's own "cannot tell", never
+// a fault: nothing is compared or checked that was not read.
+std::optional<QMap<QString, QByteArray>> readParts(const QString& path)
 {
     QMap<QString, QByteArray> parts;
     zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, nullptr);
     if (!z)
         return parts;
+    qsizetype total = 0;
     const zip_int64_t n = zip_get_num_entries(z, 0);
-    for (zip_int64_t i = 0; i < n; ++i) {
+    for (zip_int64_t i = 0; i < n && total <= kReadLimit; ++i) {
         zip_stat_t st;
         if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0)
             continue;
         zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
         if (!f)
             continue;
-        QByteArray content(static_cast<qsizetype>(st.size), Qt::Uninitialized);
-        zip_fread(f, content.data(), st.size);
-        zip_fclose(f);
-        parts.insert(QString::fromUtf8(st.name), content);
+        QByteArray content;
+        char buffer[1 << 16];
+        zip_int64_t got = -1;
+        while (total <= kReadLimit && (got = zip_fread(f, buffer, sizeof buffer)) > 0) {
+            content.append(buffer, static_cast<qsizetype>(got));
+            total += got;
+        }
+        const bool read = total <= kReadLimit && got == 0;
+        if (zip_fclose(f) == 0 && read)
+            parts.insert(QString::fromUtf8(st.name), content);
     }
     zip_discard(z);
+    if (total > kReadLimit)
+        return std::nullopt;
     return parts;
 }
 
@@ -110,7 +127,7 @@ void makeSeed(const QString& path)
     lxw_worksheet* third = workbook_add_worksheet(wb, "数据");
     worksheet_hide(third);
     workbook_close(wb);
-    g_seed = readParts(path);
+    g_seed = readParts(path).value_or(QMap<QString, QByteArray>());
     // A calculation chain as Excel keeps one.
     g_seed.insert(
         QStringLiteral("xl/calcChain.xml"),
@@ -444,7 +461,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     const QStringList before = entryNames(path);
-    const QMap<QString, QByteArray> partsBefore = readParts(path);
+    const std::optional<QMap<QString, QByteArray>> partsBefore = readParts(path);
     const xlsx::WriteResult result = xlsx::writeSheet(path, sheetFor(mode));
     if (!result.ok) {
         if (result.error.isEmpty())
@@ -459,9 +476,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             || name.contains(QChar(0)))
             fail("entry name outside the package", name);
     }
-    const QMap<QString, QByteArray> partsAfter = readParts(path);
-    for (auto it = partsAfter.cbegin(); it != partsAfter.cend(); ++it) {
-        if (partsBefore.value(it.key()) == it.value()
+    // A part is taken as written where its bytes differ from the part of that name before; a
+    // package the harness could not unpack, before or after, tells nothing of its parts.
+    const std::optional<QMap<QString, QByteArray>> partsAfter = readParts(path);
+    const QMap<QString, QByteArray> compared = partsBefore && partsAfter ? *partsAfter : QMap<QString, QByteArray>();
+    for (auto it = compared.cbegin(); it != compared.cend(); ++it) {
+        if (partsBefore->value(it.key()) == it.value()
             || !(it.key().endsWith(QLatin1String(".xml")) || it.key().endsWith(QLatin1String(".rels"))))
             continue;
         QXmlStreamReader xml(it.value());
@@ -470,14 +490,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (xml.hasError())
             fail("written part not well-formed", it.key() + QStringLiteral(": ") + xml.errorString());
     }
-    // Where the seed's first sheet is still the worksheet Sheet1 and another is written.
+    // Where the seed's first sheet is still the worksheet Sheet1 and another is written, and the
+    // harness read that sheet whole after the edit.
     const QString written = sheetFor(mode).name();
-    if ((mode & 3) != 0 && written.compare(QLatin1String("Sheet1"), Qt::CaseInsensitive) != 0) {
+    const QString firstSheet = QStringLiteral("xl/worksheets/sheet1.xml");
+    if ((mode & 3) != 0 && written.compare(QLatin1String("Sheet1"), Qt::CaseInsensitive) != 0 && partsBefore
+        && partsAfter && partsAfter->contains(firstSheet)) {
         bool seedLinks = true;
         for (const char* part : {"xl/workbook.xml", "xl/_rels/workbook.xml.rels", "[Content_Types].xml"})
-            seedLinks = seedLinks && partsBefore.value(QLatin1String(part)) == g_seed.value(QLatin1String(part));
+            seedLinks = seedLinks && partsBefore->value(QLatin1String(part)) == g_seed.value(QLatin1String(part));
         if (seedLinks)
-            checkNoStaleResult(partsAfter.value(QStringLiteral("xl/worksheets/sheet1.xml")), written);
+            checkNoStaleResult(partsAfter->value(firstSheet), written);
     }
     for (const char* kept : {"[Content_Types].xml", "_rels/.rels"}) {
         if (before.contains(QLatin1String(kept)) && !names.contains(QLatin1String(kept), Qt::CaseInsensitive))

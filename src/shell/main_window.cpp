@@ -53,6 +53,9 @@ MDIForm1::MDIForm1()
         connect(m_items.at(i), &QAction::triggered, this, [this, &entry] { menuItemChosen(entry); });
     }
 
+    // The size and place it restores to. The frame's corner is placed, so the title bar is on
+    // the screen whatever frame the window system draws; the tenth left over is room for the
+    // frame's borders.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
         resize(available.width() * 9 / 10, available.height() * 9 / 10);
@@ -200,12 +203,12 @@ void ShowMainWindow()
     if (!window)
         window = new MDIForm1();
     window->Load();
-    if (!window->isVisible()) {
-        // Maximised; where no window manager maximises it, it still covers the screen.
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            window->setGeometry(screen->availableGeometry());
+    // Maximised. Restored (its restore button, a double click on its title bar), it comes back to
+    // the place and size it was given before, which the window manager keeps: the window's own,
+    // whose frame lies on the screen. A client area as large as the screen would put the title
+    // bar above it, out of the mouse's reach.
+    if (!window->isVisible())
         window->showMaximized();
-    }
     window->raise();
     window->activateWindow();
 }

@@ -118,7 +118,8 @@ private slots:
     void onTheDiskBeforeItIsNamed_data()
     {
         // The database's bytes are flushed before it takes its name, and the folder after, before
-        // it is said to be made; a flush that fails is a failed write of the file asked for.
+        // it is said to be made. A failed flush of its bytes is a failed write of the file asked
+        // for; once it has the name it is made, even where the folder cannot be flushed.
         QTest::addColumn<int>("failing"); // the flush that fails: 0 the file's, 1 the folder's; -1 none
         QTest::newRow("both flushed") << -1;
         QTest::newRow("the file's flush fails") << 0;
@@ -169,12 +170,10 @@ private slots:
         QCOMPARE(seen[1].path, folder);
         QVERIFY(seen[1].namedThen);
         QCOMPARE(left, QStringList{u"落盘.sqlite"_s});
-        if (failing == 1) {
-            QVERIFY(!made.ok());
-            QCOMPARE(made.error().description, ioError);
-        } else {
-            QVERIFY2(made.ok(), qPrintable(made ? QString() : made.error().description));
-        }
+        QVERIFY2(made.ok(), qPrintable(made ? QString() : made.error().description));
+        db::Connection c;
+        QVERIFY(c.open("Provider=SQLite;Data Source=" + path).ok());
+        QVERIFY(c.count("SELECT COUNT(*) FROM 员工档案").valueOr(0) > 0);
     }
 
     // On Windows the hand-over is the command line after the program's name, as it stands.

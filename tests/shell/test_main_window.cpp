@@ -187,6 +187,41 @@ private slots:
         QCOMPARE(window->MenuItem(u"H69"_s)->isEnabled(), false);
     }
 
+    // It opens maximised over the whole screen. Restored (the restore button, a double click on
+    // its title bar), it comes back to the geometry it had before, which the window manager
+    // keeps: with the frame drawn around it, that lies on the screen, the title bar within the
+    // mouse's reach. Maximised again, it covers the screen again.
+    void restoredTheWholeFrameLiesOnTheScreen()
+    {
+        ScriptedUi ui;
+        MDIForm1* window = openMainWindowAs(kSuperUserCode);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QRect available = window->screen()->availableGeometry();
+        const auto describe = [](const QRect& r) {
+            return u"%1,%2 %3×%4"_s.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        };
+        QVERIFY(window->isMaximized());
+        QTRY_COMPARE(window->frameGeometry(), available);
+        const QRect client = window->geometry();
+        const QRect frame = window->frameGeometry();
+        QVERIFY(frame != client);
+        const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                               frame.bottom() - client.bottom());
+        // What a window manager restores it to is the geometry it had before it was maximised,
+        // which Qt keeps as its normal one; the offscreen platform restores what it last drew.
+        const QRect restored = window->normalGeometry().marginsAdded(margins);
+        QVERIFY2(available.contains(restored),
+                 qPrintable(u"restored frame %1 outside %2"_s.arg(describe(restored), describe(available))));
+
+        window->showNormal();
+        QTRY_VERIFY(!window->isMaximized());
+        QTRY_VERIFY(window->frameGeometry() != window->geometry());
+        QVERIFY2(available.contains(window->frameGeometry()),
+                 qPrintable(u"frame %1 outside %2"_s.arg(describe(window->frameGeometry()), describe(available))));
+        window->showMaximized();
+        QTRY_COMPARE(window->frameGeometry(), available);
+    }
+
     void backgroundIsStretchedOverTheClientArea()
     {
         ScriptedUi ui;

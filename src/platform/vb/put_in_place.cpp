@@ -63,22 +63,19 @@ QString flushFile(const QString& path)
     return result == 0 ? QString() : SystemErrorText(error);
 }
 
-QString flushFolder(const QString& folder)
+// By now the file has its name and the write is made: a folder that cannot be flushed is no
+// failure of it (put_in_place.h).
+void flushFolder(const QString& folder)
 {
 #ifdef Q_OS_UNIX
     const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
-        return {}; // a folder this user may write in but not read
-    const int result = flushed(descriptor, true);
-    const int error = errno;
+        return;
+    flushed(descriptor, true);
     ::close(descriptor);
-    if (result == 0 || error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP)
-        return {};
-    return SystemErrorText(error);
 #else
     // A rename on Windows' file systems is in their journal once it returns.
     Q_UNUSED(folder);
-    return {};
 #endif
 }
 
@@ -95,8 +92,7 @@ PutInPlaceResult PutInPlace(const QString& written, const QString& target, const
         QFile::remove(written);
         return {Step::Rename, reason};
     }
-    if (QString reason = flushFolder(QFileInfo(target).absolutePath()); !reason.isEmpty())
-        return {Step::FlushFolder, reason};
+    flushFolder(QFileInfo(target).absolutePath());
     return {};
 }
 

@@ -71,6 +71,9 @@ struct WorkbookInfo {
     std::vector<SheetEntry> sheets;
     bool windowHidden = false;
     bool calculatedOnLoad = false; // calcPr asks for every formula to be calculated on opening
+    // The sheets cannot be added, shown, hidden, moved or renamed; nullopt when the protection
+    // says neither.
+    std::optional<bool> structureLocked = false;
 };
 
 std::optional<WorkbookInfo> parseWorkbook(const QByteArray& xml)
@@ -101,6 +104,8 @@ std::optional<WorkbookInfo> parseWorkbook(const QByteArray& xml)
             const QStringView state = a.value(QLatin1String("state"));
             sheet.hidden = !state.isEmpty() && state != u"visible";
             info.sheets.push_back(sheet);
+        } else if (in.name() == u"workbookProtection" && a.hasAttribute(QLatin1String("lockStructure"))) {
+            info.structureLocked = booleanValue(a.value(QLatin1String("lockStructure")));
         } else if (in.name() == u"calcPr") {
             const QStringView full = a.value(QLatin1String("fullCalcOnLoad"));
             info.calculatedOnLoad = full == u"1" || full == u"true";
@@ -563,6 +568,20 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
         }
     }
 
+    // Adding the sheet, or showing it when it is hidden, changes the workbook's structure, which
+    // Excel refuses while it is locked: its export fails there, nothing saved.
+    if (!target || target->hidden) {
+        if (!workbook->structureLocked)
+            return damaged(workbookPart);
+        if (*workbook->structureLocked)
+            return target ? QStringLiteral("工作簿“%1”的结构受保护，不能显示隐藏的工作表“%2”；"
+                                           "请在 Excel 中撤消工作簿保护后再输出。")
+                                .arg(shown, name)
+                          : QStringLiteral("工作簿“%1”的结构受保护，不能添加工作表“%2”；"
+                                           "请在 Excel 中撤消工作簿保护后再输出。")
+                                .arg(shown, name);
+    }
+
     const Relationship* anyWorksheet = relationshipOfType(u"worksheet");
     const QString worksheetRelationshipType = anyWorksheet ? anyWorksheet->type
                                                            : kTransitionalRelationships + QStringLiteral("/worksheet");
@@ -706,7 +725,8 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
         return e;
     if (target) {
         QStringList droppedParts;
-        if (QString e = updateSheetLinks(package, *types, links, rewrite.unusedLinks, &droppedParts); !e.isEmpty())
+        if (QString e = updateSheetLinks(package, *types, links, rewrite.unusedLinks, rewrite.cleared, &droppedParts);
+            !e.isEmpty())
             return e;
         for (const QString& part : droppedParts)
             changes.droppedTypes.insert(part.toLower());
@@ -756,6 +776,8 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
                        {typesPart, QStringLiteral("_rels/.rels"), workbookPart, relationshipsPart, appPart, stylesPart}))
             part.clear();
         sheets.push_back({s.name, part});
+        if (target && s.name == name) // its tables were read before they and the sheet were edited
+            sheets.back().tables = SheetTables{links.tableNames, links.tablesComplete};
     }
     if (QString e = dropDependentResults(package, shown, *workbookXml, sheets, name); !e.isEmpty())
         return e;

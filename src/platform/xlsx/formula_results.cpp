@@ -195,6 +195,9 @@ public:
     }
 
     void addTable(const QString& name, int sheet) { m_tables.insert(folded(name), sheet); }
+    // A table could not be read: a name that is neither a defined name nor a known table may be
+    // its.
+    void tableUnread() { m_tablesComplete = false; }
 
     // The nodes the formula `f` on the sheet `own` refers to; a name is looked up among those
     // of sheet `scope` first. A reference without a sheet is to `own`, or to anything when
@@ -251,13 +254,15 @@ public:
                     // A name is neither a cell's nor a number, nor starts as a row does.
                     const Shape shape = shapeOf(token);
                     const bool besideColon = next == u':' || (start > 0 && f[start - 1] == u':');
-                    const int name = shape == Shape::Cell || shape == Shape::Row || token[0].isDigit() || token[0] == u'$'
-                                       ? -1
-                                       : nameNode(scope, token);
+                    const bool nameLike =
+                        !(shape == Shape::Cell || shape == Shape::Row || token[0].isDigit() || token[0] == u'$');
+                    const int name = nameLike ? nameNode(scope, token) : -1;
                     if (name >= 0)
                         to.push_back(name);
                     else if (shape == Shape::Cell || (shape != Shape::Other && besideColon))
                         ownSheet();
+                    if (nameLike)
+                        tableByName(token, name >= 0, to);
                 }
             } else {
                 ++i;
@@ -315,6 +320,18 @@ private:
 
     int sheetNode(const QString& name) const { return m_sheets.value(folded(name), -1); }
 
+    // A name alone stands for a table's data as well ("SUM(导出表)"): tables and defined names
+    // share one set of names. One that is neither (a constant, a parameter of LET or LAMBDA, a
+    // name not defined) may be a table that could not be read.
+    void tableByName(QStringView token, bool defined, std::vector<int>& to) const
+    {
+        if (const auto it = m_tables.constFind(folded(token)); it != m_tables.cend())
+            to.push_back(it.value());
+        else if (!defined && !m_tablesComplete && token.compare(u"TRUE", Qt::CaseInsensitive) != 0
+                 && token.compare(u"FALSE", Qt::CaseInsensitive) != 0 && !token.startsWith(u"_xlpm.", Qt::CaseInsensitive))
+            to.push_back(m_any);
+    }
+
     // The sheet or sheets `sheet` names ("Sheet1", "Sheet1:Sheet3", "[1]Sheet1"), and the
     // reference after its '!' at `at`; past that reference.
     qsizetype qualified(QStringView f, qsizetype at, const QString& sheet, std::vector<int>& to) const
@@ -358,6 +375,7 @@ private:
     QHash<QString, int> m_sheets;                // folded name -> sheet node
     QHash<std::pair<int, QString>, int> m_names; // (sheet or -1, folded name) -> node
     QHash<QString, int> m_tables;                // folded name -> sheet node
+    bool m_tablesComplete = true;
     std::vector<std::vector<int>> m_edges;       // to a node from the nodes that read it
     QSet<std::pair<int, int>> m_edgeSet;
     std::vector<bool> m_tainted;
@@ -407,6 +425,97 @@ std::optional<Area> areaOf(QByteArrayView reference)
 struct Formula {
     QByteArray type;
     QString text;
+    QByteArray ref; // of an array formula or a data table, as FormulaFinder finds it
+};
+
+// The areas of a sheet's array formulas and data tables that may depend, all known before its
+// cells are read, asked whether a cell lies in one. A row may hold thousands of array formulas,
+// each reaching to the last row, and every cell after them is asked about: as the rows are read
+// down, the areas that take in the row reached are counted per column, in a Fenwick tree over the
+// columns a reference can name, so that a question costs some twenty steps whatever the number
+// of areas; an area is counted from its top row to its bottom row, then forgotten. A cell of a
+// row above the one reached (rows listed out of order) is asked of every area that starts at or
+// above it, to a bound on that work, past which the sheet is refused rather than read on at the
+// cost of areas times cells (exhausted()).
+class ArrayAreas {
+public:
+    explicit ArrayAreas(std::vector<Area> areas) : m_byTop(std::move(areas))
+    {
+        std::sort(m_byTop.begin(), m_byTop.end(), [](const Area& a, const Area& b) { return a.top < b.top; });
+    }
+
+    bool holds(qint64 row, qint64 column)
+    {
+        if (m_byTop.empty())
+            return false;
+        reach(row);
+        if (row == m_row) {
+            if (m_counts.empty() || column < 1 || column > kNamedColumns)
+                return false;
+            qint64 covering = 0;
+            for (qint64 i = column; i > 0; i -= i & -i)
+                covering += m_counts[static_cast<size_t>(i)];
+            return covering > 0;
+        }
+        const auto begin = m_byTop.cbegin();
+        const auto end = std::upper_bound(begin, begin + static_cast<std::ptrdiff_t>(m_next), row,
+                                          [](qint64 r, const Area& a) { return r < a.top; });
+        m_checks += end - begin;
+        if (m_checks > kMostChecks)
+            return true; // the sheet is refused
+        return std::any_of(begin, end, [&](const Area& a) { return a.holds(row, column); });
+    }
+
+    bool exhausted() const { return m_checks > kMostChecks; }
+
+private:
+    // "ZZZ": no reference names a column past it.
+    static constexpr qint64 kNamedColumns = 26 + 26 * 26 + 26 * 26 * 26;
+    // Areas asked about one by one: some tenths of a second.
+    static constexpr qint64 kMostChecks = 1LL << 26;
+
+    static bool earlierBottom(const Area& a, const Area& b) { return a.bottom > b.bottom; }
+
+    // The rows before `row` are read: the areas that end above it are forgotten, those that
+    // start at or above it and reach it counted.
+    void reach(qint64 row)
+    {
+        if (row <= m_row)
+            return;
+        m_row = row;
+        while (!m_active.empty() && m_active.front().bottom < row) {
+            std::pop_heap(m_active.begin(), m_active.end(), earlierBottom);
+            count(m_active.back(), -1);
+            m_active.pop_back();
+        }
+        for (; m_next < m_byTop.size() && m_byTop[m_next].top <= row; ++m_next) {
+            if (m_byTop[m_next].bottom >= row) {
+                m_active.push_back(m_byTop[m_next]);
+                std::push_heap(m_active.begin(), m_active.end(), earlierBottom);
+                count(m_active.back(), 1);
+            }
+        }
+    }
+
+    // Adds `change` to the count of every column of the area.
+    void count(const Area& area, qint64 change)
+    {
+        if (m_counts.empty())
+            m_counts.assign(static_cast<size_t>(kNamedColumns) + 2, 0);
+        const auto add = [&](qint64 from, qint64 delta) {
+            for (qint64 i = from; i <= kNamedColumns; i += i & -i)
+                m_counts[static_cast<size_t>(i)] += delta;
+        };
+        add(area.left, change);
+        add(area.right + 1, -change);
+    }
+
+    std::vector<Area> m_byTop;    // every area, by its first row
+    size_t m_next = 0;            // the first of m_byTop below the row reached
+    qint64 m_row = 0;             // the row reached: the lowest read so far
+    std::vector<Area> m_active;   // taking in that row, the first to end first
+    std::vector<qint64> m_counts; // of the active areas over each column, as a Fenwick tree
+    qint64 m_checks = 0;
 };
 
 // Finds the formulas of a worksheet as its bytes come: the formula elements among its cells.
@@ -439,6 +548,9 @@ public:
                     }
                 } else if (in.own() && in.localName() == "f") {
                     m_formula.type = in.valueOf("t", m_scratch).toByteArray();
+                    m_formula.ref = m_formula.type == "array" || m_formula.type == "dataTable"
+                                      ? in.valueOf("ref", m_scratch).toByteArray()
+                                      : QByteArray();
                     m_formula.text.clear();
                     m_formulaBytes = 0;
                     if (token == Token::StartTag)
@@ -497,11 +609,10 @@ struct Cell {
 // (from its name, or following the one before it) once its end tag is read.
 class CellReader {
 public:
-    // Reads the tokens `in` holds: `row(number)` at the start of each row, `cell(cell)` at the
-    // end of each cell. False once the sheet is not read on: in.problem() says why, or the
+    // Reads the tokens `in` holds: `cell(cell)` at the end of each cell. False once the sheet is not read on: in.problem() says why, or the
     // formula is too long.
-    template <typename Row, typename Take>
-    bool take(XmlScanner& in, Row row, Take cell)
+    template <typename Take>
+    bool take(XmlScanner& in, Take cell)
     {
         for (;;) {
             const Token token = in.next();
@@ -523,7 +634,6 @@ public:
                     const qint64 number = in.valueOf("r", m_scratch).toLongLong(&ok);
                     m_row = ok ? number : m_row + 1;
                     m_column = 0;
-                    row(m_row);
                 } else if (depth == 4 && name == "c") {
                     startCell(in);
                     if (empty)
@@ -615,10 +725,20 @@ private:
 // results are dropped: a few dozen bytes each.
 constexpr size_t kAreaLimit = 1 << 20;
 
+// The areas of a sheet's array formulas and data tables as its formulas are first found, each
+// with the nodes its formula reads (a data table: its own sheet), those of area k at
+// nodes[ends[k - 1], ends[k]): once what may depend is known, the areas that do.
+struct FoundAreas {
+    std::vector<Area> areas;
+    std::vector<size_t> ends;
+    std::vector<int> nodes;
+};
+// The most nodes held so of one sheet, some MB; past it the sheet's areas are read again.
+constexpr size_t kFoundAreaNodesLimit = size_t(1) << 22;
+
 // The areas of a sheet's array formulas and data tables that may depend on the written sheet,
-// read before its results are dropped: the cells of an area other than its first hold only
-// results, and may come before it, as rows may come in any order. Whether they come in order is
-// noted too: then an area is let go once the rows have passed it.
+// read before its results are dropped where they were not held as they were found (FoundAreas): the cells of an area other than its first hold only
+// results, and may come before it, as rows may come in any order.
 class AreaCollector {
 public:
     explicit AreaCollector(std::function<bool(QStringView)> depends) : m_depends(std::move(depends)) {}
@@ -627,12 +747,7 @@ public:
     bool take(XmlScanner& in)
     {
         const bool read = m_cells.take(
-            in,
-            [this](qint64 row) {
-                m_ordered = m_ordered && row >= m_lastRow;
-                m_lastRow = std::max(m_lastRow, row);
-            },
-            [this](const Cell& c) {
+            in, [this](const Cell& c) {
                 const QByteArray& type = c.formula.type;
                 if (!c.hasFormula || (type != "array" && type != "dataTable") || tooMany())
                     return;
@@ -649,14 +764,11 @@ public:
     bool tooLong() const { return m_cells.tooLong(); }
     bool tooMany() const { return m_areas.size() > kAreaLimit; }
     std::vector<Area> takeAreas() { return std::move(m_areas); }
-    bool ordered() const { return m_ordered; }
 
 private:
     std::function<bool(QStringView)> m_depends;
     CellReader m_cells;
     std::vector<Area> m_areas;
-    qint64 m_lastRow = 0;
-    bool m_ordered = true;
 };
 
 // Copies a worksheet with the stored results of its formulas that `depends` says may depend on
@@ -665,12 +777,9 @@ private:
 // the ones whose formulas may depend) go too.
 class ResultDropper {
 public:
-    ResultDropper(std::function<bool(QStringView)> depends, std::vector<Area> areas, bool ordered)
-        : m_depends(std::move(depends)), m_pending(std::move(areas)), m_ordered(ordered)
+    ResultDropper(std::function<bool(QStringView)> depends, std::vector<Area> areas)
+        : m_depends(std::move(depends)), m_areas(std::move(areas))
     {
-        std::sort(m_pending.begin(), m_pending.end(), [](const Area& a, const Area& b) { return a.top > b.top; });
-        if (!m_ordered)
-            m_live.swap(m_pending);
     }
 
     // Reads the tokens `in` holds and copies what is read of the part, edited, to `out`; a cell is
@@ -678,7 +787,7 @@ public:
     bool take(XmlScanner& in, QByteArray& out)
     {
         const bool read = m_cells.take(
-            in, [this](qint64 row) { nextRow(row); }, [&](const Cell& c) { cell(in, c, out); });
+            in, [&](const Cell& c) { cell(in, c, out); });
         const qint64 upTo = m_cells.cellStart() >= 0 ? m_cells.cellStart() : m_cells.read();
         if (upTo > m_copied) {
             out.append(in.bytes(m_copied, upTo));
@@ -689,20 +798,10 @@ public:
     }
     bool tooLong() const { return m_cells.tooLong(); }
     bool edited() const { return m_edited; }
+    // Whether telling the cells of its array formulas apart cost more than the sheet may.
+    bool exhausted() const { return m_areas.exhausted(); }
 
 private:
-    // With the rows in order, an area is looked at from its first row to its last.
-    void nextRow(qint64 row)
-    {
-        if (!m_ordered)
-            return;
-        while (!m_pending.empty() && m_pending.back().top <= row) {
-            m_live.push_back(m_pending.back());
-            m_pending.pop_back();
-        }
-        std::erase_if(m_live, [row](const Area& a) { return a.bottom < row; });
-    }
-
     void cell(const XmlScanner& in, const Cell& c, QByteArray& out)
     {
         bool drop = false;
@@ -716,10 +815,12 @@ private:
                     drop = m_shared.value(c.group, true); // a group whose formula was not seen may depend
                 }
             } else {
+                // A data table calculates the formulas of its own sheet, which is one with
+                // formulas that may depend.
                 drop = type == "dataTable" || m_depends(c.formula.text);
             }
         } else {
-            drop = std::any_of(m_live.begin(), m_live.end(), [&](const Area& a) { return a.holds(c.row, c.column); });
+            drop = m_areas.holds(c.row, c.column);
         }
         if (!drop || (c.values.empty() && c.described.empty()))
             return;
@@ -739,9 +840,7 @@ private:
 
     std::function<bool(QStringView)> m_depends;
     CellReader m_cells;
-    std::vector<Area> m_pending; // by their first row, the last first
-    std::vector<Area> m_live;
-    bool m_ordered;
+    ArrayAreas m_areas;               // of the array formulas and data tables that may depend
     QHash<QByteArray, bool> m_shared; // shared formula group -> whether it may depend
     qint64 m_copied = 0;
     bool m_edited = false;
@@ -764,6 +863,10 @@ struct Texts {
     QString stopped(const XmlScanner& in, bool tooLong, const QString& part) const
     {
         return tooLong ? heldTooLong(part) : xmlRefusal(in.problem(), shown, part);
+    }
+    QString areasTooCostly(const QString& part) const
+    {
+        return QStringLiteral("工作簿“%1”中的“%2”的行未按先后排列，数组公式又过多，不能写入。").arg(shown, part);
     }
 };
 
@@ -836,6 +939,13 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
     const auto readNames = [&]() -> QString {
         named = true;
         for (size_t k = 0; k < sheets.size(); ++k) {
+            if (sheets[k].tables) { // read before the sheet was edited
+                for (const QString& table : sheets[k].tables->names)
+                    dependencies.addTable(table, static_cast<int>(k));
+                if (!sheets[k].tables->complete)
+                    dependencies.tableUnread();
+                continue;
+            }
             if (sheets[k].part.isEmpty())
                 continue;
             const QString relationshipsPart = relationshipsPartOf(sheets[k].part);
@@ -846,30 +956,39 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
             const auto xml = package.read(relationshipsPart, kSheetRelationshipsLimit, &error, &tooLarge);
             if (tooLarge)
                 return error;
-            // A table that cannot be read is one whose sheet is not known: what refers to it
-            // may depend on anything.
+            // A table that cannot be read is one whose sheet and name are not known: what
+            // refers to it may depend on anything.
             const auto relationships = xml ? parseRelationships(*xml) : std::nullopt;
-            if (!relationships)
+            if (!relationships) {
+                dependencies.tableUnread();
                 continue;
+            }
             for (const Relationship& r : *relationships) {
                 if (r.external || !isRelationshipType(r.type, u"table"))
                     continue;
                 const auto table = package.read(resolveTarget(sheets[k].part, r.target), kTableLimit, &error, &tooLarge);
                 if (tooLarge)
                     return error;
-                if (!table)
+                if (!table) {
+                    dependencies.tableUnread();
                     continue;
+                }
                 QXmlStreamReader in(*table);
+                bool hasName = false;
                 while (!in.atEnd()) {
                     if (in.readNext() != QXmlStreamReader::StartElement)
                         continue;
                     for (const char* attribute : {"name", "displayName"}) {
                         const QStringView name = in.attributes().value(QLatin1String(attribute));
-                        if (!name.isEmpty())
+                        if (!name.isEmpty()) {
                             dependencies.addTable(name.toString(), static_cast<int>(k));
+                            hasName = true;
+                        }
                     }
                     break; // the root
                 }
+                if (!hasName)
+                    dependencies.tableUnread();
             }
         }
         dependencies.addNames(workbookXml);
@@ -881,6 +1000,11 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
     std::vector<bool> holdsFormulas(sheets.size(), false);
     std::vector<int> to;
     std::vector<bool> holdsAreas(sheets.size(), false); // array formulas or data tables
+    // Their areas, each with what its formula reads, as the formulas are found: most sheets
+    // need not be read once more for them. Past a bound on what is held, a sheet's areas are
+    // read again once it is known which may depend (AreaCollector).
+    std::vector<std::optional<FoundAreas>> foundAreas(sheets.size());
+    size_t areasHeld = 0;
     for (const auto& entry : parts) {
         const int sheet = entry.first;
         const QString& part = entry.second;
@@ -890,6 +1014,9 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
             XmlScanner in;
             FormulaFinder finder(passOver);
             to.clear();
+            size_t unique = 0; // what `to` held when it was last made unique
+            FoundAreas areas;
+            bool areasKept = true;
             const auto found = [&](const Formula& formula) {
                 if (!named) {
                     if (QString refused = readNames(); !refused.isEmpty()) {
@@ -903,13 +1030,34 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
                     holdsAreas[static_cast<size_t>(sheet)] = true;
                 // A data table calculates its sheet's formulas; a formula of a shared group
                 // other than the first has none of its own.
+                const size_t from = to.size();
                 if (type == "dataTable")
                     to.push_back(sheet);
                 else if (!formula.text.isEmpty())
                     dependencies.read(formula.text, sheet, sheet, to);
-                if (to.size() > 4096) { // a sheet of many formulas reads few things
+                if (areasKept && (type == "array" || type == "dataTable")) {
+                    if (const auto area = areaOf(formula.ref)) {
+                        const size_t start = areas.nodes.size();
+                        areas.nodes.insert(areas.nodes.end(), to.begin() + static_cast<std::ptrdiff_t>(from), to.end());
+                        std::sort(areas.nodes.begin() + static_cast<std::ptrdiff_t>(start), areas.nodes.end());
+                        areas.nodes.erase(std::unique(areas.nodes.begin() + static_cast<std::ptrdiff_t>(start), areas.nodes.end()),
+                                          areas.nodes.end());
+                        areas.areas.push_back(*area);
+                        areas.ends.push_back(areas.nodes.size());
+                        if (areasHeld + areas.areas.size() > kAreaLimit
+                            || areas.nodes.size() > kFoundAreaNodesLimit) {
+                            areasKept = false;
+                            areas = {};
+                        }
+                    }
+                }
+                // A sheet of many formulas reads few things, made unique each time their list
+                // has doubled: a sheet that reads thousands of names sorts it a few times, not
+                // once for every formula after them.
+                if (to.size() > std::max<size_t>(4096, 2 * unique)) {
                     std::sort(to.begin(), to.end());
                     to.erase(std::unique(to.begin(), to.end()), to.end());
+                    unique = to.size();
                 }
                 return true;
             };
@@ -920,6 +1068,10 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
             });
             if (!passOver || in.problem() != XmlScanner::Problem::CannotPassOver) {
                 e = read;
+                if (areasKept) {
+                    areasHeld += areas.areas.size();
+                    foundAreas[static_cast<size_t>(sheet)] = std::move(areas);
+                }
                 break;
             }
         }
@@ -949,8 +1101,15 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
         };
         // The areas whose other cells lose their results, known before the first of them.
         std::vector<Area> areas;
-        bool ordered = true;
-        if (holdsAreas[static_cast<size_t>(sheet)]) {
+        if (const auto& found = foundAreas[static_cast<size_t>(sheet)]) {
+            std::vector<int> nodes;
+            for (size_t k = 0; k < found->areas.size(); ++k) {
+                const auto first = found->nodes.begin() + static_cast<std::ptrdiff_t>(k == 0 ? 0 : found->ends[k - 1]);
+                nodes.assign(first, found->nodes.begin() + static_cast<std::ptrdiff_t>(found->ends[k]));
+                if (dependencies.anyTainted(nodes))
+                    areas.push_back(found->areas[k]);
+            }
+        } else if (holdsAreas[static_cast<size_t>(sheet)]) {
             XmlScanner in;
             AreaCollector collector(depends);
             const QString e = readPart(package, texts, part, nullptr, scanLimit, in, [&]() -> QString {
@@ -961,9 +1120,8 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
             if (!e.isEmpty())
                 return e;
             areas = collector.takeAreas();
-            ordered = collector.ordered();
         }
-        ResultDropper dropper(depends, std::move(areas), ordered);
+        ResultDropper dropper(depends, std::move(areas));
         QFile file;
         if (QString e = openSheetPartFile(file); !e.isEmpty())
             return QStringLiteral("无法写入工作簿“%1”：无法在临时文件夹“%2”中创建文件（%3）。")
@@ -982,6 +1140,8 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
             const qsizetype before = out.bytes().size();
             const bool taken = dropper.take(in, out.bytes());
             written.addData(out.bytes().sliced(before));
+            if (dropper.exhausted())
+                return texts.areasTooCostly(part);
             if (!taken)
                 return texts.stopped(in, dropper.tooLong(), part);
             if (!wellFormed(false))

@@ -6,17 +6,28 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace xlsx::detail {
 
 class Package;
 
+// The names of a sheet's tables.
+struct SheetTables {
+    QStringList names;
+    bool complete = true; // false: a table of the sheet could not be read, its name is not known
+};
+
 struct WorkbookSheet {
     QString name;
     // The worksheet's part; empty for a sheet of another kind (a chart sheet) or one whose part
     // cannot be edited.
     QString part;
+    // Its tables, when they were read before its parts were edited (which cannot be read then);
+    // nullopt: they are read from the package.
+    std::optional<SheetTables> tables = std::nullopt;
 };
 
 // The bytes of worksheets unpacked to find their formulas, all the sheets of one workbook
@@ -30,7 +41,8 @@ constexpr long long kFormulaScanLimit = 4096LL << 20;
 // Drops the stored result of every formula on the worksheets of `sheets` that may depend on the
 // cells of the sheet named `written`, which was cleared and written again, or added when no
 // sheet of `sheets` has that name (its own part is left alone). A formula may depend on it when
-// it refers to it, to a defined name (`workbookXml` holds them) or a table that does, to a range
+// it refers to it, to a defined name (`workbookXml` holds them) or a table that does (by the
+// table's name alone or by its columns; a table whose name cannot be read may be any), to a range
 // of sheets that takes it in, to a sheet holding a formula that may depend on it, or finds its
 // reference while it is calculated (INDIRECT). A worksheet that holds no such formula keeps its
 // part byte for byte; one that does is streamed through an unnamed temporary file, the formulas

@@ -8,6 +8,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <zip.h>
 #include <zlib.h>
 
@@ -201,6 +202,12 @@ QString Package::open(const QString& file, const QString& shown)
     zip_error_t error;
     zip_error_init(&error);
     if (zip_source_t* source = zip_source_file_create(QFile::encodeName(file).constData(), 0, -1, &error)) {
+        // The file's size as it is read; one that cannot be told has the floor.
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_source_stat(source, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)
+            && stat.size < zip_uint64_t(std::numeric_limits<long long>::max() / kUnpackRatio))
+            m_unpackLimit = kUnpackFloor + kUnpackRatio * static_cast<long long>(stat.size);
         m_zip = zip_open_from_source(source, 0, &error);
         if (!m_zip)
             zip_source_free(source);
@@ -258,7 +265,14 @@ bool Package::readChunksImpl(const QString& part, bool (*consume)(void*, const c
             ok = false;
             break;
         }
-        if (n == 0 || !consume(context, chunk.constData(), n))
+        if (n == 0)
+            break;
+        m_unpacked += n;
+        if (m_unpacked > m_unpackLimit) {
+            ok = false;
+            break;
+        }
+        if (!consume(context, chunk.constData(), n))
             break;
     }
     zip_fclose(file);
@@ -281,14 +295,17 @@ std::optional<QByteArray> Package::read(const QString& part, long long limit, QS
         content.append(data, static_cast<qsizetype>(size));
         return true;
     });
+    if (m_unpacked > m_unpackLimit) {
+        if (error)
+            *error = unpackedTooMuchText();
+        over = true;
+    } else if (over && error) {
+        *error = QStringLiteral("工作簿“%1”中的“%2”解压后过大（超过 %3 MB），不能写入。").arg(m_shown, part).arg(limit >> 20);
+    }
     if (tooLarge)
         *tooLarge = over;
-    if (over) {
-        if (error)
-            *error =
-                QStringLiteral("工作簿“%1”中的“%2”解压后过大（超过 %3 MB），不能写入。").arg(m_shown, part).arg(limit >> 20);
+    if (over)
         return std::nullopt;
-    }
     if (!ok) {
         if (error)
             *error = readFailure(part);
@@ -297,8 +314,21 @@ std::optional<QByteArray> Package::read(const QString& part, long long limit, QS
     return content;
 }
 
+bool Package::charge(long long bytes) const
+{
+    m_unpacked += std::max(0LL, std::min(bytes, m_unpackLimit + 1));
+    return m_unpacked <= m_unpackLimit;
+}
+
+QString Package::unpackedTooMuchText() const
+{
+    return QStringLiteral("工作簿“%1”解压后过大（合计超过 %2 MB），不能写入。").arg(m_shown).arg(m_unpackLimit >> 20);
+}
+
 QString Package::readFailure(const QString& part) const
 {
+    if (m_unpacked > m_unpackLimit)
+        return unpackedTooMuchText();
     return has(part) ? QStringLiteral("工作簿“%1”中的“%2”无法读出：%3。").arg(m_shown, part, m_readError)
                      : QStringLiteral("工作簿“%1”中缺少“%2”。").arg(m_shown, part);
 }
@@ -374,6 +404,10 @@ QString Package::remove(const QString& part)
 
 QString Package::commit()
 {
+    // A read that stopped at the bound may have been taken for a part that is missing or
+    // damaged, and the edit gone on: the workbook is refused all the same.
+    if (m_unpacked > m_unpackLimit)
+        return unpackedTooMuchText();
     if (zip_close(m_zip) != 0) {
         const QString text = zipError(m_zip);
         return QStringLiteral("保存工作簿时出错：%1。").arg(text);

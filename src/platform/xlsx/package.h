@@ -24,6 +24,20 @@ namespace xlsx::detail {
 // that many, but seconds and hundreds of MB for each million, all of it before it can be asked.
 constexpr unsigned long long kMaxParts = 65535;
 
+// What all the parts of a workbook may unpack to, as often as an edit reads them, together:
+// kUnpackFloor and kUnpackRatio times the file's own size, counted as it is unpacked. A sheet
+// of empty cells or of one letter repeated unpacks to a thousand times what it takes in the
+// zip, and a few MB of it would cost minutes. Measured in processor time: cells are passed over and
+// formulas found at 80 to 400 MB a second, the slowest a text of one repeated letter "f"; a
+// sheet whose formulas lose their results is read twice and rewritten at 16 to 24 MB a second,
+// some 30 ns for each byte counted. A file of 3 MB may unpack to 128 MB, 4 seconds at the
+// slowest. Sheets of real data come out of the writers we know (LibreOffice, openpyxl,
+// XlsxWriter) 12 to 14 times as large as they went in, some 20 times for rows of one repeated
+// format, and the other parts read far less; the sheets that lose their results count twice.
+// The floor takes in the small workbooks whose few sheets unpack further.
+constexpr long long kUnpackFloor = 32LL << 20;
+constexpr long long kUnpackRatio = 32;
+
 // The refusal of the zip whose bytes are `zip` (`shown` names it) when opening it would have
 // libzip go through more than kMaxParts parts, else an empty text. It reads the zip's end
 // records as libzip looks for them, without libzip: every record it may take, what each
@@ -51,14 +65,20 @@ public:
     QString open(const QString& file, const QString& shown);
     bool has(const QString& part) const;
     // The whole part, or nullopt (with `error` set) when it is missing, unreadable or unpacks to
-    // more than `limit` bytes; `tooLarge` tells the last apart. A few hundred kilobytes of zip
+    // more than `limit` bytes, or than what is left of the package's bound (kUnpackRatio);
+    // `tooLarge` tells the last two apart. A few hundred kilobytes of zip
     // can unpack to gigabytes, and the sizes the zip states may lie: the bytes are counted as
     // they are unpacked, and unpacking stops just past the limit.
     std::optional<QByteArray> read(const QString& part, long long limit, QString* error, bool* tooLarge = nullptr) const;
     // Reads the part piece by piece, as it is unpacked; `consume` returns false to stop early.
-    // False when the part could not be read: readFailure then says why.
+    // False when the part could not be read, or the package's bound was passed: readFailure
+    // then says why.
     template <typename F>
     bool readChunks(const QString& part, F consume) const;
+    // Counts `bytes` against the package's bound as if they were unpacked: what a reader works
+    // through at many times the cost of a byte unpacked is counted that many times. False once
+    // the bound is passed; readFailure then says so.
+    bool charge(long long bytes) const;
     // Why the last read of `part` failed: it is missing, or what unpacking it met.
     QString readFailure(const QString& part) const;
     // Replaces the part's content, or adds the part when it is missing.
@@ -67,7 +87,8 @@ public:
     // the package takes the stream and closes it, whatever the answer.
     QString write(const QString& part, std::FILE* content);
     QString remove(const QString& part);
-    // Writes the edited package back to its file. An empty text on success.
+    // Writes the edited package back to its file. An empty text on success; a package whose
+    // bound on unpacking was passed by any read is never written.
     QString commit();
 
 private:
@@ -78,6 +99,9 @@ private:
     zip* m_zip = nullptr;
     QString m_shown;
     mutable QString m_readError; // why the last part read through readChunks failed
+    long long m_unpackLimit = kUnpackFloor;
+    mutable long long m_unpacked = 0; // by every read so far
+    QString unpackedTooMuchText() const;
     // Entry index by name folded to lower case (ASCII, as the package conventions compare):
     // libzip looks a name up without regard to case by visiting every entry, which a package
     // of many entries turns into minutes.

@@ -7,6 +7,9 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <map>
+#include <numeric>
+#include <queue>
 
 namespace xlsx::detail {
 
@@ -18,6 +21,12 @@ constexpr long long kSheetRelationshipsLimit = 16LL << 20;
 // A table's part names its columns, some 100 bytes each: a table of all 16,384 columns takes
 // under 2 MB.
 constexpr long long kTablePartLimit = 8LL << 20;
+// A note takes a hundred bytes and its text in the notes' part, and about a kilobyte as a shape
+// in the legacy drawing: tens of thousands of notes fit. The notes' parts are read whole to tell
+// which notes lie on the cleared cells; the drawing only when it stays (for notes beside them, or
+// form controls) while some of its notes go.
+constexpr long long kNotesPartLimit = 32LL << 20;
+constexpr long long kLegacyDrawingLimit = 32LL << 20;
 
 const QString kThreadedComment = QStringLiteral("threadedComment");
 
@@ -63,11 +72,189 @@ bool holdsOnlyNotes(const Package& package, const QString& part)
     return read && notes && !other;
 }
 
+// Whether a legacy drawing's markup names a note among the types of its shapes.
+bool namesNotes(const QByteArray& vml)
+{
+    static const QRegularExpression note(QStringLiteral("ObjectType\\s*=\\s*[\"']Note[\"']"));
+    return note.match(QString::fromLatin1(vml)).hasMatch();
+}
+
+// Where a notes' part lists its notes: a comment at depth 3 (in the list of comments), a threaded
+// comment (a note's thread, each reply an entry of its own on the same cell) at depth 2.
+struct NoteEntries {
+    QStringView root;
+    int depth;
+    QStringView name;
+};
+
+NoteEntries entriesOf(const Relationship& r)
+{
+    if (isRelationshipType(r.type, u"comments"))
+        return {u"comments", 3, u"comment"};
+    return {u"ThreadedComments", 2, u"threadedComment"};
+}
+
+// The cell a note's ref names ("B2"); nullopt for anything else, which tells no cell.
+std::optional<Range> noteCell(QStringView ref)
+{
+    static const QRegularExpression cell(QStringLiteral("^([A-Za-z]{1,3})([0-9]{1,7})$"));
+    const auto m = cell.match(ref.toString());
+    if (!m.hasMatch())
+        return std::nullopt;
+    int column = 0;
+    for (const QChar ch : m.captured(1).toUpper())
+        column = column * 26 + (ch.unicode() - u'A' + 1);
+    const int row = m.captured(2).toInt();
+    if (row < 1 || row > kMaxRows || column > kMaxColumns)
+        return std::nullopt;
+    return Range{row, column, row, column};
+}
+
+// The cells of the notes a part lists, in order; nullopt when the part is not such a list or a
+// note names no cell.
+std::optional<std::vector<Range>> noteCells(const QByteArray& xml, const NoteEntries& entries)
+{
+    std::vector<Range> cells;
+    QXmlStreamReader in(xml);
+    in.setNamespaceProcessing(false);
+    int depth = 0;
+    while (!in.atEnd()) {
+        in.readNext();
+        if (in.isEndElement())
+            --depth;
+        if (!in.isStartElement())
+            continue;
+        ++depth;
+        const QStringView name = localName(in.qualifiedName());
+        if (depth == 1 && name != entries.root)
+            return std::nullopt;
+        if (depth != entries.depth || name != entries.name)
+            continue;
+        const auto cell = noteCell(in.attributes().value(QLatin1String("ref")));
+        if (!cell)
+            return std::nullopt;
+        cells.push_back(*cell);
+    }
+    if (in.hasError())
+        return std::nullopt;
+    return cells;
+}
+
+// The notes' part without the entries `gone` marks, in the order noteCells read them.
+std::optional<QByteArray> notesWithout(const QByteArray& xml, const NoteEntries& entries, const std::vector<bool>& gone)
+{
+    XmlEdit edit;
+    size_t entry = 0;
+    edit.start = [&](QXmlStreamReader& in, QXmlStreamWriter&, int depth) {
+        if (depth != entries.depth || localName(in.qualifiedName()) != entries.name || entry >= gone.size()
+            || !gone[entry++])
+            return false;
+        in.skipCurrentElement();
+        return true;
+    };
+    return rewriteXml(xml, edit);
+}
+
+// The legacy drawing without the notes' shapes that lie on the cleared cells. A shape is matched
+// to its note by the row and column it names (counted from 0), as Excel matches them. nullopt
+// when the drawing cannot be read so: not XML, a note's shape elsewhere than among the drawing's
+// shapes, or one that names no cell.
+std::optional<QByteArray> drawingWithout(const QByteArray& vml, const Range& cleared, bool* changed)
+{
+    std::vector<bool> gone; // for each shape
+    {
+        QXmlStreamReader in(vml);
+        in.setNamespaceProcessing(false);
+        int depth = 0;
+        bool note = false;  // within a shape's data saying it is a note
+        bool noted = false; // the shape has that data already
+        int row = -1;
+        int column = -1;
+        while (!in.atEnd()) {
+            in.readNext();
+            if (in.isEndElement()) {
+                if (note && depth == 3) {
+                    if (row < 0 || column < 0)
+                        return std::nullopt;
+                    gone.back() = cleared.contains(row + 1, column + 1);
+                    note = false;
+                }
+                --depth;
+                continue;
+            }
+            if (!in.isStartElement())
+                continue;
+            ++depth;
+            const QStringView name = localName(in.qualifiedName());
+            if (depth == 2) {
+                gone.push_back(false);
+                noted = false;
+            }
+            if (name == u"ClientData" && in.attributes().value(QLatin1String("ObjectType")) == u"Note") {
+                if (depth != 3 || noted)
+                    return std::nullopt;
+                note = noted = true;
+                row = column = -1;
+            } else if (note && depth == 4 && (name == u"Row" || name == u"Column")) {
+                int& number = name == u"Row" ? row : column;
+                bool ok = false;
+                const int value = in.readElementText().trimmed().toInt(&ok);
+                --depth; // the reader stands on the element's end
+                if (!ok || number >= 0 || value < 0 || value >= (name == u"Row" ? kMaxRows : kMaxColumns))
+                    return std::nullopt;
+                number = value;
+            }
+        }
+        if (in.hasError())
+            return std::nullopt;
+    }
+    *changed = std::find(gone.begin(), gone.end(), true) != gone.end();
+    if (!*changed)
+        return vml;
+    XmlEdit edit;
+    size_t shape = 0;
+    edit.start = [&](QXmlStreamReader& in, QXmlStreamWriter&, int depth) {
+        if (depth != 2 || shape >= gone.size() || !gone[shape++])
+            return false;
+        in.skipCurrentElement();
+        return true;
+    };
+    return rewriteXml(vml, edit);
+}
+
 struct TableColumns {
     Range ref;
+    bool refRead = false;
     bool header = true;
+    int totalsRows = 0;
+    QString name;
+    QString displayName; // as formulas and Excel's own boxes name the table
     QStringList names;
 };
+
+// A block as a table's part names it ("A4:D13", or one cell "A4"): letters then digits at each
+// corner, as a cell is named.
+std::optional<Range> blockOf(QStringView text)
+{
+    static const QRegularExpression cell(QStringLiteral("^([A-Za-z]{1,3})([0-9]{1,7})$"));
+    const auto colon = text.indexOf(u':');
+    const auto m1 = cell.match(colon < 0 ? text : text.left(colon));
+    const auto m2 = cell.match(colon < 0 ? text : text.mid(colon + 1));
+    if (!m1.hasMatch() || !m2.hasMatch())
+        return std::nullopt;
+    const auto column = [](QStringView letters) {
+        int c = 0;
+        for (const QChar ch : letters)
+            c = c * 26 + (ch.toUpper().unicode() - u'A' + 1);
+        return c;
+    };
+    const Range r{m1.capturedView(2).toInt(), column(m1.capturedView(1)), m2.capturedView(2).toInt(),
+                  column(m2.capturedView(1))};
+    if (r.firstRow < 1 || r.firstRow > r.lastRow || r.lastRow > kMaxRows || r.firstColumn > r.lastColumn
+        || r.lastColumn > kMaxColumns)
+        return std::nullopt;
+    return r;
+}
 
 std::optional<TableColumns> parseTable(const QByteArray& xml)
 {
@@ -75,7 +262,6 @@ std::optional<TableColumns> parseTable(const QByteArray& xml)
     QXmlStreamReader in(xml);
     in.setNamespaceProcessing(false);
     int depth = 0;
-    bool refRead = false;
     while (!in.atEnd()) {
         in.readNext();
         if (in.isEndElement())
@@ -88,32 +274,21 @@ std::optional<TableColumns> parseTable(const QByteArray& xml)
         if (depth == 1) {
             if (name != u"table")
                 return std::nullopt;
-            const QStringList corners = a.value(QLatin1String("ref")).toString().split(u':');
-            const QString first = corners.value(0);
-            const QString last = corners.value(corners.size() - 1);
-            // Letters then digits, as a cell is named.
-            static const QRegularExpression cell(QStringLiteral("^([A-Za-z]{1,3})([0-9]{1,7})$"));
-            const auto m1 = cell.match(first);
-            const auto m2 = cell.match(last);
-            if (m1.hasMatch() && m2.hasMatch()) {
-                const auto column = [](const QString& letters) {
-                    int c = 0;
-                    for (const QChar ch : letters.toUpper())
-                        c = c * 26 + (ch.unicode() - u'A' + 1);
-                    return c;
-                };
-                table.ref = {m1.captured(2).toInt(), column(m1.captured(1)), m2.captured(2).toInt(),
-                             column(m2.captured(1))};
-                refRead = table.ref.firstRow <= table.ref.lastRow && table.ref.firstColumn <= table.ref.lastColumn;
+            if (const auto ref = blockOf(a.value(QLatin1String("ref")))) {
+                table.ref = *ref;
+                table.refRead = true;
             }
             table.header = a.value(QLatin1String("headerRowCount")) != u"0";
+            table.totalsRows = std::clamp(a.value(QLatin1String("totalsRowCount")).toInt(), 0, kMaxRows);
+            table.name = a.value(QLatin1String("name")).toString();
+            table.displayName = a.value(QLatin1String("displayName")).toString();
         } else if (depth == 3 && name == u"tableColumn") {
             table.names.append(a.value(QLatin1String("name")).toString());
         }
     }
     if (in.hasError())
         return std::nullopt;
-    if (!refRead)
+    if (!table.refRead)
         table.header = false; // nothing to follow
     return table;
 }
@@ -179,6 +354,174 @@ std::optional<QByteArray> renamedColumns(const QByteArray& xml, const QStringLis
     return rewriteXml(xml, edit);
 }
 
+// The shapes of the notes that went with the cleared cells go from the legacy drawing in `part`,
+// which stays for the notes or other objects it holds besides. Empty, or what went wrong or why
+// the workbook is refused.
+QString dropNoteShapes(Package& package, const ContentTypes& types, const SheetLinks& links, const QString& part,
+                       const Range& cleared)
+{
+    if (!package.has(part) || !types.typeOf(part).endsWith(QLatin1String(".vmlDrawing")))
+        return {};
+    QString error;
+    const auto vml = package.read(part, kLegacyDrawingLimit, &error);
+    if (!vml)
+        return error;
+    if (!namesNotes(*vml))
+        return {}; // pictures of the header and footer, form controls
+    bool changed = false;
+    const auto edited = drawingWithout(*vml, cleared, &changed);
+    if (!edited)
+        return QStringLiteral("工作簿“%1”中工作表“%2”的批注图形“%3”无法读出，不能判断哪些形状属于"
+                              "清除的单元格上的批注；请先在 Excel 中删除旧列表上的批注，再输出。")
+            .arg(links.shown, links.sheetName, part);
+    return changed ? package.write(part, *edited) : QString();
+}
+
+// Where a table stands once the list is written. One whose header row the export writes reaches
+// the last row the export writes, longer or shorter, as Excel grows a table over the rows typed
+// right below it; it keeps one row of data, as every table has, and its totals row comes right
+// below that. Any other table stays where it was.
+Range rangeAfterExport(const TableColumns& table, const Sheet& sheet)
+{
+    const Range& ref = table.ref;
+    if (!table.header)
+        return ref;
+    const int reach = std::min(ref.lastColumn, sheet.columnCount(ref.firstRow));
+    bool written = false;
+    for (int c = ref.firstColumn; c <= reach && !written; ++c)
+        written = sheet.hasCell(ref.firstRow, c);
+    if (!written)
+        return ref;
+    const int lastData = std::max(sheet.rowCount(), ref.firstRow + 1);
+    return {ref.firstRow, ref.firstColumn, lastData + table.totalsRows, ref.lastColumn};
+}
+
+// The table's part over `range`: its filter over the header and the data rows, a sort over the
+// data rows. A totals row loses its functions and labels, as the export cleared its cells and
+// the part must say what they show (Excel repairs a part that does not). nullopt when the part
+// is not XML; `changed` tells whether anything was changed.
+std::optional<QByteArray> tableAfterExport(const QByteArray& xml, const TableColumns& table, const Range& range,
+                                           bool* changed)
+{
+    *changed = false;
+    const bool moved = range != table.ref;
+    const int lastData = range.lastRow - table.totalsRows;
+    const int firstData = std::min(range.firstRow + (table.header ? 1 : 0), lastData);
+    QString prefix;
+    XmlEdit edit;
+    edit.start = [&](QXmlStreamReader& in, QXmlStreamWriter& out, int depth) {
+        const QStringView qualified = in.qualifiedName();
+        if (depth == 1) {
+            prefix = prefixOf(qualified);
+            if (!moved)
+                return false;
+            writeStartTag(in, out, u"ref", rangeName(range));
+            *changed = true;
+            return true;
+        }
+        if (prefixOf(qualified) != prefix) // an extension's
+            return false;
+        const QStringView name = localName(qualified);
+        if (moved && depth == 2 && name == u"autoFilter") {
+            writeStartTag(in, out, u"ref", rangeName({range.firstRow, range.firstColumn, lastData, range.lastColumn}));
+            return true;
+        }
+        if (moved && (name == u"sortState" || name == u"sortCondition")) {
+            const auto sorted = blockOf(in.attributes().value(QLatin1String("ref")));
+            if (!sorted)
+                return false;
+            writeStartTag(in, out, u"ref", rangeName({firstData, sorted->firstColumn, lastData, sorted->lastColumn}));
+            return true;
+        }
+        if (table.totalsRows == 0)
+            return false;
+        if (depth == 3 && name == u"tableColumn") {
+            const QXmlStreamAttributes attributes = in.attributes();
+            const auto totals = [](const QXmlStreamAttribute& a) {
+                return a.qualifiedName() == u"totalsRowFunction" || a.qualifiedName() == u"totalsRowLabel";
+            };
+            if (std::none_of(attributes.begin(), attributes.end(), totals))
+                return false;
+            out.writeStartElement(qualified.toString());
+            for (const QXmlStreamAttribute& a : attributes) {
+                if (!totals(a))
+                    out.writeAttribute(a.qualifiedName().toString(), a.value().toString());
+            }
+            *changed = true;
+            return true;
+        }
+        if (depth == 4 && name == u"totalsRowFormula") {
+            in.skipCurrentElement();
+            *changed = true;
+            return true;
+        }
+        return false;
+    };
+    return rewriteXml(xml, edit);
+}
+
+// A block of the written sheet that no other may overlap: a table where it stands once the list
+// is written, or a merge the export writes.
+struct Block {
+    Range range;
+    QString table; // its name, empty for a merge
+    Range was;     // where the table stood in the file
+    bool moved = false;
+};
+
+// Two blocks that overlap, the first found, if any. Swept down the rows: the blocks that reach
+// the row at hand lie side by side, so the one that starts last left of a new block's right
+// edge is the only one that may reach into it. Some comparisons a block, however many tables a
+// sheet claims to hold.
+std::optional<std::pair<size_t, size_t>> firstOverlap(const std::vector<Block>& blocks)
+{
+    std::vector<size_t> order(blocks.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return blocks[a].range.firstRow < blocks[b].range.firstRow; });
+    std::map<int, size_t> across; // first column -> block, of the blocks that reach the row
+    using Ending = std::pair<int, size_t>; // last row, block
+    std::priority_queue<Ending, std::vector<Ending>, std::greater<>> ending;
+    for (const size_t k : order) {
+        const Range& r = blocks[k].range;
+        for (; !ending.empty() && ending.top().first < r.firstRow; ending.pop())
+            across.erase(blocks[ending.top().second].range.firstColumn);
+        if (auto it = across.upper_bound(r.lastColumn); it != across.begin()) {
+            --it;
+            if (blocks[it->second].range.lastColumn >= r.firstColumn)
+                return std::pair{it->second, k};
+        }
+        across.emplace(r.firstColumn, k);
+        ending.emplace(r.lastRow, k);
+    }
+    return std::nullopt;
+}
+
+// Why the sheet cannot be written as its blocks would stand, or empty: Excel cannot merge cells
+// in a table, and repairs a file whose tables overlap by removing one.
+QString overlapRefusal(const QString& shown, const QString& sheetName, const std::vector<Block>& blocks)
+{
+    const auto overlap = firstOverlap(blocks);
+    if (!overlap)
+        return {};
+    const Block* a = &blocks[overlap->first];
+    const Block* b = &blocks[overlap->second];
+    if (a->table.isEmpty() || (b->moved && !a->moved))
+        std::swap(a, b);
+    if (a->table.isEmpty())
+        return {}; // the export's merges never overlap one another
+    if (b->table.isEmpty())
+        return QStringLiteral("工作簿“%1”的工作表“%2”中，导出要合并的单元格 %3 在表“%4”（%5）之内，"
+                              "Excel 不能合并表中的单元格，无法写入。")
+            .arg(shown, sheetName, rangeName(b->range), a->table, rangeName(a->was));
+    if (a->moved)
+        return QStringLiteral("工作簿“%1”的工作表“%2”中，表“%3”随列表伸缩到 %4 后会与表“%5”（%6）重叠，"
+                              "Excel 不允许表相互重叠，无法写入。")
+            .arg(shown, sheetName, a->table, rangeName(a->range), b->table, rangeName(b->was));
+    return QStringLiteral("工作簿“%1”的工作表“%2”中，表“%3”（%4）与表“%5”（%6）重叠，Excel 不允许表相互重叠，无法写入。")
+        .arg(shown, sheetName, a->table, rangeName(a->was), b->table, rangeName(b->was));
+}
+
 std::optional<QByteArray> relationshipsWithout(const QByteArray& xml, const QSet<QString>& ids)
 {
     XmlEdit edit;
@@ -200,6 +543,7 @@ QString readSheetLinks(const Package& package, const ContentTypes& types, const 
 {
     *links = {};
     links->shown = shown;
+    links->sheetName = sheet.name();
     links->sheetPart = sheetPart;
     links->relationshipsPart = relationshipsPartOf(sheetPart);
     if (!package.has(links->relationshipsPart))
@@ -213,63 +557,135 @@ QString readSheetLinks(const Package& package, const ContentTypes& types, const 
         return damagedPartText(shown, links->relationshipsPart);
     links->relationships = *relationships;
 
+    std::vector<Block> blocks;
     for (const Relationship& r : links->relationships) {
         if (r.external)
             continue;
         const QString part = resolveTarget(sheetPart, r.target);
+        if (isNotes(r)) {
+            if (!package.has(part) || !isNotesPart(r, types.typeOf(part)))
+                continue;
+            const auto xml = package.read(part, kNotesPartLimit, &error);
+            if (!xml)
+                return error;
+            const auto cells = noteCells(*xml, entriesOf(r));
+            if (!cells)
+                return damagedPartText(shown, part);
+            if (isRelationshipType(r.type, u"comments"))
+                links->rewrite.notes.insert(links->rewrite.notes.end(), cells->begin(), cells->end());
+            links->notes.push_back({r.id, part, *xml, *cells});
+            continue;
+        }
         if (isRelationshipType(r.type, u"vmlDrawing")) {
             if (isNotesPart(r, types.typeOf(part)) && holdsOnlyNotes(package, part))
                 links->rewrite.notesDrawings.insert(r.id);
             continue;
         }
-        if (!isRelationshipType(r.type, u"table") || !package.has(part)
-            || !types.typeOf(part).endsWith(QLatin1String(".table+xml")))
+        if (!isRelationshipType(r.type, u"table"))
             continue;
+        if (!package.has(part) || !types.typeOf(part).endsWith(QLatin1String(".table+xml"))) {
+            links->tablesComplete = false; // not a table Excel reads: what it is called is not known
+            continue;
+        }
         const auto xml = package.read(part, kTablePartLimit, &error);
         if (!xml)
             return error;
         const auto table = parseTable(*xml);
-        if (!table)
+        // Where a table stands must be known to tell whether a merge falls inside it.
+        if (!table || !table->refRead)
             return damagedPartText(shown, part);
+        for (const QString& tableName : {table->name, table->displayName}) {
+            if (!tableName.isEmpty())
+                links->tableNames.append(tableName);
+        }
+        const QString shownName = table->displayName.isEmpty() ? table->name : table->displayName;
+        const Range range = rangeAfterExport(*table, sheet);
+        if (range.lastRow > kMaxRows)
+            return QStringLiteral("工作簿“%1”的工作表“%2”中，表“%3”随列表伸长后会超出工作表的最后一行，无法写入。")
+                .arg(shown, sheet.name(), shownName);
+        blocks.push_back({range, shownName, table->ref, range != table->ref});
+        if (range != table->ref)
+            links->rewrite.movedTables.emplace_back(shownName, range);
+        bool edited = false;
+        auto content = tableAfterExport(*xml, *table, range, &edited);
+        if (!content)
+            return damagedPartText(shown, part);
+        if (!edited)
+            content = *xml;
+
         const qsizetype width = table->ref.lastColumn - table->ref.firstColumn + 1;
-        if (!table->header || table->names.size() != width)
-            continue; // no header cells, or columns that do not match them: nothing to follow
-        QStringList captions;
-        for (int c = table->ref.firstColumn; c <= table->ref.lastColumn; ++c)
-            captions.append(headerText(sheet, table->ref.firstRow, c));
-        const QStringList names = namesAfterExport(*table, captions);
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            const int column = table->ref.firstColumn + int(i);
-            // The header cell shows its column's name, as text.
-            if (names[i] != captions[i] || sheet.kind(table->ref.firstRow, column) != CellValue::Kind::Text)
-                links->rewrite.texts.push_back({table->ref.firstRow, column, names[i]});
+        if (table->header && table->names.size() == width) { // else no header cells, or columns that do not match them
+            QStringList captions;
+            for (int c = table->ref.firstColumn; c <= table->ref.lastColumn; ++c)
+                captions.append(headerText(sheet, table->ref.firstRow, c));
+            const QStringList names = namesAfterExport(*table, captions);
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                const int column = table->ref.firstColumn + int(i);
+                // The header cell shows its column's name, as text.
+                if (names[i] != captions[i] || sheet.kind(table->ref.firstRow, column) != CellValue::Kind::Text)
+                    links->rewrite.texts.push_back({table->ref.firstRow, column, names[i]});
+            }
+            if (names != table->names) {
+                content = renamedColumns(*content, names);
+                if (!content)
+                    return damagedPartText(shown, part);
+                edited = true;
+            }
         }
-        if (names != table->names) {
-            const auto renamed = renamedColumns(*xml, names);
-            if (!renamed)
-                return damagedPartText(shown, part);
-            links->renamedTables.emplace_back(part, *renamed);
-        }
+        if (edited)
+            links->editedTables.emplace_back(part, *content);
     }
+    for (const Range& merge : sheet.merges())
+        blocks.push_back({merge, {}, merge, false});
+    if (QString refusal = overlapRefusal(shown, sheet.name(), blocks); !refusal.isEmpty())
+        return refusal;
     std::sort(links->rewrite.texts.begin(), links->rewrite.texts.end(),
               [](const CellText& a, const CellText& b) { return a.row != b.row ? a.row < b.row : a.column < b.column; });
     return {};
 }
 
 QString updateSheetLinks(Package& package, const ContentTypes& types, const SheetLinks& links,
-                         const QSet<QString>& unused, QStringList* droppedParts)
+                         const QSet<QString>& unused, const std::optional<Range>& cleared, QStringList* droppedParts)
 {
-    for (const auto& [part, xml] : links.renamedTables) {
+    for (const auto& [part, xml] : links.editedTables) {
         if (QString e = package.write(part, xml); !e.isEmpty())
             return e;
     }
     if (!links.relationshipsXml)
         return {};
+    // The notes on the cleared cells go from their parts; a part left with none goes below.
+    QSet<QString> notesLeft; // the relationships of the parts that keep a note
+    bool notesGone = false;
+    for (const NotesPart& notes : links.notes) {
+        std::vector<bool> gone;
+        for (const Range& cell : notes.cells)
+            gone.push_back(cleared && cleared->intersects(cell));
+        const auto goneCount = std::count(gone.begin(), gone.end(), true);
+        notesGone = notesGone || goneCount > 0;
+        if (goneCount == qsizetype(gone.size()))
+            continue;
+        notesLeft.insert(notes.relationshipId);
+        if (goneCount == 0)
+            continue;
+        const Relationship* r = nullptr;
+        for (const Relationship& candidate : links.relationships)
+            r = candidate.id == notes.relationshipId ? &candidate : r;
+        const auto xml = r ? notesWithout(notes.xml, entriesOf(*r), gone) : std::nullopt;
+        if (!xml)
+            return damagedPartText(links.shown, notes.part);
+        if (QString e = package.write(notes.part, *xml); !e.isEmpty())
+            return e;
+    }
     QSet<QString> dropped;
     qsizetype left = 0;
     for (const Relationship& r : links.relationships) {
-        if (!isNotes(r) && !unused.contains(r.id)) {
+        if (isNotes(r) ? notesLeft.contains(r.id) : !unused.contains(r.id)) {
             ++left;
+            if (notesGone && cleared && isRelationshipType(r.type, u"vmlDrawing") && !r.external) {
+                if (QString e = dropNoteShapes(package, types, links, resolveTarget(links.sheetPart, r.target), *cleared);
+                    !e.isEmpty())
+                    return e;
+            }
             continue;
         }
         dropped.insert(r.id);

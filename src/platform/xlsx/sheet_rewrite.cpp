@@ -15,6 +15,7 @@
 #include <climits>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace xlsx::detail {
 
@@ -25,6 +26,11 @@ namespace {
 // list with tens of thousands of hyperlinks or merges holds some MB of them. Past this bound the
 // sheet is refused rather than held; its cells, the bulk of it, are passed over and never held.
 constexpr long long kSheetMarkupLimit = 32LL << 20;
+// What is held is then read and written through Qt's XML classes, at 4 to 6 MB a second for
+// small elements, some 40 times slower than the cells are passed over: each byte of it counts
+// this many more times against the workbook's bound on unpacking (kUnpackRatio), which is
+// reckoned at the cost of a sheet whose formulas lose their results, read twice and rewritten.
+constexpr long long kHeldMarkupCharge = 8;
 
 // The worksheet's elements in the order the file format requires them.
 constexpr std::array<QStringView, 39> kWorksheetOrder = {u"sheetPr",
@@ -234,7 +240,9 @@ private:
     void row()
     {
         RowProperties properties;
-        long long number = std::min<long long>(m_row + 1, kMaxRows + 1);
+        // Counted on to one past the last row, never further: billions of rows without their
+        // numbers would take the count past what it holds.
+        long long number = std::min<long long>(m_row, kMaxRows) + 1;
         bool heightGiven = false;
         for (qsizetype i = 0; i < m_in.attributeCount(); ++i) {
             const XmlScanner::Attribute a = m_in.attribute(i);
@@ -273,7 +281,7 @@ private:
     void cellPlace()
     {
         long long row = m_row;
-        long long column = std::min<long long>(m_column + 1, kMaxColumns + 1);
+        long long column = std::min<long long>(m_column, kMaxColumns) + 1; // as the rows are
         if (const XmlScanner::Attribute r = m_in.attribute("r")) {
             const QByteArrayView v = XmlScanner::value(r.raw, m_scratch);
             const auto [cellRow, cellColumn] = cellOf(std::string_view(v.data(), size_t(v.size())));
@@ -591,10 +599,14 @@ public:
                 section = prefixOf(name) == m_prefix ? localName(name).toString() : QString();
             if (depth == 2 && !section.isEmpty())
                 m_present.insert(section);
+            if (depth == 2 && section == u"autoFilter")
+                filterInTheWay(attributes);
             if (depth == 3 && section == u"cols" && localName(name) == u"col")
                 readColumn(attributes);
             if (depth == 3 && section == u"mergeCells" && localName(name) == u"mergeCell")
                 readMerge(attributes);
+            if (depth == 2 && section == u"sheetProtection")
+                readProtection(attributes);
             if (depth >= 2)
                 countLinks(attributes, 1);
         }
@@ -637,6 +649,13 @@ public:
         settle();
     }
 
+    // Whether the sheet is protected against changes; nullopt when its protection says neither.
+    std::optional<bool> isProtected() const { return m_protected; }
+    const std::optional<Range>& cleared() const { return m_cleared; }
+    // The table that would overlap the sheet's own filter once it follows the list, and the
+    // filter's range; empty for none.
+    std::pair<QString, QString> tableOverFilter() const { return m_tableOverFilter; }
+
     QSet<QString> unusedLinks() const
     {
         QSet<QString> unused;
@@ -670,6 +689,20 @@ private:
             m_oldColumns.push_back(std::move(column));
     }
 
+    // A sheet has one filter of its own; any more would cost a look through the tables each.
+    void filterInTheWay(const QXmlStreamAttributes& attributes)
+    {
+        if (std::exchange(m_filterSeen, true))
+            return;
+        const auto range = parseRange(attributes.value(QLatin1String("ref")));
+        for (const auto& [table, moved] : m_links.movedTables) {
+            if (range && range->intersects(moved)) {
+                m_tableOverFilter = {table, rangeName(*range)};
+                return;
+            }
+        }
+    }
+
     // A merged block counts as the cells it covers, which Excel's used range takes in whether
     // or not the file lists each of them.
     void readMerge(const QXmlStreamAttributes& attributes)
@@ -679,6 +712,17 @@ private:
             return;
         const Range reach = m_cleared.value_or(Range{1, 1, 1, 1});
         m_cleared = Range{1, 1, std::max(reach.lastRow, range->lastRow), std::max(reach.lastColumn, range->lastColumn)};
+    }
+
+    // The sheet is protected when its protection says so of the sheet; the other flags only say
+    // what a protected sheet still lets the user do.
+    void readProtection(const QXmlStreamAttributes& attributes)
+    {
+        if (!attributes.hasAttribute(QLatin1String("sheet")) || m_protected == true)
+            return;
+        const std::optional<bool> on = booleanValue(attributes.value(QLatin1String("sheet")));
+        if (!on || *on)
+            m_protected = on;
     }
 
     void countLinks(const QXmlStreamAttributes& attributes, int change)
@@ -1011,12 +1055,19 @@ private:
                  || (!prefix.isEmpty() && m_relationshipPrefixes.contains(prefix)
                      && localName(a.qualifiedName()) == u"id" && m_links.notesDrawings.contains(a.value().toString()));
         }
-        if (!notes) {
+        if (!notes || noteLeft()) {
             copyElement(in, m_out);
             return;
         }
         dropLinks(attributes);
         in.skipCurrentElement();
+    }
+
+    // Whether a note of the sheet lies beside the cleared cells, on a cell that stays.
+    bool noteLeft() const
+    {
+        return std::any_of(m_links.notes.begin(), m_links.notes.end(),
+                           [&](const Range& note) { return !m_cleared || !m_cleared->intersects(note); });
     }
 
     const Sheet& m_sheet;
@@ -1028,6 +1079,8 @@ private:
     QXmlStreamWriter m_out;
 
     bool m_rootSeen = false;
+    bool m_filterSeen = false;
+    std::pair<QString, QString> m_tableOverFilter; // table, filter's range
     // What is cleared: from A1 to the last row and column of the old cells and merges.
     std::optional<Range> m_cleared;
     QString m_prefix; // of the worksheet's elements, "x:" or empty
@@ -1038,6 +1091,7 @@ private:
     QHash<QString, int> m_linkUses;
     QSet<QString> m_droppedLinks;
     std::array<bool, SlotCount> m_written{};
+    std::optional<bool> m_protected = false;
 };
 
 } // namespace
@@ -1055,6 +1109,10 @@ QString rewriteWorksheetXml(QFileDevice& file, const Package& package, const QSt
     }
     if (old.problem() == OldSheet::Problem::None)
         old.finish();
+    if (old.problem() == OldSheet::Problem::None && !package.charge(kHeldMarkupCharge * old.markup().size())) {
+        result->refusal = package.readFailure(part);
+        return {};
+    }
     if (old.problem() == OldSheet::Problem::TooLarge) {
         result->refusal = QStringLiteral("工作簿“%1”的“%2”中单元格以外的内容过多（超过 %3 MB），不能写入。")
                               .arg(shown, part)
@@ -1072,12 +1130,26 @@ QString rewriteWorksheetXml(QFileDevice& file, const Package& package, const QSt
     }
     PieceWriter pieces(file);
     Rewriter rewriter(sheet, xfOfStyle, links, old, pieces);
-    if (old.problem() != OldSheet::Problem::None || !rewriter.survey()) {
+    if (old.problem() != OldSheet::Problem::None || !rewriter.survey() || !rewriter.isProtected()) {
         result->refusal = damagedPartText(shown, part);
+        return {};
+    }
+    // Excel clears no cell of a protected sheet, and its export fails there, nothing saved.
+    if (*rewriter.isProtected()) {
+        result->refusal = QStringLiteral("工作簿“%1”中的工作表“%2”受保护，不能清除和写入；"
+                                         "请在 Excel 中撤消工作表保护后再输出。")
+                              .arg(shown, sheet.name());
+        return {};
+    }
+    if (const auto [table, filter] = rewriter.tableOverFilter(); !table.isEmpty()) {
+        result->refusal = QStringLiteral("工作簿“%1”的工作表“%2”中，表“%3”随列表伸缩后会与工作表的筛选区域 %4 重叠，"
+                                         "Excel 不允许表与筛选区域重叠，无法写入。")
+                              .arg(shown, sheet.name(), table, filter);
         return {};
     }
     rewriter.write(QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main"));
     result->unusedLinks = rewriter.unusedLinks();
+    result->cleared = rewriter.cleared();
     return pieces.finish();
 }
 

@@ -4,7 +4,8 @@
 // formats, validations and ignored errors of those cells). What belongs to the sheet rather than
 // to its cells stays where it stood: its properties and views, column widths the export does
 // not set, page setup, header and footer, breaks, protection, drawings, tables, and whatever
-// else the part holds, in the order the file format gives them.
+// else the part holds, in the order the file format gives them. A sheet protected against
+// changes is not written: Excel would refuse to clear it.
 
 #include "platform/xlsx/sheet.h"
 #include "platform/xlsx/sheet_xml.h"
@@ -12,6 +13,8 @@
 #include <QFileDevice>
 #include <QSet>
 #include <QString>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace xlsx::detail {
@@ -20,10 +23,16 @@ class Package;
 
 // What the rewrite needs to know of the sheet's relationships.
 struct SheetRewriteLinks {
-    // Relationship ids of the legacy drawings that carry only the notes, which go with them.
+    // Relationship ids of the legacy drawings that carry only the notes, which go with the last
+    // of them.
     QSet<QString> notesDrawings;
+    // The cells of the sheet's notes: while one lies beside the cleared cells, their drawing stays.
+    std::vector<Range> notes;
     // Cells written with another text than the sheet's (tables' header cells), ascending.
     std::vector<CellText> texts;
+    // The tables that follow the list to another range, by name, with that range: a filter of
+    // the sheet's own in their way refuses the sheet, as Excel keeps its filter off the tables.
+    std::vector<std::pair<QString, Range>> movedTables;
 };
 
 struct SheetRewrite {
@@ -33,6 +42,9 @@ struct SheetRewrite {
     // Relationship ids that only the cleared elements used (their hyperlinks, the notes'
     // drawing): the relationships may go.
     QSet<QString> unusedLinks;
+    // The cleared cells: from A1 to the last row and column any old cell or merge reached;
+    // nullopt when the sheet had neither.
+    std::optional<Range> cleared;
 };
 
 // Streams the sheet's old part `part` from the package into `file` with the export's cells in

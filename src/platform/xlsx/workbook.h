@@ -19,10 +19,12 @@ struct WriteResult {
 //     written in their place, and keeps what belongs to the sheet (sheet_rewrite.h); without
 //     one, the sheet is added after the last sheet. Every other part of the file keeps its
 //     bytes, but for what the sheet's change implies: the notes that went with its cells, a
-//     table column named after a new caption, the workbook's request to be calculated when it
-//     is opened, and the stored results of the formulas on other sheets that may read the
-//     written one, which are dropped. A sheet whose name differs only in letter case fails, as
-//     Excel refuses such a duplicate name.
+//     table column named after a new caption, a table that follows the list to its last row,
+//     the workbook's request to be calculated when it is opened, and the stored results of the
+//     formulas on other sheets that may read the written one, which are dropped. A sheet whose
+//     name differs only in letter case fails, as Excel refuses such a duplicate name, and so
+//     does one whose merges fall inside a table, or whose tables would overlap once they follow
+//     the list.
 // A `path` that is a link, or a chain of them, is written where the last one points, whether or
 // not that file exists yet, and the links stay; the folders on the way are followed as the
 // system follows them, links and ".." included.

@@ -164,4 +164,18 @@ void appendEscaped(QByteArray& out, const QByteArray& utf8)
     out.append(run, end - run);
 }
 
+std::optional<bool> booleanValue(QStringView value)
+{
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+    while (!value.isEmpty() && blank(value.front()))
+        value = value.mid(1);
+    while (!value.isEmpty() && blank(value.back()))
+        value.chop(1);
+    if (value == u"1" || value == u"true")
+        return true;
+    if (value == u"0" || value == u"false")
+        return false;
+    return std::nullopt;
+}
+
 } // namespace xlsx::detail

@@ -48,4 +48,8 @@ QString escapeCellText(const QString& text, bool controls = true);
 // Appends text to XML character content: &, < and > escaped.
 void appendEscaped(QByteArray& out, const QByteArray& utf8);
 
+// An attribute of the format's boolean type: "1" or "true", "0" or "false", blanks around them
+// allowed; nullopt for any other text, whose meaning cannot be told.
+std::optional<bool> booleanValue(QStringView value);
+
 } // namespace xlsx::detail

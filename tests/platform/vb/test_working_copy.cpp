@@ -447,8 +447,9 @@ private slots:
     void theCopyIsOnTheDiskBeforeItTakesTheName_data()
     {
         // Its bytes are flushed before the old copy goes and the name is taken, and the folder
-        // after; a copy that holds these bytes already is not written, nor waited on. A flush
-        // that fails is a failed write: before the name is taken, the old copy stays.
+        // after; a copy that holds these bytes already is not written, nor waited on. A failed
+        // flush of its bytes is a failed write, the old copy kept; once the copy has the name it
+        // is made, even where the folder cannot be flushed.
         QTest::addColumn<QByteArray>("older"); // what stood at the name, "none" for nothing
         QTest::addColumn<int>("failing");      // the flush that fails: 0 the file's, 1 the folder's; -1 none
         QTest::addColumn<int>("flushes");
@@ -503,7 +504,8 @@ private slots:
         QCOMPARE(watch.seen[1].folder, true);
         QCOMPARE(watch.seen[1].path, folder);
         QCOMPARE(watch.seen[1].copyThen, QByteArray("the copy"));
-        QCOMPARE(failed, failing == 1 ? ioError : QString());
+        // Once it has the name the copy is made, whether or not the folder could be flushed.
+        QCOMPARE(failed, QString());
         QCOMPARE(left, QStringList{QStringLiteral("附件.pdf")});
         QCOMPARE(contentsOf(path), QByteArray("the copy"));
     }

@@ -31,6 +31,7 @@
 #include <optional>
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <grp.h>
@@ -45,6 +46,7 @@
 #endif
 #include <xlsxwriter.h>
 #include <zip.h>
+#include <zlib.h>
 
 using namespace xlsx;
 using xlsx_test::ReadSheet;
@@ -520,6 +522,26 @@ private slots:
     void everyFormOfTheListIsRead();
     void formsNotAllowedAreRefused_data();
     void formsNotAllowedAreRefused();
+    void rowsKeepWhatClearingLeaves_data();
+    void rowsKeepWhatClearingLeaves();
+    // Notes beside the cleared cells, and what the user protected.
+    void notesBesideTheClearedCellsStay_data();
+    void notesBesideTheClearedCellsStay();
+    void notesThatCannotBeToldApart_data();
+    void notesThatCannotBeToldApart();
+    void protectionIsNotWrittenThrough_data();
+    void protectionIsNotWrittenThrough();
+    // Tables on the list: named alone in formulas, following the list, in the way.
+    void tableNamedAloneIsRead_data();
+    void tableNamedAloneIsRead();
+    void tablesFollowTheList_data();
+    void tablesFollowTheList();
+    void tablesInTheWayAreRefused_data();
+    void tablesInTheWayAreRefused();
+    // What a small file may cost
+    void smallFilesCostLittle_data();
+    void smallFilesCostLittle();
+    void largeRealWorkbookIsTaken();
 
 private:
     QTemporaryDir m_scratch;
@@ -1150,8 +1172,11 @@ void TestXlsx::keepsWhatBelongsToTheSheet()
     // The table follows the captions: 说明 became 备注, the header cells name the columns.
     QCOMPARE(attributesOf(after.parts().value(tablePart), QStringLiteral("tableColumn"), QStringLiteral("name")),
              (QStringList{QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("金额"), QStringLiteral("备注")}));
+    // It ends, with its filter, at the list's last row: two rows shorter.
     QCOMPARE(attributeOf(after.parts().value(tablePart), QStringLiteral("table"), QStringLiteral("ref")),
-             QStringLiteral("A4:D8"));
+             QStringLiteral("A4:D6"));
+    QCOMPARE(attributeOf(after.parts().value(tablePart), QStringLiteral("autoFilter"), QStringLiteral("ref")),
+             QStringLiteral("A4:D6"));
     // The widths the export sets, the others as they were: B:E split around B and C.
     QCOMPARE(attributesOf(list, QStringLiteral("col"), QStringLiteral("min")),
              (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
@@ -1302,6 +1327,18 @@ void TestXlsx::entriesOnClearedCells_data()
     QTest::newRow("hyperlinks on the cleared cells and beside them") << QByteArray(
         "<hyperlinks><hyperlink ref=\"B2\" location=\"'Sheet2'!A1\"/><hyperlink ref=\"F3\" location=\"'Sheet2'!A1\"/></hyperlinks>")
                                                                      << QStringList{QStringLiteral("hyperlink F3")};
+    // The sheet's relationships rId1 and rId2 lead to two addresses on the web.
+    QTest::newRow("links to the web on the cleared cells and beside them")
+        << QByteArray("<hyperlinks><hyperlink ref=\"B2\" r:id=\"rId1\"/><hyperlink ref=\"F3\" r:id=\"rId2\"/></hyperlinks>")
+        << QStringList{QStringLiteral("hyperlink F3")};
+    QTest::newRow("links to the web sharing one address, on the cleared cells and beside them")
+        << QByteArray("<hyperlinks><hyperlink ref=\"B2\" r:id=\"rId1\"/><hyperlink ref=\"F3\" r:id=\"rId1\"/>"
+                      "<hyperlink ref=\"C4\" r:id=\"rId2\"/></hyperlinks>")
+        << QStringList{QStringLiteral("hyperlink F3")};
+    QTest::newRow("links to the web under another prefix, beside the cleared cells")
+        << QByteArray("<hyperlinks xmlns:rel=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                      "<hyperlink ref=\"A9\" rel:id=\"rId1\"/><hyperlink ref=\"A1\" rel:id=\"rId2\"/></hyperlinks>")
+        << QStringList{QStringLiteral("hyperlink A9")};
 }
 
 void TestXlsx::entriesOnClearedCells()
@@ -1310,7 +1347,15 @@ void TestXlsx::entriesOnClearedCells()
     QFETCH(QStringList, left);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("book.xlsx"));
-    QVERIFY(workbookWithSheet(path, kWorksheetHead + kOldCells + entry + "</worksheet>"));
+    const QString sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
+    QVERIFY(workbookWithSheet(
+        path, kWorksheetHead + kOldCells + entry + "</worksheet>",
+        {{QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"),
+          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" Target=\"https://example.com/%E7%94%B2\" TargetMode=\"External\"/>"
+          "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" Target=\"https://example.com/%E4%B9%99\" TargetMode=\"External\"/></Relationships>"}}));
+    WorkbookReader before;
+    QVERIFY(before.open(path));
     Sheet sheet(QStringLiteral("Sheet1"));
     sheet.setText(1, 1, QStringLiteral("新"));
     const WriteResult result = writeSheet(path, sheet);
@@ -1319,10 +1364,26 @@ void TestXlsx::entriesOnClearedCells()
     QVERIFY(after.open(path));
     QString which;
     QVERIFY2(after.allXmlWellFormed(&which), qPrintable(which));
-    const QByteArray part = after.parts().value(QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QByteArray part = after.parts().value(sheetPart);
     QCOMPARE(entriesOnCells(part), left);
-    QVERIFY(inWorksheetOrder(after.topElements(QStringLiteral("xl/worksheets/sheet1.xml"))));
+    QVERIFY(inWorksheetOrder(after.topElements(sheetPart)));
     QCOMPARE(after.sheet(QStringLiteral("Sheet1"))->cells.keys(), QStringList{QStringLiteral("A1")});
+    // A relationship goes once nothing left uses it: what the old part used and the new one no
+    // longer does. What the new part uses is there.
+    const auto ids = [](const QList<xlsx_test::ReadRelationship>& relationships) {
+        QStringList list;
+        for (const auto& r : relationships)
+            list.append(r.id);
+        return list;
+    };
+    QStringList kept = ids(before.relationshipsOf(sheetPart));
+    const QStringList usedAfter = xlsx_test::relationshipIdsIn(part);
+    for (const QString& id : xlsx_test::relationshipIdsIn(before.parts().value(sheetPart))) {
+        if (!usedAfter.contains(id))
+            kept.removeAll(id);
+    }
+    QCOMPARE(ids(after.relationshipsOf(sheetPart)), kept);
+    QCOMPARE(after.danglingRelationships(), QStringList());
 }
 
 void TestXlsx::cellsPassedOverInPieces_data()
@@ -1513,6 +1574,8 @@ void TestXlsx::tableColumnsFollowTheCaptions()
             sheet.setText(1, c + 1, captions[c]);
         }
     }
+    sheet.setText(3, 1, QStringLiteral("1")); // the list ends where the table did
+
     const WriteResult result = writeSheet(path, sheet);
     QVERIFY2(result.ok, qPrintable(result.error));
     WorkbookReader after;
@@ -1561,7 +1624,7 @@ void TestXlsx::elementsStayInTheirOrder_data()
         "<dimension ref=\"A1:D8\"/><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews><sheetFormatPr defaultRowHeight=\"15\" x14ac:dyDescent=\"0.25\"/>"
         "<cols><col min=\"1\" max=\"1\" width=\"9\"/></cols>"
         + kOldCells
-        + "<sheetCalcPr fullCalcOnLoad=\"1\"/><sheetProtection sheet=\"1\"/><mergeCells count=\"1\"><mergeCell ref=\"A1:B1\"/></mergeCells>"
+        + "<sheetCalcPr fullCalcOnLoad=\"1\"/><sheetProtection sheet=\"0\" objects=\"1\"/><mergeCells count=\"1\"><mergeCell ref=\"A1:B1\"/></mergeCells>"
           "<mc:AlternateContent><mc:Choice Requires=\"x14\"><controls/></mc:Choice></mc:AlternateContent><rowBreaks count=\"1\" manualBreakCount=\"1\"><brk id=\"20\" max=\"16383\" man=\"1\"/></rowBreaks>"
           "<extLst><ext uri=\"{78C0D931-6437-407d-A8EE-F0AAD7539E65}\" xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\"><x14:conditionalFormattings/></ext></extLst></worksheet>")
                                                 << QStringList{QStringLiteral("dimension"),
@@ -1584,6 +1647,28 @@ void TestXlsx::elementsStayInTheirOrder_data()
                                                     QStringLiteral("sheetFormatPr"), QStringLiteral("cols"),
                                                     QStringLiteral("sheetData"),     QStringLiteral("mergeCells"),
                                                     QStringLiteral("pageSetup")};
+    // A program set for Chinese saves the phonetic properties of every sheet: the merges go
+    // before them, after the views of the sheet, and the formats and validations beside the
+    // cells stay after them.
+    QTest::newRow("phonetic properties") << QByteArray(
+        kWorksheetHead + kOldCells
+        + "<autoFilter ref=\"F1:F9\"/><customSheetViews><customSheetView guid=\"{2F4C8E1A-5B6D-4C3E-9A7B-1D2E3F405162}\"/></customSheetViews>"
+          "<phoneticPr fontId=\"1\" type=\"noConversion\"/>"
+          "<conditionalFormatting sqref=\"F1:F9\"><cfRule type=\"cellIs\" dxfId=\"0\" priority=\"1\" operator=\"greaterThan\"><formula>100</formula></cfRule></conditionalFormatting>"
+          "<dataValidations count=\"1\"><dataValidation type=\"list\" sqref=\"G1:G9\"><formula1>\"甲,乙\"</formula1></dataValidation></dataValidations>"
+          "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/></worksheet>")
+                                         << QStringList{QStringLiteral("dimension"),
+                                                        QStringLiteral("sheetViews"),
+                                                        QStringLiteral("sheetFormatPr"),
+                                                        QStringLiteral("cols"),
+                                                        QStringLiteral("sheetData"),
+                                                        QStringLiteral("autoFilter"),
+                                                        QStringLiteral("customSheetViews"),
+                                                        QStringLiteral("mergeCells"),
+                                                        QStringLiteral("phoneticPr"),
+                                                        QStringLiteral("conditionalFormatting"),
+                                                        QStringLiteral("dataValidations"),
+                                                        QStringLiteral("pageMargins")};
 }
 
 void TestXlsx::elementsStayInTheirOrder()
@@ -1656,12 +1741,34 @@ const FormulaCase kFormulaCases[] = {
     {"动态", "A1", R"(<c r="A1" t="str"><f>INDIRECT("新表!A1")</f><v>旧</v></c>)", true, true},
     {"动态", "B1", R"(<c r="B1"><f>1+1</f><v>2</v></c>)", false, false},
     {"报表", "A1", R"(<c r="A1"><f>明细!A1*2</f><v>20</v></c>)", true, false}, // through a sheet that reads it
+    // Ranges of sheets: the list at the end of one (its names bare or quoted together), at its
+    // start, inside it, and right before one.
+    {"汇总", "A7", R"(<c r="A7"><f>SUM(备用:管理处信息列表!C5)</f><v>10</v></c>)", true, false},
+    {"汇总", "B7", R"(<c r="B7"><f>SUM(管理处信息列表:独立!C5)</f><v>10</v></c>)", true, false},
+    {"汇总", "C7", R"(<c r="C7"><f>SUM(备用:独立!C5)</f><v>10</v></c>)", true, false},
+    {"汇总", "F7", R"(<c r="F7"><f>SUM('备用:管理处信息列表'!C5)</f><v>10</v></c>)", true, false},
+    {"独立", "A7", R"(<c r="A7"><f>SUM(独立:附表!C5)</f><v>0</v></c>)", false, false},
+    // A name of the sheet's own before the workbook's: 汇总's 税率 is on the list, the workbook's
+    // (which 独立!A2 reads) is not; the workbook's 费率 is on the list, 独立's own is not.
+    {"汇总", "D7", R"(<c r="D7"><f>税率*3</f><v>30</v></c>)", true, false},
+    {"汇总", "E7", R"(<c r="E7"><f>费率+1</f><v>11</v></c>)", true, false},
+    {"独立", "B7", R"(<c r="B7"><f>费率*2</f><v>0</v></c>)", false, false},
 };
 
-// The sheets in the workbook's order, the list third.
-const QStringList kFormulaSheets = {QStringLiteral("汇总"), QStringLiteral("明细"), QStringLiteral("管理处信息列表"),
-                                    QStringLiteral("独立"), QStringLiteral("动态"), QStringLiteral("O'Brien"),
-                                    QStringLiteral("报表")};
+// The sheets in the workbook's order, the list fourth.
+const QStringList kFormulaSheets = {QStringLiteral("汇总"), QStringLiteral("明细"), QStringLiteral("备用"),
+                                    QStringLiteral("管理处信息列表"), QStringLiteral("独立"), QStringLiteral("附表"),
+                                    QStringLiteral("动态"), QStringLiteral("O'Brien"), QStringLiteral("报表")};
+
+// The number of the sheet's part (sheet1.xml …), which is also its relationship's and its own:
+// the sheets that came to the workbook last have the last numbers.
+int formulaSheetNumber(const QString& sheet)
+{
+    static const QStringList byNumber = {QStringLiteral("汇总"), QStringLiteral("明细"), QStringLiteral("管理处信息列表"),
+                                         QStringLiteral("独立"), QStringLiteral("动态"), QStringLiteral("O'Brien"),
+                                         QStringLiteral("报表"), QStringLiteral("备用"), QStringLiteral("附表")};
+    return int(byNumber.indexOf(sheet)) + 1;
+}
 
 int rowOf(const char* cell)
 {
@@ -1681,9 +1788,9 @@ bool makeFormulaWorkbook(const QString& path)
     QByteArray sheets;
     QByteArray relationships;
     QByteArray types;
-    for (int k = 0; k < kFormulaSheets.size(); ++k) {
-        const QString& name = kFormulaSheets[k];
-        const QByteArray number = QByteArray::number(k + 1);
+    for (const QString& name : kFormulaSheets) {
+        const int n = formulaSheetNumber(name);
+        const QByteArray number = QByteArray::number(n);
         sheets += "<sheet name=\"" + name.toHtmlEscaped().toUtf8() + "\" sheetId=\"" + number + "\" r:id=\"rId" + number
                 + "\"/>";
         relationships += "<Relationship Id=\"rId" + number + "\" Type=\"" + officeRelationships
@@ -1708,16 +1815,16 @@ bool makeFormulaWorkbook(const QString& path)
         if (name == u"管理处信息列表") {
             rows = "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>编号</t></is></c><c r=\"B4\" t=\"inlineStr\"><is><t>名称</t></is></c><c r=\"C4\" t=\"inlineStr\"><is><t>金额</t></is></c></row>"
                    "<row r=\"5\"><c r=\"A5\" t=\"inlineStr\"><is><t>01</t></is></c><c r=\"B5\" t=\"inlineStr\"><is><t>旧值B5</t></is></c><c r=\"C5\"><v>10</v></c></row>";
-            parts.insert(QStringLiteral("xl/worksheets/sheet%1.xml").arg(k + 1),
+            parts.insert(QStringLiteral("xl/worksheets/sheet%1.xml").arg(n),
                          worksheet(rows, "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts>"));
-            parts.insert(QStringLiteral("xl/worksheets/_rels/sheet%1.xml.rels").arg(k + 1),
+            parts.insert(QStringLiteral("xl/worksheets/_rels/sheet%1.xml.rels").arg(n),
                          head + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" Type=\""
                              + officeRelationships + "/table\" Target=\"../tables/table1.xml\"/></Relationships>");
         } else if (name == u"O'Brien") {
-            parts.insert(QStringLiteral("xl/worksheets/sheet%1.xml").arg(k + 1),
+            parts.insert(QStringLiteral("xl/worksheets/sheet%1.xml").arg(n),
                          worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"));
         } else {
-            parts.insert(QStringLiteral("xl/worksheets/sheet%1.xml").arg(k + 1), worksheet(rows));
+            parts.insert(QStringLiteral("xl/worksheets/sheet%1.xml").arg(n), worksheet(rows));
         }
     }
     parts.insert(
@@ -1728,7 +1835,9 @@ bool makeFormulaWorkbook(const QString& path)
         QStringLiteral("xl/workbook.xml"),
         head + "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + officeRelationships + "\"><sheets>" + sheets
             + "</sheets><definedNames><definedName name=\"列表金额\">管理处信息列表!$C$5:$C$6</definedName>"
-              "<definedName name=\"税率\">独立!$C$1</definedName></definedNames><calcPr calcId=\"191029\"/></workbook>");
+              "<definedName name=\"税率\">独立!$C$1</definedName><definedName name=\"税率\" localSheetId=\"0\">管理处信息列表!$C$5</definedName>"
+              "<definedName name=\"费率\">管理处信息列表!$C$5</definedName><definedName name=\"费率\" localSheetId=\"4\">独立!$C$2</definedName>"
+              "</definedNames><calcPr calcId=\"191029\"/></workbook>");
     parts.insert(QStringLiteral("xl/_rels/workbook.xml.rels"),
                  head + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
                      + relationships + "</Relationships>");
@@ -1839,13 +1948,18 @@ void TestXlsx::formulasReadingTheSheetLoseTheirResults()
     }
     const QByteArray workbook = after.parts().value(QStringLiteral("xl/workbook.xml"));
     QVERIFY2(workbook.contains("<calcPr calcId=\"191029\" fullCalcOnLoad=\"1\"/>"), workbook.constData());
-    // Every other part keeps its bytes: sheets without such formulas too.
+    // Every other part keeps its bytes: sheets without such formulas too. The table on the list
+    // reaches the list's last row.
     const QString written = after.sheetPart(sheetName);
+    const QString table = QStringLiteral("xl/tables/table1.xml");
+    QCOMPARE(attributeOf(after.parts().value(table), QStringLiteral("table"), QStringLiteral("ref")),
+             listWritten ? QStringLiteral("A4:C6") : QStringLiteral("A4:C5"));
     for (auto it = before.parts().cbegin(); it != before.parts().cend(); ++it) {
-        if (!mayChange(it.key(), written) && !edited.contains(it.key()))
+        if (!mayChange(it.key(), written) && !edited.contains(it.key()) && !(listWritten && it.key() == table))
             QVERIFY2(after.parts().value(it.key()) == it.value(), qPrintable(it.key() + QStringLiteral(" changed")));
     }
     QCOMPARE(edited.size(), listWritten ? 4 : 1);
+    QCOMPARE(after.danglingRelationships(), QStringList());
 
     // Written again, nothing more is dropped: the edited sheets stay as they are now.
     const WriteResult again = writeSheet(path, exportLayout(sheetName, QStringLiteral("标题")));
@@ -3077,6 +3191,15 @@ bool padPart(const QString& path, const QString& part, qint64 blanks, const QByt
     return zip_close(z) == 0;
 }
 
+// Adds a part of `bytes` random bytes, which no zip makes smaller, as a picture adds its own:
+// the workbook is that much larger, and what it may unpack to grows with it.
+bool addIncompressiblePart(const QString& path, qint64 bytes)
+{
+    QByteArray noise(bytes, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(noise.data()), bytes / 4);
+    return putParts(path, {{QStringLiteral("xl/media/noise.bin"), noise}});
+}
+
 // Each entry's CRC and unpacked size as the zip states them, by name: whether a part kept its
 // content, told without unpacking it.
 QMap<QString, QPair<quint32, quint64>> entryDigests(const QString& path)
@@ -3202,6 +3325,8 @@ void TestXlsx::formulaSheetsHeldToTheirBounds()
     QVERIFY(content.contains(from));
     content.replace(from, to.replace("LONG", QByteArray("1+").repeated((17 << 20) / 2) + "1"));
     QVERIFY(putParts(path, {{part, content}}));
+    // A MB more of file, so that what it may unpack to takes in the sheet read twice.
+    QVERIFY(addIncompressiblePart(path, 1 << 20));
     if (!refusal.isEmpty()) {
         ExpectCleanFailure(path, QStringLiteral("管理处信息列表"), refusal);
         return;
@@ -3219,6 +3344,8 @@ void TestXlsx::formulaScanStopsAtItsBound()
     QVERIFY(makeFormulaWorkbook(path));
     QVERIFY(padPart(path, QStringLiteral("xl/worksheets/sheet4.xml"), 20 << 20));
     QVERIFY(padPart(path, QStringLiteral("xl/worksheets/sheet6.xml"), 20 << 20));
+    // and enough file for them to unpack to that, whatever the bound on the scan.
+    QVERIFY(addIncompressiblePart(path, 2 << 20));
     WorkbookReader book;
     QVERIFY(book.open(path));
     std::vector<detail::WorkbookSheet> sheets;
@@ -3280,6 +3407,11 @@ void TestXlsx::unpackingStaysWithinLimits_data()
     QTest::newRow("a rewritten sheet's cells and 250 MB among them") << ledger << false << ""
                                                                      << ""
                                                                      << "明细" << QByteArray("<sheetData>");
+    // The same in a file too small to unpack to that much.
+    QTest::newRow("a rewritten sheet's cells and 250 MB among them, in a small file")
+        << ledger << false << ""
+        << "解压后过大（合计超过"
+        << "明细" << QByteArray("<sheetData>");
     QTest::newRow("a rewritten sheet with 250 MB before its cells") << ledger << false << ""
                                                                     << "中单元格以外的内容过多"
                                                                     << "明细" << QByteArray();
@@ -3320,6 +3452,9 @@ void TestXlsx::unpackingStaysWithinLimits()
         QVERIFY(QFileInfo(path).size() < QFileInfo(m_ledger).size() + (1 << 20));
         if (sizeLies)
             QVERIFY(claimUnpackedSize(path, padded, static_cast<quint32>(before.value(padded).second)));
+        // A file whose padded part is to be taken is made large enough for it to unpack to that.
+        if (refusal.isEmpty())
+            QVERIFY(addIncompressiblePart(path, 9 << 20));
     }
     const QByteArray original = fileBytes(path);
     // Not asked of libzip for a workbook that is refused: it would take as long as the child.
@@ -3542,24 +3677,65 @@ void TestXlsx::sheetNamesComeBackOrAreRefused()
     }
 }
 
+namespace {
+
+#ifdef Q_OS_LINUX
+// The name, as the kernel has it, of the first file flushed to the disk: the temporary workbook
+// beside the one written.
+QByteArray g_firstFlushed;
+
+int recordFirstFlushed(int descriptor, bool)
+{
+    if (g_firstFlushed.isEmpty()) {
+        char target[PATH_MAX];
+        const QByteArray link = "/proc/self/fd/" + QByteArray::number(descriptor);
+        const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+        g_firstFlushed = length > 0 ? QByteArray(target, length) : QByteArray("?");
+    }
+    return 0;
+}
+#endif
+
+} // namespace
+
 void TestXlsx::longNamesAreWritten_data()
 {
-    // Any name the file system takes is written, new or added to: the files made beside it
-    // (the temporary workbook, and libzip's beside that) fit the folder however long it is.
+    // Any name the file system takes is written, new, added to or with a sheet written again:
+    // the files made beside it (the temporary workbook, and libzip's beside that) fit the folder
+    // however long it is.
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("existing");
+    QTest::addColumn<QString>("sheet"); // the one written: "Sheet2" is in the workbook, "新表" is not
     const auto chinese = [](int count) { return QString(count, QChar(u'账')); }; // 3 bytes each
-    for (const bool existing : {false, true}) {
-        const char* how = existing ? "a sheet added" : "a new workbook";
-        QTest::addRow("242 bytes, %s", how) << chinese(79) + QStringLiteral(".xlsx") << existing;
-        QTest::addRow("254 bytes, %s", how) << chinese(83) + QStringLiteral(".xlsx") << existing;
-        QTest::addRow("255 bytes, %s", how) << chinese(83) + QStringLiteral("a.xlsx") << existing;
+#ifdef Q_OS_UNIX
+    const long longest = ::pathconf(QFile::encodeName(QDir::tempPath()).constData(), _PC_NAME_MAX);
+#else
+    const long longest = 255;
+#endif
+    const auto latin = [](long bytes) { return QString(bytes - 5, u'a') + QStringLiteral(".xlsx"); };
+    struct Way {
+        bool existing;
+        QString sheet;
+        const char* how;
+    };
+    for (const auto& [existing, sheet, how] : {Way{false, QStringLiteral("新表"), "a new workbook"},
+                                              Way{true, QStringLiteral("新表"), "a sheet added"},
+                                              Way{true, QStringLiteral("Sheet2"), "a sheet written again"}}) {
+        QTest::addRow("242 bytes, %s", how) << chinese(79) + QStringLiteral(".xlsx") << existing << sheet;
+        QTest::addRow("254 bytes, %s", how) << chinese(83) + QStringLiteral(".xlsx") << existing << sheet;
+        QTest::addRow("255 bytes, %s", how) << chinese(83) + QStringLiteral("a.xlsx") << existing << sheet;
         // Cut where a character of four bytes would be split.
         QTest::addRow("255 bytes ending in characters beyond U+FFFF, %s", how)
-            << QStringLiteral("a.xlsx") + QString(62, u'x') + QStringLiteral("\U0001F600").repeated(46) << existing;
+            << QStringLiteral("a.xlsx") + QString(65, u'x') + QStringLiteral("\U0001F600").repeated(46) << existing
+            << sheet;
+        // The temporary name takes the workbook's whole up to 21 bytes short of the longest name,
+        // and cuts it from there on.
+        QTest::addRow("%ld Latin letters, %s", longest - 21, how) << latin(longest - 21) << existing << sheet;
+        QTest::addRow("%ld Latin letters, %s", longest - 20, how) << latin(longest - 20) << existing << sheet;
+        QTest::addRow("%ld Latin letters, %s", longest, how) << latin(longest) << existing << sheet;
     }
     // One byte more than the file system takes: refused with the system's reason.
-    QTest::addRow("256 bytes") << chinese(83) + QStringLiteral("ab.xlsx") << false;
+    QTest::addRow("256 bytes") << chinese(83) + QStringLiteral("ab.xlsx") << false << QStringLiteral("新表");
 }
 
 void TestXlsx::longNamesAreWritten()
@@ -3569,14 +3745,21 @@ void TestXlsx::longNamesAreWritten()
 #else
     QFETCH(QString, name);
     QFETCH(bool, existing);
+    QFETCH(QString, sheet);
     QTemporaryDir dir;
-    if (::pathconf(QFile::encodeName(dir.path()).constData(), _PC_NAME_MAX) != 255)
+    const long longest = ::pathconf(QFile::encodeName(dir.path()).constData(), _PC_NAME_MAX);
+    if (longest != 255)
         QSKIP("the names are measured for a folder that takes names of up to 255 bytes");
     const QString path = dir.filePath(name);
     const qsizetype bytes = QFile::encodeName(name).size();
     if (existing)
         makeThreeSheetWorkbook(path);
-    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
+#ifdef Q_OS_LINUX
+    g_firstFlushed.clear();
+    const auto restore = qScopeGuard([previous = vb::detail::flushToDisk] { vb::detail::flushToDisk = previous; });
+    vb::detail::flushToDisk = recordFirstFlushed;
+#endif
+    const WriteResult result = writeSheet(path, exportLayout(sheet, QStringLiteral("标题")));
     const QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     if (bytes > 255) {
         QCOMPARE(result.error, QStringLiteral("无法写入“%1”：文件名过长。").arg(QDir::toNativeSeparators(path)));
@@ -3587,8 +3770,28 @@ void TestXlsx::longNamesAreWritten()
     QCOMPARE(left, QStringList{name});
     WorkbookReader book;
     QVERIFY2(book.open(path), qPrintable(book.error()));
-    QCOMPARE(book.sheetNames(), existing ? QStringList({"Sheet1", "Sheet2", "数据", "新表"}) : QStringList{"新表"});
-    checkExportLayout(book, QStringLiteral("新表"), QStringLiteral("标题"));
+    QStringList sheets = existing ? QStringList({"Sheet1", "Sheet2", "数据"}) : QStringList();
+    if (!sheets.contains(sheet))
+        sheets.append(sheet);
+    QCOMPARE(book.sheetNames(), sheets);
+    checkExportLayout(book, sheet, QStringLiteral("标题"));
+#ifdef Q_OS_LINUX
+    // The temporary name was "." and the workbook's name, then ".XXXXXXXX.tmp": the name whole
+    // or cut before a whole character, as much of it as leaves libzip room for ".XXXXXX" after.
+    const QByteArray temporary = g_firstFlushed.mid(g_firstFlushed.lastIndexOf('/') + 1);
+    QVERIFY2(QString::fromUtf8(temporary).toUtf8() == temporary, temporary.toHex().constData()); // strict UTF-8
+    const auto form = QRegularExpression(QStringLiteral("^\\.(.*)\\.[0-9a-f]{8}\\.tmp$")).match(QString::fromUtf8(temporary));
+    QVERIFY2(form.hasMatch(), temporary.constData());
+    const QString stem = form.captured(1);
+    QVERIFY2(name.startsWith(stem), temporary.constData());
+    constexpr qsizetype kLibzipSuffix = 7;
+    QVERIFY(temporary.size() + kLibzipSuffix <= longest);
+    if (stem.size() < name.size()) {
+        const qsizetype next = name.at(stem.size()).isHighSurrogate() ? 2 : 1;
+        QVERIFY2(temporary.size() + QFile::encodeName(name.mid(stem.size(), next)).size() + kLibzipSuffix > longest,
+                 temporary.constData());
+    }
+#endif
 #endif
 }
 
@@ -3624,8 +3827,10 @@ int watchedFlush(int descriptor, bool folder)
 
 void TestXlsx::replacedOnlyOnceOnTheDisk_data()
 {
-    // The workbook takes its name only once its bytes are on the disk, and is reported written
-    // only once its name is too; a flush that fails is a failed write.
+    // The workbook takes its name only once its bytes are on the disk, and its folder is flushed
+    // before it is reported written. A failed flush of its bytes is a failed write, the old
+    // workbook kept; once it has taken the name, the old one is gone and the export is made, even
+    // where the folder cannot be flushed.
     QTest::addColumn<bool>("existing");
     QTest::addColumn<int>("failing"); // the flush that fails: 0 the file's, 1 the folder's; -1 none
     for (const bool existing : {false, true}) {
@@ -3678,10 +3883,7 @@ void TestXlsx::replacedOnlyOnceOnTheDisk()
     QVERIFY(watch.seen[1].workbookThen == fileBytes(path));
     QVERIFY(fileBytes(path) != before);
     QCOMPARE(left, QStringList{QStringLiteral("落盘.xlsx")});
-    if (failing == 1)
-        QCOMPARE(result.error, QStringLiteral("无法保存工作簿“%1”：输入/输出错误。").arg(QDir::toNativeSeparators(path)));
-    else
-        QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY2(result.ok, qPrintable(result.error));
     WorkbookReader book;
     QVERIFY2(book.open(path), qPrintable(book.error()));
     checkExportLayout(book, QStringLiteral("新表"), QStringLiteral("标题"));
@@ -4009,6 +4211,18 @@ void TestXlsx::formsNotAllowedAreRefused_data()
                                             + "\" count=\"1\"><y:mergeCell ref=\"A1:B1\"/></y:mergeCells>")
         << "Sheet1"
         << "命名空间";
+    // A prefix no declaration binds: what the edit keeps would not be XML with namespaces.
+    QTest::newRow("a prefix never declared, on an attribute the list keeps")
+        << QByteArray(worksheetOf("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"))
+               .replace("</sheetData>", "</sheetData><pageSetup q:orientation=\"landscape\"/>")
+        << "Sheet1" << damaged;
+    QTest::newRow("a prefix never declared, on an element the list keeps")
+        << QByteArray(worksheetOf("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"))
+               .replace("</sheetData>", "</sheetData><extLst><ext uri=\"{0}\"><dx:vd/></ext></extLst>")
+        << "Sheet1" << damaged;
+    QTest::newRow("a prefix never declared, on a cell of formulas")
+        << worksheetOf("<row r=\"1\"><c r=\"A1\" dx:vd=\"0\"><f>Sheet2!D1</f><v>1</v></c></row>") << "Sheet2"
+        << damaged;
 }
 
 void TestXlsx::formsNotAllowedAreRefused()
@@ -4020,6 +4234,1121 @@ void TestXlsx::formsNotAllowedAreRefused()
     const QString path = dir.filePath(QStringLiteral("book.xlsx"));
     QVERIFY(workbookWithSheet(path, sheet));
     ExpectCleanFailure(path, written, mentions);
+}
+
+void TestXlsx::rowsKeepWhatClearingLeaves_data()
+{
+    // Clearing the cells leaves a row its height set by hand, its hiding, its outline level and
+    // whether its group is collapsed, as the user made them: on a row the export writes into, on
+    // one of the cleared cells it does not, and on one below them. The old cells reach from A1
+    // to D8; the export writes A1:A2. A height the program found by itself is found again.
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QByteArray>("attributes"); // of the old row
+    QTest::addColumn<QString>("kept");          // what the new one has besides its number
+    const std::pair<int, const char*> places[] = {
+        {2, "a row written"}, {6, "a row cleared"}, {12, "a row below the cells"}};
+    for (const auto& [row, where] : places) {
+        QTest::addRow("a height set by hand, %s", where)
+            << row << QByteArray("ht=\"30.75\" customHeight=\"1\"") << "customHeight=1 ht=30.75";
+        QTest::addRow("hidden, %s", where) << row << QByteArray("hidden=\"1\"") << "hidden=1";
+        QTest::addRow("grouped, %s", where) << row << QByteArray("outlineLevel=\"2\"") << "outlineLevel=2";
+        QTest::addRow("after a collapsed group, %s", where) << row << QByteArray("collapsed=\"true\"") << "collapsed=1";
+        QTest::addRow("all of them, %s", where)
+            << row << QByteArray("spans=\"1:4\" ht=\"0\" customHeight=\"1\" hidden=\"1\" outlineLevel=\"7\" collapsed=\"1\"")
+            << "collapsed=1 customHeight=1 hidden=1 ht=0 outlineLevel=7";
+        QTest::addRow("a height not set by hand, %s", where) << row << QByteArray("ht=\"30\"") << "";
+    }
+}
+
+void TestXlsx::rowsKeepWhatClearingLeaves()
+{
+    QFETCH(int, row);
+    QFETCH(QByteArray, attributes);
+    QFETCH(QString, kept);
+    const QByteArray number = QByteArray::number(row);
+    const QByteArray old = "<row r=\"" + number + "\" " + attributes + ">"
+                         + (row < 8 ? "<c r=\"B" + number + "\"><v>1</v></c>" : QByteArray()) + "</row>";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(workbookWithSheet(path, kWorksheetHead + "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                                        + (row < 8 ? old : QByteArray()) + "<row r=\"8\"><c r=\"D8\"><v>8</v></c></row>"
+                                        + (row > 8 ? old : QByteArray()) + "</sheetData></worksheet>"));
+    Sheet sheet(QStringLiteral("Sheet1"));
+    sheet.setText(1, 1, QStringLiteral("新"));
+    sheet.setText(2, 1, QStringLiteral("新"));
+    const WriteResult result = writeSheet(path, sheet);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY(after.open(path));
+    QStringList rows;
+    QString found;
+    QXmlStreamReader in(after.parts().value(QStringLiteral("xl/worksheets/sheet1.xml")));
+    while (!in.atEnd()) {
+        if (in.readNext() != QXmlStreamReader::StartElement || in.name() != u"row")
+            continue;
+        rows.append(in.attributes().value(QLatin1String("r")).toString());
+        if (rows.last() != QString::number(row))
+            continue;
+        QStringList pairs;
+        for (const QXmlStreamAttribute& a : in.attributes()) {
+            if (a.name() != u"r")
+                pairs.append(a.name().toString() + u'=' + a.value().toString());
+        }
+        pairs.sort();
+        found = pairs.join(u' ');
+    }
+    QVERIFY(!in.hasError());
+    QCOMPARE(found, kept);
+    QStringList expected{QStringLiteral("1"), QStringLiteral("2")};
+    if (row > 2 && !kept.isEmpty())
+        expected.append(QString::number(row));
+    QCOMPARE(rows, expected);
+}
+
+// --- Notes beside the cleared cells, and what the user protected --------------------------------
+
+namespace {
+
+// Row and column (from 1) of a cell named as "F3".
+std::pair<int, int> cellNumbers(const QString& cell)
+{
+    int column = 0;
+    qsizetype i = 0;
+    for (; i < cell.size() && cell[i].isLetter(); ++i)
+        column = column * 26 + (cell[i].unicode() - u'A' + 1);
+    return {cell.mid(i).toInt(), column};
+}
+
+// A legacy drawing as Excel keeps it: a shape for each note, anchored by the row and column it
+// names (from 0), and shapes of other objects (a check box) after them.
+QByteArray notesDrawing(const QStringList& notes, const QStringList& others = {})
+{
+    QByteArray vml =
+        "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+        "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1\"/></o:shapelayout>"
+        "<v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" path=\"m,l,21600r21600,l21600,xe\"><v:stroke joinstyle=\"miter\"/></v:shapetype>";
+    const auto shape = [&](const QString& type, int row, int column) {
+        vml += "<v:shape type=\"#_x0000_t202\" style=\"position:absolute;visibility:hidden\" fillcolor=\"#ffffe1\"><v:fill color2=\"#ffffe1\"/>"
+               "<v:textbox style=\"mso-direction-alt:auto\"><div style=\"text-align:left\"></div></v:textbox><x:ClientData ObjectType=\""
+             + type.toLatin1()
+             + "\"><x:MoveWithCells/><x:SizeWithCells/><x:Anchor>2, 15, 0, 10, 4, 15, 4, 4</x:Anchor><x:AutoFill>False</x:AutoFill><x:Row>"
+             + QByteArray::number(row) + "</x:Row><x:Column>" + QByteArray::number(column)
+             + "</x:Column></x:ClientData></v:shape>";
+    };
+    for (const QString& note : notes) {
+        const auto [row, column] = cellNumbers(note);
+        shape(QStringLiteral("Note"), row - 1, column - 1);
+    }
+    for (const QString& other : others)
+        shape(other, 0, 10);
+    return vml + "</xml>";
+}
+
+const QString kNotesPart = QStringLiteral("xl/comments9.xml");
+const QString kNotesDrawingPart = QStringLiteral("xl/drawings/vmlDrawing9.vml");
+const QString kThreadsPart = QStringLiteral("xl/threadedComments/threadedComment9.xml");
+const QString kPersonsPart = QStringLiteral("xl/persons/person.xml");
+const QString kHeaderDrawingPart = QStringLiteral("xl/drawings/vmlDrawing8.vml");
+
+// The three-sheet workbook whose Sheet1 holds the old cells A1:D8, `more` after them (merges,
+// validations), and notes on `notes` with the legacy drawing `vml`; with `threaded`, each note has
+// its thread, the first note a reply too, and the workbook the persons who wrote them.
+bool workbookWithNotes(const QString& path, const QStringList& notes, const QByteArray& vml, bool threaded,
+                       const QByteArray& more = {}, const QByteArray& headerDrawing = {})
+{
+    const QByteArray relationship = "<Relationship Id=\"rId%1\" Type=\"%2\" Target=\"%3\"/>";
+    const auto link = [&](int id, const char* type, const char* target) {
+        return QByteArray(relationship).replace("%1", QByteArray::number(id)).replace("%2", type).replace("%3", target);
+    };
+    QByteArray rels =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        + link(1, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/vmlDrawing",
+               "../drawings/vmlDrawing9.vml")
+        + link(2, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments", "../comments9.xml");
+    QByteArray types =
+        "<Override PartName=\"/xl/comments9.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml\"/>";
+    QByteArray comments =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<comments xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><authors><author>甲</author></authors><commentList>";
+    QByteArray threads =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<ThreadedComments xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2018/threadedcomments\">";
+    const QByteArray person = "{11111111-0000-0000-0000-000000000001}";
+    for (int i = 0; i < notes.size(); ++i) {
+        const QByteArray ref = notes[i].toLatin1();
+        const QByteArray id = "{00000000-0001-0000-0000-00000000000" + QByteArray::number(i) + '}';
+        comments += "<comment ref=\"" + ref + "\" authorId=\"0\"><text><t>批注" + ref + "</t></text></comment>";
+        threads += "<threadedComment ref=\"" + ref + "\" dT=\"2024-03-05T10:00:00.00\" personId=\"" + person
+                 + "\" id=\"" + id + "\"><text>批注" + ref + "</text></threadedComment>";
+        if (i == 0)
+            threads += "<threadedComment ref=\"" + ref + "\" dT=\"2024-03-05T11:00:00.00\" personId=\"" + person
+                     + "\" id=\"{00000000-0002-0000-0000-000000000000}\" parentId=\"" + id
+                     + "\"><text>回复</text></threadedComment>";
+    }
+    QMap<QString, QByteArray> parts{{kNotesDrawingPart, vml}, {kNotesPart, comments + "</commentList></comments>"}};
+    if (threaded) {
+        rels += link(3, "http://schemas.microsoft.com/office/2017/10/relationships/threadedComment",
+                     "../threadedComments/threadedComment9.xml");
+        types += "<Override PartName=\"/xl/threadedComments/threadedComment9.xml\" ContentType=\"application/vnd.ms-excel.threadedcomments+xml\"/>"
+                 "<Override PartName=\"/xl/persons/person.xml\" ContentType=\"application/vnd.ms-excel.person+xml\"/>";
+        parts.insert(kThreadsPart, threads + "</ThreadedComments>");
+        parts.insert(kPersonsPart,
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<personList xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2018/threadedcomments\"><person displayName=\"甲\" id=\""
+                         + person + "\" userId=\"甲\" providerId=\"None\"/></personList>");
+    }
+    QByteArray drawings = "<legacyDrawing r:id=\"rId1\"/>";
+    if (!headerDrawing.isEmpty()) {
+        rels += link(4, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/vmlDrawing",
+                     "../drawings/vmlDrawing8.vml");
+        parts.insert(kHeaderDrawingPart, headerDrawing);
+        drawings += "<legacyDrawingHF r:id=\"rId4\"/>";
+    }
+    parts.insert(QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"), rels + "</Relationships>");
+    if (!workbookWithSheet(path, kWorksheetHead + kOldCells + more + drawings + "</worksheet>", parts, types))
+        return false;
+    if (!threaded)
+        return true;
+    WorkbookReader book;
+    if (!book.open(path))
+        return false;
+    const QString workbookRels = QStringLiteral("xl/_rels/workbook.xml.rels");
+    return putParts(
+        path, {{workbookRels, QByteArray(book.parts().value(workbookRels))
+                                  .replace("</Relationships>",
+                                           link(99, "http://schemas.microsoft.com/office/2017/10/relationships/person",
+                                                "persons/person.xml")
+                                               + "</Relationships>")}});
+}
+
+// The objects of a legacy drawing, in order: "Note F3" for a note's shape on F3, else the type.
+QStringList drawingObjects(const QByteArray& vml)
+{
+    QStringList objects;
+    if (vml.isEmpty())
+        return objects;
+    QXmlStreamReader in(vml);
+    in.setNamespaceProcessing(false);
+    QString type;
+    int row = 0;
+    while (!in.atEnd()) {
+        in.readNext();
+        if (in.isEndElement() && in.qualifiedName() == u"x:ClientData")
+            objects.append(type);
+        if (!in.isStartElement())
+            continue;
+        if (in.qualifiedName() == u"x:ClientData")
+            type = in.attributes().value(QLatin1String("ObjectType")).toString();
+        else if (in.qualifiedName() == u"x:Row")
+            row = in.readElementText().toInt();
+        else if (in.qualifiedName() == u"x:Column" && type == u"Note")
+            type += u' ' + cellName(row + 1, in.readElementText().toInt() + 1);
+    }
+    return in.hasError() ? QStringList{in.errorString()} : objects;
+}
+
+} // namespace
+
+void TestXlsx::notesBesideTheClearedCellsStay_data()
+{
+    // The old cells reach from A1 to D8. The notes on them go with them, their shapes and threads
+    // too; the others stay with theirs, and the validation on the same cells agrees with them.
+    QTest::addColumn<QStringList>("notes");
+    QTest::addColumn<QStringList>("others"); // other objects of the drawing
+    QTest::addColumn<bool>("threaded");
+    QTest::addColumn<QByteArray>("merges");
+    QTest::addColumn<QStringList>("kept");
+    const auto cells = [](const char* list) { return QString::fromLatin1(list).split(u' ', Qt::SkipEmptyParts); };
+    QTest::newRow("a note right of the list") << cells("B2 F3") << QStringList() << false << QByteArray() << cells("F3");
+    QTest::newRow("a note below the list") << cells("A9 B2") << QStringList() << false << QByteArray() << cells("A9");
+    QTest::newRow("a note diagonally beyond the list")
+        << cells("D8 E9") << QStringList() << false << QByteArray() << cells("E9");
+    QTest::newRow("notes beside the list only")
+        << cells("F1 A20 XFD1048576") << QStringList() << false << QByteArray() << cells("F1 A20 XFD1048576");
+    QTest::newRow("notes on the list only") << cells("A1 D8") << QStringList() << false << QByteArray() << cells("");
+    QTest::newRow("a merged block widens the cleared cells")
+        << cells("F2 G2") << QStringList() << false
+        << QByteArray("<mergeCells count=\"1\"><mergeCell ref=\"E1:F2\"/></mergeCells>") << cells("G2");
+    QTest::newRow("threads beside the list")
+        << cells("B2 F3 C9") << QStringList() << true << QByteArray() << cells("F3 C9");
+    QTest::newRow("threads on the list only") << cells("B2 C3") << QStringList() << true << QByteArray() << cells("");
+    QTest::newRow("a note beside the list and a check box")
+        << cells("B2 F3") << QStringList{QStringLiteral("Checkbox")} << false << QByteArray() << cells("F3");
+    QTest::newRow("a note on the list and a check box")
+        << cells("B2") << QStringList{QStringLiteral("Checkbox")} << false << QByteArray() << cells("");
+}
+
+void TestXlsx::notesBesideTheClearedCellsStay()
+{
+    QFETCH(QStringList, notes);
+    QFETCH(QStringList, others);
+    QFETCH(bool, threaded);
+    QFETCH(QByteArray, merges);
+    QFETCH(QStringList, kept);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    const QByteArray validation = "<dataValidations count=\"1\"><dataValidation type=\"list\" sqref=\""
+                                + notes.join(u' ').toLatin1()
+                                + "\"><formula1>\"甲,乙\"</formula1></dataValidation></dataValidations>";
+    QVERIFY(workbookWithNotes(path, notes, notesDrawing(notes, others), threaded, merges + validation));
+    WorkbookReader before;
+    QVERIFY(before.open(path));
+
+    Sheet sheet(QStringLiteral("Sheet1"));
+    sheet.setText(1, 1, QStringLiteral("新"));
+    const WriteResult result = writeSheet(path, sheet);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY(after.open(path));
+    QString which;
+    QVERIFY2(after.allXmlWellFormed(&which), qPrintable(which));
+    QCOMPARE(after.unlinkedParts(), QStringList());
+    QCOMPARE(after.danglingRelationships(), QStringList());
+    const QString sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
+    const QByteArray types = after.parts().value(QStringLiteral("[Content_Types].xml"));
+
+    // The notes' part and its threads keep the notes that stay, as they were, or go with the last.
+    QCOMPARE(after.parts().contains(kNotesPart), !kept.isEmpty());
+    QCOMPARE(types.contains(kNotesPart.toUtf8() + '"'), !kept.isEmpty());
+    QCOMPARE(attributesOf(after.parts().value(kNotesPart), QStringLiteral("comment"), QStringLiteral("ref")), kept);
+    if (!kept.isEmpty())
+        QCOMPARE(canonicalElement(after.parts().value(kNotesPart), QStringLiteral("authors")),
+                 canonicalElement(before.parts().value(kNotesPart), QStringLiteral("authors")));
+    if (kept == notes)
+        QCOMPARE(after.parts().value(kNotesPart), before.parts().value(kNotesPart));
+    if (threaded) {
+        QStringList threads; // the first note has a reply
+        for (const QString& note : kept)
+            threads << (note == notes.first() ? QStringList{note, note} : QStringList{note});
+        QCOMPARE(after.parts().contains(kThreadsPart), !kept.isEmpty());
+        QCOMPARE(attributesOf(after.parts().value(kThreadsPart), QStringLiteral("threadedComment"), QStringLiteral("ref")),
+                 threads);
+        QCOMPARE(after.parts().value(kPersonsPart), before.parts().value(kPersonsPart));
+    }
+    // The drawing keeps the shapes of the notes that stay, and the other objects.
+    QStringList objects;
+    for (const QString& note : kept)
+        objects.append(QStringLiteral("Note ") + note);
+    objects += others;
+    QCOMPARE(after.parts().contains(kNotesDrawingPart), !objects.isEmpty());
+    QCOMPARE(drawingObjects(after.parts().value(kNotesDrawingPart)), objects);
+    QCOMPARE(after.topElements(sheetPart).contains(QStringLiteral("legacyDrawing")), !objects.isEmpty());
+    QStringList links;
+    for (const auto& r : after.relationshipsOf(sheetPart))
+        links.append(r.type);
+    links.sort();
+    QStringList expectedLinks;
+    if (!kept.isEmpty())
+        expectedLinks << QStringLiteral("comments")
+                      << (threaded ? QStringList{QStringLiteral("threadedComment")} : QStringList());
+    if (!objects.isEmpty())
+        expectedLinks << QStringLiteral("vmlDrawing");
+    expectedLinks.sort();
+    QCOMPARE(links, expectedLinks);
+    // The validation on the notes' cells keeps the cells whose notes stay.
+    QStringList entries;
+    if (!kept.isEmpty())
+        entries << QStringLiteral("dataValidations 1") << QStringLiteral("dataValidation ") + kept.join(u' ');
+    QCOMPARE(entriesOnCells(after.parts().value(sheetPart)), entries);
+}
+
+void TestXlsx::notesThatCannotBeToldApart_data()
+{
+    // Where some notes go and others stay, their shapes are taken out of the drawing by the cells
+    // they name; a drawing that cannot be read so refuses the workbook, which is left as it was.
+    // A drawing that goes whole, or keeps all its notes, is not read.
+    QTest::addColumn<QStringList>("notes");
+    QTest::addColumn<QByteArray>("vml");
+    QTest::addColumn<QByteArray>("headerDrawing"); // the pictures of the header, in a drawing of their own
+    QTest::addColumn<QString>("refused");          // in the reason; empty: written
+    const QStringList both{QStringLiteral("B2"), QStringLiteral("F3")};
+    const QString unreadable = QStringLiteral("的批注图形“xl/drawings/vmlDrawing9.vml”无法读出");
+    // A note's text kept in the drawing as older writers keep it: a line break that is not XML.
+    const QByteArray notXml = QByteArray(notesDrawing(both))
+                                  .replace("<div style=\"text-align:left\"></div>",
+                                           "<div style=\"text-align:left\">甲<br>乙</div>");
+    QTest::newRow("a drawing that is not XML") << both << notXml << QByteArray() << unreadable;
+    QTest::newRow("a drawing that is not XML, going whole")
+        << QStringList{QStringLiteral("B2")} << notXml << QByteArray() << QString();
+    QTest::newRow("a drawing that is not XML, kept whole")
+        << QStringList{QStringLiteral("F3")} << notXml << QByteArray() << QString();
+    QTest::newRow("a note's shape naming no row")
+        << both << QByteArray(notesDrawing(both)).replace("<x:Row>1</x:Row>", "") << QByteArray() << unreadable;
+    QTest::newRow("a note's shape naming a row twice")
+        << both << QByteArray(notesDrawing(both)).replace("<x:Row>1</x:Row>", "<x:Row>1</x:Row><x:Row>1</x:Row>")
+        << QByteArray() << unreadable;
+    QTest::newRow("a note's shape naming no number")
+        << both << QByteArray(notesDrawing(both)).replace("<x:Row>1</x:Row>", "<x:Row>B</x:Row>") << QByteArray()
+        << unreadable;
+    QTest::newRow("a note's shape in a group")
+        << both
+        << QByteArray(notesDrawing(both)).replace("<v:shape ", "<v:group><v:shape ").replace("</v:shape>", "</v:shape></v:group>")
+        << QByteArray() << unreadable;
+    QTest::newRow("a note on no cell") << QStringList{QStringLiteral("B2"), QStringLiteral("F")} << notesDrawing(both)
+                                       << QByteArray() << QStringLiteral("“xl/comments9.xml”的格式不正确");
+    QTest::newRow("pictures of the header in a drawing that is not XML")
+        << both << notesDrawing(both)
+        << QByteArray("<xml xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:shape id=\"LH\"><v:imagedata o:title=\"标志\"><br></v:shape></xml>")
+        << QString();
+}
+
+void TestXlsx::notesThatCannotBeToldApart()
+{
+    QFETCH(QStringList, notes);
+    QFETCH(QByteArray, vml);
+    QFETCH(QByteArray, headerDrawing);
+    QFETCH(QString, refused);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(workbookWithNotes(path, notes, vml, false, {}, headerDrawing));
+    if (!refused.isEmpty()) {
+        ExpectCleanFailure(path, QStringLiteral("Sheet1"), refused);
+        return;
+    }
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("Sheet1"), QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY(after.open(path));
+    QCOMPARE(after.parts().contains(kNotesDrawingPart), notes.contains(QStringLiteral("F3")));
+    if (after.parts().contains(kNotesDrawingPart) && headerDrawing.isEmpty())
+        QCOMPARE(after.parts().value(kNotesDrawingPart), vml);
+    QCOMPARE(after.parts().value(kHeaderDrawingPart), headerDrawing);
+    QCOMPARE(after.unlinkedParts(), QStringList());
+    QCOMPARE(after.danglingRelationships(), QStringList());
+}
+
+void TestXlsx::protectionIsNotWrittenThrough_data()
+{
+    // Excel fails the export on a sheet protected against changes, and on adding or showing a
+    // sheet while the workbook's structure is locked; a protection switched off stops nothing.
+    // Sheet1 is shown, 数据 hidden, 新表 not there yet.
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QByteArray>("sheetProtection");    // in the target's part
+    QTest::addColumn<QByteArray>("workbookProtection"); // in the workbook's part
+    QTest::addColumn<QString>("refused");               // in the reason; empty: written
+    const QString sheetLocked = QStringLiteral(
+        "中的工作表“Sheet1”受保护，不能清除和写入；请在 Excel 中撤消工作表保护后再输出。");
+    const QString hiddenLocked = QStringLiteral(
+        "的结构受保护，不能显示隐藏的工作表“数据”；请在 Excel 中撤消工作簿保护后再输出。");
+    const QString addLocked = QStringLiteral("的结构受保护，不能添加工作表“新表”；请在 Excel 中撤消工作簿保护后再输出。");
+    const QString list = QStringLiteral("Sheet1");
+    const QString hidden = QStringLiteral("数据");
+    const QString added = QStringLiteral("新表");
+    const QByteArray none;
+    QTest::newRow("sheet protected") << list << QByteArray("<sheetProtection sheet=\"1\" objects=\"1\" scenarios=\"1\"/>")
+                                     << none << sheetLocked;
+    QTest::newRow("sheet protected, true")
+        << list << QByteArray("<sheetProtection sheet=\"true\"/>") << none << sheetLocked;
+    QTest::newRow("sheet protected, with blanks")
+        << list << QByteArray("<sheetProtection sheet=\" true\n\"/>") << none << sheetLocked;
+    QTest::newRow("sheet protected, with a password")
+        << list
+        << QByteArray("<sheetProtection algorithmName=\"SHA-512\" hashValue=\"aGFzaA==\" saltValue=\"c2FsdA==\" spinCount=\"100000\" sheet=\"1\" formatCells=\"0\"/>")
+        << none << sheetLocked;
+    QTest::newRow("sheet protection off")
+        << list << QByteArray("<sheetProtection sheet=\"0\" objects=\"1\"/>") << none << QString();
+    QTest::newRow("sheet protection off, false")
+        << list << QByteArray("<sheetProtection sheet=\"false\"/>") << none << QString();
+    QTest::newRow("sheet protection without the sheet")
+        << list << QByteArray("<sheetProtection password=\"CC3D\" objects=\"1\" scenarios=\"1\"/>") << none << QString();
+    QTest::newRow("sheet protection neither on nor off") << list << QByteArray("<sheetProtection sheet=\"yes\"/>") << none
+                                                         << QStringLiteral("“xl/worksheets/sheet1.xml”的格式不正确");
+    QTest::newRow("structure locked, list shown")
+        << list << none << QByteArray("<workbookProtection lockStructure=\"1\"/>") << QString();
+    QTest::newRow("structure locked, list hidden")
+        << hidden << none << QByteArray("<workbookProtection lockStructure=\"1\"/>") << hiddenLocked;
+    QTest::newRow("structure locked, list hidden, true")
+        << hidden << none << QByteArray("<workbookProtection lockStructure=\"true\"/>") << hiddenLocked;
+    QTest::newRow("structure locked, list not there")
+        << added << none << QByteArray("<workbookProtection workbookPassword=\"CC3D\" lockStructure=\"1\"/>")
+        << addLocked;
+    QTest::newRow("structure locked, list not there, true")
+        << added << none << QByteArray("<workbookProtection lockStructure=\"true\" lockWindows=\"1\"/>") << addLocked;
+    QTest::newRow("structure locked, hidden list protected")
+        << hidden << QByteArray("<sheetProtection sheet=\"1\"/>")
+        << QByteArray("<workbookProtection lockStructure=\"1\"/>") << hiddenLocked;
+    QTest::newRow("structure unlocked, hidden list protected")
+        << hidden << QByteArray("<sheetProtection sheet=\"1\"/>")
+        << QByteArray("<workbookProtection lockStructure=\"0\"/>") << QStringLiteral("中的工作表“数据”受保护");
+    QTest::newRow("structure unlocked, list hidden")
+        << hidden << none << QByteArray("<workbookProtection lockStructure=\"0\"/>") << QString();
+    QTest::newRow("structure unlocked, list not there, false")
+        << added << none << QByteArray("<workbookProtection lockStructure=\"false\"/>") << QString();
+    QTest::newRow("windows locked only, list not there")
+        << added << none << QByteArray("<workbookProtection lockWindows=\"1\"/>") << QString();
+    QTest::newRow("structure neither locked nor unlocked, list not there")
+        << added << none << QByteArray("<workbookProtection lockStructure=\"2\"/>")
+        << QStringLiteral("“xl/workbook.xml”的格式不正确");
+}
+
+void TestXlsx::protectionIsNotWrittenThrough()
+{
+    QFETCH(QString, target);
+    QFETCH(QByteArray, sheetProtection);
+    QFETCH(QByteArray, workbookProtection);
+    QFETCH(QString, refused);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    makeThreeSheetWorkbook(path);
+    QMap<QString, QByteArray> parts;
+    {
+        WorkbookReader book;
+        QVERIFY(book.open(path));
+        const QString workbookPart = QStringLiteral("xl/workbook.xml");
+        parts.insert(
+            workbookPart,
+            QByteArray(book.parts().value(workbookPart)).replace("<bookViews>", workbookProtection + "<bookViews>"));
+        if (const QString sheetPart = book.sheetPart(target); !sheetPart.isEmpty())
+            parts.insert(
+                sheetPart,
+                QByteArray(book.parts().value(sheetPart)).replace("</sheetData>", "</sheetData>" + sheetProtection));
+    }
+    QVERIFY(putParts(path, parts));
+    if (!refused.isEmpty()) {
+        ExpectCleanFailure(path, target, refused);
+        return;
+    }
+    const WriteResult result = writeSheet(path, exportLayout(target, QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY(after.open(path));
+    checkExportLayout(after, target, QStringLiteral("标题"));
+    QCOMPARE(after.sheetStates().value(target), QString()); // shown
+    // The protections stay as they were.
+    const QByteArray workbook = after.parts().value(QStringLiteral("xl/workbook.xml"));
+    QCOMPARE(canonicalElement(workbook, QStringLiteral("workbookProtection")),
+             canonicalElement(parts.value(QStringLiteral("xl/workbook.xml")), QStringLiteral("workbookProtection")));
+    if (!sheetProtection.isEmpty()) {
+        const QString sheetPart = after.sheetPart(target);
+        QCOMPARE(canonicalElement(after.parts().value(sheetPart), QStringLiteral("sheetProtection")),
+                 canonicalElement(parts.value(sheetPart), QStringLiteral("sheetProtection")));
+    }
+}
+
+// --- Tables on the list ----------------------------------------------------------------------
+
+namespace {
+
+// A table's part: `children` are its autoFilter, sortState and tableColumns, as a case gives them.
+QByteArray tablePart(int id, const char* name, const char* ref, const QByteArray& attributes,
+                     const QByteArray& children)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<table xmlns=\""
+           "http://schemas.openxmlformats.org/spreadsheetml/2006/main\" id=\""
+         + QByteArray::number(id) + "\" name=\"" + name + "\" displayName=\"" + name + "\" ref=\"" + ref + "\""
+         + attributes + ">" + children + "</table>";
+}
+
+// Columns of a table, named as the export captions them (编号, 名称, 金额), then a, b ...
+QByteArray tableColumns(int count, const QByteArray& onEach = {})
+{
+    static const char* captions[] = {"编号", "名称", "金额", "备注"};
+    QByteArray columns = "<tableColumns count=\"" + QByteArray::number(count) + "\">";
+    for (int c = 0; c < count; ++c)
+        columns += "<tableColumn id=\"" + QByteArray::number(c + 1) + "\" name=\"" + captions[c] + "\"" + onEach + "/>";
+    return columns + "</tableColumns>";
+}
+
+// The three-sheet workbook whose Sheet1 holds the old list (A1 to D8), then `tail` (a filter of
+// its own), and the tables of `tables` (table1.xml, table2.xml ...).
+bool workbookWithTables(const QString& path, const QList<QByteArray>& tables, const QByteArray& tail = {})
+{
+    QByteArray parts = "<tableParts count=\"" + QByteArray::number(tables.size()) + "\">";
+    QByteArray relationships = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships xmlns=\""
+                               "http://schemas.openxmlformats.org/package/2006/relationships\">";
+    QByteArray types;
+    QMap<QString, QByteArray> more;
+    for (qsizetype k = 0; k < tables.size(); ++k) {
+        const QByteArray n = QByteArray::number(k + 1);
+        parts += "<tablePart r:id=\"rId" + n + "\"/>";
+        relationships += "<Relationship Id=\"rId" + n
+                       + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/table\" "
+                         "Target=\"../tables/table" + n + ".xml\"/>";
+        types += "<Override PartName=\"/xl/tables/table" + n
+               + ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml\"/>";
+        more.insert(QStringLiteral("xl/tables/table%1.xml").arg(k + 1), tables[k]);
+    }
+    more.insert(QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"), relationships + "</Relationships>");
+    return workbookWithSheet(path, kWorksheetHead + kOldCells + tail + parts + "</tableParts></worksheet>", more, types);
+}
+
+// A list as the export writes it into Sheet1: titles merged over A to C in rows 1 to 3, captions
+// in row 4, and amounts 1, 2, 3 ... down to `lastRow`.
+Sheet listTo(int lastRow)
+{
+    Sheet s(QStringLiteral("Sheet1"));
+    s.setText(1, 1, QStringLiteral("标题"));
+    const QStringList captions = {QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("金额")};
+    for (int c = 1; c <= 3; ++c)
+        s.setText(4, c, captions[c - 1]);
+    for (int r = 5; r <= lastRow; ++r) {
+        s.setText(r, 1, QStringLiteral("%1").arg(r - 4, 3, 10, QChar(u'0')));
+        s.setValue(r, 3, CellValue::fromNumber(r - 4));
+    }
+    for (int row = 1; row <= 3; ++row)
+        s.merge({row, 1, row, 3});
+    return s;
+}
+
+// Every ref of a table's part, in order: the table's, its filter's, its sort's.
+QString refsOf(const QByteArray& part)
+{
+    QStringList refs;
+    QXmlStreamReader in(part);
+    while (!in.atEnd()) {
+        if (in.readNext() == QXmlStreamReader::StartElement && in.attributes().hasAttribute(QStringLiteral("ref")))
+            refs.append(in.name().toString() + u'=' + in.attributes().value(QStringLiteral("ref")).toString());
+    }
+    return refs.join(u' ');
+}
+
+} // namespace
+
+void TestXlsx::tableNamedAloneIsRead_data()
+{
+    // The list (with the table 导出表 on it) written again; a formula on 独立 stands alone, and
+    // 独立 may hold a table of its own, readable or not. Whether its result goes.
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QByteArray>("definedName");
+    QTest::addColumn<QString>("ownTable"); // "", "readable", "missing"
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("the table's data") << QStringLiteral("SUM(导出表)") << QByteArray() << QString() << true;
+    QTest::newRow("counted, then more") << QStringLiteral("COUNT(导出表)*2") << QByteArray() << QString() << true;
+    QTest::newRow("a defined name that is the table")
+        << QStringLiteral("SUM(表名)") << QByteArray("<definedName name=\"表名\">导出表</definedName>") << QString()
+        << true;
+    QTest::newRow("a name of nothing") << QStringLiteral("SUM(其他)") << QByteArray() << QString() << false;
+    QTest::newRow("the sheet's own table") << QStringLiteral("SUM(本表)") << QByteArray() << QStringLiteral("readable")
+                                           << false;
+    QTest::newRow("a table that cannot be read may be it")
+        << QStringLiteral("SUM(本表)") << QByteArray() << QStringLiteral("missing") << true;
+    QTest::newRow("a constant is no table") << QStringLiteral("IF(TRUE,1,2)+_xlfn.LET(_xlpm.x,1,_xlpm.x)")
+                                            << QByteArray() << QStringLiteral("missing") << false;
+}
+
+void TestXlsx::tableNamedAloneIsRead()
+{
+    QFETCH(QString, formula);
+    QFETCH(QByteArray, definedName);
+    QFETCH(QString, ownTable);
+    QFETCH(bool, dropped);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(makeFormulaWorkbook(path));
+    WorkbookReader before;
+    QVERIFY(before.open(path));
+    const QString own = before.sheetPart(QStringLiteral("独立"));
+    QMap<QString, QByteArray> parts;
+    QByteArray tail;
+    if (!ownTable.isEmpty()) {
+        tail = "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts>";
+        parts.insert(QStringLiteral("xl/worksheets/_rels/sheet4.xml.rels"),
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships xmlns=\""
+                     "http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+                     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/table\" "
+                     "Target=\"../tables/table2.xml\"/></Relationships>");
+    }
+    if (ownTable == u"readable") {
+        parts.insert(QStringLiteral("xl/tables/table2.xml"), tablePart(2, "本表", "E1:E3", {}, tableColumns(1)));
+        parts.insert(QStringLiteral("[Content_Types].xml"),
+                     QByteArray(before.parts().value(QStringLiteral("[Content_Types].xml")))
+                         .replace("</Types>", "<Override PartName=\"/xl/tables/table2.xml\" ContentType=\"application/"
+                                              "vnd.openxmlformats-officedocument.spreadsheetml.table+xml\"/></Types>"));
+    }
+    parts.insert(own, kWorksheetHead + "<sheetData><row r=\"1\"><c r=\"A1\"><f>" + formula.toUtf8()
+                          + "</f><v>7</v></c></row></sheetData>" + tail + "</worksheet>");
+    if (!definedName.isEmpty())
+        parts.insert(QStringLiteral("xl/workbook.xml"),
+                     QByteArray(before.parts().value(QStringLiteral("xl/workbook.xml")))
+                         .replace("</definedNames>", definedName + "</definedNames>"));
+    QVERIFY(putParts(path, parts));
+
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("管理处信息列表"), QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY(after.open(path));
+    const StoredCell cell = storedCells(after.parts().value(own)).value(QStringLiteral("A1"));
+    QCOMPARE(cell.formula, u'|' + formula);
+    QCOMPARE(cell.result.isNull(), dropped);
+}
+
+void TestXlsx::tablesFollowTheList_data()
+{
+    // Tables on Sheet1, into which the list is written down to `lastRow`: each table's refs
+    // (table, filter, sort) after; "" for a table left byte for byte.
+    QTest::addColumn<QList<QByteArray>>("tables");
+    QTest::addColumn<int>("lastRow");
+    QTest::addColumn<QStringList>("refs");
+    const QByteArray filter = "<autoFilter ref=\"A4:C8\"/>";
+    QTest::newRow("longer") << QList<QByteArray>{tablePart(1, "导出表", "A4:C8", {}, filter + tableColumns(3))} << 33
+                            << QStringList{QStringLiteral("table=A4:C33 autoFilter=A4:C33")};
+    QTest::newRow("shorter") << QList<QByteArray>{tablePart(1, "导出表", "A4:C40", {},
+                                                            "<autoFilter ref=\"A4:C40\"/>" + tableColumns(3))}
+                             << 6 << QStringList{QStringLiteral("table=A4:C6 autoFilter=A4:C6")};
+    QTest::newRow("only the captions written")
+        << QList<QByteArray>{tablePart(1, "导出表", "A4:C8", {}, filter + tableColumns(3))} << 4
+        << QStringList{QStringLiteral("table=A4:C5 autoFilter=A4:C5")};
+    QTest::newRow("its sort with it")
+        << QList<QByteArray>{tablePart(1, "导出表", "A4:C8", {},
+                                       "<autoFilter ref=\"A4:C8\"><sortState ref=\"A5:C8\"><sortCondition "
+                                       "ref=\"C5:C8\" descending=\"1\"/></sortState></autoFilter>"
+                                           + tableColumns(3))}
+        << 33
+        << QStringList{QStringLiteral("table=A4:C33 autoFilter=A4:C33 sortState=A5:C33 sortCondition=C5:C33")};
+    QTest::newRow("a totals row below it")
+        << QList<QByteArray>{tablePart(
+               1, "导出表", "A4:C9", " totalsRowCount=\"1\"",
+               filter
+                   + "<tableColumns count=\"3\"><tableColumn id=\"1\" name=\"编号\" totalsRowLabel=\"合计\"/>"
+                     "<tableColumn id=\"2\" name=\"名称\" totalsRowFunction=\"custom\"><totalsRowFormula>"
+                     "COUNTA([名称])</totalsRowFormula></tableColumn><tableColumn id=\"3\" name=\"金额\" "
+                     "totalsRowFunction=\"sum\"/></tableColumns>")}
+        << 33 << QStringList{QStringLiteral("table=A4:C34 autoFilter=A4:C33")};
+    QTest::newRow("two side by side")
+        << QList<QByteArray>{tablePart(1, "左表", "A4:B8", {}, "<autoFilter ref=\"A4:B8\"/>" + tableColumns(2)),
+                             tablePart(2, "右表", "C4:C8", {},
+                                       "<autoFilter ref=\"C4:C8\"/><tableColumns count=\"1\"><tableColumn id=\"1\" "
+                                       "name=\"金额\"/></tableColumns>")}
+        << 20 << QStringList{QStringLiteral("table=A4:B20 autoFilter=A4:B20"), QStringLiteral("table=C4:C20 autoFilter=C4:C20")};
+    QTest::newRow("its header row not written") // its header cells cleared, named as Excel names them
+        << QList<QByteArray>{tablePart(1, "旁表", "F4:G8", {},
+                                       "<autoFilter ref=\"F4:G8\"/><tableColumns count=\"2\"><tableColumn id=\"1\" "
+                                       "name=\"列1\"/><tableColumn id=\"2\" name=\"列2\"/></tableColumns>")}
+        << 33 << QStringList{QString()};
+    QTest::newRow("no header row") << QList<QByteArray>{tablePart(1, "无头表", "A5:C8", " headerRowCount=\"0\"",
+                                                                  tableColumns(3))}
+                                   << 33 << QStringList{QString()};
+    QTest::newRow("where it was already") << QList<QByteArray>{tablePart(1, "导出表", "A4:C8", {}, filter + tableColumns(3))}
+                                          << 8 << QStringList{QString()};
+}
+
+void TestXlsx::tablesFollowTheList()
+{
+    QFETCH(QList<QByteArray>, tables);
+    QFETCH(int, lastRow);
+    QFETCH(QStringList, refs);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(workbookWithTables(path, tables));
+    WorkbookReader before;
+    QVERIFY(before.open(path));
+    const WriteResult result = writeSheet(path, listTo(lastRow));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY(after.open(path));
+    QString which;
+    QVERIFY2(after.allXmlWellFormed(&which), qPrintable(which));
+    QCOMPARE(after.unlinkedParts(), before.unlinkedParts());
+    QCOMPARE(after.danglingRelationships(), QStringList());
+    for (qsizetype k = 0; k < tables.size(); ++k) {
+        const QByteArray table = after.parts().value(QStringLiteral("xl/tables/table%1.xml").arg(k + 1));
+        if (refs[k].isEmpty()) {
+            QCOMPARE(table, tables[k]);
+            continue;
+        }
+        QCOMPARE(refsOf(table), refs[k]);
+        // The rest of the part as it was: its name, its columns (but for the totals row's
+        // functions and labels, whose cells the export cleared), their order.
+        QCOMPARE(attributeOf(table, QStringLiteral("table"), QStringLiteral("displayName")),
+                 attributeOf(tables[k], QStringLiteral("table"), QStringLiteral("displayName")));
+        QCOMPARE(attributesOf(table, QStringLiteral("tableColumn"), QStringLiteral("name")),
+                 attributesOf(tables[k], QStringLiteral("tableColumn"), QStringLiteral("name")));
+        QCOMPARE(attributeOf(table, QStringLiteral("table"), QStringLiteral("totalsRowCount")),
+                 attributeOf(tables[k], QStringLiteral("table"), QStringLiteral("totalsRowCount")));
+        for (const char* totals : {"totalsRowFunction", "totalsRowLabel", "totalsRowFormula"})
+            QVERIFY2(!table.contains(totals), totals);
+    }
+}
+
+void TestXlsx::tablesInTheWayAreRefused_data()
+{
+    // The export's list (titles merged over A to D in rows 1 to 3, rows 4 to 6) written into a
+    // Sheet1 with these tables (and that filter of its own); refused, naming `mentions`.
+    QTest::addColumn<QList<QByteArray>>("tables");
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<bool>("captionsMerged"); // the export merges A4:B4
+    QTest::addColumn<int>("lastRow");         // a cell the export writes there, 0 for none
+    QTest::addColumn<QString>("mentions");
+    QTest::newRow("a table over the title rows")
+        << QList<QByteArray>{tablePart(1, "标题表", "A1:D10", {}, tableColumns(4))} << QByteArray() << false << 0
+        << QStringLiteral("要合并的单元格 A1:D1 在表“标题表”（A1:D10）之内");
+    QTest::newRow("a table under the first title row")
+        << QList<QByteArray>{tablePart(1, "副标题表", "C2:D3", {}, tableColumns(2))} << QByteArray() << false << 0
+        << QStringLiteral("要合并的单元格 A2:D2 在表“副标题表”（C2:D3）之内");
+    QTest::newRow("a table without a header on the date row")
+        << QList<QByteArray>{tablePart(1, "无头表", "D3:D3", " headerRowCount=\"0\"", tableColumns(1))} << QByteArray()
+        << false << 0 << QStringLiteral("要合并的单元格 A3:D3 在表“无头表”（D3）之内");
+    QTest::newRow("a caption merged inside a table")
+        << QList<QByteArray>{tablePart(1, "导出表", "A4:D8", {}, tableColumns(4))} << QByteArray() << true << 0
+        << QStringLiteral("要合并的单元格 A4:B4 在表“导出表”（A4:D8）之内");
+    QTest::newRow("grown into another table")
+        << QList<QByteArray>{tablePart(1, "导出表", "A4:D5", {}, tableColumns(4)),
+                             tablePart(2, "备用表", "D6:E9", " headerRowCount=\"0\"", tableColumns(2))}
+        << QByteArray() << false << 0 << QStringLiteral("表“导出表”随列表伸缩到 A4:D6 后会与表“备用表”（D6:E9）重叠");
+    QTest::newRow("grown into another table that grows too")
+        << QList<QByteArray>{tablePart(1, "导出表", "A4:D5", {}, tableColumns(4)),
+                             tablePart(2, "备用表", "A6:B9", {}, tableColumns(2))}
+        << QByteArray() << false << 0 << QStringLiteral("表“导出表”随列表伸缩到 A4:D6 后会与表“备用表”（A6:B9）重叠");
+    QTest::newRow("grown into the sheet's filter")
+        << QList<QByteArray>{tablePart(1, "导出表", "A4:D5", {}, tableColumns(4))}
+        << QByteArray("<autoFilter ref=\"C6:C9\"/>") << false << 0
+        << QStringLiteral("表“导出表”随列表伸缩后会与工作表的筛选区域 C6:C9 重叠");
+    QTest::newRow("a totals row past the last row")
+        << QList<QByteArray>{tablePart(1, "导出表", "A4:D6", " totalsRowCount=\"1\"", tableColumns(4))} << QByteArray()
+        << false << kMaxRows << QStringLiteral("表“导出表”随列表伸长后会超出工作表的最后一行");
+    QTest::newRow("more totals rows than a sheet has")
+        << QList<QByteArray>{tablePart(1, "导出表", "A4:D6", " totalsRowCount=\"2147483647\"", tableColumns(4))}
+        << QByteArray() << false << 0 << QStringLiteral("表“导出表”随列表伸长后会超出工作表的最后一行");
+}
+
+void TestXlsx::tablesInTheWayAreRefused()
+{
+    QFETCH(QList<QByteArray>, tables);
+    QFETCH(QByteArray, tail);
+    QFETCH(bool, captionsMerged);
+    QFETCH(int, lastRow);
+    QFETCH(QString, mentions);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(workbookWithTables(path, tables, tail));
+    // The other table of the case is beside the list, and the sheet's filter is its own: the
+    // file was one Excel opens.
+    Sheet sheet = exportLayout(QStringLiteral("Sheet1"), QStringLiteral("标题"));
+    if (captionsMerged)
+        sheet.merge({4, 1, 4, 2});
+    if (lastRow > 0)
+        sheet.setText(lastRow, 1, QStringLiteral("末行"));
+    const QByteArray original = fileBytes(path);
+    const WriteResult result = writeSheet(path, sheet);
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains(mentions), qPrintable(result.error));
+    QVERIFY2(result.error.contains(QStringLiteral("book.xlsx”的工作表“Sheet1”中，")), qPrintable(result.error));
+    QVERIFY2(englishIn(result.error).isEmpty(), qPrintable(result.error));
+    QCOMPARE(fileBytes(path), original);
+    QCOMPARE(leftovers(dir.path(), QStringLiteral("book.xlsx")), QStringList());
+}
+
+// --- What a small file may cost ---------------------------------------------------------------
+
+namespace {
+
+// A part of a crafted zip: `head`, then `unit` `count` times, then `tail`.
+struct CraftedPart {
+    QString name;
+    QByteArray head;
+    QByteArray unit;
+    qint64 count = 0;
+    QByteArray tail;
+};
+
+struct DeflatedPart {
+    QByteArray data;
+    quint32 crc = 0;
+    qint64 size = 0;
+};
+
+// The part deflated as a zip holds it, gigabytes of it in no time: a megabyte of its units is
+// deflated once after the first, and that repeated. The repeated piece ends on a whole byte
+// (a sync flush), and reaches back only into the megabyte before it, which is the same.
+DeflatedPart deflatePart(const CraftedPart& part)
+{
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    const auto run = [&](const QByteArray& in, int flush) {
+        QByteArray out;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+        z.avail_in = uInt(in.size());
+        char buffer[1 << 16];
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buffer);
+            z.avail_out = sizeof buffer;
+            deflate(&z, flush);
+            out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
+        } while (z.avail_out == 0);
+        return out;
+    };
+    DeflatedPart d;
+    d.size = part.head.size() + part.count * part.unit.size() + part.tail.size();
+    d.data = run(part.head, Z_NO_FLUSH);
+    d.crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(part.head.constData()), uInt(part.head.size())));
+    qint64 left = part.count;
+    const qint64 perChunk = part.unit.isEmpty() ? 1 : std::max<qint64>(1, (1 << 20) / part.unit.size());
+    if (left >= 2 * perChunk) {
+        const QByteArray chunk = part.unit.repeated(perChunk);
+        const auto chunkCrc = crc32(0, reinterpret_cast<const Bytef*>(chunk.constData()), uInt(chunk.size()));
+        d.data += run(chunk, Z_SYNC_FLUSH);
+        d.crc = quint32(crc32_combine(d.crc, chunkCrc, chunk.size()));
+        left -= perChunk;
+        const QByteArray again = run(chunk, Z_SYNC_FLUSH);
+        for (; left >= perChunk; left -= perChunk) {
+            d.data += again;
+            d.crc = quint32(crc32_combine(d.crc, chunkCrc, chunk.size()));
+        }
+    }
+    const QByteArray rest = part.unit.repeated(left) + part.tail;
+    d.data += run(rest, Z_FINISH);
+    d.crc = quint32(crc32(d.crc, reinterpret_cast<const Bytef*>(rest.constData()), uInt(rest.size())));
+    deflateEnd(&z);
+    return d;
+}
+
+void putFields(QByteArray& to, std::initializer_list<std::pair<quint64, int>> fields)
+{
+    for (const auto& [value, bytes] : fields)
+        putLittleEndian(to, value, bytes);
+}
+
+// A zip of the parts, written byte by byte; each part unpacks to less than 4 GB.
+QByteArray craftedZip(const std::vector<CraftedPart>& parts)
+{
+    QByteArray zip;
+    QByteArray directory;
+    for (const CraftedPart& part : parts) {
+        const DeflatedPart d = deflatePart(part);
+        const QByteArray name = part.name.toUtf8();
+        const quint64 at = quint64(zip.size());
+        // Version 2.0, names in UTF-8, deflated, dated 1980-01-01, its CRC and sizes.
+        const auto common = [&](QByteArray& to) {
+            putFields(to, {{20, 2}, {0x800, 2}, {8, 2}, {0, 2}, {0x21, 2}, {d.crc, 4}});
+            putFields(to, {{quint64(d.data.size()), 4}, {quint64(d.size), 4}, {quint64(name.size()), 2}, {0, 2}});
+        };
+        zip += "PK\x03\x04";
+        common(zip);
+        zip += name + d.data;
+        directory += "PK\x01\x02";
+        putFields(directory, {{20, 2}});
+        common(directory);
+        putFields(directory, {{0, 2}, {0, 2}, {0, 2}, {0, 4}, {at, 4}});
+        directory += name;
+    }
+    const quint64 directoryAt = quint64(zip.size());
+    zip += directory + "PK\x05\x06";
+    putFields(zip, {{0, 2}, {0, 2}, {parts.size(), 2}, {parts.size(), 2}});
+    putFields(zip, {{quint64(directory.size()), 4}, {directoryAt, 4}, {0, 2}});
+    return zip;
+}
+
+const QByteArray kSheetStart = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet "
+                               "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+const QByteArray kSheetEnd = "</sheetData></worksheet>";
+
+// A workbook of the list "列表", ten rows of numbers unless `list` is given, and the sheet
+// "其他" of `other`, with the defined names `names`.
+QByteArray craftedWorkbook(CraftedPart list, CraftedPart other, const QByteArray& names)
+{
+    const QByteArray relationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const QByteArray packageRelationships = "http://schemas.openxmlformats.org/package/2006/relationships";
+    const QByteArray worksheet = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+    if (list.head.isEmpty()) {
+        list.head = kSheetStart;
+        for (int r = 1; r <= 10; ++r)
+            list.head += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>"
+                       + QByteArray::number(r) + "</v></c></row>";
+        list.tail = kSheetEnd;
+    }
+    list.name = QStringLiteral("xl/worksheets/sheet1.xml");
+    other.name = QStringLiteral("xl/worksheets/sheet2.xml");
+    const auto whole = [](const QString& name, const QByteArray& content) {
+        return CraftedPart{name, content, {}, 0, {}};
+    };
+    return craftedZip({
+        whole(QStringLiteral("[Content_Types].xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+              "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+              "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+              "ContentType=\"application/xml\"/><Override PartName=\"/xl/workbook.xml\" "
+              "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+              "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\""
+                  + worksheet
+                  + "\"/>"
+                    "<Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\""
+                  + worksheet + "\"/></Types>"),
+        whole(QStringLiteral("_rels/.rels"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\""
+                                                 + packageRelationships + "\"><Relationship Id=\"rId1\" Type=\"" + relationships
+                                                 + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"),
+        whole(QStringLiteral("xl/workbook.xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook "
+              "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\""
+                  + relationships
+                  + "\"><sheets><sheet name=\"列表\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"其他\" sheetId=\"2\" "
+                    "r:id=\"rId2\"/></sheets>"
+                  + names + "</workbook>"),
+        whole(QStringLiteral("xl/_rels/workbook.xml.rels"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"" + packageRelationships
+                  + "\"><Relationship Id=\"rId1\" Type=\"" + relationships
+                  + "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + relationships
+                  + "/worksheet\" Target=\"worksheets/sheet2.xml\"/></Relationships>"),
+        list,
+        other,
+    });
+}
+
+// A sanitizer build instruments our code, not zlib's or libzip's: it runs some times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kInstrumentedSlowdown = 5;
+#else
+constexpr double kInstrumentedSlowdown = 1;
+#endif
+
+// What the unpacked part `part` of the zip at `path` holds, up to `most` bytes.
+QByteArray unpackedPart(const QString& path, const QString& part, qint64 most)
+{
+    QByteArray content;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, nullptr);
+    zip_file_t* f = z ? zip_fopen(z, part.toUtf8().constData(), 0) : nullptr;
+    char buffer[1 << 16];
+    for (zip_int64_t n = 0; f && content.size() < most && (n = zip_fread(f, buffer, sizeof buffer)) > 0;)
+        content.append(buffer, qsizetype(n));
+    if (f)
+        zip_fclose(f);
+    if (z)
+        zip_discard(z);
+    return content;
+}
+
+} // namespace
+
+void TestXlsx::smallFilesCostLittle_data()
+{
+    // Files of a few MB at most, each costing the export minutes before, as a user waits for
+    // it: written, or refused untouched, within seconds of processor time. The list "列表" is
+    // written again; "其他" reads it.
+    QTest::addColumn<bool>("listCrafted"); // the crafted part is the list's; else the other sheet's
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("unit");
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<QByteArray>("names");
+    QTest::addColumn<QString>("refusal"); // a piece of the description; empty: the sheet is written
+    QTest::addColumn<int>("resultsLeft"); // on the other sheet, once it is written
+    QTest::addColumn<double>("mostMs");   // of processor time
+
+    // Once a sheet's formulas had read 4,096 names, what they read was sorted for every formula.
+    QByteArray names = "<definedNames>";
+    QByteArray readingNames = "<row r=\"1\">";
+    for (int k = 0; k < 5000; ++k) {
+        names += "<definedName name=\"名" + QByteArray::number(k) + "\">列表!$A$1</definedName>";
+        readingNames += "<c><f>名" + QByteArray::number(k) + "+1</f><v>1</v></c>";
+    }
+    names += "</definedNames>";
+    QTest::newRow("5,000 names read first, then 200,000 formulas")
+        << false << kSheetStart + readingNames + "</row>" << QByteArray("<row><c><f>B1+1</f><v>1</v></c></row>")
+        << qint64(200000) << kSheetEnd << names << "" << 0 << 3000.0;
+    // Each cell was asked of every array formula's area that had not ended.
+    const QByteArray array = "<c><f t=\"array\" ref=\"A1:A1048576\">列表!A1</f><v>1</v></c>";
+    QTest::newRow("200,000 array formulas in one row, down to the last row")
+        << false << kSheetStart + "<row r=\"1\">" << array << qint64(200000) << "</row>" + kSheetEnd << QByteArray()
+        << "" << 0 << 3000.0;
+    // A row listed before the row before it is asked of every area, each cell where it lies.
+    QTest::newRow("rows out of order beside an array formula")
+        << false
+        << kSheetStart
+               + "<row r=\"5\"><c r=\"A5\"><f t=\"array\" ref=\"A5:A9\">列表!A1</f><v>1</v></c></row>"
+                 "<row r=\"7\"><c r=\"A7\"><v>1</v></c></row><row r=\"6\"><c r=\"A6\"><v>1</v></c></row>"
+                 "<row r=\"3\"><c r=\"A3\"><v>1</v></c></row>"
+               + kSheetEnd
+        << QByteArray() << qint64(0) << QByteArray() << QByteArray() << "" << 1 << 3000.0;
+    // The areas are known before any cell is asked about: a row listed before theirs is asked
+    // as the rows are read down.
+    QTest::newRow("a row listed before 100,000 array formulas' row")
+        << false << kSheetStart + "<row r=\"5\">" + array.repeated(100000) + "</row><row r=\"1\">" << QByteArray("<c/>")
+        << qint64(100000) << "</row>" + kSheetEnd << QByteArray() << "" << 0 << 3000.0;
+    // The same areas asked one by one of each cell of a row listed after a cell below it.
+    QTest::newRow("a row listed after 100,000 array formulas' row")
+        << false << kSheetStart + "<row r=\"5\">" + array.repeated(100000) + "<c><v>1</v></c></row><row r=\"1\">"
+        << QByteArray("<c/>") << qint64(100000) << "</row>" + kSheetEnd << QByteArray() << "的行未按先后排列" << 0
+        << 3000.0;
+    // Cells were passed over however far they reached.
+    QTest::newRow("the list of 2.5 GB of empty cells")
+        << true << kSheetStart + "<row r=\"1\">" << QByteArray("<c/>") << qint64(640000000) << "</row>" + kSheetEnd
+        << QByteArray() << "解压后过大（合计超过" << 0 << 3000.0;
+    // A cell is held to its bound only on the second reading of a sheet whose results are
+    // dropped; the first looked for formulas through all of it.
+    QTest::newRow("a text of 2 GB of one letter beside a formula reading the list")
+        << false << kSheetStart + "<row r=\"1\"><c r=\"A1\"><f>列表!A1</f><v>1</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>"
+        << QByteArray("f") << qint64(2000000000) << "</t></is></c></row>" + kSheetEnd << QByteArray()
+        << "解压后过大（合计超过" << 0 << 3000.0;
+    // What the list holds besides its cells is read and written through XML classes, slowly.
+    QTest::newRow("the list with 30 MB of small links beside its cells")
+        << true << kSheetStart + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><hyperlinks>"
+        << QByteArray("<hyperlink ref=\"Z9\" location=\"A1\"/>") << qint64(30000000 / 36)
+        << QByteArray("</hyperlinks></worksheet>") << QByteArray() << "解压后过大（合计超过" << 0 << 3000.0;
+}
+
+void TestXlsx::smallFilesCostLittle()
+{
+    QFETCH(bool, listCrafted);
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, unit);
+    QFETCH(qint64, count);
+    QFETCH(QByteArray, tail);
+    QFETCH(QByteArray, names);
+    QFETCH(QString, refusal);
+    QFETCH(int, resultsLeft);
+    QFETCH(double, mostMs);
+    const CraftedPart crafted{{}, head, unit, count, tail};
+    const CraftedPart plain{{}, kSheetStart + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + kSheetEnd, {}, 0, {}};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("账簿.xlsx"));
+    QVERIFY(writeBytes(path, listCrafted ? craftedWorkbook(crafted, plain, names) : craftedWorkbook({}, crafted, names)));
+    QVERIFY(QFileInfo(path).size() < 3 << 20);
+    const QByteArray original = fileBytes(path);
+
+    const double start = ThreadProcessorMs();
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("列表"), QStringLiteral("标题")));
+    const double taken = ThreadProcessorMs() - start;
+    qInfo("%.0f ms of processor time", taken);
+    QVERIFY2(taken < mostMs * kInstrumentedSlowdown, qPrintable(QStringLiteral("%1 ms").arg(taken)));
+    if (!refusal.isEmpty()) {
+        QVERIFY(!result.ok);
+        QVERIFY2(result.error.contains(refusal), qPrintable(result.error));
+        QVERIFY2(englishIn(result.error).isEmpty(), qPrintable(result.error));
+        QCOMPARE(fileBytes(path), original);
+        QCOMPARE(leftovers(dir.path(), QFileInfo(path).fileName()), QStringList());
+        return;
+    }
+    QVERIFY2(result.ok, qPrintable(result.error));
+    // Every formula on the other sheet reads the list: none keeps a result, nor does a cell of
+    // an array formula's area.
+    const QByteArray other = unpackedPart(path, QStringLiteral("xl/worksheets/sheet2.xml"), 64 << 20);
+    QCOMPARE(other.count("<f"), head.count("<f") + count * unit.count("<f"));
+    QCOMPARE(other.count("<v>"), resultsLeft);
+}
+
+void TestXlsx::largeRealWorkbookIsTaken()
+{
+    // A list of 60,000 rows of 20 columns as the export writes it, some 5 MB of file, and
+    // 75,000 formulas reading it on another sheet: what a user keeps is never refused for what
+    // it unpacks to, though every sheet is read and the formulas' sheet twice.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("账簿.xlsx"));
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* wb = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    lxw_format* money = workbook_add_format(wb);
+    format_set_num_format(money, "#,##0.00");
+    lxw_worksheet* list = workbook_add_worksheet(wb, "列表");
+    char text[32];
+    for (lxw_row_t r = 0; r < 60000; ++r) {
+        for (lxw_col_t c = 0; c < 20; ++c) {
+            if (c % 2) {
+                worksheet_write_number(list, r, c, (r * 37 + c) % 100000 + 0.25 * (c % 4), money);
+            } else {
+                std::snprintf(text, sizeof text, "管理处%u-%u", unsigned(r % 5000), unsigned(c));
+                worksheet_write_string(list, r, c, text, nullptr);
+            }
+        }
+    }
+    lxw_worksheet* sums = workbook_add_worksheet(wb, "汇总");
+    for (lxw_row_t r = 0; r < 75000; ++r)
+        worksheet_write_formula_num(sums, r, 0, ("=列表!B" + QByteArray::number(r + 1) + "*2").constData(), money,
+                                    (r * 37 + 1) % 100000 * 2.0);
+    QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+    qInfo("%.1f MB", QFileInfo(path).size() / 1048576.0);
+    QVERIFY(QFileInfo(path).size() > 4 << 20);
+
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("列表"), QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    const QByteArray sumsAfter = unpackedPart(path, QStringLiteral("xl/worksheets/sheet2.xml"), 64 << 20);
+    QCOMPARE(sumsAfter.count("<f>"), 75000);
+    QCOMPARE(sumsAfter.count("<v>"), 0);
 }
 
 int main(int argc, char** argv)

@@ -89,6 +89,22 @@ QString characterXmlRefuses(const QByteArray& utf8)
     return {};
 }
 
+QStringList relationshipIdsIn(const QByteArray& xml)
+{
+    QStringList ids;
+    QXmlStreamReader in(xml);
+    while (!in.atEnd()) {
+        if (in.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        for (const QXmlStreamAttribute& a : in.attributes()) {
+            if (a.namespaceUri() == u"http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+                || a.namespaceUri() == u"http://purl.oclc.org/ooxml/officeDocument/relationships")
+                ids.append(a.value().toString());
+        }
+    }
+    return in.hasError() ? QStringList() : ids;
+}
+
 QString unescapedCellText(const QString& stored)
 {
     static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
@@ -342,9 +358,17 @@ QStringList WorkbookReader::danglingRelationships() const
     for (auto it = m_parts.cbegin(); it != m_parts.cend(); ++it)
         sources.append(it.key());
     for (const QString& source : sources) {
+        QSet<QString> ids;
         for (const ReadRelationship& r : relationshipsOf(source)) {
+            ids.insert(r.id);
             if (!r.external && !m_parts.contains(r.target))
                 dangling.append(source + QStringLiteral(" -> ") + r.target);
+        }
+        if (source.isEmpty() || source.endsWith(QLatin1String(".rels")))
+            continue;
+        for (const QString& id : relationshipIdsIn(m_parts.value(source))) {
+            if (!ids.contains(id))
+                dangling.append(source + QStringLiteral(": ") + id);
         }
     }
     return dangling;

@@ -38,6 +38,11 @@ struct ReadSheet {
 // Empty when there is none.
 QString characterXmlRefuses(const QByteArray& utf8);
 
+// The relationship ids an XML part names: the values of its attributes in the relationships'
+// namespace (r:id, r:embed, r:link ..., under any prefix, of either form of the format), in
+// order; empty for a part that is not XML.
+QStringList relationshipIdsIn(const QByteArray& xml);
+
 // A cell's text as the file stores it read as a spreadsheet program reads it: each _xHHHH_ is
 // the UTF-16 unit HHHH ("_x005F_" an underscore, so "_x005F_x0041_" is "_x0041_").
 QString unescapedCellText(const QString& stored);
@@ -74,7 +79,9 @@ public:
     // Parts that no relationship leads to from the package's own, through the parts it reaches
     // (relationships parts and the content types aside): left behind by an edit.
     QStringList unlinkedParts() const;
-    // "source -> target" for each relationship of a reached part that leads to no part.
+    // "source -> target" for each relationship of a part that leads to no part, and
+    // "part: id" for each id a part names (in an attribute of the relationships' namespace,
+    // whatever its prefix) that none of the part's relationships has.
     QStringList danglingRelationships() const;
     // The local names of the children of a part's root element, in order.
     QStringList topElements(const QString& part) const;
