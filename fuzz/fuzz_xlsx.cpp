@@ -1,25 +1,36 @@
 // Edits a damaged or hostile workbook with xlsx::writeSheet and checks that it fails cleanly or
 // leaves a package whose structural parts are still there, whose entry names stay inside it, and
-// whose XML parts it wrote are well-formed, whatever the parts it read.
+// whose XML parts it wrote are well-formed, whatever the parts it read; and that no formula of
+// the seed's first sheet that names the written sheet keeps its result, whatever form its XML
+// takes, as an XML reader reads it.
 //
 // Input: byte 0 chooses the sheet written and the mode. Mode "raw": the rest is the zip file's
 // bytes. Mode "parts": a seed workbook made with libxlsxwriter has parts replaced, added or
 // removed by records "\n@@ <part name>\n<content>" (a name starting with '-' removes the part).
+// Mode "reader" (byte 0 & 0x80): the rest is a sheet's part, read by the reader of sheets'
+// XML alone, whole and in pieces of 1 + (byte 0 & 0x3F) bytes: what it reads must not depend on
+// the pieces, must be every byte of the part, must be what Qt's reader reads in a part of ASCII,
+// and passing over the cells must find the formulas that reading them finds.
 
 #include "platform/xlsx/workbook.h"
+#include "platform/xlsx/xml_scan.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <QString>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 #include <xlsxwriter.h>
 #include <zip.h>
 
@@ -171,6 +182,231 @@ xlsx::Sheet sheetFor(unsigned char mode)
     std::abort();
 }
 
+// --- The reader of sheets' XML alone ------------------------------------------------------------
+
+using xlsx::detail::XmlScanner;
+
+// What the reader read of a part: its tokens' kinds and bytes, its elements with their
+// attributes, the text of its character data and CDATA sections, and how it ended.
+struct Reading {
+    QByteArray bytes;
+    QStringList elements; // "name a=v …", or "/name"
+    QString text;
+    QStringList formulas; // with passOver: the formulas found, each with its text
+    int problem = 0;
+    bool ended = false;
+};
+
+Reading readPart(const QByteArray& part, qsizetype piece, bool passOver)
+{
+    Reading r;
+    XmlScanner in;
+    int formulaDepth = 0;
+    QString formula;
+    QByteArray scratch;
+    for (qsizetype at = 0;; at += piece) {
+        if (at < part.size())
+            in.feed(QByteArrayView(part).sliced(at, std::min(piece, part.size() - at)));
+        else
+            in.finish();
+        for (;;) {
+            const XmlScanner::Token token = in.next();
+            if (token == XmlScanner::Token::More)
+                break;
+            if (token == XmlScanner::Token::End || token == XmlScanner::Token::Failed) {
+                r.ended = token == XmlScanner::Token::End;
+                r.problem = int(in.problem());
+                return r;
+            }
+            r.bytes += in.token();
+            if (token == XmlScanner::Token::StartTag || token == XmlScanner::Token::EmptyTag) {
+                QString element = QString::fromUtf8(in.name());
+                for (qsizetype i = 0; i < in.attributeCount(); ++i) {
+                    const XmlScanner::Attribute a = in.attribute(i);
+                    if (!a.name.startsWith("xmlns"))
+                        element += u' ' + QString::fromUtf8(a.name) + u'='
+                                 + QString::fromUtf8(XmlScanner::value(a.raw, scratch));
+                }
+                r.elements.append(element);
+                if (token == XmlScanner::Token::EmptyTag)
+                    r.elements.append(u'/' + QString::fromUtf8(in.name()));
+                if (in.own() && in.localName() == "sheetData" && in.depth() == 2 && token == XmlScanner::Token::StartTag
+                    && passOver)
+                    in.passOver("f");
+                if (formulaDepth == 0 && in.own() && in.localName() == "f"
+                    && !r.elements.filter(QStringLiteral("sheetData")).isEmpty()) {
+                    formula.clear();
+                    if (token == XmlScanner::Token::StartTag)
+                        formulaDepth = in.depth();
+                    else
+                        r.formulas.append(formula);
+                }
+            } else if (token == XmlScanner::Token::EndTag) {
+                r.elements.append(u'/' + QString::fromUtf8(in.name()));
+                if (in.depth() == formulaDepth) {
+                    formulaDepth = 0;
+                    r.formulas.append(formula);
+                }
+            } else if ((token == XmlScanner::Token::Text || token == XmlScanner::Token::CData) && in.depth() > 0) {
+                in.appendText(r.text);
+                if (formulaDepth > 0)
+                    in.appendText(formula);
+            }
+            in.release(in.tokenEnd());
+        }
+        if (at >= part.size())
+            break;
+    }
+    return r;
+}
+
+void checkReader(const QByteArray& part, qsizetype piece)
+{
+    const Reading whole = readPart(part, std::max<qsizetype>(part.size(), 1), false);
+    const Reading pieces = readPart(part, piece, false);
+    if (whole.problem != pieces.problem || whole.ended != pieces.ended)
+        fail("the reader's verdict depends on the pieces", QString::number(piece));
+    if (!whole.ended)
+        return;
+    if (pieces.elements != whole.elements || pieces.text != whole.text || pieces.bytes != whole.bytes)
+        fail("what the reader read depends on the pieces", QString::number(piece));
+    const bool utf16 = part.startsWith("\xFF\xFE") || part.startsWith("\xFE\xFF");
+    if (!utf16 && whole.bytes != part.mid(part.startsWith("\xEF\xBB\xBF") ? 3 : 0))
+        fail("the reader's tokens are not the part", QString());
+    // Passing over the cells finds what reading them finds.
+    const Reading passed = readPart(part, piece, true);
+    if (passed.ended) {
+        const Reading read = readPart(part, piece, false);
+        if (passed.formulas != read.formulas)
+            fail("passing over the cells finds other formulas",
+                 passed.formulas.join(u'|') + QStringLiteral(" / ") + read.formulas.join(u'|'));
+    }
+    // In ASCII, where names are told alike, what Qt's reader reads.
+    if (!std::all_of(part.begin(), part.end(), [](char c) { return uchar(c) < 0x80; }))
+        return;
+    QXmlStreamReader qt(part);
+    QStringList elements;
+    QString text;
+    int depth = 0;
+    while (!qt.atEnd()) {
+        qt.readNext();
+        depth += qt.isStartElement() ? 1 : qt.isEndElement() ? -1 : 0;
+        if (qt.isStartElement()) {
+            QString element = qt.qualifiedName().toString();
+            for (const QXmlStreamAttribute& a : qt.attributes())
+                element += u' ' + a.qualifiedName().toString() + u'=' + a.value().toString();
+            elements.append(element);
+        } else if (qt.isEndElement()) {
+            elements.append(u'/' + qt.qualifiedName().toString());
+        } else if (qt.isCharacters() && depth > 0) {
+            text += qt.text();
+        }
+    }
+    if (qt.hasError())
+        fail("the reader read what Qt's refuses", qt.errorString());
+    if (elements != whole.elements)
+        fail("the reader read other elements than Qt's",
+             elements.join(u'|') + QStringLiteral(" / ") + whole.elements.join(u'|'));
+    if (text != whole.text)
+        fail("the reader read other text than Qt's", text + QStringLiteral(" / ") + whole.text);
+}
+
+// Whether a formula's text names `sheet` as a formula names a sheet (not in a text, another
+// workbook's reference, an error value or quotes, which are left out).
+bool namesSheet(const QString& formula, const QString& sheet)
+{
+    if (formula.contains(u'"') || formula.contains(u'[') || formula.contains(u'#') || formula.contains(u'\''))
+        return false;
+    const QString needle = sheet + u'!';
+    for (qsizetype at = formula.indexOf(needle, 0, Qt::CaseInsensitive); at >= 0;
+         at = formula.indexOf(needle, at + 1, Qt::CaseInsensitive)) {
+        const QChar before = at > 0 ? formula[at - 1] : QChar(u' ');
+        if (!before.isLetterOrNumber() && before != u'_' && before != u'.' && before != u'\\' && before != u'?'
+            && before != u'$' && before != u'!' && before.unicode() < 0x80)
+            return true;
+    }
+    return false;
+}
+
+// A cell's row and column from its name ("B12"); nullopt for anything else.
+std::optional<std::pair<int, int>> placeOf(QStringView name)
+{
+    static const QRegularExpression cell(QStringLiteral("^([A-Z]{1,3})([1-9][0-9]{0,6})$"));
+    const auto m = cell.match(name.toString());
+    if (!m.hasMatch())
+        return std::nullopt;
+    int column = 0;
+    for (const QChar c : m.capturedView(1))
+        column = column * 26 + (c.unicode() - u'A' + 1);
+    return std::pair{m.capturedView(2).toInt(), column};
+}
+
+// No formula of the sheet `xml` that names `written` keeps a result, nor does any other cell of
+// such an array formula's area: read by Qt's reader, the cells of the root's sheetData, in the
+// root's namespace.
+void checkNoStaleResult(const QByteArray& xml, const QString& written)
+{
+    QXmlStreamReader in(xml);
+    QString ns;
+    QStringList path; // local names from the root
+    QString formula;
+    QString cell;
+    QString ref;
+    bool hasFormula = false;
+    bool hasValue = false;
+    bool dataTable = false;
+    struct Area {
+        std::pair<int, int> first, last;
+    };
+    std::vector<Area> areas;
+    std::vector<std::pair<std::pair<int, int>, QString>> valued; // cells holding a result
+    while (!in.atEnd()) {
+        in.readNext();
+        if (in.isStartElement()) {
+            if (path.isEmpty())
+                ns = in.namespaceUri().toString();
+            path.append(in.namespaceUri() == ns ? in.name().toString() : QStringLiteral("?"));
+            if (path.size() == 4 && path[1] == u"sheetData" && path[2] == u"row" && path[3] == u"c") {
+                hasFormula = hasValue = dataTable = false;
+                formula.clear();
+                cell = in.attributes().value(QLatin1String("r")).toString();
+            } else if (path.size() == 5 && path[3] == u"c" && path[4] == u"f" && path[1] == u"sheetData") {
+                hasFormula = true;
+                dataTable = in.attributes().value(QLatin1String("t")) == u"dataTable";
+                ref = in.attributes().value(QLatin1String("t")) == u"array"
+                        ? in.attributes().value(QLatin1String("ref")).toString()
+                        : QString();
+                formula = in.readElementText(QXmlStreamReader::IncludeChildElements);
+                path.removeLast();
+            } else if (path.size() == 5 && path[3] == u"c" && (path[4] == u"v" || path[4] == u"is")
+                       && path[1] == u"sheetData") {
+                hasValue = true;
+            }
+        } else if (in.isEndElement()) {
+            if (path.size() == 4 && path[3] == u"c" && path[1] == u"sheetData") {
+                const bool names = hasFormula && !dataTable && namesSheet(formula, written);
+                if (names && hasValue)
+                    fail("a formula naming the written sheet kept its result", formula);
+                const QStringList corners = ref.split(u':');
+                const auto first = placeOf(corners.value(0));
+                const auto last = placeOf(corners.value(corners.size() - 1));
+                if (names && first && last)
+                    areas.push_back({*first, *last});
+                if (const auto place = placeOf(cell); place && hasValue && !hasFormula)
+                    valued.emplace_back(*place, cell);
+            }
+            path.removeLast();
+        }
+    }
+    for (const auto& [place, name] : valued) {
+        for (const Area& a : areas) {
+            if (place.first >= a.first.first && place.first <= a.last.first && place.second >= a.first.second
+                && place.second <= a.last.second)
+                fail("a cell of an array formula naming the written sheet kept its result", name);
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -196,6 +432,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const unsigned char mode = data[0];
     const QByteArray rest(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
+    if (mode & 0x80) {
+        checkReader(rest, 1 + (mode & 0x3F));
+        return 0;
+    }
     const QString path = g_dir->filePath(QStringLiteral("book.xlsx"));
     QFile::remove(path);
     if ((mode & 3) == 0) {
@@ -239,8 +479,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A part is taken as written where its bytes differ from the part of that name before; a
     // package the harness could not unpack, before or after, tells nothing of its parts.
     const std::optional<QMap<QString, QByteArray>> partsAfter = readParts(path);
-    const QMap<QString, QByteArray> written = partsBefore && partsAfter ? *partsAfter : QMap<QString, QByteArray>();
-    for (auto it = written.cbegin(); it != written.cend(); ++it) {
+    const QMap<QString, QByteArray> compared = partsBefore && partsAfter ? *partsAfter : QMap<QString, QByteArray>();
+    for (auto it = compared.cbegin(); it != compared.cend(); ++it) {
         if (partsBefore->value(it.key()) == it.value()
             || !(it.key().endsWith(QLatin1String(".xml")) || it.key().endsWith(QLatin1String(".rels"))))
             continue;
@@ -249,6 +489,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             xml.readNext();
         if (xml.hasError())
             fail("written part not well-formed", it.key() + QStringLiteral(": ") + xml.errorString());
+    }
+    // Where the seed's first sheet is still the worksheet Sheet1 and another is written, and the
+    // harness read that sheet whole after the edit.
+    const QString written = sheetFor(mode).name();
+    const QString firstSheet = QStringLiteral("xl/worksheets/sheet1.xml");
+    if ((mode & 3) != 0 && written.compare(QLatin1String("Sheet1"), Qt::CaseInsensitive) != 0 && partsBefore
+        && partsAfter && partsAfter->contains(firstSheet)) {
+        bool seedLinks = true;
+        for (const char* part : {"xl/workbook.xml", "xl/_rels/workbook.xml.rels", "[Content_Types].xml"})
+            seedLinks = seedLinks && partsBefore->value(QLatin1String(part)) == g_seed.value(QLatin1String(part));
+        if (seedLinks)
+            checkNoStaleResult(partsAfter->value(firstSheet), written);
     }
     for (const char* kept : {"[Content_Types].xml", "_rels/.rels"}) {
         if (before.contains(QLatin1String(kept)) && !names.contains(QLatin1String(kept), Qt::CaseInsensitive))

@@ -4,6 +4,7 @@
 #include "platform/xlsx/sheet_xml.h"
 #include "platform/xlsx/writers.h"
 #include "platform/xlsx/xml_edit.h"
+#include "platform/xlsx/xml_scan.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QSet>
 #include <QXmlStreamReader>
 #include <algorithm>
-#include <cstring>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -381,147 +381,9 @@ private:
     std::vector<bool> m_tainted;
 };
 
-// --- Markup --------------------------------------------------------------------------------
+// --- Reading sheets ----------------------------------------------------------------------
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// Past the tag that starts at `at`, its attributes' quotes honoured; -1 when it does not end
-// within `b`.
-qsizetype tagEnd(QByteArrayView b, qsizetype at)
-{
-    char quote = 0;
-    for (qsizetype i = at + 1; i < b.size(); ++i) {
-        const char c = b[i];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return i + 1;
-        }
-    }
-    return -1;
-}
-
-// Past the markup at `at` when it is not an element's tag (a comment, a CDATA section, a
-// processing instruction or a declaration); 0 when it is a tag; -1 when `b` ends first.
-qsizetype otherMarkupEnd(QByteArrayView b, qsizetype at)
-{
-    const QByteArrayView rest = b.sliced(at);
-    const auto past = [&](QByteArrayView close, qsizetype from) -> qsizetype {
-        const qsizetype found = b.indexOf(close, at + from);
-        return found < 0 ? -1 : found + close.size();
-    };
-    if (rest.size() < 2)
-        return -1;
-    if (rest[1] == '?')
-        return past("?>", 2);
-    if (rest[1] != '!')
-        return 0;
-    for (const QByteArrayView open : {QByteArrayView("<!--"), QByteArrayView("<![CDATA[")}) {
-        if (rest.size() < open.size() && open.startsWith(rest))
-            return -1; // cannot be told yet
-        if (rest.startsWith(open))
-            return past(open == QByteArrayView("<!--") ? QByteArrayView("-->") : QByteArrayView("]]>"), open.size());
-    }
-    return past(">", 2);
-}
-
-// The element name of the tag `tag` ("<x:c r=…>" or "</x:c>").
-QByteArrayView elementName(QByteArrayView tag)
-{
-    qsizetype i = tag.size() > 1 && tag[1] == '/' ? 2 : 1;
-    const qsizetype from = i;
-    while (i < tag.size() && !isBlank(tag[i]) && tag[i] != '>' && tag[i] != '/')
-        ++i;
-    return tag.sliced(from, i - from);
-}
-
-bool selfClosing(QByteArrayView tag) { return tag.size() >= 2 && tag[tag.size() - 2] == '/'; }
-
-struct Attribute {
-    QByteArrayView value;
-    qsizetype from = -1; // the blank before the name
-    qsizetype to = -1;   // past the closing quote
-    explicit operator bool() const { return from >= 0; }
-};
-
-Attribute attributeOf(QByteArrayView tag, QByteArrayView name)
-{
-    const qsizetype n = tag.size();
-    qsizetype i = 1;
-    while (i < n && !isBlank(tag[i]) && tag[i] != '>' && tag[i] != '/')
-        ++i;
-    while (i < n) {
-        const qsizetype blank = i;
-        while (i < n && isBlank(tag[i]))
-            ++i;
-        const qsizetype nameAt = i;
-        while (i < n && !isBlank(tag[i]) && tag[i] != '=' && tag[i] != '>' && tag[i] != '/')
-            ++i;
-        const QByteArrayView attribute = tag.sliced(nameAt, i - nameAt);
-        while (i < n && isBlank(tag[i]))
-            ++i;
-        if (attribute.isEmpty() || i >= n || tag[i] != '=')
-            break;
-        ++i;
-        while (i < n && isBlank(tag[i]))
-            ++i;
-        if (i >= n || (tag[i] != '"' && tag[i] != '\''))
-            break;
-        const char quote = tag[i];
-        const qsizetype valueAt = ++i;
-        while (i < n && tag[i] != quote)
-            ++i;
-        if (i >= n)
-            break;
-        ++i;
-        if (attribute == name)
-            return {tag.sliced(valueAt, i - 1 - valueAt), blank, i};
-    }
-    return {};
-}
-
-// Character content as text: the five named entities and numbered characters decoded.
-QString contentText(QByteArrayView raw)
-{
-    if (!raw.contains('&'))
-        return QString::fromUtf8(raw);
-    QString text;
-    qsizetype at = 0;
-    for (qsizetype amp = raw.indexOf('&'); amp >= 0; amp = raw.indexOf('&', at)) {
-        text += QString::fromUtf8(raw.sliced(at, amp - at));
-        const qsizetype semicolon = raw.indexOf(';', amp);
-        if (semicolon < 0) {
-            at = amp;
-            break;
-        }
-        const QByteArrayView entity = raw.sliced(amp + 1, semicolon - amp - 1);
-        if (entity == "lt")
-            text += u'<';
-        else if (entity == "gt")
-            text += u'>';
-        else if (entity == "amp")
-            text += u'&';
-        else if (entity == "quot")
-            text += u'"';
-        else if (entity == "apos")
-            text += u'\'';
-        else if (entity.startsWith('#')) {
-            bool ok = false;
-            const uint code = entity.startsWith("#x") ? entity.sliced(2).toUInt(&ok, 16)
-                                                      : entity.sliced(1).toUInt(&ok, 10);
-            if (ok) {
-                const char32_t character = code;
-                text += QString::fromUcs4(&character, 1);
-            }
-        }
-        at = semicolon + 1;
-    }
-    text += QString::fromUtf8(raw.sliced(at));
-    return text;
-}
+using Token = XmlScanner::Token;
 
 // A cell's place from its name ("AB12": row 12, column 28); nullopt for anything else.
 std::optional<std::pair<qint64, qint64>> cellPlace(QByteArrayView name)
@@ -558,52 +420,34 @@ std::optional<Area> areaOf(QByteArrayView reference)
                 std::max(first->first, last->first), std::max(first->second, last->second)};
 }
 
-// The areas of a sheet's array formulas and data tables met so far, asked whether a cell lies
-// in one. A row may hold thousands of array formulas, each reaching to the last row, and every
-// cell after them is asked about: the areas that take in the row being read are counted per
-// column, in a Fenwick tree over the columns a reference can name, so that a question costs
-// some twenty steps whatever the number of areas. The rows come in ascending order, as the
-// format has them: an area is counted from its top row to its bottom row, then forgotten. A
-// cell of a row listed after a later one is asked of every area not forgotten, to a bound on
-// that work, past which the sheet is refused rather than read on at the cost of areas times
-// cells (exhausted()).
+// A formula of a cell: its type (shared, array, dataTable; empty for a plain one) and its text
+// as XML gives it, its references decoded and its CDATA sections taken as text.
+struct Formula {
+    QByteArray type;
+    QString text;
+    QByteArray ref; // of an array formula or a data table, as FormulaFinder finds it
+};
+
+// The areas of a sheet's array formulas and data tables that may depend, all known before its
+// cells are read, asked whether a cell lies in one. A row may hold thousands of array formulas,
+// each reaching to the last row, and every cell after them is asked about: as the rows are read
+// down, the areas that take in the row reached are counted per column, in a Fenwick tree over the
+// columns a reference can name, so that a question costs some twenty steps whatever the number
+// of areas; an area is counted from its top row to its bottom row, then forgotten. A cell of a
+// row above the one reached (rows listed out of order) is asked of every area that starts at or
+// above it, to a bound on that work, past which the sheet is refused rather than read on at the
+// cost of areas times cells (exhausted()).
 class ArrayAreas {
 public:
-    void add(const Area& area)
+    explicit ArrayAreas(std::vector<Area> areas) : m_byTop(std::move(areas))
     {
-        if (area.top > m_row) {
-            m_pending.push_back(area);
-            std::push_heap(m_pending.begin(), m_pending.end(), laterTop);
-        } else if (area.bottom >= m_row) {
-            activate(area);
-        } else {
-            m_passed.push_back(area);
-        }
-    }
-
-    // The rows before `row` are read: the areas that end above it are forgotten.
-    void reach(qint64 row)
-    {
-        if (row <= m_row)
-            return;
-        m_row = row;
-        m_passed.clear();
-        while (!m_active.empty() && m_active.front().bottom < row) {
-            std::pop_heap(m_active.begin(), m_active.end(), earlierBottom);
-            count(m_active.back(), -1);
-            m_active.pop_back();
-        }
-        while (!m_pending.empty() && m_pending.front().top <= row) {
-            std::pop_heap(m_pending.begin(), m_pending.end(), laterTop);
-            const Area area = m_pending.back();
-            m_pending.pop_back();
-            if (area.bottom >= row)
-                activate(area);
-        }
+        std::sort(m_byTop.begin(), m_byTop.end(), [](const Area& a, const Area& b) { return a.top < b.top; });
     }
 
     bool holds(qint64 row, qint64 column)
     {
+        if (m_byTop.empty())
+            return false;
         reach(row);
         if (row == m_row) {
             if (m_counts.empty() || column < 1 || column > kNamedColumns)
@@ -613,13 +457,13 @@ public:
                 covering += m_counts[static_cast<size_t>(i)];
             return covering > 0;
         }
-        m_checks += qint64(m_active.size() + m_pending.size() + m_passed.size());
+        const auto begin = m_byTop.cbegin();
+        const auto end = std::upper_bound(begin, begin + static_cast<std::ptrdiff_t>(m_next), row,
+                                          [](qint64 r, const Area& a) { return r < a.top; });
+        m_checks += end - begin;
         if (m_checks > kMostChecks)
             return true; // the sheet is refused
-        const auto holdsCell = [&](const Area& a) { return a.holds(row, column); };
-        return std::any_of(m_active.begin(), m_active.end(), holdsCell)
-            || std::any_of(m_pending.begin(), m_pending.end(), holdsCell)
-            || std::any_of(m_passed.begin(), m_passed.end(), holdsCell);
+        return std::any_of(begin, end, [&](const Area& a) { return a.holds(row, column); });
     }
 
     bool exhausted() const { return m_checks > kMostChecks; }
@@ -630,14 +474,27 @@ private:
     // Areas asked about one by one: some tenths of a second.
     static constexpr qint64 kMostChecks = 1LL << 26;
 
-    static bool laterTop(const Area& a, const Area& b) { return a.top > b.top; }
     static bool earlierBottom(const Area& a, const Area& b) { return a.bottom > b.bottom; }
 
-    void activate(const Area& area)
+    // The rows before `row` are read: the areas that end above it are forgotten, those that
+    // start at or above it and reach it counted.
+    void reach(qint64 row)
     {
-        m_active.push_back(area);
-        std::push_heap(m_active.begin(), m_active.end(), earlierBottom);
-        count(area, 1);
+        if (row <= m_row)
+            return;
+        m_row = row;
+        while (!m_active.empty() && m_active.front().bottom < row) {
+            std::pop_heap(m_active.begin(), m_active.end(), earlierBottom);
+            count(m_active.back(), -1);
+            m_active.pop_back();
+        }
+        for (; m_next < m_byTop.size() && m_byTop[m_next].top <= row; ++m_next) {
+            if (m_byTop[m_next].bottom >= row) {
+                m_active.push_back(m_byTop[m_next]);
+                std::push_heap(m_active.begin(), m_active.end(), earlierBottom);
+                count(m_active.back(), 1);
+            }
+        }
     }
 
     // Adds `change` to the count of every column of the area.
@@ -653,332 +510,339 @@ private:
         add(area.right + 1, -change);
     }
 
-    qint64 m_row = 0;             // the row being read
+    std::vector<Area> m_byTop;    // every area, by its first row
+    size_t m_next = 0;            // the first of m_byTop below the row reached
+    qint64 m_row = 0;             // the row reached: the lowest read so far
     std::vector<Area> m_active;   // taking in that row, the first to end first
-    std::vector<Area> m_pending;  // starting below it, the first to start first
-    std::vector<Area> m_passed;   // ending above it, met after it
     std::vector<qint64> m_counts; // of the active areas over each column, as a Fenwick tree
     qint64 m_checks = 0;
 };
 
-// --- Reading and rewriting sheets ---------------------------------------------------------
-
-// Finds the formulas of a worksheet as its bytes come, without reading the rest as XML: a
-// formula is the only element of that name in the sheet's namespace, and every other cell
-// passes at the speed of a byte search.
+// Finds the formulas of a worksheet as its bytes come: the formula elements among its cells.
+// The rest of the cells is passed over at the speed of a byte search, unless a namespace is
+// declared among them, which could give the formulas another prefix: that sheet is read again,
+// every element read.
 class FormulaFinder {
 public:
-    // The bytes of `b` taken, each formula's start tag and content given to `found`; what is
-    // not taken is given again with more after it.
+    explicit FormulaFinder(bool passOver) : m_passOver(passOver) {}
+
+    // Reads the tokens `in` holds, each formula given to `found`, which returns false to stop.
+    // False once the sheet is not read on: in.problem() says why, or the formula is too long.
     template <typename Found>
-    qsizetype take(QByteArrayView b, Found found)
+    bool take(XmlScanner& in, Found found)
     {
-        qsizetype at = 0;
-        m_open = false;
-        if (m_opening.isEmpty()) {
-            for (;;) { // the root element gives the prefix of the sheet's elements
-                const qsizetype lt = b.indexOf('<', at);
-                if (lt < 0)
-                    return b.size();
-                const qsizetype other = otherMarkupEnd(b, lt);
-                if (other < 0)
-                    return lt;
-                if (other > 0) {
-                    at = other;
-                    continue;
-                }
-                const qsizetype end = tagEnd(b, lt);
-                if (end < 0)
-                    return lt;
-                const QByteArrayView name = elementName(b.sliced(lt, end - lt));
-                const qsizetype colon = name.indexOf(':');
-                const QByteArray prefix = colon < 0 ? QByteArray() : name.first(colon + 1).toByteArray();
-                m_opening = '<' + prefix + 'f';
-                m_closing = "</" + prefix + 'f';
-                at = end;
-                break;
-            }
-        }
         for (;;) {
-            const qsizetype lt = opening(b, at);
-            if (lt < 0)
-                return std::max(at, b.size() - m_opening.size() + 1);
-            const qsizetype after = lt + m_opening.size();
-            if (after >= b.size())
-                return lt;
-            if (!isBlank(b[after]) && b[after] != '>' && b[after] != '/') {
-                at = after;
-                continue;
+            const Token token = in.next();
+            if (token == Token::More || token == Token::End)
+                return true;
+            if (token == Token::Failed)
+                return false;
+            if (token == Token::StartTag || token == Token::EmptyTag) {
+                if (m_formulaDepth > 0) {
+                    // an element within a formula: its text is the formula's
+                } else if (!m_inCells) {
+                    if (token == Token::StartTag && in.depth() == 2 && in.own() && in.localName() == "sheetData") {
+                        m_inCells = true;
+                        if (m_passOver)
+                            in.passOver("f");
+                    }
+                } else if (in.own() && in.localName() == "f") {
+                    m_formula.type = in.valueOf("t", m_scratch).toByteArray();
+                    m_formula.ref = m_formula.type == "array" || m_formula.type == "dataTable"
+                                      ? in.valueOf("ref", m_scratch).toByteArray()
+                                      : QByteArray();
+                    m_formula.text.clear();
+                    m_formulaBytes = 0;
+                    if (token == Token::StartTag)
+                        m_formulaDepth = in.depth();
+                    else if (!found(std::as_const(m_formula)))
+                        return false;
+                }
+            } else if (token == Token::EndTag) {
+                if (in.depth() == m_formulaDepth) {
+                    m_formulaDepth = 0;
+                    if (!found(std::as_const(m_formula)))
+                        return false;
+                } else if (m_inCells && in.depth() == 2) {
+                    m_inCells = false;
+                }
+            } else if ((token == Token::Text || token == Token::CData) && m_formulaDepth > 0) {
+                m_formulaBytes += in.tokenEnd() - in.tokenStart();
+                if (m_formulaBytes > kHeldLimit) {
+                    m_tooLong = true;
+                    return false;
+                }
+                in.appendText(m_formula.text);
             }
-            m_open = true; // until the element is whole
-            const qsizetype end = tagEnd(b, lt);
-            if (end < 0)
-                return lt;
-            const QByteArrayView tag = b.sliced(lt, end - lt);
-            QByteArrayView content;
-            qsizetype next = end;
-            if (!selfClosing(tag)) {
-                const qsizetype closing = b.indexOf(m_closing, end);
-                const qsizetype closed = closing < 0 ? -1 : b.indexOf('>', closing);
-                if (closed < 0)
-                    return lt;
-                content = b.sliced(end, closing - end);
-                next = closed + 1;
-            }
-            m_open = false;
-            found(tag, content);
-            at = next;
+            in.release(in.tokenEnd());
         }
     }
-    // Whether the bytes not taken hold the start of a formula.
-    bool open() const { return m_open; }
+    bool tooLong() const { return m_tooLong; }
 
 private:
-    // Where the next "<f" (with the prefix) starts from `at` on, or -1. Found by its last byte,
-    // which sheets seldom hold otherwise: a search for one byte goes many bytes at a time.
-    qsizetype opening(QByteArrayView b, qsizetype at) const
+    bool m_passOver;
+    bool m_inCells = false;
+    int m_formulaDepth = 0; // of the formula being read
+    Formula m_formula;
+    qint64 m_formulaBytes = 0;
+    bool m_tooLong = false;
+    QByteArray m_scratch;
+};
+
+// A cell of a worksheet as it is read: its place, where it lies in the part, its formula, and
+// where what holds its result lies: its value (v, or is for a text held in the cell), and the
+// attributes that describe the value (t, its type, and vm, its metadata).
+struct Cell {
+    qint64 row = 0;
+    qint64 column = 0;
+    qint64 from = 0; // its start tag
+    qint64 to = 0;   // past its end tag
+    bool hasFormula = false;
+    QByteArray group; // of a shared formula
+    QByteArray ref;   // of an array formula or a data table
+    Formula formula;
+    std::vector<std::pair<qint64, qint64>> values;    // in the part
+    std::vector<std::pair<qint64, qint64>> described; // the attributes, in the part
+};
+
+// Reads the cells of a worksheet, every element read: each cell is given whole, with its place
+// (from its name, or following the one before it) once its end tag is read.
+class CellReader {
+public:
+    // Reads the tokens `in` holds: `cell(cell)` at the end of each cell. False once the sheet is not read on: in.problem() says why, or the
+    // formula is too long.
+    template <typename Take>
+    bool take(XmlScanner& in, Take cell)
     {
-        const qsizetype last = m_opening.size() - 1;
-        for (qsizetype from = at + last; from < b.size();) {
-            const void* hit = std::memchr(b.data() + from, 'f', static_cast<size_t>(b.size() - from));
-            if (!hit)
-                return -1;
-            const qsizetype f = static_cast<const char*>(hit) - b.data();
-            if (b.sliced(f - last, last + 1) == QByteArrayView(m_opening))
-                return f - last;
-            from = f + 1;
+        for (;;) {
+            const Token token = in.next();
+            if (token == Token::More || token == Token::End)
+                return true;
+            if (token == Token::Failed)
+                return false;
+            m_read = in.tokenEnd();
+            const int depth = in.depth();
+            if (token == Token::StartTag || token == Token::EmptyTag) {
+                if (m_formulaDepth > 0 || !in.own())
+                    continue;
+                const QByteArrayView name = in.localName();
+                const bool empty = token == Token::EmptyTag;
+                if (!m_inCells) {
+                    m_inCells = !empty && depth == 2 && name == "sheetData";
+                } else if (depth == 3 && name == "row") {
+                    bool ok = false;
+                    const qint64 number = in.valueOf("r", m_scratch).toLongLong(&ok);
+                    m_row = ok ? number : m_row + 1;
+                    m_column = 0;
+                } else if (depth == 4 && name == "c") {
+                    startCell(in);
+                    if (empty)
+                        endCell(in, cell);
+                } else if (m_inCell && depth == 5 && name == "f") {
+                    m_cell.hasFormula = true;
+                    m_cell.formula.type = in.valueOf("t", m_scratch).toByteArray();
+                    m_cell.group = in.valueOf("si", m_scratch).toByteArray();
+                    m_cell.ref = in.valueOf("ref", m_scratch).toByteArray();
+                    m_formulaDepth = empty ? 0 : depth;
+                } else if (m_inCell && depth == 5 && (name == "v" || name == "is")) {
+                    if (empty)
+                        m_cell.values.emplace_back(in.tokenStart(), in.tokenEnd());
+                    else
+                        m_valueFrom = in.tokenStart();
+                }
+            } else if (token == Token::EndTag) {
+                if (depth == m_formulaDepth) {
+                    m_formulaDepth = 0;
+                } else if (m_valueFrom >= 0 && depth == 5) {
+                    m_cell.values.emplace_back(m_valueFrom, in.tokenEnd());
+                    m_valueFrom = -1;
+                } else if (m_inCell && depth == 4) {
+                    endCell(in, cell);
+                } else if (m_inCells && depth == 2) {
+                    m_inCells = false;
+                }
+            } else if ((token == Token::Text || token == Token::CData) && m_formulaDepth > 0) {
+                m_formulaBytes += in.tokenEnd() - in.tokenStart();
+                if (m_formulaBytes > kHeldLimit) {
+                    m_tooLong = true;
+                    return false;
+                }
+                in.appendText(m_cell.formula.text);
+            }
         }
-        return -1;
+    }
+    // Where the part is read to: past the last token.
+    qint64 read() const { return m_read; }
+    // Where the cell being read starts; -1 between cells.
+    qint64 cellStart() const { return m_inCell ? m_cell.from : -1; }
+    bool tooLong() const { return m_tooLong; }
+
+private:
+    void startCell(const XmlScanner& in)
+    {
+        m_cell.from = in.tokenStart();
+        m_cell.hasFormula = false;
+        m_cell.group.clear();
+        m_cell.ref.clear();
+        m_cell.formula.type.clear();
+        m_cell.formula.text.clear();
+        m_cell.values.clear();
+        m_cell.described.clear();
+        m_formulaBytes = 0;
+        const auto place = cellPlace(in.valueOf("r", m_scratch));
+        m_cell.row = place ? place->first : m_row;
+        m_cell.column = place ? place->second : m_column + 1;
+        m_column = m_cell.column;
+        for (const char* described : {"t", "vm"}) {
+            if (const XmlScanner::Attribute a = in.attribute(described))
+                m_cell.described.emplace_back(a.from, a.to);
+        }
+        m_inCell = true;
     }
 
-    QByteArray m_opening; // "<f" with the sheet's prefix
-    QByteArray m_closing;
-    bool m_open = false;
+    template <typename Take>
+    void endCell(const XmlScanner& in, Take& cell)
+    {
+        m_cell.to = in.tokenEnd();
+        m_inCell = false;
+        cell(std::as_const(m_cell));
+    }
+
+    bool m_inCells = false;
+    bool m_inCell = false;
+    qint64 m_row = 0;
+    qint64 m_column = 0;
+    Cell m_cell;
+    int m_formulaDepth = 0;
+    qint64 m_formulaBytes = 0;
+    qint64 m_valueFrom = -1;
+    qint64 m_read = 0;
+    bool m_tooLong = false;
+    QByteArray m_scratch;
+};
+
+// The most areas of array formulas and data tables that may depend, of one sheet, held while its
+// results are dropped: a few dozen bytes each.
+constexpr size_t kAreaLimit = 1 << 20;
+
+// The areas of a sheet's array formulas and data tables as its formulas are first found, each
+// with the nodes its formula reads (a data table: its own sheet), those of area k at
+// nodes[ends[k - 1], ends[k]): once what may depend is known, the areas that do.
+struct FoundAreas {
+    std::vector<Area> areas;
+    std::vector<size_t> ends;
+    std::vector<int> nodes;
+};
+// The most nodes held so of one sheet, some MB; past it the sheet's areas are read again.
+constexpr size_t kFoundAreaNodesLimit = size_t(1) << 22;
+
+// The areas of a sheet's array formulas and data tables that may depend on the written sheet,
+// read before its results are dropped where they were not held as they were found (FoundAreas): the cells of an area other than its first hold only
+// results, and may come before it, as rows may come in any order.
+class AreaCollector {
+public:
+    explicit AreaCollector(std::function<bool(QStringView)> depends) : m_depends(std::move(depends)) {}
+
+    // As CellReader::take; false too past kAreaLimit areas (tooMany()).
+    bool take(XmlScanner& in)
+    {
+        const bool read = m_cells.take(
+            in, [this](const Cell& c) {
+                const QByteArray& type = c.formula.type;
+                if (!c.hasFormula || (type != "array" && type != "dataTable") || tooMany())
+                    return;
+                // A data table calculates the formulas of its own sheet, which is one with
+                // formulas that may depend.
+                if (type == "dataTable" || m_depends(c.formula.text)) {
+                    if (const auto area = areaOf(c.ref))
+                        m_areas.push_back(*area);
+                }
+            });
+        in.release(m_cells.read());
+        return read && !tooMany();
+    }
+    bool tooLong() const { return m_cells.tooLong(); }
+    bool tooMany() const { return m_areas.size() > kAreaLimit; }
+    std::vector<Area> takeAreas() { return std::move(m_areas); }
+
+private:
+    std::function<bool(QStringView)> m_depends;
+    CellReader m_cells;
+    std::vector<Area> m_areas;
 };
 
 // Copies a worksheet with the stored results of its formulas that `depends` says may depend on
-// the written sheet left out: the cell's value (v, or is for a text held in the cell) and the
-// attributes that describe the value (t, its type, and vm, its metadata). The cells of an array
-// formula or a data table other than its first hold only results: those of a formula that may
-// depend go too.
+// the written sheet left out: the cell's value and the attributes that describe it. The cells of
+// an array formula or a data table other than its first hold only results: those in `areas` (of
+// the ones whose formulas may depend) go too.
 class ResultDropper {
 public:
-    explicit ResultDropper(std::function<bool(QStringView)> depends) : m_depends(std::move(depends)) {}
-
-    // The bytes of `b` taken and copied, edited, to `out`; what is not taken (an element cut
-    // short at the end of `b`) is given again with more after it.
-    qsizetype take(QByteArrayView b, QByteArray& out)
+    ResultDropper(std::function<bool(QStringView)> depends, std::vector<Area> areas)
+        : m_depends(std::move(depends)), m_areas(std::move(areas))
     {
-        qsizetype at = 0;
-        qsizetype copied = 0;
-        const auto copyTo = [&](qsizetype to) {
-            out.append(b.sliced(copied, to - copied));
-            copied = to;
-            return to;
-        };
-        for (;;) {
-            const qsizetype lt = b.indexOf('<', at);
-            if (lt < 0)
-                return copyTo(b.size());
-            const qsizetype other = otherMarkupEnd(b, lt);
-            if (other < 0)
-                return copyTo(lt);
-            if (other > 0) {
-                at = other;
-                continue;
-            }
-            const qsizetype end = tagEnd(b, lt);
-            if (end < 0)
-                return copyTo(lt);
-            const QByteArrayView tag = b.sliced(lt, end - lt);
-            const bool closing = tag[1] == '/';
-            const QByteArrayView name = elementName(tag);
-            at = end;
-            if (!m_rootSeen && !closing) {
-                m_rootSeen = true;
-                const qsizetype colon = name.indexOf(':');
-                m_prefix = colon < 0 ? QByteArray() : name.first(colon + 1).toByteArray();
-                m_sheetData = m_prefix + "sheetData";
-                m_row = m_prefix + "row";
-                m_cell = m_prefix + 'c';
-                m_formula = '<' + m_prefix + 'f';
-                continue;
-            }
-            if (name == m_sheetData) {
-                m_inSheetData = !closing && !selfClosing(tag);
-            } else if (m_inSheetData && !closing && name == m_row) {
-                const Attribute r = attributeOf(tag, "r");
-                bool ok = false;
-                const qint64 row = r ? r.value.toLongLong(&ok) : 0;
-                m_rowNumber = ok ? row : m_rowNumber + 1;
-                m_column = 0;
-                m_areas.reach(m_rowNumber);
-            } else if (m_inSheetData && !closing && name == m_cell) {
-                qsizetype cellEnd = end;
-                if (!selfClosing(tag)) {
-                    cellEnd = elementEnd(b, end, m_cell, nullptr);
-                    if (cellEnd < 0)
-                        return copyTo(lt);
-                }
-                if (const auto edited = cell(b.sliced(lt, cellEnd - lt), tag.size())) {
-                    copyTo(lt);
-                    out.append(*edited);
-                    copied = cellEnd;
-                    m_edited = true;
-                }
-                at = cellEnd;
-            }
-        }
     }
 
+    // Reads the tokens `in` holds and copies what is read of the part, edited, to `out`; a cell is
+    // held until it is read whole. False as CellReader::take.
+    bool take(XmlScanner& in, QByteArray& out)
+    {
+        const bool read = m_cells.take(
+            in, [&](const Cell& c) { cell(in, c, out); });
+        const qint64 upTo = m_cells.cellStart() >= 0 ? m_cells.cellStart() : m_cells.read();
+        if (upTo > m_copied) {
+            out.append(in.bytes(m_copied, upTo));
+            m_copied = upTo;
+        }
+        in.release(upTo);
+        return read;
+    }
+    bool tooLong() const { return m_cells.tooLong(); }
     bool edited() const { return m_edited; }
     // Whether telling the cells of its array formulas apart cost more than the sheet may.
     bool exhausted() const { return m_areas.exhausted(); }
 
 private:
-    // Past the end tag of the element `name` ("x:c") that follows `from`, with where it starts
-    // in `closingAt`; -1 when `b` ends first.
-    static qsizetype elementEnd(QByteArrayView b, qsizetype from, QByteArrayView name, qsizetype* closingAt)
+    void cell(const XmlScanner& in, const Cell& c, QByteArray& out)
     {
-        for (qsizetype at = from;;) {
-            const qsizetype lt = b.indexOf('<', at);
-            if (lt < 0)
-                return -1;
-            const qsizetype other = otherMarkupEnd(b, lt);
-            if (other < 0)
-                return -1;
-            if (other > 0) {
-                at = other;
-                continue;
-            }
-            const qsizetype end = tagEnd(b, lt);
-            if (end < 0)
-                return -1;
-            const QByteArrayView tag = b.sliced(lt, end - lt);
-            if (tag[1] == '/' && tag.sliced(2).startsWith(name)
-                && (isBlank(tag[2 + name.size()]) || tag[2 + name.size()] == '>')) {
-                if (closingAt)
-                    *closingAt = lt;
-                return end;
-            }
-            at = end;
-        }
-    }
-
-    // Whether the content of a cell has a formula element.
-    bool holdsFormula(QByteArrayView content) const
-    {
-        for (qsizetype at = content.indexOf(m_formula); at >= 0; at = content.indexOf(m_formula, at + 1)) {
-            const qsizetype after = at + m_formula.size();
-            if (after < content.size() && (isBlank(content[after]) || content[after] == '>' || content[after] == '/'))
-                return true;
-        }
-        return false;
-    }
-
-    // The cell `c` (its start tag `startLength` bytes long) without its results, or nullopt
-    // when it stays as it is.
-    std::optional<QByteArray> cell(QByteArrayView c, qsizetype startLength)
-    {
-        const QByteArrayView start = c.first(startLength);
-        const Attribute r = attributeOf(start, "r");
-        const auto place = r ? cellPlace(r.value) : std::nullopt;
-        const qint64 row = place ? place->first : m_rowNumber;
-        const qint64 column = place ? place->second : m_column + 1;
-        m_column = column;
-        // Most cells hold a value and nothing else: told apart without reading what they hold.
-        const bool inArea = m_areas.holds(row, column);
-        if (!inArea && !holdsFormula(c.sliced(startLength)))
-            return std::nullopt;
-
-        QByteArrayView formula;
-        QByteArrayView formulaText;
-        std::vector<std::pair<qsizetype, qsizetype>> results; // spans of v and is
-        for (qsizetype at = startLength; at < c.size();) {
-            const qsizetype lt = c.indexOf('<', at);
-            if (lt < 0)
-                break;
-            const qsizetype other = otherMarkupEnd(c, lt);
-            if (other != 0) {
-                at = other < 0 ? c.size() : other;
-                continue;
-            }
-            const qsizetype end = tagEnd(c, lt);
-            if (end < 0 || c[lt + 1] == '/')
-                break; // the cell's end tag
-            const QByteArrayView tag = c.sliced(lt, end - lt);
-            const QByteArrayView name = elementName(tag);
-            qsizetype closingAt = end;
-            const qsizetype elementAt = lt;
-            at = selfClosing(tag) ? end : elementEnd(c, end, name, &closingAt);
-            if (at < 0)
-                break;
-            if (!name.startsWith(m_prefix))
-                continue;
-            const QByteArrayView local = name.sliced(m_prefix.size());
-            if (local == "f") {
-                formula = tag;
-                formulaText = c.sliced(end, closingAt - end);
-            } else if (local == "v" || local == "is") {
-                results.emplace_back(elementAt, at);
-            }
-        }
-
         bool drop = false;
-        if (!formula.isEmpty()) {
-            const QByteArrayView type = attributeOf(formula, "t").value;
+        if (c.hasFormula) {
+            const QByteArray& type = c.formula.type;
             if (type == "shared") {
-                const QByteArray group = attributeOf(formula, "si").value.toByteArray();
-                if (!formulaText.isEmpty()) {
-                    drop = m_depends(contentText(formulaText));
-                    m_shared.insert(group, drop);
+                if (!c.formula.text.isEmpty()) {
+                    drop = m_depends(c.formula.text);
+                    m_shared.insert(c.group, drop);
                 } else {
-                    drop = m_shared.value(group, true); // a group whose formula was not seen may depend
+                    drop = m_shared.value(c.group, true); // a group whose formula was not seen may depend
                 }
             } else {
                 // A data table calculates the formulas of its own sheet, which is one with
                 // formulas that may depend.
-                drop = type == "dataTable" || m_depends(contentText(formulaText));
-                if (drop && (type == "array" || type == "dataTable")) {
-                    if (const auto area = areaOf(attributeOf(formula, "ref").value))
-                        m_areas.add(*area);
-                }
+                drop = type == "dataTable" || m_depends(c.formula.text);
             }
         } else {
-            drop = inArea;
+            drop = m_areas.holds(c.row, c.column);
         }
-        if (!drop)
-            return std::nullopt;
-        for (const char* described : {"t", "vm"}) {
-            if (const Attribute a = attributeOf(start, described))
-                results.emplace_back(a.from, a.to);
-        }
-        if (results.empty())
-            return std::nullopt;
-        std::sort(results.begin(), results.end());
-        QByteArray edited;
-        edited.reserve(c.size());
-        qsizetype from = 0;
-        for (const auto& [begin, end] : results) {
-            edited.append(c.sliced(from, begin - from));
+        if (!drop || (c.values.empty() && c.described.empty()))
+            return;
+        std::vector<std::pair<qint64, qint64>> spans = c.values;
+        spans.insert(spans.end(), c.described.begin(), c.described.end());
+        std::sort(spans.begin(), spans.end());
+        out.append(in.bytes(m_copied, c.from));
+        qint64 from = c.from;
+        for (const auto& [begin, end] : spans) {
+            out.append(in.bytes(from, begin));
             from = end;
         }
-        edited.append(c.sliced(from));
-        return edited;
+        out.append(in.bytes(from, c.to));
+        m_copied = c.to;
+        m_edited = true;
     }
 
     std::function<bool(QStringView)> m_depends;
-    bool m_rootSeen = false;
-    QByteArray m_prefix; // of the sheet's elements, from its root element
-    QByteArray m_sheetData;
-    QByteArray m_row;
-    QByteArray m_cell;
-    QByteArray m_formula; // the start of a formula's tag: "<f"
-    bool m_inSheetData = false;
-    qint64 m_rowNumber = 0;
-    qint64 m_column = 0;
-    QHash<QByteArray, bool> m_shared; // shared formula group -> whether it may depend
+    CellReader m_cells;
     ArrayAreas m_areas;               // of the array formulas and data tables that may depend
+    QHash<QByteArray, bool> m_shared; // shared formula group -> whether it may depend
+    qint64 m_copied = 0;
     bool m_edited = false;
 };
 
@@ -989,30 +853,34 @@ struct Texts {
     {
         return QStringLiteral("工作簿“%1”中的“%2”有一处内容过长（超过 %3 MB），不能写入。").arg(shown, part).arg(kHeldLimit >> 20);
     }
+    QString tooManyAreas(const QString& part) const
+    {
+        return QStringLiteral("工作簿“%1”中的“%2”有过多的数组公式和模拟运算表（超过 %3 个），不能写入。")
+            .arg(shown, part)
+            .arg(kAreaLimit);
+    }
+    // Why the part was not read on: the reader's reason, or a formula or cell too long.
+    QString stopped(const XmlScanner& in, bool tooLong, const QString& part) const
+    {
+        return tooLong ? heldTooLong(part) : xmlRefusal(in.problem(), shown, part);
+    }
     QString areasTooCostly(const QString& part) const
     {
         return QStringLiteral("工作簿“%1”中的“%2”的行未按先后排列，数组公式又过多，不能写入。").arg(shown, part);
     }
 };
 
-// Reads `part` through `take`, which takes what it can of the bytes held so far (as the two
-// classes above do); the bytes it leaves are held, with more after them, up to kHeldLimit.
-// Empty, or why the part cannot be read; `budget` counts down the bytes unpacked.
+// Reads `part` a piece at a time into `in`, `take` reading what it holds after each piece and
+// once the part has ended; what it returns, if not empty, stops the reading and is the answer.
+// What `in` holds is bounded by kHeldLimit. Empty, or why the part cannot be read; `budget`
+// counts down the bytes unpacked.
 template <typename Take>
 QString readPart(const Package& package, const Texts& texts, const QString& part, long long* budget, long long limit,
-                 Take take, QByteArray* held)
+                 XmlScanner& in, Take take)
 {
     bool over = false;
     bool tooLong = false;
     QString stopped;
-    // An element cut short is looked through again only once there is twice as much of it:
-    // looked through with every piece, one of many pieces would cost their number squared.
-    qsizetype waitFor = 0;
-    const auto takeHeld = [&] {
-        const qsizetype taken = take(*held, &stopped);
-        held->remove(0, taken);
-        waitFor = 2 * held->size();
-    };
     const bool read = package.readChunks(part, [&](const char* data, long long size) {
         if (budget) {
             *budget -= size;
@@ -1021,17 +889,16 @@ QString readPart(const Package& package, const Texts& texts, const QString& part
                 return false;
             }
         }
-        held->append(data, static_cast<qsizetype>(size));
-        if (held->size() >= waitFor)
-            takeHeld();
-        if (held->size() > kHeldLimit) {
+        in.feed(QByteArrayView(data, static_cast<qsizetype>(size)));
+        stopped = take();
+        if (stopped.isEmpty() && in.held() > kHeldLimit)
             tooLong = true;
-            return false;
-        }
-        return stopped.isEmpty();
+        return stopped.isEmpty() && !tooLong;
     });
-    if (read && !over && !tooLong && stopped.isEmpty() && !held->isEmpty())
-        takeHeld(); // what came after the last look
+    if (read && !over && !tooLong && stopped.isEmpty()) {
+        in.finish();
+        stopped = take();
+    }
     if (!read)
         return package.readFailure(part);
     if (over)
@@ -1132,41 +999,84 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
     long long budget = scanLimit;
     std::vector<bool> holdsFormulas(sheets.size(), false);
     std::vector<int> to;
-    for (const auto& [sheet, part] : parts) {
-        FormulaFinder finder;
-        QByteArray held;
-        to.clear();
-        size_t unique = 0; // what `to` held when it was last made unique
-        const QString e = readPart(
-            package, texts, part, &budget, scanLimit,
-            [&, sheet = sheet](QByteArrayView b, QString* stopped) {
-                return finder.take(b, [&](QByteArrayView tag, QByteArrayView content) {
-                    if (!named) {
-                        if (QString refused = readNames(); !refused.isEmpty())
-                            *stopped = refused;
+    std::vector<bool> holdsAreas(sheets.size(), false); // array formulas or data tables
+    // Their areas, each with what its formula reads, as the formulas are found: most sheets
+    // need not be read once more for them. Past a bound on what is held, a sheet's areas are
+    // read again once it is known which may depend (AreaCollector).
+    std::vector<std::optional<FoundAreas>> foundAreas(sheets.size());
+    size_t areasHeld = 0;
+    for (const auto& entry : parts) {
+        const int sheet = entry.first;
+        const QString& part = entry.second;
+        QString e;
+        // Passed over but for its formulas, or, when that cannot tell them, read again whole.
+        for (const bool passOver : {true, false}) {
+            XmlScanner in;
+            FormulaFinder finder(passOver);
+            to.clear();
+            size_t unique = 0; // what `to` held when it was last made unique
+            FoundAreas areas;
+            bool areasKept = true;
+            const auto found = [&](const Formula& formula) {
+                if (!named) {
+                    if (QString refused = readNames(); !refused.isEmpty()) {
+                        e = refused;
+                        return false;
                     }
-                    holdsFormulas[static_cast<size_t>(sheet)] = true;
-                    // A data table calculates its sheet's formulas; a formula of a shared group
-                    // other than the first has none of its own.
-                    if (attributeOf(tag, "t").value == "dataTable")
-                        to.push_back(sheet);
-                    else if (!content.isEmpty())
-                        dependencies.read(contentText(content), sheet, sheet, to);
-                    // A sheet of many formulas reads few things, made unique each time their
-                    // list has doubled: a sheet that reads thousands of names sorts it a few
-                    // times, not once for every formula after them.
-                    if (to.size() > std::max<size_t>(4096, 2 * unique)) {
-                        std::sort(to.begin(), to.end());
-                        to.erase(std::unique(to.begin(), to.end()), to.end());
-                        unique = to.size();
+                }
+                holdsFormulas[static_cast<size_t>(sheet)] = true;
+                const QByteArray& type = formula.type;
+                if (type == "array" || type == "dataTable")
+                    holdsAreas[static_cast<size_t>(sheet)] = true;
+                // A data table calculates its sheet's formulas; a formula of a shared group
+                // other than the first has none of its own.
+                const size_t from = to.size();
+                if (type == "dataTable")
+                    to.push_back(sheet);
+                else if (!formula.text.isEmpty())
+                    dependencies.read(formula.text, sheet, sheet, to);
+                if (areasKept && (type == "array" || type == "dataTable")) {
+                    if (const auto area = areaOf(formula.ref)) {
+                        const size_t start = areas.nodes.size();
+                        areas.nodes.insert(areas.nodes.end(), to.begin() + static_cast<std::ptrdiff_t>(from), to.end());
+                        std::sort(areas.nodes.begin() + static_cast<std::ptrdiff_t>(start), areas.nodes.end());
+                        areas.nodes.erase(std::unique(areas.nodes.begin() + static_cast<std::ptrdiff_t>(start), areas.nodes.end()),
+                                          areas.nodes.end());
+                        areas.areas.push_back(*area);
+                        areas.ends.push_back(areas.nodes.size());
+                        if (areasHeld + areas.areas.size() > kAreaLimit
+                            || areas.nodes.size() > kFoundAreaNodesLimit) {
+                            areasKept = false;
+                            areas = {};
+                        }
                     }
-                });
-            },
-            &held);
+                }
+                // A sheet of many formulas reads few things, made unique each time their list
+                // has doubled: a sheet that reads thousands of names sorts it a few times, not
+                // once for every formula after them.
+                if (to.size() > std::max<size_t>(4096, 2 * unique)) {
+                    std::sort(to.begin(), to.end());
+                    to.erase(std::unique(to.begin(), to.end()), to.end());
+                    unique = to.size();
+                }
+                return true;
+            };
+            const QString read = readPart(package, texts, part, &budget, scanLimit, in, [&]() -> QString {
+                if (finder.take(in, found))
+                    return {};
+                return !e.isEmpty() ? e : texts.stopped(in, finder.tooLong(), part);
+            });
+            if (!passOver || in.problem() != XmlScanner::Problem::CannotPassOver) {
+                e = read;
+                if (areasKept) {
+                    areasHeld += areas.areas.size();
+                    foundAreas[static_cast<size_t>(sheet)] = std::move(areas);
+                }
+                break;
+            }
+        }
         if (!e.isEmpty())
             return e;
-        if (finder.open())
-            return damagedPartText(shown, part);
         if (named) {
             std::sort(to.begin(), to.end());
             to.erase(std::unique(to.begin(), to.end()), to.end());
@@ -1178,15 +1088,40 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
     dependencies.settle();
 
     // Then the sheets with formulas that may depend, rewritten.
-    for (const auto& [sheet, part] : parts) {
+    for (const auto& entry : parts) {
+        const int sheet = entry.first;
+        const QString& part = entry.second;
         if (!holdsFormulas[static_cast<size_t>(sheet)] || !dependencies.tainted(sheet))
             continue;
         std::vector<int> read;
-        ResultDropper dropper([&, sheet = sheet](QStringView formula) {
+        const auto depends = [&dependencies, &read, sheet](QStringView formula) {
             read.clear();
             dependencies.read(formula, sheet, sheet, read);
             return dependencies.anyTainted(read);
-        });
+        };
+        // The areas whose other cells lose their results, known before the first of them.
+        std::vector<Area> areas;
+        if (const auto& found = foundAreas[static_cast<size_t>(sheet)]) {
+            std::vector<int> nodes;
+            for (size_t k = 0; k < found->areas.size(); ++k) {
+                const auto first = found->nodes.begin() + static_cast<std::ptrdiff_t>(k == 0 ? 0 : found->ends[k - 1]);
+                nodes.assign(first, found->nodes.begin() + static_cast<std::ptrdiff_t>(found->ends[k]));
+                if (dependencies.anyTainted(nodes))
+                    areas.push_back(found->areas[k]);
+            }
+        } else if (holdsAreas[static_cast<size_t>(sheet)]) {
+            XmlScanner in;
+            AreaCollector collector(depends);
+            const QString e = readPart(package, texts, part, nullptr, scanLimit, in, [&]() -> QString {
+                if (collector.take(in))
+                    return {};
+                return collector.tooMany() ? texts.tooManyAreas(part) : texts.stopped(in, collector.tooLong(), part);
+            });
+            if (!e.isEmpty())
+                return e;
+            areas = collector.takeAreas();
+        }
+        ResultDropper dropper(depends, std::move(areas));
         QFile file;
         if (QString e = openSheetPartFile(file); !e.isEmpty())
             return QStringLiteral("无法写入工作簿“%1”：无法在临时文件夹“%2”中创建文件（%3）。")
@@ -1200,27 +1135,26 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
                 written.readNext();
             return !written.hasError() || (!whole && written.error() == QXmlStreamReader::PrematureEndOfDocumentError);
         };
-        QByteArray held;
-        const QString e = readPart(
-            package, texts, part, nullptr, scanLimit,
-            [&, &part = part](QByteArrayView b, QString* stopped) {
-                const qsizetype before = out.bytes().size();
-                const qsizetype taken = dropper.take(b, out.bytes());
-                written.addData(out.bytes().sliced(before));
-                if (!wellFormed(false))
-                    *stopped = damagedPartText(shown, part);
-                out.piece();
-                if (out.failed())
-                    *stopped = temporaryFileFailure(shown, out.finish());
-                if (dropper.exhausted())
-                    *stopped = texts.areasTooCostly(part);
-                return taken;
-            },
-            &held);
+        XmlScanner in;
+        const QString e = readPart(package, texts, part, nullptr, scanLimit, in, [&]() -> QString {
+            const qsizetype before = out.bytes().size();
+            const bool taken = dropper.take(in, out.bytes());
+            written.addData(out.bytes().sliced(before));
+            if (dropper.exhausted())
+                return texts.areasTooCostly(part);
+            if (!taken)
+                return texts.stopped(in, dropper.tooLong(), part);
+            if (!wellFormed(false))
+                return damagedPartText(shown, part);
+            out.piece();
+            if (out.failed())
+                return temporaryFileFailure(shown, out.finish());
+            return {};
+        });
         if (!e.isEmpty())
             return e;
-        if (!held.isEmpty() || !wellFormed(true))
-            return damagedPartText(shown, part); // it ends within an element
+        if (!wellFormed(true))
+            return damagedPartText(shown, part);
         if (!dropper.edited())
             continue; // its formulas have no results to drop: it stays as it was
         if (QString reason = out.finish(); !reason.isEmpty())

@@ -34,7 +34,8 @@ struct WorkbookSheet {
 // together; past it the workbook is refused. A workbook of 20 MB unpacks its sheets to a few
 // hundred MB, and the largest one that is edited (256 MB) to a few GB, looked through at a GB or
 // two a second; a few hundred kilobytes of zip can unpack to gigabytes. The sheets whose results
-// are dropped are read once more, and written, which this also bounds.
+// are dropped are read once more, and written (those with array formulas or data tables twice,
+// their areas known first), which this also bounds.
 constexpr long long kFormulaScanLimit = 4096LL << 20;
 
 // Drops the stored result of every formula on the worksheets of `sheets` that may depend on the

@@ -2,6 +2,7 @@
 
 #include "platform/xlsx/package.h"
 #include "platform/xlsx/xml_edit.h"
+#include "platform/xlsx/xml_scan.h"
 
 #include <QHash>
 #include <QIODevice>
@@ -12,7 +13,6 @@
 #include <array>
 #include <charconv>
 #include <climits>
-#include <cstring>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -97,105 +97,6 @@ bool isRelationshipsNamespace(QStringView uri)
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-std::string_view localPart(std::string_view qualified)
-{
-    const auto colon = qualified.find(':');
-    return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
-}
-
-// How far a piece of markup that the data cut short was read: the next piece of the part goes on
-// from there, rather than reading it again from its start for every piece that it spans.
-struct MarkupScan {
-    qsizetype read = 0; // bytes from its '<' read without finding its end
-    char quote = 0;     // the quote of the tag's attribute value it was in
-};
-
-// Where the markup that starts at `p` (a '<') ends, one past its last byte; nullptr when it does
-// not end before `end`, with `scan` saying how far it was read.
-const char* markupEnd(const char* p, const char* end, MarkupScan& scan)
-{
-    const auto after = [&](qsizetype from, std::string_view what) -> const char* {
-        // The end may have begun in what was read before.
-        const qsizetype start = std::max(from, scan.read - qsizetype(what.size()) + 1);
-        const std::string_view rest(p + start, size_t(end - p - start));
-        const auto at = rest.find(what);
-        if (at == std::string_view::npos) {
-            scan.read = end - p;
-            return nullptr;
-        }
-        return p + start + qsizetype(at + what.size());
-    };
-    if (end - p < 2)
-        return nullptr;
-    if (p[1] == '?')
-        return after(2, "?>");
-    if (p[1] == '!') {
-        if (end - p < 9) // not yet told apart
-            return nullptr;
-        if (p[2] == '-' && p[3] == '-')
-            return after(4, "-->");
-        if (std::memcmp(p, "<![CDATA[", 9) == 0)
-            return after(9, "]]>");
-        return after(2, ">");
-    }
-    char quote = scan.quote;
-    for (const char* q = p + std::max<qsizetype>(1, scan.read); q < end; ++q) {
-        if (quote) {
-            if (*q == quote)
-                quote = 0;
-        } else if (*q == '"' || *q == '\'') {
-            quote = *q;
-        } else if (*q == '>') {
-            return q + 1;
-        }
-    }
-    scan = {end - p, quote};
-    return nullptr;
-}
-
-// The name of the tag [p, e), which starts with "<" or "</"; where its attributes start is left
-// in `attributes`.
-std::string_view tagName(const char* p, const char* e, const char** attributes)
-{
-    const char* start = p + (p[1] == '/' ? 2 : 1);
-    const char* q = start;
-    while (q < e && !isSpace(*q) && *q != '/' && *q != '>')
-        ++q;
-    *attributes = q;
-    return {start, size_t(q - start)};
-}
-
-// Calls f(name, value) for the attributes in [p, e) until it returns false. Values are taken as
-// written; the ones read here are numbers and flags.
-template <typename F>
-void forEachAttribute(const char* p, const char* e, F f)
-{
-    for (;;) {
-        while (p < e && isSpace(*p))
-            ++p;
-        const char* name = p;
-        while (p < e && *p != '=' && !isSpace(*p) && *p != '/' && *p != '>')
-            ++p;
-        const std::string_view n(name, size_t(p - name));
-        while (p < e && isSpace(*p))
-            ++p;
-        if (n.empty() || p >= e || *p != '=')
-            return;
-        ++p;
-        while (p < e && isSpace(*p))
-            ++p;
-        if (p >= e || (*p != '"' && *p != '\''))
-            return;
-        const char quote = *p++;
-        const char* value = p;
-        while (p < e && *p != quote)
-            ++p;
-        if (p >= e || !f(n, std::string_view(value, size_t(p - value))))
-            return;
-        ++p;
-    }
-}
-
 std::string_view trimmed(std::string_view s)
 {
     while (!s.empty() && isSpace(s.front()))
@@ -237,22 +138,21 @@ std::pair<int, int> cellOf(std::string_view ref)
 
 // Splits the old part into what it holds besides its cells (its markup, sheetData left empty)
 // and what clearing the cells leaves: the properties of the rows, and how far the cells reach.
-// The part is given a piece at a time; the cells are passed over as they come.
+// The part is given a piece at a time, read as XML; the cells are passed over as they come.
 class OldSheet {
 public:
-    enum class Problem { None, TooLarge, Malformed };
+    enum class Problem { None, TooLarge, Unreadable, Namespaces };
 
     bool feed(const char* data, long long size)
     {
-        m_pending.append(data, qsizetype(size));
-        lex(false);
+        m_in.feed(QByteArrayView(data, qsizetype(size)));
+        read();
         return check();
     }
     bool finish()
     {
-        lex(true);
-        if (m_problem == Problem::None && (!m_pending.isEmpty() || m_phase == Phase::Cells))
-            m_problem = Problem::Malformed;
+        m_in.finish();
+        read();
         if (!m_sorted) {
             std::stable_sort(m_rows.begin(), m_rows.end(),
                              [](const RowProperties& a, const RowProperties& b) { return a.row < b.row; });
@@ -264,6 +164,8 @@ public:
     }
 
     Problem problem() const { return m_problem; }
+    // Why the part cannot be read, as the user reads it, when problem() is Unreadable.
+    QString refusal(const QString& shown, const QString& part) const { return xmlRefusal(m_in.problem(), shown, part); }
     const QByteArray& markup() const { return m_markup; }
     const std::vector<RowProperties>& rows() const { return m_rows; }
     // The cleared block: from A1 to the last row and column any cell took; nullopt without cells.
@@ -271,7 +173,8 @@ public:
     {
         if (m_lastRow == 0 || m_lastColumn == 0)
             return std::nullopt;
-        return Range{1, 1, std::min(m_lastRow, kMaxRows), std::min(m_lastColumn, kMaxColumns)};
+        return Range{1, 1, int(std::min<long long>(m_lastRow, kMaxRows)),
+                     int(std::min<long long>(m_lastColumn, kMaxColumns))};
     }
 
 private:
@@ -279,109 +182,79 @@ private:
 
     bool check()
     {
-        if (m_problem == Problem::None && m_markup.size() + m_pending.size() > kSheetMarkupLimit)
+        if (m_problem == Problem::None && m_markup.size() + m_in.held() > kSheetMarkupLimit)
             m_problem = Problem::TooLarge;
         return m_problem == Problem::None;
     }
 
-    void lex(bool final)
+    void read()
     {
-        const char* begin = m_pending.constData();
-        const char* end = begin + m_pending.size();
-        const char* p = begin;
-        while (p < end && m_problem == Problem::None) {
-            if (m_phase == Phase::Tail) {
-                m_markup.append(p, end - p);
-                p = end;
+        while (m_problem == Problem::None) {
+            const XmlScanner::Token token = m_in.next();
+            if (token == XmlScanner::Token::More || token == XmlScanner::Token::End)
+                break;
+            if (token == XmlScanner::Token::Failed) {
+                m_problem = Problem::Unreadable;
                 break;
             }
-            const char* lt = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
-            if (!lt) {
-                if (m_phase == Phase::Head)
-                    m_markup.append(p, end - p);
-                p = end;
-                break;
-            }
-            const char* e = markupEnd(lt, end, m_scan);
-            if (!e) {
-                if (m_phase == Phase::Head)
-                    m_markup.append(p, lt - p);
-                p = lt;
-                break;
-            }
-            m_scan = {};
-            if (m_phase == Phase::Head) {
-                m_markup.append(p, e - p);
-                head(lt, e);
-            } else {
-                cell(lt, e);
-            }
-            p = e;
+            take(token);
+            m_in.release(m_in.tokenEnd());
         }
-        if (final && p < end && m_problem == Problem::None)
-            m_problem = Problem::Malformed;
-        m_pending.remove(0, p - begin);
     }
 
-    // Markup before the cells: the depth is counted to find the root's sheetData.
-    void head(const char* p, const char* e)
+    void take(XmlScanner::Token token)
     {
-        if (p[1] == '!' || p[1] == '?')
-            return;
-        if (p[1] == '/') {
-            --m_depth;
-            return;
-        }
-        const char* attributes = nullptr;
-        const std::string_view name = tagName(p, e, &attributes);
-        const bool empty = e[-2] == '/';
-        if (m_depth + 1 == 2 && localPart(name) == "sheetData") {
-            m_phase = empty ? Phase::Tail : Phase::Cells;
-            return;
-        }
-        if (!empty)
-            ++m_depth;
-    }
-
-    // Markup among the cells: only the rows' properties and the cells' places are read.
-    void cell(const char* p, const char* e)
-    {
-        if (p[1] == '!' || p[1] == '?')
-            return;
-        if (p[1] == '/') {
-            if (m_cellsDepth == 0) { // sheetData's own end
-                m_markup.append(p, e - p);
-                m_phase = Phase::Tail;
-                return;
+        const bool start = token == XmlScanner::Token::StartTag || token == XmlScanner::Token::EmptyTag;
+        if (m_phase != Phase::Cells) {
+            // What is kept is read again by the XML writer's reader, which tells the worksheet's
+            // elements, and those in them that it reads, by their prefix: one that gives the
+            // worksheet's namespace another prefix, or its prefix another namespace, would be
+            // misread there. What extensions hold is copied as it is.
+            const QByteArrayView prefix = m_in.name().first(m_in.name().size() - m_in.localName().size());
+            if (start && m_in.depth() == 1) {
+                m_prefix = prefix.toByteArray();
+            } else if (start) {
+                if (m_in.depth() == 2)
+                    m_extension = !m_in.own() || m_in.localName() == "extLst";
+                if (m_in.own() != (prefix == m_prefix) && (m_in.depth() == 2 || !m_extension))
+                    m_problem = Problem::Namespaces;
             }
-            --m_cellsDepth;
+            m_markup.append(m_in.token());
+            if (start && m_phase == Phase::Head && m_in.depth() == 2 && m_in.own() && m_in.localName() == "sheetData")
+                m_phase = token == XmlScanner::Token::EmptyTag ? Phase::Tail : Phase::Cells;
             return;
         }
-        const char* attributes = nullptr;
-        const std::string_view name = localPart(tagName(p, e, &attributes));
-        const bool empty = e[-2] == '/';
-        if (m_cellsDepth == 0 && name == "row")
-            row(attributes, e);
-        else if (m_cellsDepth == 1 && name == "c")
-            cellPlace(attributes, e);
-        if (!empty)
-            ++m_cellsDepth;
+        if (token == XmlScanner::Token::EndTag && m_in.depth() == 2) { // sheetData's own end
+            m_markup.append(m_in.token());
+            m_phase = Phase::Tail;
+            return;
+        }
+        if (!start || !m_in.own())
+            return;
+        if (m_in.depth() == 3 && m_in.localName() == "row")
+            row();
+        else if (m_in.depth() == 4 && m_in.localName() == "c")
+            cellPlace();
     }
 
-    void row(const char* p, const char* e)
+    void row()
     {
         RowProperties properties;
         // Counted on to one past the last row, never further: billions of rows without their
         // numbers would take the count past what it holds.
-        int number = std::min(m_row, kMaxRows) + 1;
+        long long number = std::min<long long>(m_row, kMaxRows) + 1;
         bool heightGiven = false;
-        forEachAttribute(p, e, [&](std::string_view name, std::string_view value) {
+        for (qsizetype i = 0; i < m_in.attributeCount(); ++i) {
+            const XmlScanner::Attribute a = m_in.attribute(i);
+            const std::string_view name(a.name.data(), size_t(a.name.size()));
+            const QByteArrayView v = XmlScanner::value(a.raw, m_scratch);
+            const std::string_view value(v.data(), size_t(v.size()));
             if (name == "r") {
                 number = intValue(value);
             } else if (name == "ht") {
-                const std::string_view v = trimmed(value);
-                const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), properties.height);
-                heightGiven = error == std::errc() && end == v.data() + v.size() && properties.height >= 0
+                const std::string_view t = trimmed(value);
+                const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), properties.height);
+                heightGiven = error == std::errc() && end == t.data() + t.size() && properties.height >= 0
                            && properties.height <= 409.5;
             } else if (name == "customHeight") {
                 properties.customHeight = flagValue(value);
@@ -392,34 +265,31 @@ private:
             } else if (name == "collapsed") {
                 properties.collapsed = flagValue(value);
             }
-            return true;
-        });
+        }
         m_row = number;
         m_column = 0;
         if (number < 1 || number > kMaxRows)
             return;
-        properties.row = number;
+        properties.row = int(number);
         properties.customHeight = properties.customHeight && heightGiven;
         if (!properties.customHeight && !properties.hidden && properties.outlineLevel == 0 && !properties.collapsed)
             return;
-        m_sorted = m_sorted && (m_rows.empty() || m_rows.back().row < number);
+        m_sorted = m_sorted && (m_rows.empty() || m_rows.back().row < properties.row);
         m_rows.push_back(properties);
     }
 
-    void cellPlace(const char* p, const char* e)
+    void cellPlace()
     {
-        int row = m_row;
-        int column = std::min(m_column, kMaxColumns) + 1; // as the rows are
-        forEachAttribute(p, e, [&](std::string_view name, std::string_view value) {
-            if (name != "r")
-                return true;
-            const auto [r, c] = cellOf(value);
-            if (r > 0)
-                row = r;
-            if (c > 0)
-                column = c;
-            return false;
-        });
+        long long row = m_row;
+        long long column = std::min<long long>(m_column, kMaxColumns) + 1; // as the rows are
+        if (const XmlScanner::Attribute r = m_in.attribute("r")) {
+            const QByteArrayView v = XmlScanner::value(r.raw, m_scratch);
+            const auto [cellRow, cellColumn] = cellOf(std::string_view(v.data(), size_t(v.size())));
+            if (cellRow > 0)
+                row = cellRow;
+            if (cellColumn > 0)
+                column = cellColumn;
+        }
         m_column = column;
         if (row >= 1 && column >= 1) {
             m_lastRow = std::max(m_lastRow, row);
@@ -427,17 +297,18 @@ private:
         }
     }
 
+    XmlScanner m_in;
     Phase m_phase = Phase::Head;
     Problem m_problem = Problem::None;
-    QByteArray m_pending; // from the start of markup the data cut short
-    MarkupScan m_scan;
     QByteArray m_markup;
-    int m_depth = 0;
-    int m_cellsDepth = 0;
-    int m_row = 0;
-    int m_column = 0;
-    int m_lastRow = 0;
-    int m_lastColumn = 0;
+    QByteArray m_prefix;      // of the root element
+    bool m_extension = false; // within an extension, or another namespace's element
+    QByteArray m_scratch;
+    // Counted past the largest a sheet has, they stop one past it.
+    long long m_row = 0;
+    long long m_column = 0;
+    long long m_lastRow = 0;
+    long long m_lastColumn = 0;
     std::vector<RowProperties> m_rows;
     bool m_sorted = true;
 };
@@ -1246,6 +1117,15 @@ QString rewriteWorksheetXml(QFileDevice& file, const Package& package, const QSt
         result->refusal = QStringLiteral("工作簿“%1”的“%2”中单元格以外的内容过多（超过 %3 MB），不能写入。")
                               .arg(shown, part)
                               .arg(kSheetMarkupLimit >> 20);
+        return {};
+    }
+    if (old.problem() == OldSheet::Problem::Unreadable) {
+        result->refusal = old.refusal(shown, part);
+        return {};
+    }
+    if (old.problem() == OldSheet::Problem::Namespaces) {
+        result->refusal =
+            QStringLiteral("工作簿“%1”的“%2”中有元素另行声明了工作表的命名空间，无法确定其内容，不能写入。").arg(shown, part);
         return {};
     }
     PieceWriter pieces(file);

@@ -515,6 +515,13 @@ private slots:
     void replacedOnlyOnceOnTheDisk();
     void namesAsTheKernelTakesThem_data();
     void namesAsTheKernelTakesThem();
+    // Every legal form of a sheet's XML is read as an XML reader reads it, or refused.
+    void everyFormOfFormulasIsRead_data();
+    void everyFormOfFormulasIsRead();
+    void everyFormOfTheListIsRead_data();
+    void everyFormOfTheListIsRead();
+    void formsNotAllowedAreRefused_data();
+    void formsNotAllowedAreRefused();
     void rowsKeepWhatClearingLeaves_data();
     void rowsKeepWhatClearingLeaves();
     // Notes beside the cleared cells, and what the user protected.
@@ -1389,7 +1396,9 @@ void TestXlsx::cellsPassedOverInPieces_data()
     QTest::newRow("a comment") << "<!-- " + fake.repeated(4000) + "-->";
     QTest::newRow("a text in a CDATA section")
         << "<c r=\"A2\" t=\"inlineStr\"><is><t><![CDATA[" + fake.repeated(4000) + "]]></t></is></c>";
-    QTest::newRow("an attribute value") << "<c r=\"A2\" x=\"" + QByteArray(fake).replace('"', '\'').repeated(4000)
+    // A value holds no '<' (one that does is not XML, and is refused), but may hold '>'.
+    QTest::newRow("an attribute value") << "<c r=\"A2\" x=\""
+                                               + QByteArray(fake).replace('"', '\'').replace("<", "&lt;").repeated(4000)
                                                + "\"><v>1</v></c>";
     QTest::newRow("a processing instruction") << "<?note " + fake.repeated(4000) + "?>";
     QTest::newRow("a text") << "<c r=\"A2\" t=\"inlineStr\"><is><t>"
@@ -3963,6 +3972,277 @@ void TestXlsx::namesAsTheKernelTakesThem()
 #endif
 }
 
+// --- Every legal form of a sheet's XML is read as an XML reader reads it, or refused -----------
+
+namespace {
+
+const QByteArray kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
+// The part, given in UTF-8, in UTF-16 with its byte order mark, its declaration saying so.
+QByteArray inUtf16(const QByteArray& utf8, bool littleEndian)
+{
+    const QString text = QString::fromUtf8(utf8).replace(QStringLiteral("encoding=\"UTF-8\""),
+                                                         QStringLiteral("encoding=\"UTF-16\""));
+    QByteArray out = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        out.append(char(littleEndian ? u & 0xFF : u >> 8));
+        out.append(char(littleEndian ? u >> 8 : u & 0xFF));
+    }
+    return out;
+}
+
+QByteArray encoded(const QByteArray& utf8, const QString& encoding)
+{
+    return encoding == u"UTF-8" ? utf8 : inUtf16(utf8, encoding == u"UTF-16LE");
+}
+
+// A worksheet of `cells`, its elements in the main namespace without a prefix.
+QByteArray worksheetOf(const QByteArray& cells)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"" + kMain
+         + "\"><sheetData>" + cells + "</sheetData></worksheet>";
+}
+
+} // namespace
+
+void TestXlsx::everyFormOfFormulasIsRead_data()
+{
+    // Sheet1 holds formulas, some reading Sheet2, in every form XML gives them; Sheet2 is
+    // written again. What each formula reads is what an XML reader reads in it: the results of
+    // those that read Sheet2 go, and every other byte stays. A part in UTF-16 comes back as the
+    // same document in UTF-8.
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QByteArray>("sheet"); // in UTF-8
+    QTest::addColumn<QByteArray>("after");
+    const auto row = [](const char* name, const QByteArray& cells, const QByteArray& after,
+                        const QString& encoding = QStringLiteral("UTF-8")) {
+        QTest::newRow(name) << encoding << worksheetOf(cells) << worksheetOf(after);
+    };
+    row("a formula in a CDATA section",
+        "<row r=\"1\"><c r=\"A1\"><f><![CDATA[SUM(Sheet2!D1:D3)]]></f><v>5</v></c>"
+        "<c r=\"B1\"><f><![CDATA[ROUND(7.25,0)]]></f><v>7</v></c></row>",
+        "<row r=\"1\"><c r=\"A1\"><f><![CDATA[SUM(Sheet2!D1:D3)]]></f></c>"
+        "<c r=\"B1\"><f><![CDATA[ROUND(7.25,0)]]></f><v>7</v></c></row>");
+    row("a formula in part in a CDATA section",
+        "<row r=\"1\"><c r=\"A1\"><f>SUM(<![CDATA[Sheet2]]>!D1)</f><v>1</v></c>"
+        "<c r=\"B1\" t=\"str\"><f>\"甲\"&amp;<![CDATA[\"<旧>\"]]></f><v>甲&lt;旧&gt;</v></c></row>",
+        "<row r=\"1\"><c r=\"A1\"><f>SUM(<![CDATA[Sheet2]]>!D1)</f></c>"
+        "<c r=\"B1\" t=\"str\"><f>\"甲\"&amp;<![CDATA[\"<旧>\"]]></f><v>甲&lt;旧&gt;</v></c></row>");
+    row("a comment and an instruction in a formula",
+        "<row r=\"1\"><c r=\"A1\"><f>SUM(<!-- 旧 -->Sheet2<?note x?>!D1)</f><v>1</v></c></row>",
+        "<row r=\"1\"><c r=\"A1\"><f>SUM(<!-- 旧 -->Sheet2<?note x?>!D1)</f></c></row>");
+    row("references for the characters of a sheet's name",
+        "<row r=\"1\"><c r=\"A1\"><f>SUM(&#83;heet&#x32;!D1)</f><v>1</v></c></row>",
+        "<row r=\"1\"><c r=\"A1\"><f>SUM(&#83;heet&#x32;!D1)</f></c></row>");
+    const QByteArray plain =
+        "<row r=\"1\"><c r=\"A1\"><f>Sheet2!D1*2</f><v>2</v></c><c r=\"B1\" t=\"s\"><v>0</v></c>"
+        "<c r=\"C1\" t=\"inlineStr\"><is><t>甲&amp;乙</t></is></c><c r=\"D1\"><f>1+1</f><v>2</v></c></row>";
+    const QByteArray plainAfter = QByteArray(plain).replace("<f>Sheet2!D1*2</f><v>2</v>", "<f>Sheet2!D1*2</f>");
+    row("the sheet in UTF-16, little-endian", plain, plainAfter, QStringLiteral("UTF-16LE"));
+    row("the sheet in UTF-16, big-endian", plain, plainAfter, QStringLiteral("UTF-16BE"));
+    // Rows may come in any order: an area's other cells lose their results wherever they stand.
+    row("an array formula whose other cells come in rows before it",
+        "<row r=\"9\"><c r=\"A9\"><v>0</v></c></row><row r=\"4\"><c r=\"B4\"><v>3</v></c><c r=\"C4\"><v>9</v></c></row><row r=\"5\"><c r=\"B5\"><v>4</v></c></row>"
+        "<row r=\"2\"><c r=\"B2\"><f t=\"array\" ref=\"B2:B5\">Sheet2!D1:D4</f><v>1</v></c></row>"
+        "<row r=\"3\"><c r=\"B3\"><v>2</v></c></row>",
+        "<row r=\"9\"><c r=\"A9\"><v>0</v></c></row><row r=\"4\"><c r=\"B4\"></c><c r=\"C4\"><v>9</v></c></row><row r=\"5\"><c r=\"B5\"></c></row>"
+        "<row r=\"2\"><c r=\"B2\"><f t=\"array\" ref=\"B2:B5\">Sheet2!D1:D4</f></c></row>"
+        "<row r=\"3\"><c r=\"B3\"></c></row>");
+    row("an array formula whose other cells come before it in its row",
+        "<row r=\"1\"><c r=\"C1\"><v>3</v></c><c r=\"B1\"><v>2</v></c>"
+        "<c r=\"A1\"><f t=\"array\" ref=\"A1:C1\">Sheet2!D1:F1</f><v>1</v></c><c r=\"D1\"><v>4</v></c></row>",
+        "<row r=\"1\"><c r=\"C1\"></c><c r=\"B1\"></c>"
+        "<c r=\"A1\"><f t=\"array\" ref=\"A1:C1\">Sheet2!D1:F1</f></c><c r=\"D1\"><v>4</v></c></row>");
+    row("attributes in single quotes, cells without their places",
+        "<row><c t='str'><f>Sheet2!D1</f><v>x</v></c><c><v>5</v></c></row><row><c r='B2'><f>A1</f><v>x</v></c></row>",
+        "<row><c><f>Sheet2!D1</f></c><c><v>5</v></c></row><row><c r='B2'><f>A1</f></c></row>");
+    row("the worksheet's namespace under another prefix on a cell",
+        "<row r=\"1\"><y:c r=\"A1\" xmlns:y=\"" + kMain + "\"><y:f>Sheet2!D1</y:f><y:v>1</y:v></y:c></row>",
+        "<row r=\"1\"><y:c r=\"A1\" xmlns:y=\"" + kMain + "\"><y:f>Sheet2!D1</y:f></y:c></row>");
+    // An element of another namespace is no cell, whatever its name.
+    const QByteArray foreign = "<row r=\"1\"><c r=\"A1\" xmlns=\"urn:other\"><f>Sheet2!D1</f><v>1</v></c></row>";
+    row("a cell's name in another namespace", foreign, foreign);
+    const auto document = [](const char* name, const QByteArray& sheet, const QByteArray& after) {
+        QTest::newRow(name) << QStringLiteral("UTF-8") << sheet << after;
+    };
+    document("the worksheet's elements under a prefix",
+             "<?xml version=\"1.0\"?><x:worksheet xmlns:x=\"" + kMain
+                 + "\"><x:sheetData><x:row r=\"1\"><x:c r=\"A1\"><x:f>Sheet2!D1</x:f><x:v>1</x:v></x:c></x:row>"
+                   "</x:sheetData></x:worksheet>",
+             "<?xml version=\"1.0\"?><x:worksheet xmlns:x=\"" + kMain
+                 + "\"><x:sheetData><x:row r=\"1\"><x:c r=\"A1\"><x:f>Sheet2!D1</x:f></x:c></x:row>"
+                   "</x:sheetData></x:worksheet>");
+    document("the strict namespace",
+             "<worksheet xmlns=\"http://purl.oclc.org/ooxml/spreadsheetml/main\"><sheetData><row r=\"1\">"
+             "<c r=\"A1\"><f>Sheet2!D1</f><v>1</v></c></row></sheetData></worksheet>",
+             "<worksheet xmlns=\"http://purl.oclc.org/ooxml/spreadsheetml/main\"><sheetData><row r=\"1\">"
+             "<c r=\"A1\"><f>Sheet2!D1</f></c></row></sheetData></worksheet>");
+}
+
+void TestXlsx::everyFormOfFormulasIsRead()
+{
+    QFETCH(QString, encoding);
+    QFETCH(QByteArray, sheet);
+    QFETCH(QByteArray, after);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    const QString part = QStringLiteral("xl/worksheets/sheet1.xml");
+    QVERIFY(workbookWithSheet(path, encoded(sheet, encoding)));
+    WorkbookReader before;
+    QVERIFY(before.open(path));
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("Sheet2"), QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader book;
+    QVERIFY2(book.open(path), qPrintable(book.error()));
+    QString which;
+    QVERIFY2(book.allXmlWellFormed(&which), qPrintable(which));
+    checkExportLayout(book, QStringLiteral("Sheet2"), QStringLiteral("标题"));
+    // Kept byte for byte where nothing went.
+    QCOMPARE(book.parts().value(part), after == sheet ? encoded(sheet, encoding) : after);
+    for (auto it = before.parts().cbegin(); it != before.parts().cend(); ++it) {
+        if (it.key() != part && !mayChange(it.key(), QStringLiteral("xl/worksheets/sheet2.xml"))
+            && !it.key().contains(QLatin1String("comment")) && !it.key().contains(QLatin1String("vmlDrawing")))
+            QVERIFY2(book.parts().value(it.key()) == it.value(), qPrintable(it.key()));
+    }
+}
+
+void TestXlsx::everyFormOfTheListIsRead_data()
+{
+    // Sheet1 is the list written again, its old cells A1:D8 stored in the forms XML gives
+    // them: what lies on them goes, what lies beside them stays, trimmed. The list in UTF-16 is
+    // written as the same list in UTF-8 is.
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QByteArray>("sheet"); // in UTF-8
+    const QByteArray entries =
+        "<conditionalFormatting sqref=\"B2:C5\"><cfRule type=\"cellIs\" dxfId=\"0\" priority=\"1\" operator=\"greaterThan\"><formula>100</formula></cfRule></conditionalFormatting>"
+        "<conditionalFormatting sqref=\"F1:F9\"><cfRule type=\"cellIs\" dxfId=\"0\" priority=\"2\" operator=\"greaterThan\"><formula>100</formula></cfRule></conditionalFormatting>"
+        "<dataValidations count=\"1\"><dataValidation type=\"list\" sqref=\"B2:B20\"><formula1>\"甲,乙\"</formula1></dataValidation></dataValidations>"
+        "<hyperlinks><hyperlink ref=\"B2\" location=\"'Sheet2'!A1\"/><hyperlink ref=\"F3\" location=\"'Sheet2'!A1\"/></hyperlinks>";
+    const auto list = [&](const QByteArray& cells) { return kWorksheetHead + cells + entries + "</worksheet>"; };
+    QTest::newRow("UTF-8") << "UTF-8" << list(kOldCells);
+    QTest::newRow("UTF-16, little-endian") << "UTF-16LE" << list(kOldCells);
+    QTest::newRow("UTF-16, big-endian") << "UTF-16BE" << list(kOldCells);
+    QTest::newRow("rows out of order") << "UTF-8"
+                                       << list("<sheetData><row r=\"8\"><c r=\"D8\"><v>8</v></c></row><row r=\"1\">"
+                                               "<c r=\"A1\" t=\"inlineStr\"><is><t>旧</t></is></c></row></sheetData>");
+    QTest::newRow("cells without their places, single quotes")
+        << "UTF-8"
+        << list("<sheetData><row r='1'><c t='inlineStr'><is><t>旧</t></is></c><c/><c/><c/></row>"
+                "<row r='8'><c r='A8'/></row></sheetData>");
+    QTest::newRow("a CDATA section, a comment and references among the cells")
+        << "UTF-8"
+        << list("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[</sheetData>]]></t></is></c>"
+                "<!-- <row r=\"99\"/> --></row><row r=\"&#56;\"><c r=\"D&#56;\"><v>8</v></c></row></sheetData>");
+    QTest::newRow("a cell under another prefix for the worksheet's namespace")
+        << "UTF-8"
+        << list("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"8\"><y:c r=\"D8\" xmlns:y=\"" + kMain
+                + "\"><y:v>8</y:v></y:c></row></sheetData>");
+    const QByteArray prefixed = QString::fromUtf8(list(kOldCells))
+                                    .replace(QStringLiteral("<worksheet xmlns="), QStringLiteral("<worksheet xmlns:x="))
+                                    .replace(QRegularExpression(QStringLiteral("<(/?)(?!\\?)(\\w+)")),
+                                             QStringLiteral("<\\1x:\\2"))
+                                    .toUtf8();
+    QTest::newRow("the worksheet's elements under a prefix") << "UTF-8" << prefixed;
+}
+
+void TestXlsx::everyFormOfTheListIsRead()
+{
+    QFETCH(QString, encoding);
+    QFETCH(QByteArray, sheet);
+    const auto written = [&](const QByteArray& part, QByteArray* after) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+        QVERIFY(workbookWithSheet(path, part));
+        Sheet list(QStringLiteral("Sheet1"));
+        list.setText(1, 1, QStringLiteral("新"));
+        const WriteResult result = writeSheet(path, list);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        WorkbookReader book;
+        QVERIFY2(book.open(path), qPrintable(book.error()));
+        QString which;
+        QVERIFY2(book.allXmlWellFormed(&which), qPrintable(which));
+        QCOMPARE(book.sheet(QStringLiteral("Sheet1"))->cells.keys(), QStringList{QStringLiteral("A1")});
+        *after = book.parts().value(QStringLiteral("xl/worksheets/sheet1.xml"));
+    };
+    QByteArray after;
+    written(encoded(sheet, encoding), &after);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(entriesOnCells(after),
+             (QStringList{QStringLiteral("conditionalFormatting F1:F9"), QStringLiteral("dataValidations 1"),
+                          QStringLiteral("dataValidation B9:B20"), QStringLiteral("hyperlink F3")}));
+    if (encoding != u"UTF-8") {
+        QByteArray afterUtf8;
+        written(sheet, &afterUtf8);
+        QCOMPARE(after, afterUtf8);
+    }
+}
+
+void TestXlsx::formsNotAllowedAreRefused_data()
+{
+    // What no XML reader reads, or a workbook may not hold, is refused, whether on the list
+    // written again (Sheet1) or on a sheet of formulas (Sheet1, with Sheet2 written).
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("mentions");
+    const QString damaged = QStringLiteral("“xl/worksheets/sheet1.xml”的格式不正确");
+    const QByteArray doctype =
+        "<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY s \"Sheet2\">]><worksheet xmlns=\"" + kMain
+        + "\"><sheetData><row r=\"1\"><c r=\"A1\"><f>&s;!D1</f><v>1</v></c></row></sheetData></worksheet>";
+    QTest::newRow("a document type declaring an entity, on formulas") << doctype << "Sheet2"
+                                                                      << "文档类型声明";
+    QTest::newRow("a document type declaring an entity, on the list") << doctype << "Sheet1"
+                                                                      << "文档类型声明";
+    const QByteArray gbk = QByteArray("<?xml version=\"1.0\" encoding=\"GBK\"?><worksheet xmlns=\"") + kMain
+                         + "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>\xBE\xC9</t></is></c></row>"
+                           "</sheetData></worksheet>";
+    QTest::newRow("an encoding a workbook may not use, on formulas") << gbk << "Sheet2"
+                                                                     << "字符编码";
+    QTest::newRow("an encoding a workbook may not use, on the list") << gbk << "Sheet1"
+                                                                     << "字符编码";
+    const QByteArray noMark =
+        inUtf16(worksheetOf("<row r=\"1\"><c r=\"A1\"><f>Sheet2!D1</f><v>1</v></c></row>"), true).mid(2);
+    QTest::newRow("UTF-16 without its byte order mark") << noMark << "Sheet2"
+                                                        << "字符编码";
+    QTest::newRow("an entity no declaration gives")
+        << worksheetOf("<row r=\"1\"><c r=\"A1\"><f>Sheet2!D1&amp;&nbsp;</f><v>1</v></c></row>") << "Sheet2" << damaged;
+    QTest::newRow("'<' in an attribute's value, among the list's cells")
+        << worksheetOf("<row r=\"1\"><c r=\"A1\" x=\"<row r='99'/>\"><v>1</v></c></row>") << "Sheet1" << damaged;
+    QTest::newRow("bytes that are not UTF-8, among the list's cells")
+        << worksheetOf("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>\xBE\xC9</t></is></c></row>") << "Sheet1"
+        << "字符编码";
+    QTest::newRow("the list's merges under another prefix for the worksheet's namespace")
+        << QByteArray(worksheetOf("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"))
+               .replace("</sheetData>", "</sheetData><y:mergeCells xmlns:y=\"" + kMain
+                                            + "\" count=\"1\"><y:mergeCell ref=\"A1:B1\"/></y:mergeCells>")
+        << "Sheet1"
+        << "命名空间";
+    // A prefix no declaration binds: what the edit keeps would not be XML with namespaces.
+    QTest::newRow("a prefix never declared, on an attribute the list keeps")
+        << QByteArray(worksheetOf("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"))
+               .replace("</sheetData>", "</sheetData><pageSetup q:orientation=\"landscape\"/>")
+        << "Sheet1" << damaged;
+    QTest::newRow("a prefix never declared, on an element the list keeps")
+        << QByteArray(worksheetOf("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"))
+               .replace("</sheetData>", "</sheetData><extLst><ext uri=\"{0}\"><dx:vd/></ext></extLst>")
+        << "Sheet1" << damaged;
+    QTest::newRow("a prefix never declared, on a cell of formulas")
+        << worksheetOf("<row r=\"1\"><c r=\"A1\" dx:vd=\"0\"><f>Sheet2!D1</f><v>1</v></c></row>") << "Sheet2"
+        << damaged;
+}
+
+void TestXlsx::formsNotAllowedAreRefused()
+{
+    QFETCH(QByteArray, sheet);
+    QFETCH(QString, written);
+    QFETCH(QString, mentions);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(workbookWithSheet(path, sheet));
+    ExpectCleanFailure(path, written, mentions);
+}
+
 void TestXlsx::rowsKeepWhatClearingLeaves_data()
 {
     // Clearing the cells leaves a row its height set by hand, its hiding, its outline level and
@@ -4972,10 +5252,16 @@ void TestXlsx::smallFilesCostLittle_data()
                  "<row r=\"3\"><c r=\"A3\"><v>1</v></c></row>"
                + kSheetEnd
         << QByteArray() << qint64(0) << QByteArray() << QByteArray() << "" << 1 << 3000.0;
-    // The same areas asked one by one of each cell of a row listed before theirs.
+    // The areas are known before any cell is asked about: a row listed before theirs is asked
+    // as the rows are read down.
     QTest::newRow("a row listed before 100,000 array formulas' row")
         << false << kSheetStart + "<row r=\"5\">" + array.repeated(100000) + "</row><row r=\"1\">" << QByteArray("<c/>")
-        << qint64(100000) << "</row>" + kSheetEnd << QByteArray() << "的行未按先后排列" << 0 << 3000.0;
+        << qint64(100000) << "</row>" + kSheetEnd << QByteArray() << "" << 0 << 3000.0;
+    // The same areas asked one by one of each cell of a row listed after a cell below it.
+    QTest::newRow("a row listed after 100,000 array formulas' row")
+        << false << kSheetStart + "<row r=\"5\">" + array.repeated(100000) + "<c><v>1</v></c></row><row r=\"1\">"
+        << QByteArray("<c/>") << qint64(100000) << "</row>" + kSheetEnd << QByteArray() << "的行未按先后排列" << 0
+        << 3000.0;
     // Cells were passed over however far they reached.
     QTest::newRow("the list of 2.5 GB of empty cells")
         << true << kSheetStart + "<row r=\"1\">" << QByteArray("<c/>") << qint64(640000000) << "</row>" + kSheetEnd
