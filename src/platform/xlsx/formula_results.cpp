@@ -609,8 +609,8 @@ struct Cell {
 // (from its name, or following the one before it) once its end tag is read.
 class CellReader {
 public:
-    // Reads the tokens `in` holds: `cell(cell)` at the end of each cell. False once the sheet is not read on: in.problem() says why, or the
-    // formula is too long.
+    // Reads the tokens `in` holds: `cell(cell)` at the end of each cell. False once the sheet is
+    // not read on: in.problem() says why, or the formula is too long.
     template <typename Take>
     bool take(XmlScanner& in, Take cell)
     {
