@@ -737,8 +737,9 @@ struct FoundAreas {
 constexpr size_t kFoundAreaNodesLimit = size_t(1) << 22;
 
 // The areas of a sheet's array formulas and data tables that may depend on the written sheet,
-// read before its results are dropped where they were not held as they were found (FoundAreas): the cells of an area other than its first hold only
-// results, and may come before it, as rows may come in any order.
+// read before its results are dropped where they were not held as they were found
+// (FoundAreas): the cells of an area other than its first hold only results, and may come
+// before it, as rows may come in any order.
 class AreaCollector {
 public:
     explicit AreaCollector(std::function<bool(QStringView)> depends) : m_depends(std::move(depends)) {}
