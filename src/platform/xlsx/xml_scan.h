@@ -152,7 +152,7 @@ private:
     Token passNext();
     void append(QByteArrayView piece);
     void appendUtf16(QByteArrayView piece);
-    qsizetype cut(qsizetype from, qsizetype end, bool references) const;
+    qsizetype cut(qsizetype from, qsizetype end, char held) const;
 
     QByteArray m_buffer;
     qint64 m_base = 0;       // where m_buffer starts in the part
