@@ -4041,6 +4041,12 @@ void TestXlsx::everyFormOfFormulasIsRead_data()
     const QByteArray plainAfter = QByteArray(plain).replace("<f>Sheet2!D1*2</f><v>2</v>", "<f>Sheet2!D1*2</f>");
     row("the sheet in UTF-16, little-endian", plain, plainAfter, QStringLiteral("UTF-16LE"));
     row("the sheet in UTF-16, big-endian", plain, plainAfter, QStringLiteral("UTF-16BE"));
+    // Characters past the first 65,536 (names of people, emoji) come in UTF-16 as pairs.
+    const QByteArray wide = "<row r=\"1\"><c r=\"A1\"><f>LEN(Sheet2!D1&amp;\"𠀀😀\")</f><v>5</v></c>"
+                            "<c r=\"B1\" t=\"inlineStr\"><is><t>张𠀀😀</t></is></c><c r=\"C1\"><f>\"𤭢\"</f><v>𤭢</v></c></row>";
+    const QByteArray wideAfter = QByteArray(wide).replace("<v>5</v>", "");
+    row("characters past the first 65,536 in UTF-16, little-endian", wide, wideAfter, QStringLiteral("UTF-16LE"));
+    row("characters past the first 65,536 in UTF-16, big-endian", wide, wideAfter, QStringLiteral("UTF-16BE"));
     // Rows may come in any order: an area's other cells lose their results wherever they stand.
     row("an array formula whose other cells come in rows before it",
         "<row r=\"9\"><c r=\"A9\"><v>0</v></c></row><row r=\"4\"><c r=\"B4\"><v>3</v></c><c r=\"C4\"><v>9</v></c></row><row r=\"5\"><c r=\"B5\"><v>4</v></c></row>"
@@ -4123,6 +4129,12 @@ void TestXlsx::everyFormOfTheListIsRead_data()
     QTest::newRow("UTF-8") << "UTF-8" << list(kOldCells);
     QTest::newRow("UTF-16, little-endian") << "UTF-16LE" << list(kOldCells);
     QTest::newRow("UTF-16, big-endian") << "UTF-16BE" << list(kOldCells);
+    // Characters past the first 65,536, in UTF-16 as pairs: on the cleared cells and on a link kept.
+    const QByteArray wide = QByteArray(list(kOldCells))
+                                .replace("<t>旧</t>", "<t>旧𠀀😀</t>")
+                                .replace("<hyperlink ref=\"F3\"", "<hyperlink display=\"𠀀😀𤭢\" ref=\"F3\"");
+    QTest::newRow("characters past the first 65,536 in UTF-16, little-endian") << "UTF-16LE" << wide;
+    QTest::newRow("characters past the first 65,536 in UTF-16, big-endian") << "UTF-16BE" << wide;
     QTest::newRow("rows out of order") << "UTF-8"
                                        << list("<sheetData><row r=\"8\"><c r=\"D8\"><v>8</v></c></row><row r=\"1\">"
                                                "<c r=\"A1\" t=\"inlineStr\"><is><t>旧</t></is></c></row></sheetData>");
