@@ -3997,6 +3997,14 @@ QByteArray encoded(const QByteArray& utf8, const QString& encoding)
     return encoding == u"UTF-8" ? utf8 : inUtf16(utf8, encoding == u"UTF-16LE");
 }
 
+// The part read 64 KB at a time: the document with the "@" in it made blanks so that what
+// follows it, `length` bytes, ends where the first piece does.
+QByteArray endingAtFirstPiece(const QByteArray& document, qsizetype length)
+{
+    const qsizetype at = document.indexOf('@');
+    return QByteArray(document).replace(at, 1, QByteArray(65536 - length - at, ' '));
+}
+
 // A worksheet of `cells`, its elements in the main namespace without a prefix.
 QByteArray worksheetOf(const QByteArray& cells)
 {
@@ -4072,6 +4080,14 @@ void TestXlsx::everyFormOfFormulasIsRead_data()
     const auto document = [](const char* name, const QByteArray& sheet, const QByteArray& after) {
         QTest::newRow(name) << QStringLiteral("UTF-8") << sheet << after;
     };
+    // A comment's "-]-", or a line of it ending in '-', cut by the end of the first piece read.
+    for (const QByteArray& cut : {QByteArray("-]-"), QByteArray("-]]"), QByteArray("-\r")}) {
+        const QByteArray cells = "<row r=\"1\"><c r=\"A1\"><f>Sheet2!D1</f><v>1</v></c><!-- @" + cut
+                               + "\n --><c r=\"B1\"><v>2</v></c></row>";
+        const QByteArray sheet = endingAtFirstPiece(worksheetOf(cells), cut.size());
+        QTest::addRow("a comment's %s where the first 64 KB end", cut == "-\r" ? "line ending in -" : cut.constData())
+            << QStringLiteral("UTF-8") << sheet << QByteArray(sheet).replace("<v>1</v>", "");
+    }
     document("the worksheet's elements under a prefix",
              "<?xml version=\"1.0\"?><x:worksheet xmlns:x=\"" + kMain
                  + "\"><x:sheetData><x:row r=\"1\"><x:c r=\"A1\"><x:f>Sheet2!D1</x:f><x:v>1</x:v></x:c></x:row>"
@@ -4146,6 +4162,10 @@ void TestXlsx::everyFormOfTheListIsRead_data()
         << "UTF-8"
         << list("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[</sheetData>]]></t></is></c>"
                 "<!-- <row r=\"99\"/> --></row><row r=\"&#56;\"><c r=\"D&#56;\"><v>8</v></c></row></sheetData>");
+    for (const QByteArray& cut : {QByteArray("-]-"), QByteArray("-]]"), QByteArray("-\r")}) {
+        QTest::addRow("a comment's %s where the first 64 KB end", cut == "-\r" ? "line ending in -" : cut.constData())
+            << "UTF-8" << endingAtFirstPiece(list(kOldCells + "<!-- @" + cut + "\n -->"), cut.size());
+    }
     QTest::newRow("a cell under another prefix for the worksheet's namespace")
         << "UTF-8"
         << list("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"8\"><y:c r=\"D8\" xmlns:y=\"" + kMain
