@@ -4259,6 +4259,23 @@ void TestXlsx::formsNotAllowedAreRefused_data()
         << QByteArray(worksheetOf("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"))
                .replace("</sheetData>", "</sheetData><extLst><ext uri=\"{0}\"><dx:vd/></ext></extLst>")
         << "Sheet1" << damaged;
+    // What the namespaces forbid, and names XML does not allow, on what the list keeps as it came.
+    const QByteArray kept = worksheetOf("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+    const std::pair<const char*, QByteArray> forbidden[] = {
+        {"xml bound to another namespace", "<pageSetup xmlns:xml=\"urn:other\" xml:orientation=\"landscape\"/>"},
+        {"a prefix bound to XML's namespace",
+         "<pageSetup xmlns:p=\"http://www.w3.org/XML/1998/namespace\" p:orientation=\"landscape\"/>"},
+        {"xmlns declared as a prefix", "<pageSetup xmlns:xmlns=\"urn:other\"/>"},
+        {"two attributes of one name in one namespace",
+         "<pageSetup xmlns:p=\"urn:other\" xmlns:q=\"urn:other\" p:orientation=\"landscape\" q:orientation=\"portrait\"/>"},
+        {"a name holding U+00D7", "<pageSetup orientation×=\"landscape\"/>"},
+        {"a name holding U+3000", "<pageSetup orientation\u3000=\"landscape\"/>"},
+        {"a name starting with a combining mark", "<pageSetup \u0301orientation=\"landscape\"/>"},
+    };
+    for (const auto& [what, markup] : forbidden) {
+        QTest::addRow("%s, on what the list keeps", what)
+            << QByteArray(kept).replace("</sheetData>", "</sheetData>" + markup) << "Sheet1" << damaged;
+    }
     QTest::newRow("a prefix never declared, on a cell of formulas")
         << worksheetOf("<row r=\"1\"><c r=\"A1\" dx:vd=\"0\"><f>Sheet2!D1</f><v>1</v></c></row>") << "Sheet2"
         << damaged;
