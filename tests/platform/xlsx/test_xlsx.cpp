@@ -5321,6 +5321,14 @@ void TestXlsx::smallFilesCostLittle_data()
         << false << kSheetStart + "<row r=\"1\"><c r=\"A1\"><f>列表!A1</f><v>1</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>"
         << QByteArray("f") << qint64(2000000000) << "</t></is></c></row>" + kSheetEnd << QByteArray()
         << "解压后过大（合计超过" << 0 << 3000.0;
+    // Each attribute of a tag was looked for among the others, pair by pair.
+    QByteArray manyAttributes = "<row><c";
+    for (int k = 0; k < 4000; ++k)
+        manyAttributes += " a" + QByteArray::number(k * 7919 % 100003) + "=\"1\"";
+    manyAttributes += "/></row>";
+    QTest::newRow("the list with tags of 4,000 attributes, 2 MB of them")
+        << true << kSheetStart << manyAttributes << qint64((2 << 20) / manyAttributes.size()) << kSheetEnd
+        << QByteArray() << "" << 1 << 400.0;
     // What the list holds besides its cells is read and written through XML classes, slowly.
     QTest::newRow("the list with 30 MB of small links beside its cells")
         << true << kSheetStart + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><hyperlinks>"
