@@ -96,6 +96,36 @@ Reading readIn(const QByteArray& part, QList<qsizetype> cuts, bool passOver = fa
     return r;
 }
 
+// The part read in pieces of `piece` bytes, nothing kept of what is read: how it ended, and
+// the processor time it took in `ms`.
+Token readTimed(const QByteArray& part, qsizetype piece, double* ms, Problem* problem = nullptr)
+{
+    XmlScanner in;
+    Token token = Token::More;
+    const double start = ThreadProcessorMs();
+    for (qsizetype at = 0; token == Token::More; at += piece) {
+        if (at < part.size())
+            in.feed(QByteArrayView(part).sliced(at, std::min(piece, part.size() - at)));
+        else
+            in.finish();
+        while ((token = in.next()) != Token::More && token != Token::End && token != Token::Failed)
+            in.release(in.tokenEnd());
+        if (at >= part.size())
+            break;
+    }
+    *ms = ThreadProcessorMs() - start;
+    if (problem)
+        *problem = in.problem();
+    return token;
+}
+
+// What the processor time allows for a sanitizer's build, which instruments the reader.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kInstrumentedSlowdown = 5;
+#else
+constexpr double kInstrumentedSlowdown = 1;
+#endif
+
 QString shown(const Reading& r)
 {
     return QStringLiteral("%1 %2 %3").arg(r.ended).arg(int(r.problem)).arg(r.read.join(u'|'));
@@ -126,6 +156,8 @@ private slots:
     void everyTagHeldToTheBounds_data();
     void everyTagHeldToTheBounds();
     void manyAttributesCostTheirCount();
+    void longTokensCostTheirLength_data();
+    void longTokensCostTheirLength();
 };
 
 void TestXmlScan::piecesDoNotDecide_data()
@@ -286,26 +318,39 @@ void TestXmlScan::manyAttributesCostTheirCount()
          {std::tuple{"a", 4000, Problem::None}, std::tuple{"p:a", 4000, Problem::None},
           std::tuple{"a", 40000, Problem::TooDeep}, std::tuple{"q:a", 40000, Problem::TooDeep}}) {
         const QByteArray part = tags(prefix, attributes);
-        XmlScanner in;
-        Token token = Token::More;
-        const double start = ThreadProcessorMs();
-        for (qsizetype at = 0; at <= part.size() && token != Token::End && token != Token::Failed; at += 65536) {
-            if (at < part.size())
-                in.feed(QByteArrayView(part).sliced(at, std::min<qsizetype>(65536, part.size() - at)));
-            else
-                in.finish();
-            while ((token = in.next()) != Token::More && token != Token::End && token != Token::Failed)
-                in.release(in.tokenEnd());
-        }
-        const double taken = ThreadProcessorMs() - start;
+        double taken = 0;
+        Problem found = Problem::None;
+        readTimed(part, 65536, &taken, &found);
         qInfo("%d attributes a tag, %s: %.0f ms", attributes, prefix, taken);
-        QCOMPARE(in.problem(), problem);
-#if defined(__SANITIZE_ADDRESS__)
-        QVERIFY2(taken < 2500, qPrintable(QStringLiteral("%1 ms").arg(taken)));
-#else
-        QVERIFY2(taken < 500, qPrintable(QStringLiteral("%1 ms").arg(taken)));
-#endif
+        QCOMPARE(found, problem);
+        QVERIFY2(taken < 300 * kInstrumentedSlowdown, qPrintable(QStringLiteral("%1 ms").arg(taken)));
     }
+}
+
+void TestXmlScan::longTokensCostTheirLength_data()
+{
+    // A token of 1 MB fed 16 bytes at a time is looked through once, not again from its start
+    // with each piece.
+    QTest::addColumn<QByteArray>("part");
+    const QByteArray long_(1 << 20, '0');
+    QTest::newRow("a reference") << "<a>&#" + long_ + "65;</a>";
+    QTest::newRow("a name") << "<a" + long_ + " b=\"1\"/>";
+    QTest::newRow("an attribute's value") << "<a b=\"" + long_ + "\"/>";
+    QTest::newRow("an end tag") << "<a></a" + QByteArray(1 << 20, ' ') + ">";
+    QTest::newRow("a comment") << "<a><!--" + long_ + "--></a>";
+    QTest::newRow("a CDATA section") << "<a><![CDATA[" + long_ + "]]></a>";
+    QTest::newRow("an instruction") << "<a><?pi " + long_ + "?></a>";
+    QTest::newRow("text") << "<a>" + long_ + "</a>";
+}
+
+void TestXmlScan::longTokensCostTheirLength()
+{
+    QFETCH(QByteArray, part);
+    double taken = 0;
+    const Token token = readTimed(part, 16, &taken);
+    qInfo("%.0f ms", taken);
+    QCOMPARE(token, Token::End);
+    QVERIFY2(taken < 300 * kInstrumentedSlowdown, qPrintable(QStringLiteral("%1 ms").arg(taken)));
 }
 
 QTEST_GUILESS_MAIN(TestXmlScan)
