@@ -889,15 +889,15 @@ XmlScanner::Token XmlScanner::instruction(qsizetype end)
     bool declares = false;
     if (name != "xml" || m_base + m_pos != m_start || readAttributes(p, b + end, true, &declares) != Parse::Done)
         return fail(Problem::Malformed);
-    // Its version, then perhaps its encoding, then perhaps whether it stands alone.
-    QByteArray scratch;
+    // Its version, then perhaps its encoding, then perhaps whether it stands alone, each written
+    // out: no reference stands in a declaration.
     const Attribute version = attribute("version");
     const Attribute encoding = attribute("encoding");
     const Attribute standalone = attribute("standalone");
     const auto at = [](const Attribute& a) { return a ? qsizetype(a.from) : -1; };
     const qsizetype count = 1 + (encoding ? 1 : 0) + (standalone ? 1 : 0);
     if (!version || attributeCount() != count || at(version) != attribute(0).from
-        || (encoding && standalone && at(standalone) < at(encoding)) || value(version.raw, scratch) != "1.0"
+        || (encoding && standalone && at(standalone) < at(encoding)) || version.raw != "1.0"
         || (standalone && standalone.raw != "yes" && standalone.raw != "no"))
         return fail(Problem::Malformed);
     if (encoding) {

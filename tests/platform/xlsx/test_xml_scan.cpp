@@ -204,6 +204,7 @@ void TestXmlScan::piecesDoNotDecide_data()
         QTest::addRow("UTF-16, %s, half a character pair", little ? "little-endian" : "big-endian")
             << inUtf16("<a>x</a>", little).insert(8, little ? "\x00\xD8" : "\xD8\x00", 2) << Problem::Encoding;
     }
+    refused("a declaration's version written with a reference", "<?xml version=\"&#49;.0\"?><a/>");
     refused("bytes that are not UTF-8", "<a>x\xE4\xB8y</a>", Problem::Encoding);
     refused("a character cut short at the end", "<a>x</a>\xE4\xB8", Problem::Encoding);
 
