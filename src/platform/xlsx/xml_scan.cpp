@@ -772,7 +772,6 @@ XmlScanner::Parse XmlScanner::readAttributes(const char*& p, const char* limit, 
     for (const Span& s : m_attributes)
         names.emplace_back(b + s.nameAt, size_t(s.nameLength));
     return anyTwoAlike(names) ? Parse::Malformed : Parse::Done;
-    return Parse::Done;
 }
 
 XmlScanner::Token XmlScanner::startTag()

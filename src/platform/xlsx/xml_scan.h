@@ -48,8 +48,9 @@ public:
         CannotPassOver,
     };
     // Deeper than any worksheet nests its elements, more attributes than any element of it has
-    // and more namespaces than it declares: past them the cost of a tag would grow with the
-    // square of its length.
+    // and more namespaces than it declares. Every tag is held to them: past them what the reader
+    // keeps of a tag, and the namespaces each of its prefixes is looked up among, would grow
+    // with its length without end.
     static constexpr int kMaxDepth = 256;
     static constexpr size_t kMaxAttributes = 4096;
     static constexpr size_t kMaxBindings = 128;
