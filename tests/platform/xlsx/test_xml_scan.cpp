@@ -205,6 +205,9 @@ void TestXmlScan::piecesDoNotDecide_data()
             << inUtf16("<a>x</a>", little).insert(8, little ? "\x00\xD8" : "\xD8\x00", 2) << Problem::Encoding;
     }
     refused("a declaration's version written with a reference", "<?xml version=\"&#49;.0\"?><a/>");
+    taken("passed over but for its formulas",
+          "<w><pass><c r=\"1\"><f>1-]-</f><!-- -]- f --><v>2</v></c>\r\n<![CDATA[<f>]]]]><?f f?><f>x&#" + zeros
+              + "65;\r\n</f><c><f/></c><fx/><f\r\n>é</f\r\n></pass><f>3</f></w>");
     refused("bytes that are not UTF-8", "<a>x\xE4\xB8y</a>", Problem::Encoding);
     refused("a character cut short at the end", "<a>x</a>\xE4\xB8", Problem::Encoding);
 
@@ -247,6 +250,8 @@ void TestXmlScan::piecesDoNotDecide()
     QCOMPARE(whole.problem, problem);
     QCOMPARE(whole.ended, problem == Problem::None);
     const Reading wholePassed = readIn(part, {}, true);
+    if (part.contains("<pass>")) // what was passed over gave no token
+        QVERIFY2(wholePassed.read.size() < whole.read.size(), qPrintable(shown(wholePassed)));
     for (qsizetype size = 1; size < part.size(); ++size) {
         QList<qsizetype> cuts;
         for (qsizetype at = size; at < part.size(); at += size)
