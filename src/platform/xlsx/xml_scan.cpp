@@ -14,14 +14,23 @@ namespace xml_scan {
 
 inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Bytes that may start a name (1) and stand in one (2): ASCII as XML gives them, and every byte
-// of a character past ASCII, which XML allows in names but for a few the sheets never hold.
+// Bytes that may start a name and stand in one: ASCII as XML gives them (the colon apart, as
+// it parts a prefix from the name), and every byte of a character past ASCII, which XML allows
+// in names but for some, told by the character.
+constexpr quint8 kStart = 1;
+constexpr quint8 kInside = 2;
+constexpr quint8 kPlain = 4; // in a name, and neither its colon nor past ASCII
+constexpr quint8 kWide = 8;
 constexpr std::array<quint8, 256> kNameBytes = [] {
     std::array<quint8, 256> bytes{};
     for (int c = 0; c < 256; ++c) {
-        const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+        const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
         const bool inside = (c >= '0' && c <= '9') || c == '-' || c == '.';
-        bytes[size_t(c)] = start ? 3 : inside ? 2 : 0;
+        bytes[size_t(c)] = c >= 0x80 ? kStart | kInside | kWide
+                         : c == ':'  ? kStart | kInside
+                         : start     ? kStart | kInside | kPlain
+                         : inside    ? kInside | kPlain
+                                     : 0;
     }
     return bytes;
 }();
@@ -37,8 +46,80 @@ inline bool declaresNamespace(QByteArrayView name)
     return name.size() >= 5 && std::memcmp(name.data(), "xmlns", 5) == 0 && (name.size() == 5 || name[5] == ':');
 }
 
-inline bool startsName(char c) { return kNameBytes[quint8(c)] & 1; }
-inline bool inName(char c) { return kNameBytes[quint8(c)] & 2; }
+// Whether the byte may start a name, or stand in one: for a byte past ASCII, whether the
+// character it belongs to might.
+inline bool startsName(char c) { return kNameBytes[quint8(c)] & kStart; }
+inline bool inName(char c) { return kNameBytes[quint8(c)] & kInside; }
+
+// The characters past ASCII that XML lets start a name, and those it lets stand in one.
+bool isNameStart(char32_t c)
+{
+    return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF)
+        || (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || c == 0x200C || c == 0x200D
+        || (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF)
+        || (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool isNameCharacter(char32_t c)
+{
+    return isNameStart(c) || c == 0xB7 || (c >= 0x300 && c <= 0x36F) || c == 0x203F || c == 0x2040;
+}
+
+// Reads the name at `p`, up to the first byte no name holds or to `limit`, with `p` left
+// there and `colon` at its colon, if it has one. False where it cannot be a name of a document
+// with namespaces, whatever follows: a character no name holds, or none starts one, first or
+// past its colon, or a second colon. The name may be empty, or end at its colon.
+bool readName(const char*& p, const char* limit, const char*& colon)
+{
+    const char* const start = p;
+    colon = nullptr;
+    for (;;) {
+        while (p < limit && (kNameBytes[quint8(*p)] & kPlain))
+            ++p;
+        if (p == limit)
+            break;
+        if (*p == ':') {
+            if (colon)
+                return false;
+            colon = p++;
+            continue;
+        }
+        if (!(kNameBytes[quint8(*p)] & kWide))
+            break;
+        // A character past ASCII: what is readable never ends within one.
+        const auto lead = quint8(*p);
+        const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (limit - p < length)
+            break;
+        char32_t c = lead & (0x7F >> length);
+        for (int k = 1; k < length; ++k)
+            c = (c << 6) | (quint8(p[k]) & 0x3F);
+        if (!(p == start || (colon && p == colon + 1) ? isNameStart(c) : isNameCharacter(c)))
+            return false;
+        p += length;
+    }
+    // ASCII first, and past the colon: no digit, '-' or '.'; past ASCII it was told above.
+    const auto startsWell = [p](const char* at) { return at == p || (kNameBytes[quint8(*at)] & (kStart | kWide)); };
+    return startsWell(start) && (!colon || startsWell(colon + 1));
+}
+
+// Whether two of `items` are equal: pair by pair for the few a tag mostly has, else sorted, so
+// that thousands cost no more than their count times its logarithm.
+template <typename T>
+bool anyTwoAlike(std::vector<T>& items)
+{
+    if (items.size() <= 16) {
+        for (size_t i = 1; i < items.size(); ++i) {
+            for (size_t k = 0; k < i; ++k) {
+                if (items[i] == items[k])
+                    return true;
+            }
+        }
+        return false;
+    }
+    std::sort(items.begin(), items.end());
+    return std::adjacent_find(items.begin(), items.end()) != items.end();
+}
 
 bool isXmlCharacter(char32_t c)
 {
@@ -434,24 +515,14 @@ XmlScanner::Token XmlScanner::nextToken()
     return m_buffer[m_pos] == '<' ? markup() : text();
 }
 
-// Where character data that the bytes fed so far cut short can be taken up to: a reference, a
-// character of UTF-8 and a line end of two bytes are decoded whole, and "]]>" (which it may not
-// hold) is seen whole.
-qsizetype XmlScanner::cut(qsizetype from, qsizetype end, bool references) const
+// Where character data, a CDATA section or a comment that the bytes fed so far cut short can be
+// taken up to, `held` being ']' (which "]]>" starts) or '-' (which "--" does): up to two of
+// them at its end wait for the next piece, as the end may be "]]>", "-->" or "--" with it, and
+// a carriage return waits for the line feed it may stand with. A character of UTF-8 is read whole.
+qsizetype XmlScanner::cut(qsizetype from, qsizetype end, char held) const
 {
     const char* b = m_buffer.constData();
-    if (references) {
-        // A reference is a few bytes long; one cut at a longer one is refused as it is read.
-        for (qsizetype k = end - 1; k >= from && k >= end - 64; --k) {
-            if (b[k] == ';')
-                break;
-            if (b[k] == '&') {
-                end = k;
-                break;
-            }
-        }
-    }
-    for (int k = 0; k < 2 && end > from && (b[end - 1] == ']' || b[end - 1] == '-'); ++k)
+    for (int k = 0; k < 2 && end > from && b[end - 1] == held; ++k)
         --end;
     if (end > from && b[end - 1] == '\r')
         --end;
@@ -471,13 +542,30 @@ XmlScanner::Token XmlScanner::text()
 {
     const char* b = m_buffer.constData();
     const qsizetype size = readable();
-    const auto* lt = static_cast<const char*>(std::memchr(b + m_pos, '<', size_t(size - m_pos)));
+    // What was looked through before, when nothing could be taken, holds no '<'.
+    const qsizetype looked = m_pos + m_scanned;
+    const auto* lt = static_cast<const char*>(std::memchr(b + looked, '<', size_t(size - looked)));
     qsizetype end = lt ? lt - b : size;
     if (!lt && (!m_final || m_invalidAt >= 0)) {
-        end = cut(m_pos, size, true);
-        if (end == m_pos)
+        // A reference is decoded whole, however long: one the bytes fed cut short waits from its
+        // '&'. Such a wait is looked through once: a reference written with a thousand zeros,
+        // fed a byte at a time, costs its length, not its square.
+        const bool waiting = m_scanned > 0 && b[m_pos] == '&';
+        qsizetype k = size - 1;
+        for (const qsizetype stop = waiting ? looked : m_pos; k >= stop && b[k] != ';' && b[k] != '&';)
+            --k;
+        if (waiting && k < looked)
+            end = m_pos;
+        else if (k >= m_pos && b[k] == '&')
+            end = k;
+        else
+            end = cut(m_pos, size, ']');
+        if (end == m_pos) {
+            m_scanned = size - m_pos;
             return Token::More;
+        }
     }
+    m_scanned = 0;
     if (m_open.empty()) { // before the root or after it: blanks only
         if (!std::all_of(b + m_pos, b + end, isBlank))
             return fail(Problem::Malformed);
@@ -504,18 +592,19 @@ XmlScanner::Token XmlScanner::run(qsizetype start)
     if (found < 0) {
         if (m_final && m_invalidAt < 0)
             return fail(Problem::Malformed);
-        contentEnd = end = cut(m_pos, size, false);
+        contentEnd = end = cut(m_pos, size, cdata ? ']' : '-');
         m_scanned = size - contentEnd;
+        // "--" only as the comment's end: two '-' the bytes fed end with may yet be it.
+        if (!cdata && QByteArrayView(m_buffer).sliced(m_pos, size - m_pos).chopped(size > m_pos ? 1 : 0).contains("--"))
+            return fail(Problem::Malformed);
         if (end == start)
             return Token::More;
     } else {
         m_run = Run::None;
         m_scanned = 0;
-    }
-    if (!cdata) { // "--" only at its end, and not "--->"
+        // Nor "--->". What was taken before never ends with a '-' that the rest starts another.
         const QByteArrayView body = QByteArrayView(m_buffer).sliced(m_pos, contentEnd - m_pos);
-        // A piece cut short keeps up to two '-' for the next: one it ends with stood in three.
-        if (body.contains("--") || body.endsWith('-'))
+        if (!cdata && (body.contains("--") || body.endsWith('-')))
             return fail(Problem::Malformed);
     }
     m_tokenStart = start;
@@ -633,21 +722,13 @@ XmlScanner::Parse XmlScanner::readAttributes(const char*& p, const char* limit, 
                 return Parse::Malformed;
             break;
         }
-        if (p == blank || !startsName(c))
-            return Parse::Malformed;
         const char* name = p;
         const char* colon = nullptr;
-        for (; p < limit && inName(*p); ++p) {
-            if (*p == ':') {
-                if (colon)
-                    return Parse::Malformed;
-                colon = p;
-            }
-        }
+        if (p == blank || !readName(p, limit, colon) || p == name)
+            return Parse::Malformed;
         const char* nameEnd = p;
         const bool prefixed = colon != nullptr;
-        if (prefixed
-            && (colon == name || (colon == nameEnd - 1 && p < limit) || (colon < nameEnd - 1 && !startsName(colon[1]))))
+        if (prefixed && (colon == name || (colon == nameEnd - 1 && p < limit)))
             return Parse::Malformed;
         while (p < limit && isBlank(*p))
             ++p;
@@ -677,29 +758,20 @@ XmlScanner::Parse XmlScanner::readAttributes(const char*& p, const char* limit, 
         if (references && !referencesValid(value, p))
             return Parse::Malformed;
         ++p;
-        m_attributes.push_back({name - b, nameEnd - name, value - b, p - 1 - value, blank - b, p - b, prefixed});
+        // Past the bound the tag is refused once it is read to its end, as it would be whole.
+        if (m_attributes.size() <= kMaxAttributes)
+            m_attributes.push_back({name - b, nameEnd - name, value - b, p - 1 - value, blank - b, p - b, prefixed});
         m_prefixedAttribute = m_prefixedAttribute || prefixed;
         *declares = *declares || declaresNamespace(QByteArrayView(name, nameEnd - name));
     }
+    if (m_attributes.size() > kMaxAttributes)
+        return Parse::Done;
     // An attribute is given once.
-    const auto nameOf = [b](const Span& s) { return QByteArrayView(b + s.nameAt, s.nameLength); };
-    if (m_attributes.size() <= 16) {
-        for (size_t i = 1; i < m_attributes.size(); ++i) {
-            for (size_t k = 0; k < i; ++k) {
-                if (same(nameOf(m_attributes[i]), nameOf(m_attributes[k])))
-                    return Parse::Malformed;
-            }
-        }
-    } else {
-        std::vector<std::string_view> names;
-        names.reserve(m_attributes.size());
-        for (const Span& s : m_attributes)
-            names.emplace_back(b + s.nameAt, size_t(s.nameLength));
-        std::sort(names.begin(), names.end());
-        if (std::adjacent_find(names.begin(), names.end()) != names.end())
-            return Parse::Malformed;
-    }
-    return Parse::Done;
+    std::vector<std::string_view> names;
+    names.reserve(m_attributes.size());
+    for (const Span& s : m_attributes)
+        names.emplace_back(b + s.nameAt, size_t(s.nameLength));
+    return anyTwoAlike(names) ? Parse::Malformed : Parse::Done;
 }
 
 XmlScanner::Token XmlScanner::startTag()
@@ -713,20 +785,13 @@ XmlScanner::Token XmlScanner::startTag()
         m_scanned = p - (b + m_pos + 1);
         return Token::More;
     };
-    if (!startsName(*p))
-        return fail(Problem::Malformed);
     const char* name = p;
     const char* colon = nullptr;
-    for (; p < limit && inName(*p); ++p) {
-        if (*p == ':') {
-            if (colon)
-                return fail(Problem::Malformed);
-            colon = p;
-        }
-    }
+    if (!readName(p, limit, colon) || p == name)
+        return fail(Problem::Malformed);
     if (p == limit)
         return incomplete();
-    if (colon && (colon == name || colon == p - 1 || !startsName(colon[1])))
+    if (colon && (colon == name || colon == p - 1))
         return fail(Problem::Malformed);
     m_nameLength = p - name;
     m_prefixLength = colon ? colon + 1 - name : 0;
@@ -752,10 +817,10 @@ XmlScanner::Token XmlScanner::startTag()
     // namespace, told without looking further.
     const bool plain = !declares && depth > 1 && m_unusual == 0 && !m_prefixedAttribute
                     && same(QByteArrayView(name, m_prefixLength), m_rootPrefix);
+    if (m_attributes.size() > kMaxAttributes)
+        return fail(Problem::TooDeep);
     if (plain)
         m_own = true;
-    else if (m_attributes.size() > kMaxAttributes) // each prefix looked up among the bindings
-        return fail(Problem::TooDeep);
     else if (!namespaces(depth, declares))
         return fail(m_bindings.size() > kMaxBindings ? Problem::TooDeep : Problem::Malformed);
     if (depth == 1)
@@ -809,13 +874,10 @@ XmlScanner::Token XmlScanner::instruction(qsizetype end)
     const char* p = b + m_pos + 2;
     const char* e = b + end - 2; // its "?>"
     const char* target = p;
-    if (p == e || !startsName(*p))
+    const char* colon = nullptr;
+    if (!readName(p, e, colon) || p == target || colon || (p < e && !isBlank(*p)))
         return fail(Problem::Malformed);
-    while (p < e && inName(*p))
-        ++p;
     const QByteArrayView name(target, p - target);
-    if ((p < e && !isBlank(*p)) || name.contains(':'))
-        return fail(Problem::Malformed);
     m_tokenStart = m_pos;
     m_tokenEnd = end;
     if (name.size() != 3 || qstrnicmp(name.data(), "xml", 3) != 0) {
@@ -826,15 +888,15 @@ XmlScanner::Token XmlScanner::instruction(qsizetype end)
     bool declares = false;
     if (name != "xml" || m_base + m_pos != m_start || readAttributes(p, b + end, true, &declares) != Parse::Done)
         return fail(Problem::Malformed);
-    // Its version, then perhaps its encoding, then perhaps whether it stands alone.
-    QByteArray scratch;
+    // Its version, then perhaps its encoding, then perhaps whether it stands alone, each written
+    // out: no reference stands in a declaration.
     const Attribute version = attribute("version");
     const Attribute encoding = attribute("encoding");
     const Attribute standalone = attribute("standalone");
     const auto at = [](const Attribute& a) { return a ? qsizetype(a.from) : -1; };
     const qsizetype count = 1 + (encoding ? 1 : 0) + (standalone ? 1 : 0);
     if (!version || attributeCount() != count || at(version) != attribute(0).from
-        || (encoding && standalone && at(standalone) < at(encoding)) || value(version.raw, scratch) != "1.0"
+        || (encoding && standalone && at(standalone) < at(encoding)) || version.raw != "1.0"
         || (standalone && standalone.raw != "yes" && standalone.raw != "no"))
         return fail(Problem::Malformed);
     if (encoding) {
@@ -984,6 +1046,8 @@ QByteArrayView XmlScanner::uriOf(QByteArrayView prefix) const
 
 bool XmlScanner::namespaces(int depth, bool declares)
 {
+    static constexpr QByteArrayView kXml = "http://www.w3.org/XML/1998/namespace";
+    static constexpr QByteArrayView kXmlns = "http://www.w3.org/2000/xmlns/";
     const char* b = m_buffer.constData();
     const size_t before = m_bindings.size();
     if (declares) {
@@ -994,7 +1058,10 @@ bool XmlScanner::namespaces(int depth, bool declares)
                 continue;
             const QByteArray prefix = name.size() > 5 ? name.sliced(6).toByteArray() + ':' : QByteArray();
             const QByteArray uri = value(QByteArrayView(b + s.valueAt, s.valueLength), scratch).toByteArray();
-            if ((!prefix.isEmpty() && uri.isEmpty()) || prefix == "xmlns:")
+            // No prefix is undeclared, "xmlns" is none, "xml" is XML's own namespace and no other
+            // name is, and the namespace of the declarations is no element's.
+            if ((!prefix.isEmpty() && uri.isEmpty()) || prefix == "xmlns:" || (prefix == "xml:") != (uri == kXml)
+                || uri == kXmlns)
                 return false;
             m_bindings.push_back({prefix, uri, depth, false});
         }
@@ -1024,19 +1091,30 @@ bool XmlScanner::namespaces(int depth, bool declares)
     }
     if (!isBound)
         return false;
-    // Prefixed attributes too.
+    if (!m_prefixedAttribute)
+        return true;
+    // Prefixed attributes too, each prefix bound, and no two of one name in one namespace.
+    std::vector<std::pair<std::string_view, std::string_view>> expanded;
+    QByteArrayView lastPrefix;
+    std::string_view lastUri;
     for (const Span& s : m_attributes) {
         if (!s.prefixed)
             continue;
         const QByteArrayView name(b + s.nameAt, s.nameLength);
-        const qsizetype colon = name.indexOf(':');
         if (name.startsWith("xmlns:"))
             continue;
-        uriOf(name.first(colon + 1), &isBound);
-        if (!isBound || colon == 0 || colon == name.size() - 1)
-            return false;
+        const qsizetype colon = name.indexOf(':');
+        const QByteArrayView prefix = name.first(colon + 1);
+        if (lastPrefix.isEmpty() || !same(prefix, lastPrefix)) {
+            const QByteArrayView uri = uriOf(prefix, &isBound);
+            if (!isBound)
+                return false;
+            lastPrefix = prefix;
+            lastUri = std::string_view(uri.data(), size_t(uri.size()));
+        }
+        expanded.emplace_back(lastUri, std::string_view(name.data() + colon + 1, size_t(name.size() - colon - 1)));
     }
-    return true;
+    return !anyTwoAlike(expanded);
 }
 
 void XmlScanner::popBindings(int depth)

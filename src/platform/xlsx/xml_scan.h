@@ -48,8 +48,9 @@ public:
         CannotPassOver,
     };
     // Deeper than any worksheet nests its elements, more attributes than any element of it has
-    // and more namespaces than it declares: past them the cost of a tag would grow with the
-    // square of its length.
+    // and more namespaces than it declares. Every tag is held to them: past them what the reader
+    // keeps of a tag, and the namespaces each of its prefixes is looked up among, would grow
+    // with its length without end.
     static constexpr int kMaxDepth = 256;
     static constexpr size_t kMaxAttributes = 4096;
     static constexpr size_t kMaxBindings = 128;
@@ -152,7 +153,7 @@ private:
     Token passNext();
     void append(QByteArrayView piece);
     void appendUtf16(QByteArrayView piece);
-    qsizetype cut(qsizetype from, qsizetype end, bool references) const;
+    qsizetype cut(qsizetype from, qsizetype end, char held) const;
 
     QByteArray m_buffer;
     qint64 m_base = 0;       // where m_buffer starts in the part

@@ -3997,6 +3997,14 @@ QByteArray encoded(const QByteArray& utf8, const QString& encoding)
     return encoding == u"UTF-8" ? utf8 : inUtf16(utf8, encoding == u"UTF-16LE");
 }
 
+// The part read 64 KB at a time: the document with the "@" in it made blanks so that what
+// follows it, `length` bytes, ends where the first piece does.
+QByteArray endingAtFirstPiece(const QByteArray& document, qsizetype length)
+{
+    const qsizetype at = document.indexOf('@');
+    return QByteArray(document).replace(at, 1, QByteArray(65536 - length - at, ' '));
+}
+
 // A worksheet of `cells`, its elements in the main namespace without a prefix.
 QByteArray worksheetOf(const QByteArray& cells)
 {
@@ -4041,6 +4049,12 @@ void TestXlsx::everyFormOfFormulasIsRead_data()
     const QByteArray plainAfter = QByteArray(plain).replace("<f>Sheet2!D1*2</f><v>2</v>", "<f>Sheet2!D1*2</f>");
     row("the sheet in UTF-16, little-endian", plain, plainAfter, QStringLiteral("UTF-16LE"));
     row("the sheet in UTF-16, big-endian", plain, plainAfter, QStringLiteral("UTF-16BE"));
+    // Characters past the first 65,536 (names of people, emoji) come in UTF-16 as pairs.
+    const QByteArray wide = "<row r=\"1\"><c r=\"A1\"><f>LEN(Sheet2!D1&amp;\"𠀀😀\")</f><v>5</v></c>"
+                            "<c r=\"B1\" t=\"inlineStr\"><is><t>张𠀀😀</t></is></c><c r=\"C1\"><f>\"𤭢\"</f><v>𤭢</v></c></row>";
+    const QByteArray wideAfter = QByteArray(wide).replace("<v>5</v>", "");
+    row("characters past the first 65,536 in UTF-16, little-endian", wide, wideAfter, QStringLiteral("UTF-16LE"));
+    row("characters past the first 65,536 in UTF-16, big-endian", wide, wideAfter, QStringLiteral("UTF-16BE"));
     // Rows may come in any order: an area's other cells lose their results wherever they stand.
     row("an array formula whose other cells come in rows before it",
         "<row r=\"9\"><c r=\"A9\"><v>0</v></c></row><row r=\"4\"><c r=\"B4\"><v>3</v></c><c r=\"C4\"><v>9</v></c></row><row r=\"5\"><c r=\"B5\"><v>4</v></c></row>"
@@ -4066,6 +4080,14 @@ void TestXlsx::everyFormOfFormulasIsRead_data()
     const auto document = [](const char* name, const QByteArray& sheet, const QByteArray& after) {
         QTest::newRow(name) << QStringLiteral("UTF-8") << sheet << after;
     };
+    // A comment's "-]-", or a line of it ending in '-', cut by the end of the first piece read.
+    for (const QByteArray& cut : {QByteArray("-]-"), QByteArray("-]]"), QByteArray("-\r")}) {
+        const QByteArray cells = "<row r=\"1\"><c r=\"A1\"><f>Sheet2!D1</f><v>1</v></c><!-- @" + cut
+                               + "\n --><c r=\"B1\"><v>2</v></c></row>";
+        const QByteArray sheet = endingAtFirstPiece(worksheetOf(cells), cut.size());
+        QTest::addRow("a comment's %s where the first 64 KB end", cut == "-\r" ? "line ending in -" : cut.constData())
+            << QStringLiteral("UTF-8") << sheet << QByteArray(sheet).replace("<v>1</v>", "");
+    }
     document("the worksheet's elements under a prefix",
              "<?xml version=\"1.0\"?><x:worksheet xmlns:x=\"" + kMain
                  + "\"><x:sheetData><x:row r=\"1\"><x:c r=\"A1\"><x:f>Sheet2!D1</x:f><x:v>1</x:v></x:c></x:row>"
@@ -4123,6 +4145,12 @@ void TestXlsx::everyFormOfTheListIsRead_data()
     QTest::newRow("UTF-8") << "UTF-8" << list(kOldCells);
     QTest::newRow("UTF-16, little-endian") << "UTF-16LE" << list(kOldCells);
     QTest::newRow("UTF-16, big-endian") << "UTF-16BE" << list(kOldCells);
+    // Characters past the first 65,536, in UTF-16 as pairs: on the cleared cells and on a link kept.
+    const QByteArray wide = QByteArray(list(kOldCells))
+                                .replace("<t>旧</t>", "<t>旧𠀀😀</t>")
+                                .replace("<hyperlink ref=\"F3\"", "<hyperlink display=\"𠀀😀𤭢\" ref=\"F3\"");
+    QTest::newRow("characters past the first 65,536 in UTF-16, little-endian") << "UTF-16LE" << wide;
+    QTest::newRow("characters past the first 65,536 in UTF-16, big-endian") << "UTF-16BE" << wide;
     QTest::newRow("rows out of order") << "UTF-8"
                                        << list("<sheetData><row r=\"8\"><c r=\"D8\"><v>8</v></c></row><row r=\"1\">"
                                                "<c r=\"A1\" t=\"inlineStr\"><is><t>旧</t></is></c></row></sheetData>");
@@ -4134,6 +4162,10 @@ void TestXlsx::everyFormOfTheListIsRead_data()
         << "UTF-8"
         << list("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[</sheetData>]]></t></is></c>"
                 "<!-- <row r=\"99\"/> --></row><row r=\"&#56;\"><c r=\"D&#56;\"><v>8</v></c></row></sheetData>");
+    for (const QByteArray& cut : {QByteArray("-]-"), QByteArray("-]]"), QByteArray("-\r")}) {
+        QTest::addRow("a comment's %s where the first 64 KB end", cut == "-\r" ? "line ending in -" : cut.constData())
+            << "UTF-8" << endingAtFirstPiece(list(kOldCells + "<!-- @" + cut + "\n -->"), cut.size());
+    }
     QTest::newRow("a cell under another prefix for the worksheet's namespace")
         << "UTF-8"
         << list("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"8\"><y:c r=\"D8\" xmlns:y=\"" + kMain
@@ -4227,6 +4259,23 @@ void TestXlsx::formsNotAllowedAreRefused_data()
         << QByteArray(worksheetOf("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"))
                .replace("</sheetData>", "</sheetData><extLst><ext uri=\"{0}\"><dx:vd/></ext></extLst>")
         << "Sheet1" << damaged;
+    // What the namespaces forbid, and names XML does not allow, on what the list keeps as it came.
+    const QByteArray kept = worksheetOf("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+    const std::pair<const char*, QByteArray> forbidden[] = {
+        {"xml bound to another namespace", "<pageSetup xmlns:xml=\"urn:other\" xml:orientation=\"landscape\"/>"},
+        {"a prefix bound to XML's namespace",
+         "<pageSetup xmlns:p=\"http://www.w3.org/XML/1998/namespace\" p:orientation=\"landscape\"/>"},
+        {"xmlns declared as a prefix", "<pageSetup xmlns:xmlns=\"urn:other\"/>"},
+        {"two attributes of one name in one namespace",
+         "<pageSetup xmlns:p=\"urn:other\" xmlns:q=\"urn:other\" p:orientation=\"landscape\" q:orientation=\"portrait\"/>"},
+        {"a name holding U+00D7", "<pageSetup orientation×=\"landscape\"/>"},
+        {"a name holding U+3000", "<pageSetup orientation\u3000=\"landscape\"/>"},
+        {"a name starting with a combining mark", "<pageSetup \u0301orientation=\"landscape\"/>"},
+    };
+    for (const auto& [what, markup] : forbidden) {
+        QTest::addRow("%s, on what the list keeps", what)
+            << QByteArray(kept).replace("</sheetData>", "</sheetData>" + markup) << "Sheet1" << damaged;
+    }
     QTest::newRow("a prefix never declared, on a cell of formulas")
         << worksheetOf("<row r=\"1\"><c r=\"A1\" dx:vd=\"0\"><f>Sheet2!D1</f><v>1</v></c></row>") << "Sheet2"
         << damaged;
@@ -5272,6 +5321,14 @@ void TestXlsx::smallFilesCostLittle_data()
         << false << kSheetStart + "<row r=\"1\"><c r=\"A1\"><f>列表!A1</f><v>1</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>"
         << QByteArray("f") << qint64(2000000000) << "</t></is></c></row>" + kSheetEnd << QByteArray()
         << "解压后过大（合计超过" << 0 << 3000.0;
+    // Each attribute of a tag was looked for among the others, pair by pair.
+    QByteArray manyAttributes = "<row><c";
+    for (int k = 0; k < 4000; ++k)
+        manyAttributes += " a" + QByteArray::number(k * 7919 % 100003) + "=\"1\"";
+    manyAttributes += "/></row>";
+    QTest::newRow("the list with tags of 4,000 attributes, 2 MB of them")
+        << true << kSheetStart << manyAttributes << qint64((2 << 20) / manyAttributes.size()) << kSheetEnd
+        << QByteArray() << "" << 1 << 400.0;
     // What the list holds besides its cells is read and written through XML classes, slowly.
     QTest::newRow("the list with 30 MB of small links beside its cells")
         << true << kSheetStart + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><hyperlinks>"
