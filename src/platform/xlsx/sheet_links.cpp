@@ -511,7 +511,7 @@ QString overlapRefusal(const QString& shown, const QString& sheetName, const std
     if (a->table.isEmpty())
         return {}; // the export's merges never overlap one another
     if (b->table.isEmpty())
-        return QStringLiteral("工作簿“%1”的工作表“%2”中，导出要合并的单元格 %3 在表“%4”（%5）之内，"
+        return QStringLiteral("工作簿“%1”的工作表“%2”中，导出要合并的单元格 %3 与表“%4”（%5）重叠，"
                               "Excel 不能合并表中的单元格，无法写入。")
             .arg(shown, sheetName, rangeName(b->range), a->table, rangeName(a->was));
     if (a->moved)

@@ -3270,7 +3270,7 @@ void TestXlsx::partsHeldToTheirBounds_data()
     // over, however far they reach.
     const QString sheet = QStringLiteral("xl/worksheets/sheet1.xml");
     QTest::newRow("a rewritten sheet's markup past its bound") << sheet << qint64(33 << 20) << QByteArray() << "一"
-                                                               << "“xl/worksheets/sheet1.xml”中单元格以外的内容过多";
+                                                               << "的工作表“一”中单元格以外的内容过多";
     QTest::newRow("a rewritten sheet's cells past that bound")
         << sheet << qint64(33 << 20) << QByteArray("<sheetData>") << "一"
         << "";
@@ -4190,28 +4190,38 @@ void TestXlsx::formsNotAllowedAreRefused_data()
     const QByteArray doctype =
         "<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY s \"Sheet2\">]><worksheet xmlns=\"" + kMain
         + "\"><sheetData><row r=\"1\"><c r=\"A1\"><f>&s;!D1</f><v>1</v></c></row></sheetData></worksheet>";
+    // Named by the sheet, as the user knows it, whichever sheet it is.
+    const QString sheet1 = QStringLiteral("中的工作表“Sheet1”");
     QTest::newRow("a document type declaring an entity, on formulas") << doctype << "Sheet2"
-                                                                      << "文档类型声明";
+                                                                      << sheet1 + "含有文档类型声明";
     QTest::newRow("a document type declaring an entity, on the list") << doctype << "Sheet1"
-                                                                      << "文档类型声明";
+                                                                      << sheet1 + "含有文档类型声明";
     const QByteArray gbk = QByteArray("<?xml version=\"1.0\" encoding=\"GBK\"?><worksheet xmlns=\"") + kMain
                          + "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>\xBE\xC9</t></is></c></row>"
                            "</sheetData></worksheet>";
     QTest::newRow("an encoding a workbook may not use, on formulas") << gbk << "Sheet2"
-                                                                     << "字符编码";
+                                                                     << sheet1 + "所用的字符编码";
     QTest::newRow("an encoding a workbook may not use, on the list") << gbk << "Sheet1"
-                                                                     << "字符编码";
+                                                                     << sheet1 + "所用的字符编码";
     const QByteArray noMark =
         inUtf16(worksheetOf("<row r=\"1\"><c r=\"A1\"><f>Sheet2!D1</f><v>1</v></c></row>"), true).mid(2);
     QTest::newRow("UTF-16 without its byte order mark") << noMark << "Sheet2"
-                                                        << "字符编码";
+                                                        << sheet1 + "所用的字符编码";
+    const QByteArray deep = QByteArray("<is>").repeated(300) + QByteArray("</is>").repeated(300);
+    QTest::newRow("elements nested past the reader's depth, on the list")
+        << worksheetOf("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\">" + deep + "</c></row>") << "Sheet1"
+        << sheet1 + "的元素嵌套过深";
+    QTest::newRow("elements nested past the reader's depth, on formulas")
+        << worksheetOf("<row r=\"1\"><c r=\"A1\"><f>Sheet2!D1</f><v>1</v></c><c r=\"B1\" t=\"inlineStr\">" + deep
+                       + "</c></row>")
+        << "Sheet2" << sheet1 + "的元素嵌套过深";
     QTest::newRow("an entity no declaration gives")
         << worksheetOf("<row r=\"1\"><c r=\"A1\"><f>Sheet2!D1&amp;&nbsp;</f><v>1</v></c></row>") << "Sheet2" << damaged;
     QTest::newRow("'<' in an attribute's value, among the list's cells")
         << worksheetOf("<row r=\"1\"><c r=\"A1\" x=\"<row r='99'/>\"><v>1</v></c></row>") << "Sheet1" << damaged;
     QTest::newRow("bytes that are not UTF-8, among the list's cells")
         << worksheetOf("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>\xBE\xC9</t></is></c></row>") << "Sheet1"
-        << "字符编码";
+        << sheet1 + "所用的字符编码";
     QTest::newRow("the list's merges under another prefix for the worksheet's namespace")
         << QByteArray(worksheetOf("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"))
                .replace("</sheetData>", "</sheetData><y:mergeCells xmlns:y=\"" + kMain
@@ -4975,16 +4985,16 @@ void TestXlsx::tablesInTheWayAreRefused_data()
     QTest::addColumn<QString>("mentions");
     QTest::newRow("a table over the title rows")
         << QList<QByteArray>{tablePart(1, "标题表", "A1:D10", {}, tableColumns(4))} << QByteArray() << false << 0
-        << QStringLiteral("要合并的单元格 A1:D1 在表“标题表”（A1:D10）之内");
+        << QStringLiteral("要合并的单元格 A1:D1 与表“标题表”（A1:D10）重叠");
     QTest::newRow("a table under the first title row")
         << QList<QByteArray>{tablePart(1, "副标题表", "C2:D3", {}, tableColumns(2))} << QByteArray() << false << 0
-        << QStringLiteral("要合并的单元格 A2:D2 在表“副标题表”（C2:D3）之内");
+        << QStringLiteral("要合并的单元格 A2:D2 与表“副标题表”（C2:D3）重叠");
     QTest::newRow("a table without a header on the date row")
         << QList<QByteArray>{tablePart(1, "无头表", "D3:D3", " headerRowCount=\"0\"", tableColumns(1))} << QByteArray()
-        << false << 0 << QStringLiteral("要合并的单元格 A3:D3 在表“无头表”（D3）之内");
+        << false << 0 << QStringLiteral("要合并的单元格 A3:D3 与表“无头表”（D3）重叠");
     QTest::newRow("a caption merged inside a table")
         << QList<QByteArray>{tablePart(1, "导出表", "A4:D8", {}, tableColumns(4))} << QByteArray() << true << 0
-        << QStringLiteral("要合并的单元格 A4:B4 在表“导出表”（A4:D8）之内");
+        << QStringLiteral("要合并的单元格 A4:B4 与表“导出表”（A4:D8）重叠");
     QTest::newRow("grown into another table")
         << QList<QByteArray>{tablePart(1, "导出表", "A4:D5", {}, tableColumns(4)),
                              tablePart(2, "备用表", "D6:E9", " headerRowCount=\"0\"", tableColumns(2))}
