@@ -645,7 +645,7 @@ QString readSheetLinks(const Package& package, const ContentTypes& types, const 
 }
 
 QString updateSheetLinks(Package& package, const ContentTypes& types, const SheetLinks& links,
-                         const QSet<QString>& unused, const std::optional<Range>& cleared, QStringList* droppedParts)
+                         const QSet<QString>& unused, const std::optional<Range>& cleared)
 {
     for (const auto& [part, xml] : links.editedTables) {
         if (QString e = package.write(part, xml); !e.isEmpty())
@@ -696,7 +696,6 @@ QString updateSheetLinks(Package& package, const ContentTypes& types, const Shee
             return e;
         if (QString e = package.remove(relationshipsPartOf(part)); !e.isEmpty())
             return e;
-        droppedParts->append(part);
     }
     if (dropped.isEmpty())
         return {};

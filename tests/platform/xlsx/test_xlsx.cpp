@@ -366,6 +366,21 @@ bool mayChange(const QString& part, const QString& sheetPart)
     return workbookParts.contains(part) || part == sheetPart || part == rels;
 }
 
+// The parts [Content_Types].xml gives a type of their own that the package does not hold.
+QStringList typedButMissing(const WorkbookReader& book)
+{
+    QStringList missing;
+    QXmlStreamReader in(book.parts().value(QStringLiteral("[Content_Types].xml")));
+    while (!in.atEnd()) {
+        if (in.readNext() != QXmlStreamReader::StartElement || in.name() != u"Override")
+            continue;
+        const QString part = in.attributes().value(QLatin1String("PartName")).toString().mid(1);
+        if (!book.parts().contains(part))
+            missing.append(part);
+    }
+    return missing;
+}
+
 void checkOthersKept(const WorkbookReader& before, const WorkbookReader& after, const QString& sheetPart)
 {
     // The notes on the written sheet went with its cells, their parts with them.
@@ -397,6 +412,7 @@ void checkOthersKept(const WorkbookReader& before, const WorkbookReader& after, 
     QVERIFY2(after.allXmlWellFormed(&which), qPrintable(which));
     QCOMPARE(after.unlinkedParts(), before.unlinkedParts());
     QCOMPARE(after.danglingRelationships(), QStringList());
+    QCOMPARE(typedButMissing(after), typedButMissing(before));
 }
 
 QStringList leftovers(const QString& folder, const QString& keep)
@@ -1461,8 +1477,11 @@ void TestXlsx::notesGoWithTheirCells()
         + link(1, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/vmlDrawing",
                "../drawings/vmlDrawing9.vml")
         + link(2, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments", "../comments9.xml");
+    // Typed one by one as LibreOffice types them, the sheet's relationships part too.
     QByteArray types =
-        "<Override PartName=\"/xl/comments9.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml\"/>";
+        "<Override PartName=\"/xl/comments9.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml\"/>"
+        "<Override PartName=\"/xl/drawings/vmlDrawing9.vml\" ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/>"
+        "<Override PartName=\"/xl/worksheets/_rels/sheet1.xml.rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>";
     QMap<QString, QByteArray> parts{
         {QStringLiteral("xl/drawings/vmlDrawing9.vml"), vml},
         {QStringLiteral("xl/comments9.xml"),
@@ -1503,6 +1522,8 @@ void TestXlsx::notesGoWithTheirCells()
     QCOMPARE(after.topElements(sheetPart).contains(QStringLiteral("legacyDrawing")), !kept.isEmpty());
     QCOMPARE(after.unlinkedParts(), QStringList());
     QCOMPARE(after.danglingRelationships(), QStringList());
+    QCOMPARE(after.parts().contains(QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels")), !kept.isEmpty());
+    QCOMPARE(typedButMissing(after), QStringList());
 }
 
 void TestXlsx::tableColumnsFollowTheCaptions_data()
