@@ -1443,6 +1443,80 @@ void TestXlsx::cellsPassedOverInPieces()
     QCOMPARE(entriesOnCells(part), QStringList{QStringLiteral("conditionalFormatting C9:C120")});
 }
 
+namespace {
+
+// Row and column (from 1) of a cell named as "F3".
+std::pair<int, int> cellNumbers(const QString& cell)
+{
+    int column = 0;
+    qsizetype i = 0;
+    for (; i < cell.size() && cell[i].isLetter(); ++i)
+        column = column * 26 + (cell[i].unicode() - u'A' + 1);
+    return {cell.mid(i).toInt(), column};
+}
+
+// A legacy drawing as Excel writes it: the shape type of notes, a shape for each note, anchored by
+// the row and column it names (from 0), and after them the form controls `others` ("Button",
+// "Checkbox") over the list, whose labels are HTML: a button's breaks its line with an unclosed
+// "<br>", so that no XML reader reads the drawing.
+QByteArray notesDrawing(const QStringList& notes, const QStringList& others = {})
+{
+    QByteArray vml = "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\"\n xmlns:o=\"urn:schemas-microsoft-com:office:office\"\n"
+                     " xmlns:x=\"urn:schemas-microsoft-com:office:excel\">\n <o:shapelayout v:ext=\"edit\">\n"
+                     "  <o:idmap v:ext=\"edit\" data=\"1\"/>\n </o:shapelayout><v:shapetype id=\"_x0000_t202\" "
+                     "coordsize=\"21600,21600\" o:spt=\"202\"\n  path=\"m,l,21600r21600,l21600,xe\">\n"
+                     "  <v:stroke joinstyle=\"miter\"/>\n  <v:path gradientshapeok=\"t\" o:connecttype=\"rect\"/>\n"
+                     " </v:shapetype>";
+    int shape = 0;
+    const auto start = [&](const char* type, const QByteArray& style, const QByteArray& rest) {
+        ++shape;
+        vml += "<v:shape id=\"_x0000_s" + QByteArray::number(1024 + shape) + "\" type=\"#" + type
+             + "\" style='position:absolute;\n  " + style + ";z-index:" + QByteArray::number(shape) + "' " + rest + ">\n";
+    };
+    for (const QString& note : notes) {
+        const auto [row, column] = cellNumbers(note);
+        start("_x0000_t202", "margin-left:107.25pt;margin-top:1.5pt;width:108pt;height:59.25pt;\n  visibility:hidden",
+              "fillcolor=\"#ffffe1\" o:insetmode=\"auto\"");
+        vml += "  <v:fill color2=\"#ffffe1\"/>\n  <v:shadow on=\"t\" color=\"black\" obscured=\"t\"/>\n"
+               "  <v:path o:connecttype=\"none\"/>\n  <v:textbox style='mso-direction-alt:auto'>\n"
+               "   <div style='text-align:left'></div>\n  </v:textbox>\n  <x:ClientData ObjectType=\"Note\">\n"
+               "   <x:MoveWithCells/>\n   <x:SizeWithCells/>\n   <x:Anchor>\n    2, 15, 0, 10, 4, 15, 4, 4</x:Anchor>\n"
+               "   <x:AutoFill>False</x:AutoFill>\n   <x:Row>"
+             + QByteArray::number(row - 1) + "</x:Row>\n   <x:Column>" + QByteArray::number(column - 1)
+             + "</x:Column>\n  </x:ClientData>\n </v:shape>";
+    }
+    if (!others.isEmpty())
+        vml += "<v:shapetype id=\"_x0000_t201\" coordsize=\"21600,21600\" o:spt=\"201\"\n"
+               "  path=\"m,l,21600r21600,l21600,xe\">\n  <v:stroke joinstyle=\"miter\"/>\n"
+               "  <v:path shadowok=\"f\" o:extrusionok=\"f\" strokeok=\"f\" fillok=\"f\" o:connecttype=\"rect\"/>\n"
+               "  <o:lock v:ext=\"edit\" shapetype=\"t\"/>\n </v:shapetype>";
+    for (const QString& other : others) {
+        const bool button = other == u"Button";
+        start("_x0000_t201", "margin-left:48pt;margin-top:30pt;width:72pt;height:30pt;mso-wrap-style:tight",
+              button ? "o:button=\"t\" fillcolor=\"buttonFace [67]\" strokecolor=\"windowText [64]\" o:insetmode=\"auto\""
+                     : "filled=\"f\" fillcolor=\"window [65]\" stroked=\"f\" strokecolor=\"windowText [64]\" "
+                       "o:insetmode=\"auto\"");
+        vml += button ? "  <v:fill color2=\"buttonFace [67]\" o:detectmouseclick=\"t\"/>\n"
+                      : "  <v:path shadowok=\"t\" strokeok=\"t\" fillok=\"t\"/>\n";
+        vml += "  <o:lock v:ext=\"edit\" rotation=\"t\"/>\n  <v:textbox style='mso-direction-alt:auto' o:singleclick=\"f\">\n";
+        vml += button ? "   <div style='text-align:center'><font face=\"Calibri\" size=\"220\" color=\"#000000\">Line1<br>\n"
+                        "Line2</font></div>\n"
+                      : "   <div style='text-align:left'><font face=\"Segoe UI\" size=\"160\" color=\"#000000\">Check Box "
+                        "1</font></div>\n";
+        vml += "  </v:textbox>\n  <x:ClientData ObjectType=\"" + other.toLatin1()
+             + "\">\n   <x:Anchor>\n    1, 0, 2, 0, 2, 48, 3, 0</x:Anchor>\n";
+        vml += button ? "   <x:PrintObject>False</x:PrintObject>\n   <x:AutoFill>False</x:AutoFill>\n"
+                        "   <x:FmlaMacro>[0]!Button1_Click</x:FmlaMacro>\n   <x:TextHAlign>Center</x:TextHAlign>\n"
+                        "   <x:TextVAlign>Center</x:TextVAlign>\n"
+                      : "   <x:AutoFill>False</x:AutoFill>\n   <x:AutoLine>False</x:AutoLine>\n"
+                        "   <x:TextVAlign>Center</x:TextVAlign>\n   <x:NoThreeD/>\n";
+        vml += "  </x:ClientData>\n </v:shape>";
+    }
+    return vml + "</xml>";
+}
+
+} // namespace
+
 void TestXlsx::notesGoWithTheirCells_data()
 {
     // The old list's notes, in the forms Excel keeps them: they go with the cells, their parts
@@ -1463,11 +1537,11 @@ void TestXlsx::notesGoWithTheirCells()
     QFETCH(QStringList, kept);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("book.xlsx"));
-    QByteArray vml = "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\">";
+    QStringList notes;
+    QStringList others;
     for (const QString& type : vmlShapes.split(u' '))
-        vml += "<v:shape type=\"#_x0000_t202\"><x:ClientData ObjectType=\"" + type.toLatin1()
-             + "\"><x:Row>1</x:Row><x:Column>1</x:Column></x:ClientData></v:shape>";
-    vml += "</xml>";
+        (type == u"Note" ? notes : others).append(type == u"Note" ? QStringLiteral("B2") : type);
+    const QByteArray vml = notesDrawing(notes, others);
     const QByteArray relationship = "<Relationship Id=\"rId%1\" Type=\"%2\" Target=\"%3\"/>";
     const auto link = [&](int id, const char* type, const char* target) {
         return QByteArray(relationship).replace("%1", QByteArray::number(id)).replace("%2", type).replace("%3", target);
@@ -4347,52 +4421,18 @@ void TestXlsx::rowsKeepWhatClearingLeaves()
 
 namespace {
 
-// Row and column (from 1) of a cell named as "F3".
-std::pair<int, int> cellNumbers(const QString& cell)
-{
-    int column = 0;
-    qsizetype i = 0;
-    for (; i < cell.size() && cell[i].isLetter(); ++i)
-        column = column * 26 + (cell[i].unicode() - u'A' + 1);
-    return {cell.mid(i).toInt(), column};
-}
-
-// A legacy drawing as Excel keeps it: a shape for each note, anchored by the row and column it
-// names (from 0), and shapes of other objects (a check box) after them.
-QByteArray notesDrawing(const QStringList& notes, const QStringList& others = {})
-{
-    QByteArray vml =
-        "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
-        "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1\"/></o:shapelayout>"
-        "<v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" path=\"m,l,21600r21600,l21600,xe\"><v:stroke joinstyle=\"miter\"/></v:shapetype>";
-    const auto shape = [&](const QString& type, int row, int column) {
-        vml += "<v:shape type=\"#_x0000_t202\" style=\"position:absolute;visibility:hidden\" fillcolor=\"#ffffe1\"><v:fill color2=\"#ffffe1\"/>"
-               "<v:textbox style=\"mso-direction-alt:auto\"><div style=\"text-align:left\"></div></v:textbox><x:ClientData ObjectType=\""
-             + type.toLatin1()
-             + "\"><x:MoveWithCells/><x:SizeWithCells/><x:Anchor>2, 15, 0, 10, 4, 15, 4, 4</x:Anchor><x:AutoFill>False</x:AutoFill><x:Row>"
-             + QByteArray::number(row) + "</x:Row><x:Column>" + QByteArray::number(column)
-             + "</x:Column></x:ClientData></v:shape>";
-    };
-    for (const QString& note : notes) {
-        const auto [row, column] = cellNumbers(note);
-        shape(QStringLiteral("Note"), row - 1, column - 1);
-    }
-    for (const QString& other : others)
-        shape(other, 0, 10);
-    return vml + "</xml>";
-}
-
 const QString kNotesPart = QStringLiteral("xl/comments9.xml");
 const QString kNotesDrawingPart = QStringLiteral("xl/drawings/vmlDrawing9.vml");
 const QString kThreadsPart = QStringLiteral("xl/threadedComments/threadedComment9.xml");
 const QString kPersonsPart = QStringLiteral("xl/persons/person.xml");
 const QString kHeaderDrawingPart = QStringLiteral("xl/drawings/vmlDrawing8.vml");
 
-// The three-sheet workbook whose Sheet1 holds the old cells A1:D8, `more` after them (merges,
-// validations), and notes on `notes` with the legacy drawing `vml`; with `threaded`, each note has
-// its thread, the first note a reply too, and the workbook the persons who wrote them.
+// The three-sheet workbook whose Sheet1 holds the old cells `cells` (A1:D8), `more` after them
+// (merges, validations), and notes on `notes` with the legacy drawing `vml`; with `threaded`, each
+// note has its thread, the first note a reply too, and the workbook the persons who wrote them.
 bool workbookWithNotes(const QString& path, const QStringList& notes, const QByteArray& vml, bool threaded,
-                       const QByteArray& more = {}, const QByteArray& headerDrawing = {})
+                       const QByteArray& more = {}, const QByteArray& headerDrawing = {},
+                       const QByteArray& cells = kOldCells)
 {
     const QByteArray relationship = "<Relationship Id=\"rId%1\" Type=\"%2\" Target=\"%3\"/>";
     const auto link = [&](int id, const char* type, const char* target) {
@@ -4440,7 +4480,7 @@ bool workbookWithNotes(const QString& path, const QStringList& notes, const QByt
         drawings += "<legacyDrawingHF r:id=\"rId4\"/>";
     }
     parts.insert(QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"), rels + "</Relationships>");
-    if (!workbookWithSheet(path, kWorksheetHead + kOldCells + more + drawings + "</worksheet>", parts, types))
+    if (!workbookWithSheet(path, kWorksheetHead + cells + more + drawings + "</worksheet>", parts, types))
         return false;
     if (!threaded)
         return true;
@@ -4456,30 +4496,51 @@ bool workbookWithNotes(const QString& path, const QStringList& notes, const QByt
                                                + "</Relationships>")}});
 }
 
-// The objects of a legacy drawing, in order: "Note F3" for a note's shape on F3, else the type.
+// The shapes of a legacy drawing, in order, each with what it shows: "Note F3" for a note's shape
+// on F3, else the type of its object. Read by their bounds, as the drawings here hold no shape
+// within another.
+std::vector<std::pair<QRegularExpressionMatch, QString>> drawingShapes(const QString& vml)
+{
+    static const QRegularExpression shape(QStringLiteral("<v:shape\\s.*?</v:shape>"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression type(QStringLiteral("ObjectType=\"(\\w+)\""));
+    static const QRegularExpression row(QStringLiteral("<x:Row>\\s*(\\d+)\\s*</x:Row>"));
+    static const QRegularExpression column(QStringLiteral("<x:Column>\\s*(\\d+)\\s*</x:Column>"));
+    std::vector<std::pair<QRegularExpressionMatch, QString>> shapes;
+    for (auto it = shape.globalMatch(vml); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString text = m.captured();
+        QString object = type.match(text).captured(1);
+        if (object == u"Note")
+            object += u' '
+                    + cellName(row.match(text).captured(1).toInt() + 1, column.match(text).captured(1).toInt() + 1);
+        shapes.emplace_back(m, object);
+    }
+    return shapes;
+}
+
 QStringList drawingObjects(const QByteArray& vml)
 {
     QStringList objects;
-    if (vml.isEmpty())
-        return objects;
-    QXmlStreamReader in(vml);
-    in.setNamespaceProcessing(false);
-    QString type;
-    int row = 0;
-    while (!in.atEnd()) {
-        in.readNext();
-        if (in.isEndElement() && in.qualifiedName() == u"x:ClientData")
-            objects.append(type);
-        if (!in.isStartElement())
+    for (const auto& [shape, object] : drawingShapes(QString::fromLatin1(vml)))
+        objects.append(object);
+    return objects;
+}
+
+// The legacy drawing without the shapes of the notes on other cells than `kept`, every other
+// byte as it was.
+QByteArray withNotesOn(const QByteArray& vml, const QStringList& kept)
+{
+    const QString text = QString::fromLatin1(vml);
+    QString left;
+    qsizetype at = 0;
+    for (const auto& [shape, object] : drawingShapes(text)) {
+        if (!object.startsWith(QLatin1String("Note ")) || kept.contains(object.mid(5)))
             continue;
-        if (in.qualifiedName() == u"x:ClientData")
-            type = in.attributes().value(QLatin1String("ObjectType")).toString();
-        else if (in.qualifiedName() == u"x:Row")
-            row = in.readElementText().toInt();
-        else if (in.qualifiedName() == u"x:Column" && type == u"Note")
-            type += u' ' + cellName(row + 1, in.readElementText().toInt() + 1);
+        left += text.mid(at, shape.capturedStart() - at);
+        at = shape.capturedEnd();
     }
-    return in.hasError() ? QStringList{in.errorString()} : objects;
+    return (left + text.mid(at)).toLatin1();
 }
 
 } // namespace
@@ -4493,24 +4554,31 @@ void TestXlsx::notesBesideTheClearedCellsStay_data()
     QTest::addColumn<bool>("threaded");
     QTest::addColumn<QByteArray>("merges");
     QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<QByteArray>("oldCells");
     const auto cells = [](const char* list) { return QString::fromLatin1(list).split(u' ', Qt::SkipEmptyParts); };
-    QTest::newRow("a note right of the list") << cells("B2 F3") << QStringList() << false << QByteArray() << cells("F3");
-    QTest::newRow("a note below the list") << cells("A9 B2") << QStringList() << false << QByteArray() << cells("A9");
-    QTest::newRow("a note diagonally beyond the list")
-        << cells("D8 E9") << QStringList() << false << QByteArray() << cells("E9");
-    QTest::newRow("notes beside the list only")
-        << cells("F1 A20 XFD1048576") << QStringList() << false << QByteArray() << cells("F1 A20 XFD1048576");
-    QTest::newRow("notes on the list only") << cells("A1 D8") << QStringList() << false << QByteArray() << cells("");
-    QTest::newRow("a merged block widens the cleared cells")
-        << cells("F2 G2") << QStringList() << false
-        << QByteArray("<mergeCells count=\"1\"><mergeCell ref=\"E1:F2\"/></mergeCells>") << cells("G2");
-    QTest::newRow("threads beside the list")
-        << cells("B2 F3 C9") << QStringList() << true << QByteArray() << cells("F3 C9");
-    QTest::newRow("threads on the list only") << cells("B2 C3") << QStringList() << true << QByteArray() << cells("");
-    QTest::newRow("a note beside the list and a check box")
-        << cells("B2 F3") << QStringList{QStringLiteral("Checkbox")} << false << QByteArray() << cells("F3");
-    QTest::newRow("a note on the list and a check box")
-        << cells("B2") << QStringList{QStringLiteral("Checkbox")} << false << QByteArray() << cells("");
+    const auto row = [&](const char* name, const char* notes, const QStringList& others, bool threaded,
+                         const QByteArray& merges, const char* kept, const QByteArray& oldCells = kOldCells) {
+        QTest::newRow(name) << cells(notes) << others << threaded << merges << cells(kept) << oldCells;
+    };
+    const QStringList checkBox{QStringLiteral("Checkbox")};
+    const QStringList button{QStringLiteral("Button")};
+    row("a note right of the list", "B2 F3", {}, false, {}, "F3");
+    row("a note below the list", "A9 B2", {}, false, {}, "A9");
+    row("a note diagonally beyond the list", "D8 E9", {}, false, {}, "E9");
+    row("notes beside the list only", "F1 A20 XFD1048576", {}, false, {}, "F1 A20 XFD1048576");
+    row("notes on the list only", "A1 D8", {}, false, {}, "");
+    row("a merged block widens the cleared cells", "F2 G2", {}, false,
+        "<mergeCells count=\"1\"><mergeCell ref=\"E1:F2\"/></mergeCells>", "G2");
+    row("threads beside the list", "B2 F3 C9", {}, true, {}, "F3 C9");
+    row("threads on the list only", "B2 C3", {}, true, {}, "");
+    row("a note beside the list and a check box", "B2 F3", checkBox, false, {}, "F3");
+    row("a note on the list and a check box", "B2", checkBox, false, {}, "");
+    // Excel writes a line break of a form control's label as HTML does, unclosed.
+    row("a note beside the list and a button of two lines", "B2 F3", button, false, {}, "F3");
+    row("a note on the list and a button of two lines", "B2", button, false, {}, "");
+    row("notes on a list sheet without cells", "B2 F3", {}, false, {}, "B2 F3", "<sheetData/>");
+    row("notes and a merge on a list sheet without cells", "B2 F3", {}, false,
+        "<mergeCells count=\"1\"><mergeCell ref=\"A1:C1\"/></mergeCells>", "B2 F3", "<sheetData/>");
 }
 
 void TestXlsx::notesBesideTheClearedCellsStay()
@@ -4520,12 +4588,13 @@ void TestXlsx::notesBesideTheClearedCellsStay()
     QFETCH(bool, threaded);
     QFETCH(QByteArray, merges);
     QFETCH(QStringList, kept);
+    QFETCH(QByteArray, oldCells);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("book.xlsx"));
     const QByteArray validation = "<dataValidations count=\"1\"><dataValidation type=\"list\" sqref=\""
                                 + notes.join(u' ').toLatin1()
                                 + "\"><formula1>\"甲,乙\"</formula1></dataValidation></dataValidations>";
-    QVERIFY(workbookWithNotes(path, notes, notesDrawing(notes, others), threaded, merges + validation));
+    QVERIFY(workbookWithNotes(path, notes, notesDrawing(notes, others), threaded, merges + validation, {}, oldCells));
     WorkbookReader before;
     QVERIFY(before.open(path));
 
@@ -4567,6 +4636,8 @@ void TestXlsx::notesBesideTheClearedCellsStay()
     objects += others;
     QCOMPARE(after.parts().contains(kNotesDrawingPart), !objects.isEmpty());
     QCOMPARE(drawingObjects(after.parts().value(kNotesDrawingPart)), objects);
+    if (!objects.isEmpty()) // every other byte as it was
+        QCOMPARE(after.parts().value(kNotesDrawingPart), withNotesOn(before.parts().value(kNotesDrawingPart), kept));
     QCOMPARE(after.topElements(sheetPart).contains(QStringLiteral("legacyDrawing")), !objects.isEmpty());
     QStringList links;
     for (const auto& r : after.relationshipsOf(sheetPart))
@@ -4589,40 +4660,60 @@ void TestXlsx::notesBesideTheClearedCellsStay()
 
 void TestXlsx::notesThatCannotBeToldApart_data()
 {
-    // Where some notes go and others stay, their shapes are taken out of the drawing by the cells
-    // they name; a drawing that cannot be read so refuses the workbook, which is left as it was.
-    // A drawing that goes whole, or keeps all its notes, is not read.
+    // Where some notes go and others stay, their shapes are cut out of the drawing by the cells
+    // they name, every other byte kept as it came, whatever the markup around them; a drawing whose
+    // notes' shapes cannot be told refuses the workbook, which is left as it was. A drawing that
+    // goes whole, or keeps all its notes, is not read. B2 lies on the old cells, F3 beside them.
     QTest::addColumn<QStringList>("notes");
     QTest::addColumn<QByteArray>("vml");
     QTest::addColumn<QByteArray>("headerDrawing"); // the pictures of the header, in a drawing of their own
     QTest::addColumn<QString>("refused");          // in the reason; empty: written
     const QStringList both{QStringLiteral("B2"), QStringLiteral("F3")};
+    const QByteArray drawing = notesDrawing(both);
     const QString unreadable = QStringLiteral("的批注图形“xl/drawings/vmlDrawing9.vml”无法读出");
     // A note's text kept in the drawing as older writers keep it: a line break that is not XML.
-    const QByteArray notXml = QByteArray(notesDrawing(both))
-                                  .replace("<div style=\"text-align:left\"></div>",
-                                           "<div style=\"text-align:left\">甲<br>乙</div>");
-    QTest::newRow("a drawing that is not XML") << both << notXml << QByteArray() << unreadable;
+    const QByteArray notXml = QByteArray(drawing).replace("<div style='text-align:left'></div>",
+                                                          "<div style='text-align:left'>甲<br>乙<b>粗</div>");
+    QTest::newRow("a drawing that is not XML") << both << notXml << QByteArray() << QString();
     QTest::newRow("a drawing that is not XML, going whole")
         << QStringList{QStringLiteral("B2")} << notXml << QByteArray() << QString();
     QTest::newRow("a drawing that is not XML, kept whole")
         << QStringList{QStringLiteral("F3")} << notXml << QByteArray() << QString();
-    QTest::newRow("a note's shape naming no row")
-        << both << QByteArray(notesDrawing(both)).replace("<x:Row>1</x:Row>", "") << QByteArray() << unreadable;
+    QByteArray marked = QByteArray(drawing)
+                            .replace("<xml ", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xml ")
+                            .replace("</xml>", "<!-- <v:shape><x:ClientData ObjectType=\"Note\"><x:Row>1</x:Row> --></xml>")
+                            .replace("<x:Row>1</x:Row>", "<x:Row><![CDATA[1]]></x:Row>");
+    marked.insert(marked.lastIndexOf("o:insetmode"), "alt='</v:shape>' ");
+    QTest::newRow("markup in a comment, a declaration, a quoted value and a number in CDATA")
+        << both << marked << QByteArray() << QString();
+    QTest::newRow("a note's shape naming no row") << both << QByteArray(drawing).replace("<x:Row>1</x:Row>", "")
+                                                  << QByteArray() << unreadable;
     QTest::newRow("a note's shape naming a row twice")
-        << both << QByteArray(notesDrawing(both)).replace("<x:Row>1</x:Row>", "<x:Row>1</x:Row><x:Row>1</x:Row>")
-        << QByteArray() << unreadable;
+        << both << QByteArray(drawing).replace("<x:Row>1</x:Row>", "<x:Row>1</x:Row><x:Row>1</x:Row>") << QByteArray()
+        << unreadable;
     QTest::newRow("a note's shape naming no number")
-        << both << QByteArray(notesDrawing(both)).replace("<x:Row>1</x:Row>", "<x:Row>B</x:Row>") << QByteArray()
+        << both << QByteArray(drawing).replace("<x:Row>1</x:Row>", "<x:Row>B</x:Row>") << QByteArray() << unreadable;
+    QTest::newRow("a note's shape naming a row past the last")
+        << both << QByteArray(drawing).replace("<x:Row>1</x:Row>", "<x:Row>1048576</x:Row>") << QByteArray()
         << unreadable;
     QTest::newRow("a note's shape in a group")
-        << both
-        << QByteArray(notesDrawing(both)).replace("<v:shape ", "<v:group><v:shape ").replace("</v:shape>", "</v:shape></v:group>")
+        << both << QByteArray(drawing).replace("<v:shape ", "<v:group><v:shape ").replace("</v:shape>", "</v:shape></v:group>")
         << QByteArray() << unreadable;
-    QTest::newRow("a note on no cell") << QStringList{QStringLiteral("B2"), QStringLiteral("F")} << notesDrawing(both)
+    QTest::newRow("a note's shape within another shape")
+        << both << QByteArray(drawing).replace("<v:shape ", "<v:shape><v:shape ").replace("</v:shape>", "</v:shape></v:shape>")
+        << QByteArray() << unreadable;
+    QTest::newRow("a shape holding the data of two notes")
+        << both << QByteArray(drawing).replace("</x:ClientData>\n </v:shape><v:shape", "</x:ClientData>\n <v:shape")
+        << QByteArray() << unreadable;
+    QTest::newRow("a note's shape not closed")
+        << both << QByteArray(drawing).replace("</v:shape></xml>", "</xml>") << QByteArray() << unreadable;
+    QTest::newRow("a drawing in UTF-16")
+        << both << QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(QString::fromLatin1(drawing).utf16()), drawing.size() * 2)
+        << QByteArray() << unreadable;
+    QTest::newRow("a note on no cell") << QStringList{QStringLiteral("B2"), QStringLiteral("F")} << drawing
                                        << QByteArray() << QStringLiteral("“xl/comments9.xml”的格式不正确");
     QTest::newRow("pictures of the header in a drawing that is not XML")
-        << both << notesDrawing(both)
+        << both << drawing
         << QByteArray("<xml xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:shape id=\"LH\"><v:imagedata o:title=\"标志\"><br></v:shape></xml>")
         << QString();
 }
@@ -4644,9 +4735,11 @@ void TestXlsx::notesThatCannotBeToldApart()
     QVERIFY2(result.ok, qPrintable(result.error));
     WorkbookReader after;
     QVERIFY(after.open(path));
-    QCOMPARE(after.parts().contains(kNotesDrawingPart), notes.contains(QStringLiteral("F3")));
-    if (after.parts().contains(kNotesDrawingPart) && headerDrawing.isEmpty())
-        QCOMPARE(after.parts().value(kNotesDrawingPart), vml);
+    const bool beside = notes.contains(QStringLiteral("F3"));
+    QCOMPARE(after.parts().contains(kNotesDrawingPart), beside);
+    if (beside)
+        QCOMPARE(after.parts().value(kNotesDrawingPart),
+                 notes.contains(QStringLiteral("B2")) ? withNotesOn(vml, {QStringLiteral("F3")}) : vml);
     QCOMPARE(after.parts().value(kHeaderDrawingPart), headerDrawing);
     QCOMPARE(after.unlinkedParts(), QStringList());
     QCOMPARE(after.danglingRelationships(), QStringList());
