@@ -845,6 +845,7 @@ QString readSheetLinks(const Package& package, const ContentTypes& types, const 
     links->relationships = *relationships;
 
     std::vector<Block> blocks;
+    QHash<QString, QString> drawings; // the legacy drawings that may hold only the notes, by relationship
     for (const Relationship& r : links->relationships) {
         if (r.external)
             continue;
@@ -864,8 +865,10 @@ QString readSheetLinks(const Package& package, const ContentTypes& types, const 
             continue;
         }
         if (isRelationshipType(r.type, u"vmlDrawing")) {
-            if (isNotesPart(r, types.typeOf(part)) && holdsOnlyNotes(package, part))
+            if (isNotesPart(r, types.typeOf(part))) {
                 links->rewrite.notesDrawings.insert(r.id);
+                drawings.insert(r.id, part);
+            }
             continue;
         }
         if (!isRelationshipType(r.type, u"table"))
@@ -922,6 +925,11 @@ QString readSheetLinks(const Package& package, const ContentTypes& types, const 
         if (edited)
             links->editedTables.emplace_back(part, *content);
     }
+    // Whether a drawing holds only notes is asked once no note is left, if ever: the drawing of
+    // many notes is large, and read once more where some of them stay.
+    links->rewrite.holdsOnlyNotes = [&package, drawings](const QString& id) {
+        return holdsOnlyNotes(package, drawings.value(id));
+    };
     for (const Range& merge : sheet.merges())
         blocks.push_back({merge, {}, merge, false});
     if (QString refusal = overlapRefusal(shown, sheet.name(), blocks); !refusal.isEmpty())

@@ -1051,14 +1051,14 @@ private:
     void legacyDrawing(QXmlStreamReader& in)
     {
         const QXmlStreamAttributes attributes = in.attributes();
-        bool notes = false;
+        QString notes; // the drawing's relationship, when it may hold only the notes
         for (const QXmlStreamAttribute& a : attributes) {
             const QString prefix = prefixOf(a.qualifiedName());
-            notes = notes
-                 || (!prefix.isEmpty() && m_relationshipPrefixes.contains(prefix)
-                     && localName(a.qualifiedName()) == u"id" && m_links.notesDrawings.contains(a.value().toString()));
+            if (!prefix.isEmpty() && m_relationshipPrefixes.contains(prefix) && localName(a.qualifiedName()) == u"id"
+                && m_links.notesDrawings.contains(a.value().toString()))
+                notes = a.value().toString();
         }
-        if (!notes || noteLeft()) {
+        if (notes.isEmpty() || noteLeft() || !m_links.holdsOnlyNotes(notes)) {
             copyElement(in, m_out);
             return;
         }

@@ -545,6 +545,8 @@ private slots:
     void notesBesideTheClearedCellsStay();
     void notesThatCannotBeToldApart_data();
     void notesThatCannotBeToldApart();
+    void notesOfOtherWriters_data();
+    void notesOfOtherWriters();
     void protectionIsNotWrittenThrough_data();
     void protectionIsNotWrittenThrough();
     // Tables on the list: named alone in formulas, following the list, in the way.
@@ -558,6 +560,7 @@ private slots:
     void smallFilesCostLittle_data();
     void smallFilesCostLittle();
     void largeRealWorkbookIsTaken();
+    void manyNotesCostSeconds();
 
 private:
     QTemporaryDir m_scratch;
@@ -4745,6 +4748,100 @@ void TestXlsx::notesThatCannotBeToldApart()
     QCOMPARE(after.danglingRelationships(), QStringList());
 }
 
+void TestXlsx::notesOfOtherWriters_data()
+{
+    // The notes as XlsxWriter writes them (its form button's label two lines), and as LibreOffice
+    // saves them again, the drawing's shapes under its own names and every part typed one by one.
+    // B2 lies on the old cells, F3 beside them: B2's note and its shape go, every other byte of
+    // the drawing stays; with the last note the drawing goes, and the sheet's relationships with
+    // their type.
+    QTest::addColumn<bool>("resaved"); // by LibreOffice
+    QTest::addColumn<QStringList>("notes");
+    QTest::addColumn<bool>("button");
+    const QStringList both{QStringLiteral("B2"), QStringLiteral("F3")};
+    QTest::newRow("XlsxWriter's notes beside a button") << false << both << true;
+    QTest::newRow("XlsxWriter's only note on the list, a button beside it")
+        << false << QStringList{QStringLiteral("B2")} << true;
+    QTest::newRow("saved again by LibreOffice") << true << both << true;
+    QTest::newRow("saved again by LibreOffice, its only note on the list")
+        << true << QStringList{QStringLiteral("B2")} << false;
+}
+
+void TestXlsx::notesOfOtherWriters()
+{
+    QFETCH(bool, resaved);
+    QFETCH(QStringList, notes);
+    QFETCH(bool, button);
+    const QString python = workingProgram({QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")},
+                                          {QStringLiteral("-c"), QStringLiteral("import xlsxwriter")});
+    if (python.isEmpty())
+        QSKIP("Python with XlsxWriter is not installed");
+    const QString office = resaved ? workingProgram({QStringLiteral("soffice"), QStringLiteral("libreoffice")},
+                                                    {QStringLiteral("--version")})
+                                   : QString();
+    if (resaved && office.isEmpty())
+        QSKIP("LibreOffice is not installed");
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QProcess script;
+    script.start(python, {QStringLiteral("-c"),
+                          QStringLiteral("import sys, xlsxwriter\n"
+                                         "book = xlsxwriter.Workbook(sys.argv[1])\n"
+                                         "sheet = book.add_worksheet('Sheet1')\n"
+                                         "for row in range(8):\n"
+                                         "    sheet.write_row(row, 0, ['旧'] * 4)\n"
+                                         "for cell in sys.argv[2].split():\n"
+                                         "    sheet.write_comment(cell, '批注' + cell)\n"
+                                         "if sys.argv[3] == '1':\n"
+                                         "    sheet.insert_button('H2', {'caption': '第一行\\n第二行', 'macro': 'say'})\n"
+                                         "book.add_worksheet('Sheet2').write('A1', 'x')\n"
+                                         "book.close()\n"),
+                          path, notes.join(u' '), button ? QStringLiteral("1") : QStringLiteral("0")});
+    QVERIFY(script.waitForFinished(60000));
+    QVERIFY2(script.exitCode() == 0, script.readAllStandardError().constData());
+    if (resaved) {
+        QProcess convert;
+        convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                               QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
+                               QStringLiteral("--outdir"), dir.filePath(QStringLiteral("resaved")), path});
+        QVERIFY(convert.waitForFinished(180000));
+        path = dir.filePath(QStringLiteral("resaved/book.xlsx"));
+        QVERIFY2(QFileInfo::exists(path), convert.readAllStandardError().constData());
+    }
+    WorkbookReader before;
+    QVERIFY(before.open(path));
+    const QString sheetPart = before.sheetPart(QStringLiteral("Sheet1"));
+    QString notesPart;
+    QString drawingPart;
+    for (const auto& r : before.relationshipsOf(sheetPart)) {
+        if (r.type == u"comments")
+            notesPart = r.target;
+        else if (r.type == u"vmlDrawing")
+            drawingPart = r.target;
+    }
+    QVERIFY(!notesPart.isEmpty() && !drawingPart.isEmpty());
+    const QByteArray drawing = before.parts().value(drawingPart);
+    QCOMPARE(drawingObjects(drawing).filter(QStringLiteral("Note ")).size(), notes.size());
+
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("Sheet1"), QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY(after.open(path));
+    QStringList kept = notes;
+    kept.removeAll(QStringLiteral("B2"));
+    QCOMPARE(attributesOf(after.parts().value(notesPart), QStringLiteral("comment"), QStringLiteral("ref")), kept);
+    QCOMPARE(after.parts().contains(notesPart), !kept.isEmpty());
+    QCOMPARE(after.parts().contains(drawingPart), !kept.isEmpty() || button);
+    if (after.parts().contains(drawingPart))
+        QCOMPARE(after.parts().value(drawingPart), withNotesOn(drawing, kept));
+    QCOMPARE(after.topElements(sheetPart).contains(QStringLiteral("legacyDrawing")), !kept.isEmpty() || button);
+    QString which;
+    QVERIFY2(after.allXmlWellFormed(&which), qPrintable(which));
+    QCOMPARE(after.unlinkedParts(), before.unlinkedParts());
+    QCOMPARE(after.danglingRelationships(), QStringList());
+    QCOMPARE(typedButMissing(after), QStringList());
+}
+
 void TestXlsx::protectionIsNotWrittenThrough_data()
 {
     // Excel fails the export on a sheet protected against changes, and on adding or showing a
@@ -5480,6 +5577,38 @@ void TestXlsx::largeRealWorkbookIsTaken()
     const QByteArray sumsAfter = unpackedPart(path, QStringLiteral("xl/worksheets/sheet2.xml"), 64 << 20);
     QCOMPARE(sumsAfter.count("<f>"), 75000);
     QCOMPARE(sumsAfter.count("<v>"), 0);
+}
+
+void TestXlsx::manyNotesCostSeconds()
+{
+    // 30,000 notes on the list and 30,000 beside it, as libxlsxwriter writes them: 2 MB of file,
+    // 37 MB of legacy drawing. The notes on the list go, their shapes with them, within seconds of
+    // processor time; the others stay.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("账簿.xlsx"));
+    lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet* list = workbook_add_worksheet(wb, "列表");
+    constexpr int kRows = 30000;
+    for (lxw_row_t r = 0; r < kRows; ++r) {
+        worksheet_write_string(list, r, 0, "旧", nullptr);
+        worksheet_write_comment(list, r, 0, "批注");
+        worksheet_write_comment(list, r, 5, "旁注");
+    }
+    QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+    QVERIFY(unpackedPart(path, QStringLiteral("xl/drawings/vmlDrawing1.vml"), 64 << 20).size() > 32 << 20);
+
+    const double start = ThreadProcessorMs();
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("列表"), QStringLiteral("标题")));
+    const double taken = ThreadProcessorMs() - start;
+    qInfo("%.0f ms of processor time", taken);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY2(taken < 5000 * kInstrumentedSlowdown, qPrintable(QStringLiteral("%1 ms").arg(taken)));
+    const QByteArray notes = unpackedPart(path, QStringLiteral("xl/comments1.xml"), 64 << 20);
+    const QByteArray drawing = unpackedPart(path, QStringLiteral("xl/drawings/vmlDrawing1.vml"), 64 << 20);
+    QCOMPARE(notes.count("<comment "), kRows);
+    QCOMPARE(notes.count("<comment ref=\"F"), kRows);
+    QCOMPARE(drawing.count("ObjectType=\"Note\""), kRows);
+    QCOMPARE(drawing.count("<x:Column>5</x:Column>"), kRows);
 }
 
 int main(int argc, char** argv)
