@@ -5120,6 +5120,17 @@ void TestXlsx::tablesFollowTheList_data()
                                            + tableColumns(3))}
         << 33
         << QStringList{QStringLiteral("table=A4:C33 autoFilter=A4:C33 sortState=A5:C33 sortCondition=C5:C33")};
+    QTest::newRow("its sort without a filter, the list one row into it")
+        << QList<QByteArray>{tablePart(1, "导出表", "A4:C8", {},
+                                       "<sortState ref=\"A5:C8\"><sortCondition ref=\"C5:C8\"/></sortState>"
+                                           + tableColumns(3))}
+        << 5 << QStringList{QStringLiteral("table=A4:C5 sortState=A5:C5 sortCondition=C5")};
+    QTest::newRow("its sort over part of its data")
+        << QList<QByteArray>{tablePart(1, "导出表", "A4:C8", {},
+                                       "<autoFilter ref=\"A4:C8\"><sortState ref=\"B6:C7\"><sortCondition "
+                                       "ref=\"B6:B7\"/></sortState></autoFilter>"
+                                           + tableColumns(3))}
+        << 33 << QStringList{QStringLiteral("table=A4:C33 autoFilter=A4:C33 sortState=B5:C33 sortCondition=B5:B33")};
     QTest::newRow("a totals row below it")
         << QList<QByteArray>{tablePart(
                1, "导出表", "A4:C9", " totalsRowCount=\"1\"",
@@ -5191,46 +5202,53 @@ void TestXlsx::tablesInTheWayAreRefused_data()
     // Sheet1 with these tables (and that filter of its own); refused, naming `mentions`.
     QTest::addColumn<QList<QByteArray>>("tables");
     QTest::addColumn<QByteArray>("tail");
-    QTest::addColumn<bool>("captionsMerged"); // the export merges A4:B4
+    QTest::addColumn<QString>("merged"); // a block the export merges too, if any
     QTest::addColumn<int>("lastRow");         // a cell the export writes there, 0 for none
     QTest::addColumn<QString>("mentions");
     QTest::newRow("a table over the title rows")
-        << QList<QByteArray>{tablePart(1, "标题表", "A1:D10", {}, tableColumns(4))} << QByteArray() << false << 0
+        << QList<QByteArray>{tablePart(1, "标题表", "A1:D10", {}, tableColumns(4))} << QByteArray() << QString() << 0
         << QStringLiteral("要合并的单元格 A1:D1 与表“标题表”（A1:D10）重叠");
     QTest::newRow("a table under the first title row")
-        << QList<QByteArray>{tablePart(1, "副标题表", "C2:D3", {}, tableColumns(2))} << QByteArray() << false << 0
+        << QList<QByteArray>{tablePart(1, "副标题表", "C2:D3", {}, tableColumns(2))} << QByteArray() << QString() << 0
         << QStringLiteral("要合并的单元格 A2:D2 与表“副标题表”（C2:D3）重叠");
     QTest::newRow("a table without a header on the date row")
         << QList<QByteArray>{tablePart(1, "无头表", "D3:D3", " headerRowCount=\"0\"", tableColumns(1))} << QByteArray()
-        << false << 0 << QStringLiteral("要合并的单元格 A3:D3 与表“无头表”（D3）重叠");
+        << QString() << 0 << QStringLiteral("要合并的单元格 A3:D3 与表“无头表”（D3）重叠");
     QTest::newRow("a caption merged inside a table")
-        << QList<QByteArray>{tablePart(1, "导出表", "A4:D8", {}, tableColumns(4))} << QByteArray() << true << 0
+        << QList<QByteArray>{tablePart(1, "导出表", "A4:D8", {}, tableColumns(4))} << QByteArray() << QStringLiteral("A4:B4") << 0
         << QStringLiteral("要合并的单元格 A4:B4 与表“导出表”（A4:D8）重叠");
+    // A merge that reaches one column into a table, on either side.
+    QTest::newRow("a caption merged over a table's left edge")
+        << QList<QByteArray>{tablePart(1, "边表", "B5:D9", {}, tableColumns(3))} << QByteArray()
+        << QStringLiteral("A4:B5") << 0 << QStringLiteral("要合并的单元格 A4:B5 与表“边表”（B5:D9）重叠");
+    QTest::newRow("a caption merged over a table's right edge")
+        << QList<QByteArray>{tablePart(1, "边表", "B5:D9", {}, tableColumns(3))} << QByteArray()
+        << QStringLiteral("D4:E5") << 0 << QStringLiteral("要合并的单元格 D4:E5 与表“边表”（B5:D9）重叠");
     QTest::newRow("grown into another table")
         << QList<QByteArray>{tablePart(1, "导出表", "A4:D5", {}, tableColumns(4)),
                              tablePart(2, "备用表", "D6:E9", " headerRowCount=\"0\"", tableColumns(2))}
-        << QByteArray() << false << 0 << QStringLiteral("表“导出表”随列表伸缩到 A4:D6 后会与表“备用表”（D6:E9）重叠");
+        << QByteArray() << QString() << 0 << QStringLiteral("表“导出表”随列表伸缩到 A4:D6 后会与表“备用表”（D6:E9）重叠");
     QTest::newRow("grown into another table that grows too")
         << QList<QByteArray>{tablePart(1, "导出表", "A4:D5", {}, tableColumns(4)),
                              tablePart(2, "备用表", "A6:B9", {}, tableColumns(2))}
-        << QByteArray() << false << 0 << QStringLiteral("表“导出表”随列表伸缩到 A4:D6 后会与表“备用表”（A6:B9）重叠");
+        << QByteArray() << QString() << 0 << QStringLiteral("表“导出表”随列表伸缩到 A4:D6 后会与表“备用表”（A6:B9）重叠");
     QTest::newRow("grown into the sheet's filter")
         << QList<QByteArray>{tablePart(1, "导出表", "A4:D5", {}, tableColumns(4))}
-        << QByteArray("<autoFilter ref=\"C6:C9\"/>") << false << 0
+        << QByteArray("<autoFilter ref=\"C6:C9\"/>") << QString() << 0
         << QStringLiteral("表“导出表”随列表伸缩后会与工作表的筛选区域 C6:C9 重叠");
     QTest::newRow("a totals row past the last row")
         << QList<QByteArray>{tablePart(1, "导出表", "A4:D6", " totalsRowCount=\"1\"", tableColumns(4))} << QByteArray()
-        << false << kMaxRows << QStringLiteral("表“导出表”随列表伸长后会超出工作表的最后一行");
+        << QString() << kMaxRows << QStringLiteral("表“导出表”随列表伸长后会超出工作表的最后一行");
     QTest::newRow("more totals rows than a sheet has")
         << QList<QByteArray>{tablePart(1, "导出表", "A4:D6", " totalsRowCount=\"2147483647\"", tableColumns(4))}
-        << QByteArray() << false << 0 << QStringLiteral("表“导出表”随列表伸长后会超出工作表的最后一行");
+        << QByteArray() << QString() << 0 << QStringLiteral("表“导出表”随列表伸长后会超出工作表的最后一行");
 }
 
 void TestXlsx::tablesInTheWayAreRefused()
 {
     QFETCH(QList<QByteArray>, tables);
     QFETCH(QByteArray, tail);
-    QFETCH(bool, captionsMerged);
+    QFETCH(QString, merged);
     QFETCH(int, lastRow);
     QFETCH(QString, mentions);
     QTemporaryDir dir;
@@ -5239,8 +5257,11 @@ void TestXlsx::tablesInTheWayAreRefused()
     // The other table of the case is beside the list, and the sheet's filter is its own: the
     // file was one Excel opens.
     Sheet sheet = exportLayout(QStringLiteral("Sheet1"), QStringLiteral("标题"));
-    if (captionsMerged)
-        sheet.merge({4, 1, 4, 2});
+    if (!merged.isEmpty()) {
+        const auto [firstRow, firstColumn] = cellNumbers(merged.section(u':', 0, 0));
+        const auto [lastRow, lastColumn] = cellNumbers(merged.section(u':', 1, 1));
+        sheet.merge({firstRow, firstColumn, lastRow, lastColumn});
+    }
     if (lastRow > 0)
         sheet.setText(lastRow, 1, QStringLiteral("末行"));
     const QByteArray original = fileBytes(path);
