@@ -56,12 +56,14 @@ bool isNotesPart(const Relationship& r, const QString& type)
 
 // A legacy drawing read as the loose markup it is: Excel writes a form control's label as HTML,
 // its line breaks unclosed ("<br>"), so the drawing is not XML. The elements of the drawing's own
-// vocabularies carry a prefix ("v:shape", "x:ClientData") and are closed; the HTML of the text
-// boxes has none and is passed over as it came. A note's shape is the shape, among the
-// drawing's outermost, whose client data says it is a note and names its cell by row and column
-// (counted from 0), as Excel matches a shape to its note. Read a piece at a time; with an output,
-// every byte is copied there as it came but for the shapes of the notes on the cleared cells,
-// and only one shape is held at a time.
+// vocabularies carry a prefix ("v:shape", "x:ClientData"), whichever it is, and are closed; the
+// HTML of the text boxes has none and is passed over as it came. A note's shape is the shape,
+// among the drawing's outermost, whose client data says it is a note and names its cell by row
+// and column (counted from 0), as Excel matches a shape to its note; a note's data anywhere else
+// (in a group, in a shape within a shape), a second in one shape, or a shape naming no cell or a
+// cell twice, cannot be told. Read a piece at a time, with the same verdict whatever the pieces;
+// with an output, every byte is copied there as it came but for the shapes of the notes on the
+// cleared cells, and only one shape is held at a time.
 class LegacyDrawing {
 public:
     // `cleared` and `out` together, or neither, which only reads what the drawing holds.
@@ -71,15 +73,11 @@ public:
     {
         if (m_unreadable)
             return;
-        // Markup in UTF-16 or UTF-32 has NUL bytes in it, or starts with their mark.
-        if (std::memchr(data, 0, size_t(size)) != nullptr
-            || (m_first && size >= 2
-                && ((uchar(data[0]) == 0xFE && uchar(data[1]) == 0xFF)
-                    || (uchar(data[0]) == 0xFF && uchar(data[1]) == 0xFE)))) {
+        // Markup in UTF-16 or UTF-32 has NUL bytes in it: its tags cannot be told byte by byte.
+        if (std::memchr(data, 0, size_t(size)) != nullptr) {
             m_unreadable = true;
             return;
         }
-        m_first = false;
         m_pending.append(data, size);
         const char* b = m_pending.constData();
         const qsizetype n = m_pending.size();
@@ -251,8 +249,11 @@ private:
 
     void put(const char* data, qsizetype size)
     {
-        if (QByteArray* to = m_out ? destination() : nullptr)
-            to->append(data, size);
+        if (!m_out)
+            return;
+        destination()->append(data, size);
+        if (m_inShape && m_shape.size() > kShapeLimit)
+            m_unreadable = true;
     }
 
     void text(const char* data, qsizetype size)
@@ -276,11 +277,11 @@ private:
         } else if (size > 2 && (std::isalpha(uchar(t[1])) || t[1] == '_' || t[1] == ':' || uchar(t[1]) >= 0x80)) {
             startTag(t.sliced(1, size - 2));
         }
+        if (size > kTokenLimit)
+            m_unreadable = true;
         put(data, size);
         if (m_inShape && m_open.empty())
             shapeEnded();
-        else if (m_inShape && m_shape.size() > kShapeLimit)
-            m_unreadable = true;
     }
 
     void startTag(QByteArrayView t)
@@ -384,7 +385,6 @@ private:
     QByteArray* m_out;
     QByteArray m_pending; // the start of a token the pieces so far do not finish
     QByteArray m_shape;   // the outermost shape read so far, while it is one
-    bool m_first = true;
     bool m_inShape = false;
     std::vector<QByteArray> m_open; // the shapes and groups the markup stands in
     bool m_noted = false;           // the outermost shape holds a note's data

@@ -4689,6 +4689,19 @@ void TestXlsx::notesThatCannotBeToldApart_data()
     marked.insert(marked.lastIndexOf("o:insetmode"), "alt='</v:shape>' ");
     QTest::newRow("markup in a comment, a declaration, a quoted value and a number in CDATA")
         << both << marked << QByteArray() << QString();
+    // The drawing is read a piece of 64 KB at a time: markup longer than a piece is read as what it is.
+    QTest::newRow("a comment longer than a piece, holding a note's data")
+        << both
+        << QByteArray(drawing).replace(
+               "</o:shapelayout>",
+               "</o:shapelayout><!-- " + QByteArray("<x:ClientData ObjectType=\"Note\"><x:Row>1</x:Row> ").repeated(4000)
+                   + "-->")
+        << QByteArray() << QString();
+    QTest::newRow("shapes longer than a piece")
+        << both
+        << QByteArray(drawing).replace("o:insetmode=\"auto\">",
+                                       "o:insetmode=\"auto\" alt='" + QByteArray("<br> > ").repeated(20000) + "'>")
+        << QByteArray() << QString();
     QTest::newRow("a note's shape naming no row") << both << QByteArray(drawing).replace("<x:Row>1</x:Row>", "")
                                                   << QByteArray() << unreadable;
     QTest::newRow("a note's shape naming a row twice")
