@@ -1117,7 +1117,8 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
             const QString e = readPart(package, texts, part, nullptr, scanLimit, in, [&]() -> QString {
                 if (collector.take(in))
                     return {};
-                return collector.tooMany() ? texts.tooManyAreas(part) : texts.stopped(in, collector.tooLong(), part, sheets[size_t(sheet)].name);
+                return collector.tooMany() ? texts.tooManyAreas(part)
+                                           : texts.stopped(in, collector.tooLong(), part, sheets[size_t(sheet)].name);
             });
             if (!e.isEmpty())
                 return e;

@@ -241,7 +241,7 @@ private:
     static bool isShape(QByteArrayView local)
     {
         static const std::array<QByteArrayView, 10> shapes = {"shape", "group",    "rect",  "roundrect", "oval",
-                                                             "line",  "polyline", "curve", "arc",       "image"};
+                                                              "line",  "polyline", "curve", "arc",       "image"};
         return std::find(shapes.begin(), shapes.end(), local) != shapes.end();
     }
 
@@ -378,7 +378,6 @@ private:
         else
             m_out->append(m_shape);
         m_shape.resize(0); // keeps its memory for the next
-
     }
 
     const Range* m_cleared;

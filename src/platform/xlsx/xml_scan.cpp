@@ -1056,8 +1056,7 @@ QString xmlRefusal(XmlScanner::Problem problem, const QString& shown, const QStr
     case XmlScanner::Problem::DocumentType:
         return QStringLiteral("工作簿“%1”中的%2含有文档类型声明（工作簿中不允许），不能写入。").arg(shown, named);
     case XmlScanner::Problem::TooDeep:
-        return QStringLiteral(
-                   "工作簿“%1”中的%2的元素嵌套过深（超过 %3 层），或一个元素的属性、声明的命名空间过多，不能写入。")
+        return QStringLiteral("工作簿“%1”中的%2的元素嵌套过深（超过 %3 层），或一个元素的属性、声明的命名空间过多，不能写入。")
             .arg(shown, named)
             .arg(XmlScanner::kMaxDepth);
     case XmlScanner::Problem::None:
