@@ -671,7 +671,6 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
                     if (QString e = package.remove(chainPart); !e.isEmpty())
                         return e;
                     changes.droppedRelationships.insert(r->id);
-                    changes.droppedTypes.insert(chainPart.toLower());
                 } else if (chain) {
                     if (QString e = package.write(chainPart, *chain); !e.isEmpty())
                         return e;
@@ -724,12 +723,8 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
     if (QString e = package.write(targetPart, sheetStream); !e.isEmpty())
         return e;
     if (target) {
-        QStringList droppedParts;
-        if (QString e = updateSheetLinks(package, *types, links, rewrite.unusedLinks, rewrite.cleared, &droppedParts);
-            !e.isEmpty())
+        if (QString e = updateSheetLinks(package, *types, links, rewrite.unusedLinks, rewrite.cleared); !e.isEmpty())
             return e;
-        for (const QString& part : droppedParts)
-            changes.droppedTypes.insert(part.toLower());
     }
     if (QString e = package.write(stylesPart, *stylesXml); !e.isEmpty())
         return e;
@@ -745,10 +740,6 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
     }
     if (!changes.addedRelationships.empty() || !changes.droppedRelationships.isEmpty()) {
         if (QString e = replace(relationshipsPart, rewriteRelationships(*relationshipsXml, changes)); !e.isEmpty())
-            return e;
-    }
-    if (!changes.addedTypes.empty() || !changes.droppedTypes.isEmpty()) {
-        if (QString e = replace(typesPart, rewriteContentTypes(*typesXml, changes)); !e.isEmpty())
             return e;
     }
     if (added && !appPart.isEmpty() && package.has(appPart)) {
@@ -786,6 +777,15 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
     }
     if (QString e = dropDependentResults(package, shown, *workbookXml, sheets, name); !e.isEmpty())
         return e;
+
+    // A part the edit removed, whichever step removed it, takes its content type with it: a
+    // type left naming a part that is not there is one Excel repairs the file for.
+    for (const QString& part : package.removed())
+        changes.droppedTypes.insert(part);
+    if (!changes.addedTypes.empty() || !changes.droppedTypes.isEmpty()) {
+        if (QString e = replace(typesPart, rewriteContentTypes(*typesXml, changes)); !e.isEmpty())
+            return e;
+    }
     return package.commit();
 }
 

@@ -860,10 +860,11 @@ struct Texts {
             .arg(shown, part)
             .arg(kAreaLimit);
     }
-    // Why the part was not read on: the reader's reason, or a formula or cell too long.
-    QString stopped(const XmlScanner& in, bool tooLong, const QString& part) const
+    // Why the part of the sheet `sheet` was not read on: the reader's reason, or a formula or
+    // cell too long.
+    QString stopped(const XmlScanner& in, bool tooLong, const QString& part, const QString& sheet) const
     {
-        return tooLong ? heldTooLong(part) : xmlRefusal(in.problem(), shown, part);
+        return tooLong ? heldTooLong(part) : xmlRefusal(in.problem(), shown, part, sheet);
     }
     QString areasTooCostly(const QString& part) const
     {
@@ -1065,7 +1066,7 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
             const QString read = readPart(package, texts, part, &budget, scanLimit, in, [&]() -> QString {
                 if (finder.take(in, found))
                     return {};
-                return !e.isEmpty() ? e : texts.stopped(in, finder.tooLong(), part);
+                return !e.isEmpty() ? e : texts.stopped(in, finder.tooLong(), part, sheets[size_t(sheet)].name);
             });
             if (!passOver || in.problem() != XmlScanner::Problem::CannotPassOver) {
                 e = read;
@@ -1116,7 +1117,8 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
             const QString e = readPart(package, texts, part, nullptr, scanLimit, in, [&]() -> QString {
                 if (collector.take(in))
                     return {};
-                return collector.tooMany() ? texts.tooManyAreas(part) : texts.stopped(in, collector.tooLong(), part);
+                return collector.tooMany() ? texts.tooManyAreas(part)
+                                           : texts.stopped(in, collector.tooLong(), part, sheets[size_t(sheet)].name);
             });
             if (!e.isEmpty())
                 return e;
@@ -1144,7 +1146,7 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
             if (dropper.exhausted())
                 return texts.areasTooCostly(part);
             if (!taken)
-                return texts.stopped(in, dropper.tooLong(), part);
+                return texts.stopped(in, dropper.tooLong(), part, sheets[size_t(sheet)].name);
             if (!wellFormed(false))
                 return damagedPartText(shown, part);
             out.piece();

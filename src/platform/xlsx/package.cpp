@@ -386,6 +386,7 @@ QString Package::add(const QString& part, const QString& name, zip_source_t* sou
         return QStringLiteral("无法写入“%1”：%2。").arg(part, zipError(m_zip));
     }
     m_index.insert(key(part.toUtf8()), index);
+    m_removed.removeAll(part.toLower());
     // zlib's usual level: several times faster than libzip's default for a few percent of size.
     zip_set_file_compression(m_zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
     return {};
@@ -399,6 +400,7 @@ QString Package::remove(const QString& part)
     if (zip_delete(m_zip, static_cast<zip_uint64_t>(index)) != 0)
         return QStringLiteral("无法删除“%1”：%2。").arg(part, zipError(m_zip));
     m_index.remove(key(part.toUtf8()));
+    m_removed.append(part.toLower());
     return {};
 }
 

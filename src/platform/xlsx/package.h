@@ -87,6 +87,8 @@ public:
     // the package takes the stream and closes it, whatever the answer.
     QString write(const QString& part, std::FILE* content);
     QString remove(const QString& part);
+    // The parts removed and not written again, in lower case: their content types go with them.
+    const QStringList& removed() const { return m_removed; }
     // Writes the edited package back to its file. An empty text on success; a package whose
     // bound on unpacking was passed by any read is never written.
     QString commit();
@@ -109,6 +111,7 @@ private:
     QString add(const QString& part, const QString& name, zip_source* source);
 
     std::deque<QByteArray> m_buffers; // content handed to libzip stays alive until commit
+    QStringList m_removed;
 };
 
 template <typename F>

@@ -1,12 +1,18 @@
 #include "platform/xlsx/sheet_links.h"
 
 #include "platform/xlsx/sheet_xml.h"
+#include "platform/xlsx/writers.h"
 #include "platform/xlsx/xml_edit.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
 #include <map>
 #include <numeric>
 #include <queue>
@@ -21,12 +27,11 @@ constexpr long long kSheetRelationshipsLimit = 16LL << 20;
 // A table's part names its columns, some 100 bytes each: a table of all 16,384 columns takes
 // under 2 MB.
 constexpr long long kTablePartLimit = 8LL << 20;
-// A note takes a hundred bytes and its text in the notes' part, and about a kilobyte as a shape
-// in the legacy drawing: tens of thousands of notes fit. The notes' parts are read whole to tell
-// which notes lie on the cleared cells; the drawing only when it stays (for notes beside them, or
-// form controls) while some of its notes go.
+// A note takes a hundred bytes and its text in the notes' part: tens of thousands of notes fit.
+// The notes' parts are read whole to tell which notes lie on the cleared cells; the legacy
+// drawing, some 600 bytes a note, is read as it is unpacked, and only when it stays (for notes
+// beside them, or form controls) while some of its notes go.
 constexpr long long kNotesPartLimit = 32LL << 20;
-constexpr long long kLegacyDrawingLimit = 32LL << 20;
 
 const QString kThreadedComment = QStringLiteral("threadedComment");
 
@@ -49,34 +54,366 @@ bool isNotesPart(const Relationship& r, const QString& type)
     return false;
 }
 
+// A legacy drawing read as the loose markup it is: Excel writes a form control's label as HTML,
+// its line breaks unclosed ("<br>"), so the drawing is not XML. The elements of the drawing's own
+// vocabularies carry a prefix ("v:shape", "x:ClientData"), whichever it is, and are closed; the
+// HTML of the text boxes has none and is passed over as it came. A note's shape is the shape,
+// among the drawing's outermost, whose client data says it is a note and names its cell by row
+// and column (counted from 0), as Excel matches a shape to its note; a note's data anywhere else
+// (in a group, in a shape within a shape), a second in one shape, or a shape naming no cell or a
+// cell twice, cannot be told. Read a piece at a time, with the same verdict whatever the pieces;
+// with an output, every byte is copied there as it came but for the shapes of the notes on the
+// cleared cells, and only one shape is held at a time.
+class LegacyDrawing {
+public:
+    // `cleared` and `out` together, or neither, which only reads what the drawing holds.
+    LegacyDrawing(const Range* cleared, QByteArray* out) : m_cleared(cleared), m_out(out) {}
+
+    void feed(const char* data, qsizetype size)
+    {
+        if (m_unreadable)
+            return;
+        // Markup in UTF-16 or UTF-32 has NUL bytes in it: its tags cannot be told byte by byte.
+        if (std::memchr(data, 0, size_t(size)) != nullptr) {
+            m_unreadable = true;
+            return;
+        }
+        m_pending.append(data, size);
+        const char* b = m_pending.constData();
+        const qsizetype n = m_pending.size();
+        qsizetype at = 0;
+        while (at < n && !m_unreadable) {
+            if (b[at] != '<') {
+                const void* next = std::memchr(b + at, '<', size_t(n - at));
+                const qsizetype end = next ? static_cast<const char*>(next) - b : n;
+                text(b + at, end - at);
+                at = end;
+                continue;
+            }
+            const qsizetype end = tokenEnd(b, at, n);
+            if (end < 0)
+                break;
+            token(b + at, end - at);
+            at = end;
+        }
+        m_pending.remove(0, at);
+        if (m_pending.size() > kTokenLimit)
+            m_unreadable = true;
+    }
+
+    // Once the drawing has ended.
+    void finish()
+    {
+        if (!m_pending.isEmpty() || !m_open.empty() || m_number)
+            m_untold = true;
+    }
+
+    // Whether the drawing's markup could not be read on (in another encoding than its markup
+    // tells, or a tag past any a writer makes), or its notes' shapes could not be told.
+    bool unreadable() const { return m_unreadable; }
+    bool untold() const { return m_unreadable || m_untold; }
+    bool namesNotes() const { return m_notes; }
+    bool namesOther() const { return m_other; }
+    bool changed() const { return m_changed; }
+
+private:
+    // A tag, comment or declaration longer than this is none a writer makes; one shape more
+    // than this none a note has (its text is in the notes' part, 32,767 characters at most).
+    static constexpr qsizetype kTokenLimit = 1 << 20;
+    static constexpr qsizetype kShapeLimit = 8 << 20;
+
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+    // Where the token that starts with the '<' at `at` ends (just past it), or -1 when the
+    // bytes so far do not reach its end. A '<' that starts no markup is text, as loose markup
+    // has it.
+    static qsizetype tokenEnd(const char* b, qsizetype at, qsizetype n)
+    {
+        const auto find = [&](qsizetype from, const char* what, qsizetype length) -> qsizetype {
+            if (from > n)
+                return -1;
+            const QByteArrayView rest(b + from, n - from);
+            const qsizetype found = rest.indexOf(QByteArrayView(what, length));
+            return found < 0 ? -1 : from + found + length;
+        };
+        const auto startsWith = [&](const char* what, qsizetype length) {
+            return n - at >= length && std::memcmp(b + at, what, size_t(length)) == 0;
+        };
+        const auto mayStartWith = [&](const char* what, qsizetype length) {
+            return n - at < length && std::memcmp(b + at, what, size_t(n - at)) == 0;
+        };
+        if (n - at < 2)
+            return -1;
+        const uchar c = uchar(b[at + 1]);
+        if (c == '!') {
+            if (mayStartWith("<!--", 4) || mayStartWith("<![CDATA[", 9))
+                return -1;
+            if (startsWith("<!--", 4))
+                return find(at + 4, "-->", 3);
+            if (startsWith("<![CDATA[", 9))
+                return find(at + 9, "]]>", 3);
+            return find(at + 2, ">", 1);
+        }
+        if (c == '?')
+            return find(at + 2, "?>", 2);
+        if (c == '/')
+            return find(at + 2, ">", 1);
+        if (!(std::isalpha(c) || c == '_' || c == ':' || c >= 0x80))
+            return at + 1;
+        // A start tag: its end is the first '>' outside an attribute's quoted value.
+        char quote = 0;
+        bool afterEquals = false;
+        for (qsizetype i = at + 1; i < n; ++i) {
+            const char ch = b[i];
+            if (quote) {
+                if (ch == quote)
+                    quote = 0;
+                continue;
+            }
+            if (ch == '>')
+                return i + 1;
+            if ((ch == '"' || ch == '\'') && afterEquals)
+                quote = ch;
+            else if (ch == '=')
+                afterEquals = true;
+            else if (!isSpace(ch))
+                afterEquals = false;
+        }
+        return -1;
+    }
+
+    // The qualified name of the tag `t` (without its '<' or "</").
+    static QByteArrayView nameOf(QByteArrayView t)
+    {
+        qsizetype end = 0;
+        while (end < t.size() && !isSpace(t[end]) && t[end] != '>' && t[end] != '/')
+            ++end;
+        return t.first(end);
+    }
+
+    // The value of the attribute `name` of the start tag `t`, when it has one.
+    static std::optional<QByteArrayView> attribute(QByteArrayView t, QByteArrayView name)
+    {
+        qsizetype i = nameOf(t).size();
+        while (i < t.size()) {
+            while (i < t.size() && (isSpace(t[i]) || t[i] == '/'))
+                ++i;
+            const qsizetype nameAt = i;
+            while (i < t.size() && !isSpace(t[i]) && t[i] != '=' && t[i] != '>' && t[i] != '/')
+                ++i;
+            const QByteArrayView attributeName = t.sliced(nameAt, i - nameAt);
+            while (i < t.size() && isSpace(t[i]))
+                ++i;
+            if (i >= t.size() || t[i] != '=') {
+                if (attributeName.isEmpty())
+                    ++i;
+                continue;
+            }
+            ++i;
+            while (i < t.size() && isSpace(t[i]))
+                ++i;
+            qsizetype valueAt = i;
+            qsizetype valueEnd = i;
+            if (i < t.size() && (t[i] == '"' || t[i] == '\'')) {
+                const char quote = t[i];
+                valueAt = ++i;
+                while (i < t.size() && t[i] != quote)
+                    ++i;
+                valueEnd = i++;
+            } else {
+                while (i < t.size() && !isSpace(t[i]) && t[i] != '>')
+                    ++i;
+                valueEnd = i;
+            }
+            if (attributeName == name)
+                return t.sliced(valueAt, valueEnd - valueAt);
+        }
+        return std::nullopt;
+    }
+
+    static QByteArrayView localOf(QByteArrayView qualified)
+    {
+        const qsizetype colon = qualified.indexOf(':');
+        return colon < 0 ? QByteArrayView() : qualified.sliced(colon + 1);
+    }
+
+    // The kinds of shapes a legacy drawing holds, which may hold client data.
+    static bool isShape(QByteArrayView local)
+    {
+        static const std::array<QByteArrayView, 10> shapes = {"shape", "group",    "rect",  "roundrect", "oval",
+                                                              "line",  "polyline", "curve", "arc",       "image"};
+        return std::find(shapes.begin(), shapes.end(), local) != shapes.end();
+    }
+
+    QByteArray* destination() { return m_inShape ? &m_shape : m_out; }
+
+    void put(const char* data, qsizetype size)
+    {
+        if (!m_out)
+            return;
+        destination()->append(data, size);
+        if (m_inShape && m_shape.size() > kShapeLimit)
+            m_unreadable = true;
+    }
+
+    void text(const char* data, qsizetype size)
+    {
+        if (m_number) {
+            m_digits.append(data, size);
+            if (m_digits.size() > 64)
+                m_untold = true;
+        }
+        put(data, size);
+    }
+
+    void token(const char* data, qsizetype size)
+    {
+        const QByteArrayView t(data, size);
+        if (t.startsWith("<![CDATA[")) {
+            if (m_number)
+                m_digits.append(t.sliced(9, size - 12));
+        } else if (t.startsWith("</")) {
+            endTag(nameOf(t.sliced(2)));
+        } else if (size > 2 && (std::isalpha(uchar(t[1])) || t[1] == '_' || t[1] == ':' || uchar(t[1]) >= 0x80)) {
+            startTag(t.sliced(1, size - 2));
+        }
+        if (size > kTokenLimit)
+            m_unreadable = true;
+        put(data, size);
+        if (m_inShape && m_open.empty())
+            shapeEnded();
+    }
+
+    void startTag(QByteArrayView t)
+    {
+        const QByteArrayView qualified = nameOf(t);
+        qsizetype last = t.size() - 1;
+        while (last > 0 && isSpace(t[last]))
+            --last;
+        const bool empty = t[last] == '/';
+        if (m_number) // a row's number is text alone
+            m_untold = true;
+        const QByteArrayView local = localOf(qualified);
+        if (local.isEmpty()) // the text boxes' HTML
+            return;
+        if (isShape(local)) {
+            if (empty)
+                return;
+            if (m_open.empty() && local == "shape" && m_out) {
+                m_inShape = true; // from this tag on, held until the shape ends
+                m_shape.resize(0);
+            }
+            m_open.push_back(qualified.toByteArray());
+            if (m_open.size() == 1) {
+                m_noted = false;
+                m_row = m_column = -1;
+            }
+            return;
+        }
+        if (local == "ClientData") {
+            const bool note = attribute(t, "ObjectType") == QByteArrayView("Note");
+            if (m_inNote)
+                m_untold = true;
+            if (!note) {
+                m_other = true;
+                return;
+            }
+            m_notes = true;
+            // A note's data is that of one of the outermost shapes, which holds no other.
+            if (m_open.size() != 1 || localOf(m_open.front()) != "shape" || m_noted || empty)
+                m_untold = true;
+            m_noted = true;
+            m_inNote = !empty;
+            return;
+        }
+        if (m_inNote && (local == "Row" || local == "Column")) {
+            int& number = local == "Row" ? m_row : m_column;
+            if (empty || number >= 0)
+                m_untold = true;
+            m_number = &number;
+            m_numberName = qualified.toByteArray();
+            m_digits.clear();
+        }
+    }
+
+    void endTag(QByteArrayView qualified)
+    {
+        if (m_number) {
+            bool ok = false;
+            const int value = m_digits.trimmed().toInt(&ok);
+            const int most = m_number == &m_row ? kMaxRows : kMaxColumns;
+            if (qualified != m_numberName || !ok || value < 0 || value >= most)
+                m_untold = true;
+            else
+                *m_number = value;
+            m_number = nullptr;
+            return;
+        }
+        const QByteArrayView local = localOf(qualified);
+        if (local.isEmpty())
+            return;
+        if (m_inNote && local == "ClientData") {
+            m_inNote = false;
+            if (m_row < 0 || m_column < 0)
+                m_untold = true;
+            return;
+        }
+        if (!isShape(local))
+            return;
+        if (m_open.empty() || m_open.back() != qualified) {
+            m_untold = true;
+            return;
+        }
+        m_open.pop_back();
+        if (m_open.empty() && m_inNote)
+            m_untold = true;
+    }
+
+    void shapeEnded()
+    {
+        m_inShape = false;
+        const bool gone = m_noted && !m_untold && m_cleared && m_cleared->contains(m_row + 1, m_column + 1);
+        if (gone)
+            m_changed = true;
+        else
+            m_out->append(m_shape);
+        m_shape.resize(0); // keeps its memory for the next
+    }
+
+    const Range* m_cleared;
+    QByteArray* m_out;
+    QByteArray m_pending; // the start of a token the pieces so far do not finish
+    QByteArray m_shape;   // the outermost shape read so far, while it is one
+    bool m_inShape = false;
+    std::vector<QByteArray> m_open; // the shapes and groups the markup stands in
+    bool m_noted = false;           // the outermost shape holds a note's data
+    bool m_inNote = false;
+    int m_row = -1;
+    int m_column = -1;
+    int* m_number = nullptr; // the row or column whose number is being read
+    QByteArray m_numberName;
+    QByteArray m_digits;
+    bool m_unreadable = false;
+    bool m_untold = false;
+    bool m_notes = false;
+    bool m_other = false;
+    bool m_changed = false;
+};
+
 // Whether the legacy drawing in `part` holds the notes' shapes and nothing else (no form
 // controls, which live there too). Read as it is unpacked, never held: the drawing of many notes
-// is large, and its markup is not always XML.
+// is large.
 bool holdsOnlyNotes(const Package& package, const QString& part)
 {
-    static const QRegularExpression objectType(QStringLiteral("ObjectType\\s*=\\s*[\"']([^\"']*)[\"']"));
-    QByteArray carried;
-    bool notes = false;
-    bool other = false;
+    LegacyDrawing drawing(nullptr, nullptr);
     const bool read = package.readChunks(part, [&](const char* data, long long size) {
-        // A match cut by a piece's end is found whole in the next, with the end of this one.
-        const QString text = QString::fromLatin1(carried + QByteArray::fromRawData(data, qsizetype(size)));
-        for (auto it = objectType.globalMatch(text); it.hasNext();) {
-            const bool note = it.next().captured(1) == u"Note";
-            notes = notes || note;
-            other = other || !note;
-        }
-        carried = QByteArray(data + std::max<long long>(0, size - 64), qsizetype(std::min<long long>(size, 64)));
-        return !other;
+        drawing.feed(data, qsizetype(size));
+        return !drawing.namesOther() && !drawing.unreadable();
     });
-    return read && notes && !other;
-}
-
-// Whether a legacy drawing's markup names a note among the types of its shapes.
-bool namesNotes(const QByteArray& vml)
-{
-    static const QRegularExpression note(QStringLiteral("ObjectType\\s*=\\s*[\"']Note[\"']"));
-    return note.match(QString::fromLatin1(vml)).hasMatch();
+    if (!read || drawing.namesOther() || drawing.unreadable())
+        return false;
+    drawing.finish();
+    return !drawing.unreadable() && drawing.namesNotes();
 }
 
 // Where a notes' part lists its notes: a comment at depth 3 (in the list of comments), a threaded
@@ -153,73 +490,6 @@ std::optional<QByteArray> notesWithout(const QByteArray& xml, const NoteEntries&
         return true;
     };
     return rewriteXml(xml, edit);
-}
-
-// The legacy drawing without the notes' shapes that lie on the cleared cells. A shape is matched
-// to its note by the row and column it names (counted from 0), as Excel matches them. nullopt
-// when the drawing cannot be read so: not XML, a note's shape elsewhere than among the drawing's
-// shapes, or one that names no cell.
-std::optional<QByteArray> drawingWithout(const QByteArray& vml, const Range& cleared, bool* changed)
-{
-    std::vector<bool> gone; // for each shape
-    {
-        QXmlStreamReader in(vml);
-        in.setNamespaceProcessing(false);
-        int depth = 0;
-        bool note = false;  // within a shape's data saying it is a note
-        bool noted = false; // the shape has that data already
-        int row = -1;
-        int column = -1;
-        while (!in.atEnd()) {
-            in.readNext();
-            if (in.isEndElement()) {
-                if (note && depth == 3) {
-                    if (row < 0 || column < 0)
-                        return std::nullopt;
-                    gone.back() = cleared.contains(row + 1, column + 1);
-                    note = false;
-                }
-                --depth;
-                continue;
-            }
-            if (!in.isStartElement())
-                continue;
-            ++depth;
-            const QStringView name = localName(in.qualifiedName());
-            if (depth == 2) {
-                gone.push_back(false);
-                noted = false;
-            }
-            if (name == u"ClientData" && in.attributes().value(QLatin1String("ObjectType")) == u"Note") {
-                if (depth != 3 || noted)
-                    return std::nullopt;
-                note = noted = true;
-                row = column = -1;
-            } else if (note && depth == 4 && (name == u"Row" || name == u"Column")) {
-                int& number = name == u"Row" ? row : column;
-                bool ok = false;
-                const int value = in.readElementText().trimmed().toInt(&ok);
-                --depth; // the reader stands on the element's end
-                if (!ok || number >= 0 || value < 0 || value >= (name == u"Row" ? kMaxRows : kMaxColumns))
-                    return std::nullopt;
-                number = value;
-            }
-        }
-        if (in.hasError())
-            return std::nullopt;
-    }
-    *changed = std::find(gone.begin(), gone.end(), true) != gone.end();
-    if (!*changed)
-        return vml;
-    XmlEdit edit;
-    size_t shape = 0;
-    edit.start = [&](QXmlStreamReader& in, QXmlStreamWriter&, int depth) {
-        if (depth != 2 || shape >= gone.size() || !gone[shape++])
-            return false;
-        in.skipCurrentElement();
-        return true;
-    };
-    return rewriteXml(vml, edit);
 }
 
 struct TableColumns {
@@ -362,19 +632,35 @@ QString dropNoteShapes(Package& package, const ContentTypes& types, const SheetL
 {
     if (!package.has(part) || !types.typeOf(part).endsWith(QLatin1String(".vmlDrawing")))
         return {};
-    QString error;
-    const auto vml = package.read(part, kLegacyDrawingLimit, &error);
-    if (!vml)
-        return error;
-    if (!namesNotes(*vml))
-        return {}; // pictures of the header and footer, form controls
-    bool changed = false;
-    const auto edited = drawingWithout(*vml, cleared, &changed);
-    if (!edited)
+    QFile file;
+    if (QString e = openSheetPartFile(file); !e.isEmpty())
+        return QStringLiteral("无法写入工作簿“%1”：无法在临时文件夹“%2”中创建文件（%3）。")
+            .arg(links.shown, QDir::toNativeSeparators(temporaryFolder()), e);
+    PieceWriter out(file);
+    LegacyDrawing drawing(&cleared, &out.bytes());
+    const bool read = package.readChunks(part, [&](const char* data, long long size) {
+        drawing.feed(data, qsizetype(size));
+        out.piece();
+        return !drawing.unreadable() && !out.failed();
+    });
+    if (!read)
+        return package.readFailure(part);
+    drawing.finish();
+    // A drawing that names no note holds the pictures of the header and footer, or form
+    // controls: whatever its markup, it stays as it was.
+    if (drawing.unreadable() || (drawing.untold() && drawing.namesNotes()))
         return QStringLiteral("工作簿“%1”中工作表“%2”的批注图形“%3”无法读出，不能判断哪些形状属于"
                               "清除的单元格上的批注；请先在 Excel 中删除旧列表上的批注，再输出。")
             .arg(links.shown, links.sheetName, part);
-    return changed ? package.write(part, *edited) : QString();
+    if (!drawing.changed() || drawing.untold())
+        return {};
+    if (QString reason = out.finish(); !reason.isEmpty())
+        return temporaryFileFailure(links.shown, reason);
+    QString error;
+    std::FILE* stream = readerOf(file, &error);
+    if (!stream)
+        return temporaryFileFailure(links.shown, error);
+    return package.write(part, stream);
 }
 
 // Where a table stands once the list is written. One whose header row the export writes reaches
@@ -511,7 +797,7 @@ QString overlapRefusal(const QString& shown, const QString& sheetName, const std
     if (a->table.isEmpty())
         return {}; // the export's merges never overlap one another
     if (b->table.isEmpty())
-        return QStringLiteral("工作簿“%1”的工作表“%2”中，导出要合并的单元格 %3 在表“%4”（%5）之内，"
+        return QStringLiteral("工作簿“%1”的工作表“%2”中，导出要合并的单元格 %3 与表“%4”（%5）重叠，"
                               "Excel 不能合并表中的单元格，无法写入。")
             .arg(shown, sheetName, rangeName(b->range), a->table, rangeName(a->was));
     if (a->moved)
@@ -558,6 +844,7 @@ QString readSheetLinks(const Package& package, const ContentTypes& types, const 
     links->relationships = *relationships;
 
     std::vector<Block> blocks;
+    QHash<QString, QString> drawings; // the legacy drawings that may hold only the notes, by relationship
     for (const Relationship& r : links->relationships) {
         if (r.external)
             continue;
@@ -577,8 +864,10 @@ QString readSheetLinks(const Package& package, const ContentTypes& types, const 
             continue;
         }
         if (isRelationshipType(r.type, u"vmlDrawing")) {
-            if (isNotesPart(r, types.typeOf(part)) && holdsOnlyNotes(package, part))
+            if (isNotesPart(r, types.typeOf(part))) {
                 links->rewrite.notesDrawings.insert(r.id);
+                drawings.insert(r.id, part);
+            }
             continue;
         }
         if (!isRelationshipType(r.type, u"table"))
@@ -635,6 +924,11 @@ QString readSheetLinks(const Package& package, const ContentTypes& types, const 
         if (edited)
             links->editedTables.emplace_back(part, *content);
     }
+    // Whether a drawing holds only notes is asked once no note is left, if ever: the drawing of
+    // many notes is large, and read once more where some of them stay.
+    links->rewrite.holdsOnlyNotes = [&package, drawings](const QString& id) {
+        return holdsOnlyNotes(package, drawings.value(id));
+    };
     for (const Range& merge : sheet.merges())
         blocks.push_back({merge, {}, merge, false});
     if (QString refusal = overlapRefusal(shown, sheet.name(), blocks); !refusal.isEmpty())
@@ -645,7 +939,7 @@ QString readSheetLinks(const Package& package, const ContentTypes& types, const 
 }
 
 QString updateSheetLinks(Package& package, const ContentTypes& types, const SheetLinks& links,
-                         const QSet<QString>& unused, const std::optional<Range>& cleared, QStringList* droppedParts)
+                         const QSet<QString>& unused, const std::optional<Range>& cleared)
 {
     for (const auto& [part, xml] : links.editedTables) {
         if (QString e = package.write(part, xml); !e.isEmpty())
@@ -696,7 +990,6 @@ QString updateSheetLinks(Package& package, const ContentTypes& types, const Shee
             return e;
         if (QString e = package.remove(relationshipsPartOf(part)); !e.isEmpty())
             return e;
-        droppedParts->append(part);
     }
     if (dropped.isEmpty())
         return {};

@@ -57,9 +57,9 @@ QString readSheetLinks(const Package& package, const ContentTypes& types, const 
 // Once the sheet's part is rewritten with the cells of `cleared` cleared: the notes on them go
 // from the notes' parts and their shapes from the legacy drawings; the relationships of `unused`
 // (which the rewrite no longer uses) and of the notes' parts left without a note go, with those
-// parts, added to `droppedParts`; the tables whose columns were renamed or whose range follows
-// the list are written. Empty, or what went wrong or why the workbook is refused.
+// parts (Package::removed); the tables whose columns were renamed or whose range follows the list
+// are written. Empty, or what went wrong or why the workbook is refused.
 QString updateSheetLinks(Package& package, const ContentTypes& types, const SheetLinks& links,
-                         const QSet<QString>& unused, const std::optional<Range>& cleared, QStringList* droppedParts);
+                         const QSet<QString>& unused, const std::optional<Range>& cleared);
 
 } // namespace xlsx::detail

@@ -165,7 +165,10 @@ public:
 
     Problem problem() const { return m_problem; }
     // Why the part cannot be read, as the user reads it, when problem() is Unreadable.
-    QString refusal(const QString& shown, const QString& part) const { return xmlRefusal(m_in.problem(), shown, part); }
+    QString refusal(const QString& shown, const QString& part, const QString& sheet) const
+    {
+        return xmlRefusal(m_in.problem(), shown, part, sheet);
+    }
     const QByteArray& markup() const { return m_markup; }
     const std::vector<RowProperties>& rows() const { return m_rows; }
     // The cleared block: from A1 to the last row and column any cell took; nullopt without cells.
@@ -1048,14 +1051,14 @@ private:
     void legacyDrawing(QXmlStreamReader& in)
     {
         const QXmlStreamAttributes attributes = in.attributes();
-        bool notes = false;
+        QString notes; // the drawing's relationship, when it may hold only the notes
         for (const QXmlStreamAttribute& a : attributes) {
             const QString prefix = prefixOf(a.qualifiedName());
-            notes = notes
-                 || (!prefix.isEmpty() && m_relationshipPrefixes.contains(prefix)
-                     && localName(a.qualifiedName()) == u"id" && m_links.notesDrawings.contains(a.value().toString()));
+            if (!prefix.isEmpty() && m_relationshipPrefixes.contains(prefix) && localName(a.qualifiedName()) == u"id"
+                && m_links.notesDrawings.contains(a.value().toString()))
+                notes = a.value().toString();
         }
-        if (!notes || noteLeft()) {
+        if (notes.isEmpty() || noteLeft() || !m_links.holdsOnlyNotes(notes)) {
             copyElement(in, m_out);
             return;
         }
@@ -1114,13 +1117,13 @@ QString rewriteWorksheetXml(QFileDevice& file, const Package& package, const QSt
         return {};
     }
     if (old.problem() == OldSheet::Problem::TooLarge) {
-        result->refusal = QStringLiteral("工作簿“%1”的“%2”中单元格以外的内容过多（超过 %3 MB），不能写入。")
-                              .arg(shown, part)
+        result->refusal = QStringLiteral("工作簿“%1”的工作表“%2”中单元格以外的内容过多（超过 %3 MB），不能写入。")
+                              .arg(shown, sheet.name())
                               .arg(kSheetMarkupLimit >> 20);
         return {};
     }
     if (old.problem() == OldSheet::Problem::Unreadable) {
-        result->refusal = old.refusal(shown, part);
+        result->refusal = old.refusal(shown, part, sheet.name());
         return {};
     }
     if (old.problem() == OldSheet::Problem::Namespaces) {

@@ -13,6 +13,7 @@
 #include <QFileDevice>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -23,9 +24,10 @@ class Package;
 
 // What the rewrite needs to know of the sheet's relationships.
 struct SheetRewriteLinks {
-    // Relationship ids of the legacy drawings that carry only the notes, which go with the last
-    // of them.
+    // Relationship ids of the legacy drawings that may carry only the notes, which go with the
+    // last of them when `holdsOnlyNotes` says they do: asked only then, as it reads the drawing.
     QSet<QString> notesDrawings;
+    std::function<bool(const QString& id)> holdsOnlyNotes;
     // The cells of the sheet's notes: while one lies beside the cleared cells, their drawing stays.
     std::vector<Range> notes;
     // Cells written with another text than the sheet's (tables' header cells), ascending.

@@ -1125,17 +1125,17 @@ void XmlScanner::popBindings(int depth)
     }
 }
 
-QString xmlRefusal(XmlScanner::Problem problem, const QString& shown, const QString& part)
+QString xmlRefusal(XmlScanner::Problem problem, const QString& shown, const QString& part, const QString& sheet)
 {
+    const QString named = sheet.isEmpty() ? QStringLiteral("“%1”").arg(part) : QStringLiteral("工作表“%1”").arg(sheet);
     switch (problem) {
     case XmlScanner::Problem::Encoding:
-        return QStringLiteral("工作簿“%1”中的“%2”所用的字符编码不是工作簿所允许的，不能写入。").arg(shown, part);
+        return QStringLiteral("工作簿“%1”中的%2所用的字符编码不是工作簿所允许的，不能写入。").arg(shown, named);
     case XmlScanner::Problem::DocumentType:
-        return QStringLiteral("工作簿“%1”中的“%2”含有文档类型声明（工作簿中不允许），不能写入。").arg(shown, part);
+        return QStringLiteral("工作簿“%1”中的%2含有文档类型声明（工作簿中不允许），不能写入。").arg(shown, named);
     case XmlScanner::Problem::TooDeep:
-        return QStringLiteral(
-                   "工作簿“%1”中的“%2”的元素嵌套过深（超过 %3 层），或一个元素的属性、声明的命名空间过多，不能写入。")
-            .arg(shown, part)
+        return QStringLiteral("工作簿“%1”中的%2的元素嵌套过深（超过 %3 层），或一个元素的属性、声明的命名空间过多，不能写入。")
+            .arg(shown, named)
             .arg(XmlScanner::kMaxDepth);
     case XmlScanner::Problem::None:
     case XmlScanner::Problem::Malformed:

@@ -218,7 +218,8 @@ private:
 };
 
 // Why the workbook `shown` is refused for its part `part`, which the reader stopped at with
-// `problem`.
-QString xmlRefusal(XmlScanner::Problem problem, const QString& shown, const QString& part);
+// `problem`. A worksheet's part is named by the sheet's name `sheet`, as the user knows it; a
+// damaged part by its name in the package, whatever it is.
+QString xmlRefusal(XmlScanner::Problem problem, const QString& shown, const QString& part, const QString& sheet = {});
 
 } // namespace xlsx::detail

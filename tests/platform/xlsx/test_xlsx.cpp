@@ -366,6 +366,21 @@ bool mayChange(const QString& part, const QString& sheetPart)
     return workbookParts.contains(part) || part == sheetPart || part == rels;
 }
 
+// The parts [Content_Types].xml gives a type of their own that the package does not hold.
+QStringList typedButMissing(const WorkbookReader& book)
+{
+    QStringList missing;
+    QXmlStreamReader in(book.parts().value(QStringLiteral("[Content_Types].xml")));
+    while (!in.atEnd()) {
+        if (in.readNext() != QXmlStreamReader::StartElement || in.name() != u"Override")
+            continue;
+        const QString part = in.attributes().value(QLatin1String("PartName")).toString().mid(1);
+        if (!book.parts().contains(part))
+            missing.append(part);
+    }
+    return missing;
+}
+
 void checkOthersKept(const WorkbookReader& before, const WorkbookReader& after, const QString& sheetPart)
 {
     // The notes on the written sheet went with its cells, their parts with them.
@@ -397,6 +412,7 @@ void checkOthersKept(const WorkbookReader& before, const WorkbookReader& after, 
     QVERIFY2(after.allXmlWellFormed(&which), qPrintable(which));
     QCOMPARE(after.unlinkedParts(), before.unlinkedParts());
     QCOMPARE(after.danglingRelationships(), QStringList());
+    QCOMPARE(typedButMissing(after), typedButMissing(before));
 }
 
 QStringList leftovers(const QString& folder, const QString& keep)
@@ -529,6 +545,8 @@ private slots:
     void notesBesideTheClearedCellsStay();
     void notesThatCannotBeToldApart_data();
     void notesThatCannotBeToldApart();
+    void notesOfOtherWriters_data();
+    void notesOfOtherWriters();
     void protectionIsNotWrittenThrough_data();
     void protectionIsNotWrittenThrough();
     // Tables on the list: named alone in formulas, following the list, in the way.
@@ -542,6 +560,7 @@ private slots:
     void smallFilesCostLittle_data();
     void smallFilesCostLittle();
     void largeRealWorkbookIsTaken();
+    void manyNotesCostSeconds();
 
 private:
     QTemporaryDir m_scratch;
@@ -1427,6 +1446,80 @@ void TestXlsx::cellsPassedOverInPieces()
     QCOMPARE(entriesOnCells(part), QStringList{QStringLiteral("conditionalFormatting C9:C120")});
 }
 
+namespace {
+
+// Row and column (from 1) of a cell named as "F3".
+std::pair<int, int> cellNumbers(const QString& cell)
+{
+    int column = 0;
+    qsizetype i = 0;
+    for (; i < cell.size() && cell[i].isLetter(); ++i)
+        column = column * 26 + (cell[i].unicode() - u'A' + 1);
+    return {cell.mid(i).toInt(), column};
+}
+
+// A legacy drawing as Excel writes it: the shape type of notes, a shape for each note, anchored by
+// the row and column it names (from 0), and after them the form controls `others` ("Button",
+// "Checkbox") over the list, whose labels are HTML: a button's breaks its line with an unclosed
+// "<br>", so that no XML reader reads the drawing.
+QByteArray notesDrawing(const QStringList& notes, const QStringList& others = {})
+{
+    QByteArray vml = "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\"\n xmlns:o=\"urn:schemas-microsoft-com:office:office\"\n"
+                     " xmlns:x=\"urn:schemas-microsoft-com:office:excel\">\n <o:shapelayout v:ext=\"edit\">\n"
+                     "  <o:idmap v:ext=\"edit\" data=\"1\"/>\n </o:shapelayout><v:shapetype id=\"_x0000_t202\" "
+                     "coordsize=\"21600,21600\" o:spt=\"202\"\n  path=\"m,l,21600r21600,l21600,xe\">\n"
+                     "  <v:stroke joinstyle=\"miter\"/>\n  <v:path gradientshapeok=\"t\" o:connecttype=\"rect\"/>\n"
+                     " </v:shapetype>";
+    int shape = 0;
+    const auto start = [&](const char* type, const QByteArray& style, const QByteArray& rest) {
+        ++shape;
+        vml += "<v:shape id=\"_x0000_s" + QByteArray::number(1024 + shape) + "\" type=\"#" + type
+             + "\" style='position:absolute;\n  " + style + ";z-index:" + QByteArray::number(shape) + "' " + rest + ">\n";
+    };
+    for (const QString& note : notes) {
+        const auto [row, column] = cellNumbers(note);
+        start("_x0000_t202", "margin-left:107.25pt;margin-top:1.5pt;width:108pt;height:59.25pt;\n  visibility:hidden",
+              "fillcolor=\"#ffffe1\" o:insetmode=\"auto\"");
+        vml += "  <v:fill color2=\"#ffffe1\"/>\n  <v:shadow on=\"t\" color=\"black\" obscured=\"t\"/>\n"
+               "  <v:path o:connecttype=\"none\"/>\n  <v:textbox style='mso-direction-alt:auto'>\n"
+               "   <div style='text-align:left'></div>\n  </v:textbox>\n  <x:ClientData ObjectType=\"Note\">\n"
+               "   <x:MoveWithCells/>\n   <x:SizeWithCells/>\n   <x:Anchor>\n    2, 15, 0, 10, 4, 15, 4, 4</x:Anchor>\n"
+               "   <x:AutoFill>False</x:AutoFill>\n   <x:Row>"
+             + QByteArray::number(row - 1) + "</x:Row>\n   <x:Column>" + QByteArray::number(column - 1)
+             + "</x:Column>\n  </x:ClientData>\n </v:shape>";
+    }
+    if (!others.isEmpty())
+        vml += "<v:shapetype id=\"_x0000_t201\" coordsize=\"21600,21600\" o:spt=\"201\"\n"
+               "  path=\"m,l,21600r21600,l21600,xe\">\n  <v:stroke joinstyle=\"miter\"/>\n"
+               "  <v:path shadowok=\"f\" o:extrusionok=\"f\" strokeok=\"f\" fillok=\"f\" o:connecttype=\"rect\"/>\n"
+               "  <o:lock v:ext=\"edit\" shapetype=\"t\"/>\n </v:shapetype>";
+    for (const QString& other : others) {
+        const bool button = other == u"Button";
+        start("_x0000_t201", "margin-left:48pt;margin-top:30pt;width:72pt;height:30pt;mso-wrap-style:tight",
+              button ? "o:button=\"t\" fillcolor=\"buttonFace [67]\" strokecolor=\"windowText [64]\" o:insetmode=\"auto\""
+                     : "filled=\"f\" fillcolor=\"window [65]\" stroked=\"f\" strokecolor=\"windowText [64]\" "
+                       "o:insetmode=\"auto\"");
+        vml += button ? "  <v:fill color2=\"buttonFace [67]\" o:detectmouseclick=\"t\"/>\n"
+                      : "  <v:path shadowok=\"t\" strokeok=\"t\" fillok=\"t\"/>\n";
+        vml += "  <o:lock v:ext=\"edit\" rotation=\"t\"/>\n  <v:textbox style='mso-direction-alt:auto' o:singleclick=\"f\">\n";
+        vml += button ? "   <div style='text-align:center'><font face=\"Calibri\" size=\"220\" color=\"#000000\">Line1<br>\n"
+                        "Line2</font></div>\n"
+                      : "   <div style='text-align:left'><font face=\"Segoe UI\" size=\"160\" color=\"#000000\">Check Box "
+                        "1</font></div>\n";
+        vml += "  </v:textbox>\n  <x:ClientData ObjectType=\"" + other.toLatin1()
+             + "\">\n   <x:Anchor>\n    1, 0, 2, 0, 2, 48, 3, 0</x:Anchor>\n";
+        vml += button ? "   <x:PrintObject>False</x:PrintObject>\n   <x:AutoFill>False</x:AutoFill>\n"
+                        "   <x:FmlaMacro>[0]!Button1_Click</x:FmlaMacro>\n   <x:TextHAlign>Center</x:TextHAlign>\n"
+                        "   <x:TextVAlign>Center</x:TextVAlign>\n"
+                      : "   <x:AutoFill>False</x:AutoFill>\n   <x:AutoLine>False</x:AutoLine>\n"
+                        "   <x:TextVAlign>Center</x:TextVAlign>\n   <x:NoThreeD/>\n";
+        vml += "  </x:ClientData>\n </v:shape>";
+    }
+    return vml + "</xml>";
+}
+
+} // namespace
+
 void TestXlsx::notesGoWithTheirCells_data()
 {
     // The old list's notes, in the forms Excel keeps them: they go with the cells, their parts
@@ -1447,11 +1540,11 @@ void TestXlsx::notesGoWithTheirCells()
     QFETCH(QStringList, kept);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("book.xlsx"));
-    QByteArray vml = "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\">";
+    QStringList notes;
+    QStringList others;
     for (const QString& type : vmlShapes.split(u' '))
-        vml += "<v:shape type=\"#_x0000_t202\"><x:ClientData ObjectType=\"" + type.toLatin1()
-             + "\"><x:Row>1</x:Row><x:Column>1</x:Column></x:ClientData></v:shape>";
-    vml += "</xml>";
+        (type == u"Note" ? notes : others).append(type == u"Note" ? QStringLiteral("B2") : type);
+    const QByteArray vml = notesDrawing(notes, others);
     const QByteArray relationship = "<Relationship Id=\"rId%1\" Type=\"%2\" Target=\"%3\"/>";
     const auto link = [&](int id, const char* type, const char* target) {
         return QByteArray(relationship).replace("%1", QByteArray::number(id)).replace("%2", type).replace("%3", target);
@@ -1461,8 +1554,11 @@ void TestXlsx::notesGoWithTheirCells()
         + link(1, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/vmlDrawing",
                "../drawings/vmlDrawing9.vml")
         + link(2, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments", "../comments9.xml");
+    // Typed one by one as LibreOffice types them, the sheet's relationships part too.
     QByteArray types =
-        "<Override PartName=\"/xl/comments9.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml\"/>";
+        "<Override PartName=\"/xl/comments9.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml\"/>"
+        "<Override PartName=\"/xl/drawings/vmlDrawing9.vml\" ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/>"
+        "<Override PartName=\"/xl/worksheets/_rels/sheet1.xml.rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>";
     QMap<QString, QByteArray> parts{
         {QStringLiteral("xl/drawings/vmlDrawing9.vml"), vml},
         {QStringLiteral("xl/comments9.xml"),
@@ -1503,6 +1599,8 @@ void TestXlsx::notesGoWithTheirCells()
     QCOMPARE(after.topElements(sheetPart).contains(QStringLiteral("legacyDrawing")), !kept.isEmpty());
     QCOMPARE(after.unlinkedParts(), QStringList());
     QCOMPARE(after.danglingRelationships(), QStringList());
+    QCOMPARE(after.parts().contains(QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels")), !kept.isEmpty());
+    QCOMPARE(typedButMissing(after), QStringList());
 }
 
 void TestXlsx::tableColumnsFollowTheCaptions_data()
@@ -3270,7 +3368,7 @@ void TestXlsx::partsHeldToTheirBounds_data()
     // over, however far they reach.
     const QString sheet = QStringLiteral("xl/worksheets/sheet1.xml");
     QTest::newRow("a rewritten sheet's markup past its bound") << sheet << qint64(33 << 20) << QByteArray() << "一"
-                                                               << "“xl/worksheets/sheet1.xml”中单元格以外的内容过多";
+                                                               << "的工作表“一”中单元格以外的内容过多";
     QTest::newRow("a rewritten sheet's cells past that bound")
         << sheet << qint64(33 << 20) << QByteArray("<sheetData>") << "一"
         << "";
@@ -4222,28 +4320,38 @@ void TestXlsx::formsNotAllowedAreRefused_data()
     const QByteArray doctype =
         "<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY s \"Sheet2\">]><worksheet xmlns=\"" + kMain
         + "\"><sheetData><row r=\"1\"><c r=\"A1\"><f>&s;!D1</f><v>1</v></c></row></sheetData></worksheet>";
+    // Named by the sheet, as the user knows it, whichever sheet it is.
+    const QString sheet1 = QStringLiteral("中的工作表“Sheet1”");
     QTest::newRow("a document type declaring an entity, on formulas") << doctype << "Sheet2"
-                                                                      << "文档类型声明";
+                                                                      << sheet1 + "含有文档类型声明";
     QTest::newRow("a document type declaring an entity, on the list") << doctype << "Sheet1"
-                                                                      << "文档类型声明";
+                                                                      << sheet1 + "含有文档类型声明";
     const QByteArray gbk = QByteArray("<?xml version=\"1.0\" encoding=\"GBK\"?><worksheet xmlns=\"") + kMain
                          + "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>\xBE\xC9</t></is></c></row>"
                            "</sheetData></worksheet>";
     QTest::newRow("an encoding a workbook may not use, on formulas") << gbk << "Sheet2"
-                                                                     << "字符编码";
+                                                                     << sheet1 + "所用的字符编码";
     QTest::newRow("an encoding a workbook may not use, on the list") << gbk << "Sheet1"
-                                                                     << "字符编码";
+                                                                     << sheet1 + "所用的字符编码";
     const QByteArray noMark =
         inUtf16(worksheetOf("<row r=\"1\"><c r=\"A1\"><f>Sheet2!D1</f><v>1</v></c></row>"), true).mid(2);
     QTest::newRow("UTF-16 without its byte order mark") << noMark << "Sheet2"
-                                                        << "字符编码";
+                                                        << sheet1 + "所用的字符编码";
+    const QByteArray deep = QByteArray("<is>").repeated(300) + QByteArray("</is>").repeated(300);
+    QTest::newRow("elements nested past the reader's depth, on the list")
+        << worksheetOf("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\">" + deep + "</c></row>") << "Sheet1"
+        << sheet1 + "的元素嵌套过深";
+    QTest::newRow("elements nested past the reader's depth, on formulas")
+        << worksheetOf("<row r=\"1\"><c r=\"A1\"><f>Sheet2!D1</f><v>1</v></c><c r=\"B1\" t=\"inlineStr\">" + deep
+                       + "</c></row>")
+        << "Sheet2" << sheet1 + "的元素嵌套过深";
     QTest::newRow("an entity no declaration gives")
         << worksheetOf("<row r=\"1\"><c r=\"A1\"><f>Sheet2!D1&amp;&nbsp;</f><v>1</v></c></row>") << "Sheet2" << damaged;
     QTest::newRow("'<' in an attribute's value, among the list's cells")
         << worksheetOf("<row r=\"1\"><c r=\"A1\" x=\"<row r='99'/>\"><v>1</v></c></row>") << "Sheet1" << damaged;
     QTest::newRow("bytes that are not UTF-8, among the list's cells")
         << worksheetOf("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>\xBE\xC9</t></is></c></row>") << "Sheet1"
-        << "字符编码";
+        << sheet1 + "所用的字符编码";
     QTest::newRow("the list's merges under another prefix for the worksheet's namespace")
         << QByteArray(worksheetOf("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"))
                .replace("</sheetData>", "</sheetData><y:mergeCells xmlns:y=\"" + kMain
@@ -4365,52 +4473,18 @@ void TestXlsx::rowsKeepWhatClearingLeaves()
 
 namespace {
 
-// Row and column (from 1) of a cell named as "F3".
-std::pair<int, int> cellNumbers(const QString& cell)
-{
-    int column = 0;
-    qsizetype i = 0;
-    for (; i < cell.size() && cell[i].isLetter(); ++i)
-        column = column * 26 + (cell[i].unicode() - u'A' + 1);
-    return {cell.mid(i).toInt(), column};
-}
-
-// A legacy drawing as Excel keeps it: a shape for each note, anchored by the row and column it
-// names (from 0), and shapes of other objects (a check box) after them.
-QByteArray notesDrawing(const QStringList& notes, const QStringList& others = {})
-{
-    QByteArray vml =
-        "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
-        "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1\"/></o:shapelayout>"
-        "<v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" path=\"m,l,21600r21600,l21600,xe\"><v:stroke joinstyle=\"miter\"/></v:shapetype>";
-    const auto shape = [&](const QString& type, int row, int column) {
-        vml += "<v:shape type=\"#_x0000_t202\" style=\"position:absolute;visibility:hidden\" fillcolor=\"#ffffe1\"><v:fill color2=\"#ffffe1\"/>"
-               "<v:textbox style=\"mso-direction-alt:auto\"><div style=\"text-align:left\"></div></v:textbox><x:ClientData ObjectType=\""
-             + type.toLatin1()
-             + "\"><x:MoveWithCells/><x:SizeWithCells/><x:Anchor>2, 15, 0, 10, 4, 15, 4, 4</x:Anchor><x:AutoFill>False</x:AutoFill><x:Row>"
-             + QByteArray::number(row) + "</x:Row><x:Column>" + QByteArray::number(column)
-             + "</x:Column></x:ClientData></v:shape>";
-    };
-    for (const QString& note : notes) {
-        const auto [row, column] = cellNumbers(note);
-        shape(QStringLiteral("Note"), row - 1, column - 1);
-    }
-    for (const QString& other : others)
-        shape(other, 0, 10);
-    return vml + "</xml>";
-}
-
 const QString kNotesPart = QStringLiteral("xl/comments9.xml");
 const QString kNotesDrawingPart = QStringLiteral("xl/drawings/vmlDrawing9.vml");
 const QString kThreadsPart = QStringLiteral("xl/threadedComments/threadedComment9.xml");
 const QString kPersonsPart = QStringLiteral("xl/persons/person.xml");
 const QString kHeaderDrawingPart = QStringLiteral("xl/drawings/vmlDrawing8.vml");
 
-// The three-sheet workbook whose Sheet1 holds the old cells A1:D8, `more` after them (merges,
-// validations), and notes on `notes` with the legacy drawing `vml`; with `threaded`, each note has
-// its thread, the first note a reply too, and the workbook the persons who wrote them.
+// The three-sheet workbook whose Sheet1 holds the old cells `cells` (A1:D8), `more` after them
+// (merges, validations), and notes on `notes` with the legacy drawing `vml`; with `threaded`, each
+// note has its thread, the first note a reply too, and the workbook the persons who wrote them.
 bool workbookWithNotes(const QString& path, const QStringList& notes, const QByteArray& vml, bool threaded,
-                       const QByteArray& more = {}, const QByteArray& headerDrawing = {})
+                       const QByteArray& more = {}, const QByteArray& headerDrawing = {},
+                       const QByteArray& cells = kOldCells)
 {
     const QByteArray relationship = "<Relationship Id=\"rId%1\" Type=\"%2\" Target=\"%3\"/>";
     const auto link = [&](int id, const char* type, const char* target) {
@@ -4458,7 +4532,7 @@ bool workbookWithNotes(const QString& path, const QStringList& notes, const QByt
         drawings += "<legacyDrawingHF r:id=\"rId4\"/>";
     }
     parts.insert(QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"), rels + "</Relationships>");
-    if (!workbookWithSheet(path, kWorksheetHead + kOldCells + more + drawings + "</worksheet>", parts, types))
+    if (!workbookWithSheet(path, kWorksheetHead + cells + more + drawings + "</worksheet>", parts, types))
         return false;
     if (!threaded)
         return true;
@@ -4474,30 +4548,51 @@ bool workbookWithNotes(const QString& path, const QStringList& notes, const QByt
                                                + "</Relationships>")}});
 }
 
-// The objects of a legacy drawing, in order: "Note F3" for a note's shape on F3, else the type.
+// The shapes of a legacy drawing, in order, each with what it shows: "Note F3" for a note's shape
+// on F3, else the type of its object. Read by their bounds, as the drawings here hold no shape
+// within another.
+std::vector<std::pair<QRegularExpressionMatch, QString>> drawingShapes(const QString& vml)
+{
+    static const QRegularExpression shape(QStringLiteral("<v:shape\\s.*?</v:shape>"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression type(QStringLiteral("ObjectType=\"(\\w+)\""));
+    static const QRegularExpression row(QStringLiteral("<x:Row>\\s*(\\d+)\\s*</x:Row>"));
+    static const QRegularExpression column(QStringLiteral("<x:Column>\\s*(\\d+)\\s*</x:Column>"));
+    std::vector<std::pair<QRegularExpressionMatch, QString>> shapes;
+    for (auto it = shape.globalMatch(vml); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString text = m.captured();
+        QString object = type.match(text).captured(1);
+        if (object == u"Note")
+            object += u' '
+                    + cellName(row.match(text).captured(1).toInt() + 1, column.match(text).captured(1).toInt() + 1);
+        shapes.emplace_back(m, object);
+    }
+    return shapes;
+}
+
 QStringList drawingObjects(const QByteArray& vml)
 {
     QStringList objects;
-    if (vml.isEmpty())
-        return objects;
-    QXmlStreamReader in(vml);
-    in.setNamespaceProcessing(false);
-    QString type;
-    int row = 0;
-    while (!in.atEnd()) {
-        in.readNext();
-        if (in.isEndElement() && in.qualifiedName() == u"x:ClientData")
-            objects.append(type);
-        if (!in.isStartElement())
+    for (const auto& [shape, object] : drawingShapes(QString::fromLatin1(vml)))
+        objects.append(object);
+    return objects;
+}
+
+// The legacy drawing without the shapes of the notes on other cells than `kept`, every other
+// byte as it was.
+QByteArray withNotesOn(const QByteArray& vml, const QStringList& kept)
+{
+    const QString text = QString::fromLatin1(vml);
+    QString left;
+    qsizetype at = 0;
+    for (const auto& [shape, object] : drawingShapes(text)) {
+        if (!object.startsWith(QLatin1String("Note ")) || kept.contains(object.mid(5)))
             continue;
-        if (in.qualifiedName() == u"x:ClientData")
-            type = in.attributes().value(QLatin1String("ObjectType")).toString();
-        else if (in.qualifiedName() == u"x:Row")
-            row = in.readElementText().toInt();
-        else if (in.qualifiedName() == u"x:Column" && type == u"Note")
-            type += u' ' + cellName(row + 1, in.readElementText().toInt() + 1);
+        left += text.mid(at, shape.capturedStart() - at);
+        at = shape.capturedEnd();
     }
-    return in.hasError() ? QStringList{in.errorString()} : objects;
+    return (left + text.mid(at)).toLatin1();
 }
 
 } // namespace
@@ -4511,24 +4606,31 @@ void TestXlsx::notesBesideTheClearedCellsStay_data()
     QTest::addColumn<bool>("threaded");
     QTest::addColumn<QByteArray>("merges");
     QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<QByteArray>("oldCells");
     const auto cells = [](const char* list) { return QString::fromLatin1(list).split(u' ', Qt::SkipEmptyParts); };
-    QTest::newRow("a note right of the list") << cells("B2 F3") << QStringList() << false << QByteArray() << cells("F3");
-    QTest::newRow("a note below the list") << cells("A9 B2") << QStringList() << false << QByteArray() << cells("A9");
-    QTest::newRow("a note diagonally beyond the list")
-        << cells("D8 E9") << QStringList() << false << QByteArray() << cells("E9");
-    QTest::newRow("notes beside the list only")
-        << cells("F1 A20 XFD1048576") << QStringList() << false << QByteArray() << cells("F1 A20 XFD1048576");
-    QTest::newRow("notes on the list only") << cells("A1 D8") << QStringList() << false << QByteArray() << cells("");
-    QTest::newRow("a merged block widens the cleared cells")
-        << cells("F2 G2") << QStringList() << false
-        << QByteArray("<mergeCells count=\"1\"><mergeCell ref=\"E1:F2\"/></mergeCells>") << cells("G2");
-    QTest::newRow("threads beside the list")
-        << cells("B2 F3 C9") << QStringList() << true << QByteArray() << cells("F3 C9");
-    QTest::newRow("threads on the list only") << cells("B2 C3") << QStringList() << true << QByteArray() << cells("");
-    QTest::newRow("a note beside the list and a check box")
-        << cells("B2 F3") << QStringList{QStringLiteral("Checkbox")} << false << QByteArray() << cells("F3");
-    QTest::newRow("a note on the list and a check box")
-        << cells("B2") << QStringList{QStringLiteral("Checkbox")} << false << QByteArray() << cells("");
+    const auto row = [&](const char* name, const char* notes, const QStringList& others, bool threaded,
+                         const QByteArray& merges, const char* kept, const QByteArray& oldCells = kOldCells) {
+        QTest::newRow(name) << cells(notes) << others << threaded << merges << cells(kept) << oldCells;
+    };
+    const QStringList checkBox{QStringLiteral("Checkbox")};
+    const QStringList button{QStringLiteral("Button")};
+    row("a note right of the list", "B2 F3", {}, false, {}, "F3");
+    row("a note below the list", "A9 B2", {}, false, {}, "A9");
+    row("a note diagonally beyond the list", "D8 E9", {}, false, {}, "E9");
+    row("notes beside the list only", "F1 A20 XFD1048576", {}, false, {}, "F1 A20 XFD1048576");
+    row("notes on the list only", "A1 D8", {}, false, {}, "");
+    row("a merged block widens the cleared cells", "F2 G2", {}, false,
+        "<mergeCells count=\"1\"><mergeCell ref=\"E1:F2\"/></mergeCells>", "G2");
+    row("threads beside the list", "B2 F3 C9", {}, true, {}, "F3 C9");
+    row("threads on the list only", "B2 C3", {}, true, {}, "");
+    row("a note beside the list and a check box", "B2 F3", checkBox, false, {}, "F3");
+    row("a note on the list and a check box", "B2", checkBox, false, {}, "");
+    // Excel writes a line break of a form control's label as HTML does, unclosed.
+    row("a note beside the list and a button of two lines", "B2 F3", button, false, {}, "F3");
+    row("a note on the list and a button of two lines", "B2", button, false, {}, "");
+    row("notes on a list sheet without cells", "B2 F3", {}, false, {}, "B2 F3", "<sheetData/>");
+    row("notes and a merge on a list sheet without cells", "B2 F3", {}, false,
+        "<mergeCells count=\"1\"><mergeCell ref=\"A1:C1\"/></mergeCells>", "B2 F3", "<sheetData/>");
 }
 
 void TestXlsx::notesBesideTheClearedCellsStay()
@@ -4538,12 +4640,13 @@ void TestXlsx::notesBesideTheClearedCellsStay()
     QFETCH(bool, threaded);
     QFETCH(QByteArray, merges);
     QFETCH(QStringList, kept);
+    QFETCH(QByteArray, oldCells);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("book.xlsx"));
     const QByteArray validation = "<dataValidations count=\"1\"><dataValidation type=\"list\" sqref=\""
                                 + notes.join(u' ').toLatin1()
                                 + "\"><formula1>\"甲,乙\"</formula1></dataValidation></dataValidations>";
-    QVERIFY(workbookWithNotes(path, notes, notesDrawing(notes, others), threaded, merges + validation));
+    QVERIFY(workbookWithNotes(path, notes, notesDrawing(notes, others), threaded, merges + validation, {}, oldCells));
     WorkbookReader before;
     QVERIFY(before.open(path));
 
@@ -4585,6 +4688,8 @@ void TestXlsx::notesBesideTheClearedCellsStay()
     objects += others;
     QCOMPARE(after.parts().contains(kNotesDrawingPart), !objects.isEmpty());
     QCOMPARE(drawingObjects(after.parts().value(kNotesDrawingPart)), objects);
+    if (!objects.isEmpty()) // every other byte as it was
+        QCOMPARE(after.parts().value(kNotesDrawingPart), withNotesOn(before.parts().value(kNotesDrawingPart), kept));
     QCOMPARE(after.topElements(sheetPart).contains(QStringLiteral("legacyDrawing")), !objects.isEmpty());
     QStringList links;
     for (const auto& r : after.relationshipsOf(sheetPart))
@@ -4607,40 +4712,73 @@ void TestXlsx::notesBesideTheClearedCellsStay()
 
 void TestXlsx::notesThatCannotBeToldApart_data()
 {
-    // Where some notes go and others stay, their shapes are taken out of the drawing by the cells
-    // they name; a drawing that cannot be read so refuses the workbook, which is left as it was.
-    // A drawing that goes whole, or keeps all its notes, is not read.
+    // Where some notes go and others stay, their shapes are cut out of the drawing by the cells
+    // they name, every other byte kept as it came, whatever the markup around them; a drawing whose
+    // notes' shapes cannot be told refuses the workbook, which is left as it was. A drawing that
+    // goes whole, or keeps all its notes, is not read. B2 lies on the old cells, F3 beside them.
     QTest::addColumn<QStringList>("notes");
     QTest::addColumn<QByteArray>("vml");
     QTest::addColumn<QByteArray>("headerDrawing"); // the pictures of the header, in a drawing of their own
     QTest::addColumn<QString>("refused");          // in the reason; empty: written
     const QStringList both{QStringLiteral("B2"), QStringLiteral("F3")};
+    const QByteArray drawing = notesDrawing(both);
     const QString unreadable = QStringLiteral("的批注图形“xl/drawings/vmlDrawing9.vml”无法读出");
     // A note's text kept in the drawing as older writers keep it: a line break that is not XML.
-    const QByteArray notXml = QByteArray(notesDrawing(both))
-                                  .replace("<div style=\"text-align:left\"></div>",
-                                           "<div style=\"text-align:left\">甲<br>乙</div>");
-    QTest::newRow("a drawing that is not XML") << both << notXml << QByteArray() << unreadable;
+    const QByteArray notXml = QByteArray(drawing).replace("<div style='text-align:left'></div>",
+                                                          "<div style='text-align:left'>甲<br>乙<b>粗</div>");
+    QTest::newRow("a drawing that is not XML") << both << notXml << QByteArray() << QString();
     QTest::newRow("a drawing that is not XML, going whole")
         << QStringList{QStringLiteral("B2")} << notXml << QByteArray() << QString();
     QTest::newRow("a drawing that is not XML, kept whole")
         << QStringList{QStringLiteral("F3")} << notXml << QByteArray() << QString();
-    QTest::newRow("a note's shape naming no row")
-        << both << QByteArray(notesDrawing(both)).replace("<x:Row>1</x:Row>", "") << QByteArray() << unreadable;
+    QByteArray marked = QByteArray(drawing)
+                            .replace("<xml ", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xml ")
+                            .replace("</xml>", "<!-- <v:shape><x:ClientData ObjectType=\"Note\"><x:Row>1</x:Row> --></xml>")
+                            .replace("<x:Row>1</x:Row>", "<x:Row><![CDATA[1]]></x:Row>");
+    marked.insert(marked.lastIndexOf("o:insetmode"), "alt='</v:shape>' ");
+    QTest::newRow("markup in a comment, a declaration, a quoted value and a number in CDATA")
+        << both << marked << QByteArray() << QString();
+    // The drawing is read a piece of 64 KB at a time: markup longer than a piece is read as what it is.
+    QTest::newRow("a comment longer than a piece, holding a note's data")
+        << both
+        << QByteArray(drawing).replace(
+               "</o:shapelayout>",
+               "</o:shapelayout><!-- " + QByteArray("<x:ClientData ObjectType=\"Note\"><x:Row>1</x:Row> ").repeated(4000)
+                   + "-->")
+        << QByteArray() << QString();
+    QTest::newRow("shapes longer than a piece")
+        << both
+        << QByteArray(drawing).replace("o:insetmode=\"auto\">",
+                                       "o:insetmode=\"auto\" alt='" + QByteArray("<br> > ").repeated(20000) + "'>")
+        << QByteArray() << QString();
+    QTest::newRow("a note's shape naming no row") << both << QByteArray(drawing).replace("<x:Row>1</x:Row>", "")
+                                                  << QByteArray() << unreadable;
     QTest::newRow("a note's shape naming a row twice")
-        << both << QByteArray(notesDrawing(both)).replace("<x:Row>1</x:Row>", "<x:Row>1</x:Row><x:Row>1</x:Row>")
-        << QByteArray() << unreadable;
+        << both << QByteArray(drawing).replace("<x:Row>1</x:Row>", "<x:Row>1</x:Row><x:Row>1</x:Row>") << QByteArray()
+        << unreadable;
     QTest::newRow("a note's shape naming no number")
-        << both << QByteArray(notesDrawing(both)).replace("<x:Row>1</x:Row>", "<x:Row>B</x:Row>") << QByteArray()
+        << both << QByteArray(drawing).replace("<x:Row>1</x:Row>", "<x:Row>B</x:Row>") << QByteArray() << unreadable;
+    QTest::newRow("a note's shape naming a row past the last")
+        << both << QByteArray(drawing).replace("<x:Row>1</x:Row>", "<x:Row>1048576</x:Row>") << QByteArray()
         << unreadable;
     QTest::newRow("a note's shape in a group")
-        << both
-        << QByteArray(notesDrawing(both)).replace("<v:shape ", "<v:group><v:shape ").replace("</v:shape>", "</v:shape></v:group>")
+        << both << QByteArray(drawing).replace("<v:shape ", "<v:group><v:shape ").replace("</v:shape>", "</v:shape></v:group>")
         << QByteArray() << unreadable;
-    QTest::newRow("a note on no cell") << QStringList{QStringLiteral("B2"), QStringLiteral("F")} << notesDrawing(both)
+    QTest::newRow("a note's shape within another shape")
+        << both << QByteArray(drawing).replace("<v:shape ", "<v:shape><v:shape ").replace("</v:shape>", "</v:shape></v:shape>")
+        << QByteArray() << unreadable;
+    QTest::newRow("a shape holding the data of two notes")
+        << both << QByteArray(drawing).replace("</x:ClientData>\n </v:shape><v:shape", "</x:ClientData>\n <v:shape")
+        << QByteArray() << unreadable;
+    QTest::newRow("a note's shape not closed")
+        << both << QByteArray(drawing).replace("</v:shape></xml>", "</xml>") << QByteArray() << unreadable;
+    QTest::newRow("a drawing in UTF-16")
+        << both << QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(QString::fromLatin1(drawing).utf16()), drawing.size() * 2)
+        << QByteArray() << unreadable;
+    QTest::newRow("a note on no cell") << QStringList{QStringLiteral("B2"), QStringLiteral("F")} << drawing
                                        << QByteArray() << QStringLiteral("“xl/comments9.xml”的格式不正确");
     QTest::newRow("pictures of the header in a drawing that is not XML")
-        << both << notesDrawing(both)
+        << both << drawing
         << QByteArray("<xml xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:shape id=\"LH\"><v:imagedata o:title=\"标志\"><br></v:shape></xml>")
         << QString();
 }
@@ -4662,12 +4800,108 @@ void TestXlsx::notesThatCannotBeToldApart()
     QVERIFY2(result.ok, qPrintable(result.error));
     WorkbookReader after;
     QVERIFY(after.open(path));
-    QCOMPARE(after.parts().contains(kNotesDrawingPart), notes.contains(QStringLiteral("F3")));
-    if (after.parts().contains(kNotesDrawingPart) && headerDrawing.isEmpty())
-        QCOMPARE(after.parts().value(kNotesDrawingPart), vml);
+    const bool beside = notes.contains(QStringLiteral("F3"));
+    QCOMPARE(after.parts().contains(kNotesDrawingPart), beside);
+    if (beside)
+        QCOMPARE(after.parts().value(kNotesDrawingPart),
+                 notes.contains(QStringLiteral("B2")) ? withNotesOn(vml, {QStringLiteral("F3")}) : vml);
     QCOMPARE(after.parts().value(kHeaderDrawingPart), headerDrawing);
     QCOMPARE(after.unlinkedParts(), QStringList());
     QCOMPARE(after.danglingRelationships(), QStringList());
+}
+
+void TestXlsx::notesOfOtherWriters_data()
+{
+    // The notes as XlsxWriter writes them (its form button's label two lines), and as LibreOffice
+    // saves them again, the drawing's shapes under its own names and every part typed one by one.
+    // B2 lies on the old cells, F3 beside them: B2's note and its shape go, every other byte of
+    // the drawing stays; with the last note the drawing goes, and the sheet's relationships with
+    // their type.
+    QTest::addColumn<bool>("resaved"); // by LibreOffice
+    QTest::addColumn<QStringList>("notes");
+    QTest::addColumn<bool>("button");
+    const QStringList both{QStringLiteral("B2"), QStringLiteral("F3")};
+    QTest::newRow("XlsxWriter's notes beside a button") << false << both << true;
+    QTest::newRow("XlsxWriter's only note on the list, a button beside it")
+        << false << QStringList{QStringLiteral("B2")} << true;
+    QTest::newRow("saved again by LibreOffice") << true << both << true;
+    QTest::newRow("saved again by LibreOffice, its only note on the list")
+        << true << QStringList{QStringLiteral("B2")} << false;
+}
+
+void TestXlsx::notesOfOtherWriters()
+{
+    QFETCH(bool, resaved);
+    QFETCH(QStringList, notes);
+    QFETCH(bool, button);
+    const QString python = workingProgram({QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")},
+                                          {QStringLiteral("-c"), QStringLiteral("import xlsxwriter")});
+    if (python.isEmpty())
+        QSKIP("Python with XlsxWriter is not installed");
+    const QString office = resaved ? workingProgram({QStringLiteral("soffice"), QStringLiteral("libreoffice")},
+                                                    {QStringLiteral("--version")})
+                                   : QString();
+    if (resaved && office.isEmpty())
+        QSKIP("LibreOffice is not installed");
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QProcess script;
+    script.start(python, {QStringLiteral("-c"),
+                          QStringLiteral("import sys, xlsxwriter\n"
+                                         "book = xlsxwriter.Workbook(sys.argv[1])\n"
+                                         "sheet = book.add_worksheet('Sheet1')\n"
+                                         "for row in range(8):\n"
+                                         "    sheet.write_row(row, 0, ['旧'] * 4)\n"
+                                         "for cell in sys.argv[2].split():\n"
+                                         "    sheet.write_comment(cell, '批注' + cell)\n"
+                                         "if sys.argv[3] == '1':\n"
+                                         "    sheet.insert_button('H2', {'caption': '第一行\\n第二行', 'macro': 'say'})\n"
+                                         "book.add_worksheet('Sheet2').write('A1', 'x')\n"
+                                         "book.close()\n"),
+                          path, notes.join(u' '), button ? QStringLiteral("1") : QStringLiteral("0")});
+    QVERIFY(script.waitForFinished(60000));
+    QVERIFY2(script.exitCode() == 0, script.readAllStandardError().constData());
+    if (resaved) {
+        QProcess convert;
+        convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                               QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
+                               QStringLiteral("--outdir"), dir.filePath(QStringLiteral("resaved")), path});
+        QVERIFY(convert.waitForFinished(180000));
+        path = dir.filePath(QStringLiteral("resaved/book.xlsx"));
+        QVERIFY2(QFileInfo::exists(path), convert.readAllStandardError().constData());
+    }
+    WorkbookReader before;
+    QVERIFY(before.open(path));
+    const QString sheetPart = before.sheetPart(QStringLiteral("Sheet1"));
+    QString notesPart;
+    QString drawingPart;
+    for (const auto& r : before.relationshipsOf(sheetPart)) {
+        if (r.type == u"comments")
+            notesPart = r.target;
+        else if (r.type == u"vmlDrawing")
+            drawingPart = r.target;
+    }
+    QVERIFY(!notesPart.isEmpty() && !drawingPart.isEmpty());
+    const QByteArray drawing = before.parts().value(drawingPart);
+    QCOMPARE(drawingObjects(drawing).filter(QStringLiteral("Note ")).size(), notes.size());
+
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("Sheet1"), QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY(after.open(path));
+    QStringList kept = notes;
+    kept.removeAll(QStringLiteral("B2"));
+    QCOMPARE(attributesOf(after.parts().value(notesPart), QStringLiteral("comment"), QStringLiteral("ref")), kept);
+    QCOMPARE(after.parts().contains(notesPart), !kept.isEmpty());
+    QCOMPARE(after.parts().contains(drawingPart), !kept.isEmpty() || button);
+    if (after.parts().contains(drawingPart))
+        QCOMPARE(after.parts().value(drawingPart), withNotesOn(drawing, kept));
+    QCOMPARE(after.topElements(sheetPart).contains(QStringLiteral("legacyDrawing")), !kept.isEmpty() || button);
+    QString which;
+    QVERIFY2(after.allXmlWellFormed(&which), qPrintable(which));
+    QCOMPARE(after.unlinkedParts(), before.unlinkedParts());
+    QCOMPARE(after.danglingRelationships(), QStringList());
+    QCOMPARE(typedButMissing(after), QStringList());
 }
 
 void TestXlsx::protectionIsNotWrittenThrough_data()
@@ -4948,6 +5182,17 @@ void TestXlsx::tablesFollowTheList_data()
                                            + tableColumns(3))}
         << 33
         << QStringList{QStringLiteral("table=A4:C33 autoFilter=A4:C33 sortState=A5:C33 sortCondition=C5:C33")};
+    QTest::newRow("its sort without a filter, the list one row into it")
+        << QList<QByteArray>{tablePart(1, "导出表", "A4:C8", {},
+                                       "<sortState ref=\"A5:C8\"><sortCondition ref=\"C5:C8\"/></sortState>"
+                                           + tableColumns(3))}
+        << 5 << QStringList{QStringLiteral("table=A4:C5 sortState=A5:C5 sortCondition=C5")};
+    QTest::newRow("its sort over part of its data")
+        << QList<QByteArray>{tablePart(1, "导出表", "A4:C8", {},
+                                       "<autoFilter ref=\"A4:C8\"><sortState ref=\"B6:C7\"><sortCondition "
+                                       "ref=\"B6:B7\"/></sortState></autoFilter>"
+                                           + tableColumns(3))}
+        << 33 << QStringList{QStringLiteral("table=A4:C33 autoFilter=A4:C33 sortState=B5:C33 sortCondition=B5:B33")};
     QTest::newRow("a totals row below it")
         << QList<QByteArray>{tablePart(
                1, "导出表", "A4:C9", " totalsRowCount=\"1\"",
@@ -5019,46 +5264,53 @@ void TestXlsx::tablesInTheWayAreRefused_data()
     // Sheet1 with these tables (and that filter of its own); refused, naming `mentions`.
     QTest::addColumn<QList<QByteArray>>("tables");
     QTest::addColumn<QByteArray>("tail");
-    QTest::addColumn<bool>("captionsMerged"); // the export merges A4:B4
+    QTest::addColumn<QString>("merged"); // a block the export merges too, if any
     QTest::addColumn<int>("lastRow");         // a cell the export writes there, 0 for none
     QTest::addColumn<QString>("mentions");
     QTest::newRow("a table over the title rows")
-        << QList<QByteArray>{tablePart(1, "标题表", "A1:D10", {}, tableColumns(4))} << QByteArray() << false << 0
-        << QStringLiteral("要合并的单元格 A1:D1 在表“标题表”（A1:D10）之内");
+        << QList<QByteArray>{tablePart(1, "标题表", "A1:D10", {}, tableColumns(4))} << QByteArray() << QString() << 0
+        << QStringLiteral("要合并的单元格 A1:D1 与表“标题表”（A1:D10）重叠");
     QTest::newRow("a table under the first title row")
-        << QList<QByteArray>{tablePart(1, "副标题表", "C2:D3", {}, tableColumns(2))} << QByteArray() << false << 0
-        << QStringLiteral("要合并的单元格 A2:D2 在表“副标题表”（C2:D3）之内");
+        << QList<QByteArray>{tablePart(1, "副标题表", "C2:D3", {}, tableColumns(2))} << QByteArray() << QString() << 0
+        << QStringLiteral("要合并的单元格 A2:D2 与表“副标题表”（C2:D3）重叠");
     QTest::newRow("a table without a header on the date row")
         << QList<QByteArray>{tablePart(1, "无头表", "D3:D3", " headerRowCount=\"0\"", tableColumns(1))} << QByteArray()
-        << false << 0 << QStringLiteral("要合并的单元格 A3:D3 在表“无头表”（D3）之内");
+        << QString() << 0 << QStringLiteral("要合并的单元格 A3:D3 与表“无头表”（D3）重叠");
     QTest::newRow("a caption merged inside a table")
-        << QList<QByteArray>{tablePart(1, "导出表", "A4:D8", {}, tableColumns(4))} << QByteArray() << true << 0
-        << QStringLiteral("要合并的单元格 A4:B4 在表“导出表”（A4:D8）之内");
+        << QList<QByteArray>{tablePart(1, "导出表", "A4:D8", {}, tableColumns(4))} << QByteArray() << QStringLiteral("A4:B4") << 0
+        << QStringLiteral("要合并的单元格 A4:B4 与表“导出表”（A4:D8）重叠");
+    // A merge that reaches one column into a table, on either side.
+    QTest::newRow("a caption merged over a table's left edge")
+        << QList<QByteArray>{tablePart(1, "边表", "B5:D9", {}, tableColumns(3))} << QByteArray()
+        << QStringLiteral("A4:B5") << 0 << QStringLiteral("要合并的单元格 A4:B5 与表“边表”（B5:D9）重叠");
+    QTest::newRow("a caption merged over a table's right edge")
+        << QList<QByteArray>{tablePart(1, "边表", "B5:D9", {}, tableColumns(3))} << QByteArray()
+        << QStringLiteral("D4:E5") << 0 << QStringLiteral("要合并的单元格 D4:E5 与表“边表”（B5:D9）重叠");
     QTest::newRow("grown into another table")
         << QList<QByteArray>{tablePart(1, "导出表", "A4:D5", {}, tableColumns(4)),
                              tablePart(2, "备用表", "D6:E9", " headerRowCount=\"0\"", tableColumns(2))}
-        << QByteArray() << false << 0 << QStringLiteral("表“导出表”随列表伸缩到 A4:D6 后会与表“备用表”（D6:E9）重叠");
+        << QByteArray() << QString() << 0 << QStringLiteral("表“导出表”随列表伸缩到 A4:D6 后会与表“备用表”（D6:E9）重叠");
     QTest::newRow("grown into another table that grows too")
         << QList<QByteArray>{tablePart(1, "导出表", "A4:D5", {}, tableColumns(4)),
                              tablePart(2, "备用表", "A6:B9", {}, tableColumns(2))}
-        << QByteArray() << false << 0 << QStringLiteral("表“导出表”随列表伸缩到 A4:D6 后会与表“备用表”（A6:B9）重叠");
+        << QByteArray() << QString() << 0 << QStringLiteral("表“导出表”随列表伸缩到 A4:D6 后会与表“备用表”（A6:B9）重叠");
     QTest::newRow("grown into the sheet's filter")
         << QList<QByteArray>{tablePart(1, "导出表", "A4:D5", {}, tableColumns(4))}
-        << QByteArray("<autoFilter ref=\"C6:C9\"/>") << false << 0
+        << QByteArray("<autoFilter ref=\"C6:C9\"/>") << QString() << 0
         << QStringLiteral("表“导出表”随列表伸缩后会与工作表的筛选区域 C6:C9 重叠");
     QTest::newRow("a totals row past the last row")
         << QList<QByteArray>{tablePart(1, "导出表", "A4:D6", " totalsRowCount=\"1\"", tableColumns(4))} << QByteArray()
-        << false << kMaxRows << QStringLiteral("表“导出表”随列表伸长后会超出工作表的最后一行");
+        << QString() << kMaxRows << QStringLiteral("表“导出表”随列表伸长后会超出工作表的最后一行");
     QTest::newRow("more totals rows than a sheet has")
         << QList<QByteArray>{tablePart(1, "导出表", "A4:D6", " totalsRowCount=\"2147483647\"", tableColumns(4))}
-        << QByteArray() << false << 0 << QStringLiteral("表“导出表”随列表伸长后会超出工作表的最后一行");
+        << QByteArray() << QString() << 0 << QStringLiteral("表“导出表”随列表伸长后会超出工作表的最后一行");
 }
 
 void TestXlsx::tablesInTheWayAreRefused()
 {
     QFETCH(QList<QByteArray>, tables);
     QFETCH(QByteArray, tail);
-    QFETCH(bool, captionsMerged);
+    QFETCH(QString, merged);
     QFETCH(int, lastRow);
     QFETCH(QString, mentions);
     QTemporaryDir dir;
@@ -5067,8 +5319,11 @@ void TestXlsx::tablesInTheWayAreRefused()
     // The other table of the case is beside the list, and the sheet's filter is its own: the
     // file was one Excel opens.
     Sheet sheet = exportLayout(QStringLiteral("Sheet1"), QStringLiteral("标题"));
-    if (captionsMerged)
-        sheet.merge({4, 1, 4, 2});
+    if (!merged.isEmpty()) {
+        const auto [firstRow, firstColumn] = cellNumbers(merged.section(u':', 0, 0));
+        const auto [lastRow, lastColumn] = cellNumbers(merged.section(u':', 1, 1));
+        sheet.merge({firstRow, firstColumn, lastRow, lastColumn});
+    }
     if (lastRow > 0)
         sheet.setText(lastRow, 1, QStringLiteral("末行"));
     const QByteArray original = fileBytes(path);
@@ -5413,6 +5668,38 @@ void TestXlsx::largeRealWorkbookIsTaken()
     const QByteArray sumsAfter = unpackedPart(path, QStringLiteral("xl/worksheets/sheet2.xml"), 64 << 20);
     QCOMPARE(sumsAfter.count("<f>"), 75000);
     QCOMPARE(sumsAfter.count("<v>"), 0);
+}
+
+void TestXlsx::manyNotesCostSeconds()
+{
+    // 30,000 notes on the list and 30,000 beside it, as libxlsxwriter writes them: 2 MB of file,
+    // 37 MB of legacy drawing. The notes on the list go, their shapes with them, within seconds of
+    // processor time; the others stay.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("账簿.xlsx"));
+    lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet* list = workbook_add_worksheet(wb, "列表");
+    constexpr int kRows = 30000;
+    for (lxw_row_t r = 0; r < kRows; ++r) {
+        worksheet_write_string(list, r, 0, "旧", nullptr);
+        worksheet_write_comment(list, r, 0, "批注");
+        worksheet_write_comment(list, r, 5, "旁注");
+    }
+    QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+    QVERIFY(unpackedPart(path, QStringLiteral("xl/drawings/vmlDrawing1.vml"), 64 << 20).size() > 32 << 20);
+
+    const double start = ThreadProcessorMs();
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("列表"), QStringLiteral("标题")));
+    const double taken = ThreadProcessorMs() - start;
+    qInfo("%.0f ms of processor time", taken);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY2(taken < 5000 * kInstrumentedSlowdown, qPrintable(QStringLiteral("%1 ms").arg(taken)));
+    const QByteArray notes = unpackedPart(path, QStringLiteral("xl/comments1.xml"), 64 << 20);
+    const QByteArray drawing = unpackedPart(path, QStringLiteral("xl/drawings/vmlDrawing1.vml"), 64 << 20);
+    QCOMPARE(notes.count("<comment "), kRows);
+    QCOMPARE(notes.count("<comment ref=\"F"), kRows);
+    QCOMPARE(drawing.count("ObjectType=\"Note\""), kRows);
+    QCOMPARE(drawing.count("<x:Column>5</x:Column>"), kRows);
 }
 
 int main(int argc, char** argv)
