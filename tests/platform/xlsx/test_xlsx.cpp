@@ -4063,6 +4063,20 @@ void TestXlsx::everyFormOfFormulasIsRead_data()
     // An element of another namespace is no cell, whatever its name.
     const QByteArray foreign = "<row r=\"1\"><c r=\"A1\" xmlns=\"urn:other\"><f>Sheet2!D1</f><v>1</v></c></row>";
     row("a cell's name in another namespace", foreign, foreign);
+    // A cell offered in alternatives of markup compatibility, its namespace declared where it is
+    // used, as Excel declares it: whichever alternative a program takes, its result goes.
+    const QByteArray compatibility = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+    const auto alternatives = [&](const QByteArray& choice, const QByteArray& fallback) {
+        return "<row r=\"1\"><c r=\"A1\"><v>0</v></c><mc:AlternateContent xmlns:mc=\"" + compatibility
+             + "\"><mc:Choice Requires=\"x14\">" + choice + "</mc:Choice><mc:Fallback>" + fallback
+             + "</mc:Fallback></mc:AlternateContent><c r=\"C1\"><f>1+1</f><v>2</v></c></row>";
+    };
+    const QByteArray reads = "<c r=\"B1\" t=\"str\"><f>Sheet2!D1&amp;\"\"</f><v>旧</v></c>";
+    const QByteArray dropped = "<c r=\"B1\"><f>Sheet2!D1&amp;\"\"</f></c>";
+    const QByteArray keeps = "<c r=\"B1\" t=\"str\"><f>\"新\"</f><v>新</v></c>";
+    row("a cell in a choice", alternatives(reads, keeps), alternatives(dropped, keeps));
+    row("a cell in a fallback", alternatives(keeps, reads), alternatives(keeps, dropped));
+    row("a cell in a choice and its fallback", alternatives(reads, reads), alternatives(dropped, dropped));
     const auto document = [](const char* name, const QByteArray& sheet, const QByteArray& after) {
         QTest::newRow(name) << QStringLiteral("UTF-8") << sheet << after;
     };
@@ -4073,6 +4087,17 @@ void TestXlsx::everyFormOfFormulasIsRead_data()
              "<?xml version=\"1.0\"?><x:worksheet xmlns:x=\"" + kMain
                  + "\"><x:sheetData><x:row r=\"1\"><x:c r=\"A1\"><x:f>Sheet2!D1</x:f></x:c></x:row>"
                    "</x:sheetData></x:worksheet>");
+    const auto declaredOnTheRoot = [&](const QByteArray& cell) {
+        const QByteArray alternative = "<row r=\"1\">" + cell + "</row>";
+        return "<?xml version=\"1.0\"?><worksheet xmlns=\"" + kMain + "\" xmlns:mc=\"" + compatibility
+             + "\"><sheetData><mc:AlternateContent><mc:Choice Requires=\"x14\">" + alternative
+             + "</mc:Choice><mc:Fallback>" + alternative
+             + "</mc:Fallback></mc:AlternateContent><row r=\"2\"><c r=\"A2\"><f>1+1</f><v>2</v></c></row>"
+               "</sheetData></worksheet>";
+    };
+    document("rows in alternatives, their namespace declared on the root",
+             declaredOnTheRoot("<c r=\"A1\"><f>SUM(Sheet2!D1:D3)</f><v>6</v></c>"),
+             declaredOnTheRoot("<c r=\"A1\"><f>SUM(Sheet2!D1:D3)</f></c>"));
     document("the strict namespace",
              "<worksheet xmlns=\"http://purl.oclc.org/ooxml/spreadsheetml/main\"><sheetData><row r=\"1\">"
              "<c r=\"A1\"><f>Sheet2!D1</f><v>1</v></c></row></sheetData></worksheet>",
