@@ -4835,30 +4835,51 @@ QString refsOf(const QByteArray& part)
 
 void TestXlsx::tableNamedAloneIsRead_data()
 {
-    // The list (with the table 导出表 on it) written again; a formula on 独立 stands alone, and
-    // 独立 may hold a table of its own, readable or not. Whether its result goes.
+    // The list (with the table 导出表 on it, or one of a Latin name) written again; a formula on
+    // 独立 stands alone, and 独立 may hold a table of its own, readable (of that name) or not.
+    // Whether its result goes. A table's name is told in any case, as a sheet's is.
     QTest::addColumn<QString>("formula");
     QTest::addColumn<QByteArray>("definedName");
-    QTest::addColumn<QString>("ownTable"); // "", "readable", "missing"
+    QTest::addColumn<QByteArray>("listTable");
+    QTest::addColumn<QString>("ownTable"); // "", its name, "missing"
     QTest::addColumn<bool>("dropped");
-    QTest::newRow("the table's data") << QStringLiteral("SUM(导出表)") << QByteArray() << QString() << true;
-    QTest::newRow("counted, then more") << QStringLiteral("COUNT(导出表)*2") << QByteArray() << QString() << true;
+    const QByteArray list = "导出表";
+    QTest::newRow("the table's data") << QStringLiteral("SUM(导出表)") << QByteArray() << list << QString() << true;
+    QTest::newRow("counted, then more") << QStringLiteral("COUNT(导出表)*2") << QByteArray() << list << QString()
+                                        << true;
     QTest::newRow("a defined name that is the table")
-        << QStringLiteral("SUM(表名)") << QByteArray("<definedName name=\"表名\">导出表</definedName>") << QString()
-        << true;
-    QTest::newRow("a name of nothing") << QStringLiteral("SUM(其他)") << QByteArray() << QString() << false;
-    QTest::newRow("the sheet's own table") << QStringLiteral("SUM(本表)") << QByteArray() << QStringLiteral("readable")
-                                           << false;
+        << QStringLiteral("SUM(表名)") << QByteArray("<definedName name=\"表名\">导出表</definedName>") << list
+        << QString() << true;
+    QTest::newRow("a name of nothing") << QStringLiteral("SUM(其他)") << QByteArray() << list << QString() << false;
+    QTest::newRow("the sheet's own table") << QStringLiteral("SUM(本表)") << QByteArray() << list
+                                           << QStringLiteral("本表") << false;
     QTest::newRow("a table that cannot be read may be it")
-        << QStringLiteral("SUM(本表)") << QByteArray() << QStringLiteral("missing") << true;
+        << QStringLiteral("SUM(本表)") << QByteArray() << list << QStringLiteral("missing") << true;
     QTest::newRow("a constant is no table") << QStringLiteral("IF(TRUE,1,2)+_xlfn.LET(_xlpm.x,1,_xlpm.x)")
-                                            << QByteArray() << QStringLiteral("missing") << false;
+                                            << QByteArray() << list << QStringLiteral("missing") << false;
+    const QByteArray sales = "Sales";
+    QTest::newRow("a Latin name as it is") << QStringLiteral("SUM(Sales)") << QByteArray() << sales << QString()
+                                           << true;
+    QTest::newRow("a Latin name in capitals") << QStringLiteral("SUM(SALES)") << QByteArray() << sales << QString()
+                                              << true;
+    QTest::newRow("a Latin name in small letters, then more")
+        << QStringLiteral("COUNT(sales)*2") << QByteArray() << sales << QString() << true;
+    QTest::newRow("a column of a Latin-named table")
+        << QStringLiteral("SUM(Sales[金额])") << QByteArray() << sales << QString() << true;
+    QTest::newRow("its data in another case") << QStringLiteral("SUM(sALES[[#Data],[金额]])") << QByteArray()
+                                              << sales << QString() << true;
+    QTest::newRow("the sheet's own Latin-named table in another case")
+        << QStringLiteral("SUM(LOCAL)+SUM(local[金额])") << QByteArray() << sales << QStringLiteral("Local") << false;
+    QTest::newRow("a defined name in another case that is the table")
+        << QStringLiteral("SUM(total)") << QByteArray("<definedName name=\"Total\">SALES</definedName>") << sales
+        << QString() << true;
 }
 
 void TestXlsx::tableNamedAloneIsRead()
 {
     QFETCH(QString, formula);
     QFETCH(QByteArray, definedName);
+    QFETCH(QByteArray, listTable);
     QFETCH(QString, ownTable);
     QFETCH(bool, dropped);
     QTemporaryDir dir;
@@ -4868,6 +4889,8 @@ void TestXlsx::tableNamedAloneIsRead()
     QVERIFY(before.open(path));
     const QString own = before.sheetPart(QStringLiteral("独立"));
     QMap<QString, QByteArray> parts;
+    const QString listTablePart = QStringLiteral("xl/tables/table1.xml");
+    parts.insert(listTablePart, QByteArray(before.parts().value(listTablePart)).replace("\"导出表\"", '"' + listTable + '"'));
     QByteArray tail;
     if (!ownTable.isEmpty()) {
         tail = "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts>";
@@ -4877,8 +4900,9 @@ void TestXlsx::tableNamedAloneIsRead()
                      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/table\" "
                      "Target=\"../tables/table2.xml\"/></Relationships>");
     }
-    if (ownTable == u"readable") {
-        parts.insert(QStringLiteral("xl/tables/table2.xml"), tablePart(2, "本表", "E1:E3", {}, tableColumns(1)));
+    if (!ownTable.isEmpty() && ownTable != u"missing") {
+        parts.insert(QStringLiteral("xl/tables/table2.xml"),
+                     tablePart(2, ownTable.toUtf8().constData(), "E1:E3", {}, tableColumns(1)));
         parts.insert(QStringLiteral("[Content_Types].xml"),
                      QByteArray(before.parts().value(QStringLiteral("[Content_Types].xml")))
                          .replace("</Types>", "<Override PartName=\"/xl/tables/table2.xml\" ContentType=\"application/"
