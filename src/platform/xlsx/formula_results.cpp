@@ -644,6 +644,10 @@ public:
                     if (empty)
                         endCell(in, cell);
                 } else if (m_inCell && depth == m_cellDepth + 1 && name == "f") {
+                    // A cell holds one formula: of two, the last is taken whole, never the
+                    // two texts run together.
+                    m_cell.formula.text.clear();
+                    m_formulaBytes = 0;
                     m_cell.hasFormula = true;
                     m_cell.formula.type = in.valueOf("t", m_scratch).toByteArray();
                     m_cell.group = in.valueOf("si", m_scratch).toByteArray();

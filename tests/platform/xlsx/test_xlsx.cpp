@@ -4054,6 +4054,9 @@ void TestXlsx::everyFormOfFormulasIsRead_data()
         "<c r=\"A1\"><f t=\"array\" ref=\"A1:C1\">Sheet2!D1:F1</f><v>1</v></c><c r=\"D1\"><v>4</v></c></row>",
         "<row r=\"1\"><c r=\"C1\"></c><c r=\"B1\"></c>"
         "<c r=\"A1\"><f t=\"array\" ref=\"A1:C1\">Sheet2!D1:F1</f></c><c r=\"D1\"><v>4</v></c></row>");
+    row("a cell of two formulas, the last one reading the sheet",
+        "<row r=\"1\"><c r=\"A1\"><f>2*A</f><f>Sheet2!D1</f><v>1</v></c></row>",
+        "<row r=\"1\"><c r=\"A1\"><f>2*A</f><f>Sheet2!D1</f></c></row>");
     row("attributes in single quotes, cells without their places",
         "<row><c t='str'><f>Sheet2!D1</f><v>x</v></c><c><v>5</v></c></row><row><c r='B2'><f>A1</f><v>x</v></c></row>",
         "<row><c><f>Sheet2!D1</f></c><c><v>5</v></c></row><row><c r='B2'><f>A1</f></c></row>");
