@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QString>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -46,7 +47,8 @@ constexpr qsizetype kReadLimit = 64 << 20;
 
 // The parts that read whole, or nothing when the package unpacks past the bound. A part that
 // does not read (a damaged entry) is left out. Either is the harness's own "cannot tell", never
-// a fault: nothing is compared or checked that was not read.
+// a fault: nothing is compared or checked that was not read. Of entries whose names differ only
+// in letter case the first is the part, as the edit takes it; the others are not read.
 std::optional<QMap<QString, QByteArray>> readParts(const QString& path)
 {
     QMap<QString, QByteArray> parts;
@@ -54,11 +56,16 @@ std::optional<QMap<QString, QByteArray>> readParts(const QString& path)
     if (!z)
         return parts;
     qsizetype total = 0;
+    QSet<QByteArray> seen;
     const zip_int64_t n = zip_get_num_entries(z, 0);
     for (zip_int64_t i = 0; i < n && total <= kReadLimit; ++i) {
         zip_stat_t st;
         if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0)
             continue;
+        const QByteArray key = QByteArray(st.name).toLower();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
         zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
         if (!f)
             continue;
@@ -77,6 +84,23 @@ std::optional<QMap<QString, QByteArray>> readParts(const QString& path)
     if (total > kReadLimit)
         return std::nullopt;
     return parts;
+}
+
+// The part of that name, told as the edit tells it: its letters in either case.
+QByteArray partNamed(const QMap<QString, QByteArray>& parts, const char* name)
+{
+    const QByteArray key = QByteArray(name).toLower();
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+        if (it.key().toUtf8().toLower() == key)
+            return it.value();
+    }
+    return {};
+}
+
+bool hasPart(const QMap<QString, QByteArray>& parts, const char* name)
+{
+    const QByteArray key = QByteArray(name).toLower();
+    return std::any_of(parts.keyBegin(), parts.keyEnd(), [&](const QString& k) { return k.toUtf8().toLower() == key; });
 }
 
 QStringList entryNames(const QString& path)
@@ -223,7 +247,8 @@ Reading readPart(const QByteArray& part, qsizetype piece, bool passOver)
                 QString element = QString::fromUtf8(in.name());
                 for (qsizetype i = 0; i < in.attributeCount(); ++i) {
                     const XmlScanner::Attribute a = in.attribute(i);
-                    if (!a.name.startsWith("xmlns"))
+                    // Namespace declarations are not attributes to Qt's reader; xmlns4r is one.
+                    if (a.name != "xmlns" && !a.name.startsWith("xmlns:"))
                         element += u' ' + QString::fromUtf8(a.name) + u'='
                                  + QString::fromUtf8(XmlScanner::value(a.raw, scratch));
                 }
@@ -343,7 +368,8 @@ std::optional<std::pair<int, int>> placeOf(QStringView name)
 
 // No formula of the sheet `xml` that names `written` keeps a result, nor does any other cell of
 // such an array formula's area: read by Qt's reader, the cells of the root's sheetData, in the
-// root's namespace.
+// root's namespace, wherever they stand in it (in a row, or in alternatives of markup
+// compatibility within one), each with its formula and value among its children.
 void checkNoStaleResult(const QByteArray& xml, const QString& written)
 {
     QXmlStreamReader in(xml);
@@ -355,6 +381,7 @@ void checkNoStaleResult(const QByteArray& xml, const QString& written)
     bool hasFormula = false;
     bool hasValue = false;
     bool dataTable = false;
+    qsizetype cellDepth = 0; // of the cell being read, 0 between cells
     struct Area {
         std::pair<int, int> first, last;
     };
@@ -366,11 +393,13 @@ void checkNoStaleResult(const QByteArray& xml, const QString& written)
             if (path.isEmpty())
                 ns = in.namespaceUri().toString();
             path.append(in.namespaceUri() == ns ? in.name().toString() : QStringLiteral("?"));
-            if (path.size() == 4 && path[1] == u"sheetData" && path[2] == u"row" && path[3] == u"c") {
+            const bool child = cellDepth > 0 && path.size() == cellDepth + 1;
+            if (cellDepth == 0 && path.size() > 2 && path[1] == u"sheetData" && path.last() == u"c") {
+                cellDepth = path.size();
                 hasFormula = hasValue = dataTable = false;
                 formula.clear();
                 cell = in.attributes().value(QLatin1String("r")).toString();
-            } else if (path.size() == 5 && path[3] == u"c" && path[4] == u"f" && path[1] == u"sheetData") {
+            } else if (child && path.last() == u"f") {
                 hasFormula = true;
                 dataTable = in.attributes().value(QLatin1String("t")) == u"dataTable";
                 ref = in.attributes().value(QLatin1String("t")) == u"array"
@@ -378,12 +407,12 @@ void checkNoStaleResult(const QByteArray& xml, const QString& written)
                         : QString();
                 formula = in.readElementText(QXmlStreamReader::IncludeChildElements);
                 path.removeLast();
-            } else if (path.size() == 5 && path[3] == u"c" && (path[4] == u"v" || path[4] == u"is")
-                       && path[1] == u"sheetData") {
+            } else if (child && (path.last() == u"v" || path.last() == u"is")) {
                 hasValue = true;
             }
         } else if (in.isEndElement()) {
-            if (path.size() == 4 && path[3] == u"c" && path[1] == u"sheetData") {
+            if (path.size() == cellDepth) {
+                cellDepth = 0;
                 const bool names = hasFormula && !dataTable && namesSheet(formula, written);
                 if (names && hasValue)
                     fail("a formula naming the written sheet kept its result", formula);
@@ -493,14 +522,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Where the seed's first sheet is still the worksheet Sheet1 and another is written, and the
     // harness read that sheet whole after the edit.
     const QString written = sheetFor(mode).name();
-    const QString firstSheet = QStringLiteral("xl/worksheets/sheet1.xml");
+    const char* firstSheet = "xl/worksheets/sheet1.xml";
     if ((mode & 3) != 0 && written.compare(QLatin1String("Sheet1"), Qt::CaseInsensitive) != 0 && partsBefore
-        && partsAfter && partsAfter->contains(firstSheet)) {
+        && partsAfter && hasPart(*partsAfter, firstSheet)) {
         bool seedLinks = true;
         for (const char* part : {"xl/workbook.xml", "xl/_rels/workbook.xml.rels", "[Content_Types].xml"})
-            seedLinks = seedLinks && partsBefore->value(QLatin1String(part)) == g_seed.value(QLatin1String(part));
+            seedLinks = seedLinks && partNamed(*partsBefore, part) == g_seed.value(QLatin1String(part));
         if (seedLinks)
-            checkNoStaleResult(partsAfter->value(firstSheet), written);
+            checkNoStaleResult(partNamed(*partsAfter, firstSheet), written);
     }
     for (const char* kept : {"[Content_Types].xml", "_rels/.rels"}) {
         if (before.contains(QLatin1String(kept)) && !names.contains(QLatin1String(kept), Qt::CaseInsensitive))

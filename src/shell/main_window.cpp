@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "platform/db/database_file.h"
+#include "platform/forms/window_area.h"
 #include "platform/ui/seams.h"
 #include "platform/vb/picture.h"
 #include "platform/widgets/events.h"
@@ -206,9 +207,10 @@ void ShowMainWindow()
     // Maximised. Restored (its restore button, a double click on its title bar), it comes back to
     // the place and size it was given before, which the window manager keeps: the window's own,
     // whose frame lies on the screen. A client area as large as the screen would put the title
-    // bar above it, out of the mouse's reach.
+    // bar above it, out of the mouse's reach. Without a window manager there is no frame nor
+    // restoring, and it covers the screen's available area.
     if (!window->isVisible())
-        window->showMaximized();
+        ShowMaximized(*window, WindowManagerRuns());
     window->raise();
     window->activateWindow();
 }

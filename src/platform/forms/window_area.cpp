@@ -10,6 +10,13 @@
 
 #include <algorithm>
 
+#ifdef SHUHENG_XCB
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#endif
+
 QRect AvailableScreenArea(const QPoint& at)
 {
     QScreen* screen = QGuiApplication::screenAt(at);
@@ -50,4 +57,58 @@ QPoint KeptInside(QPoint wanted, QSize size, const QRect& area)
     const int x = std::max(area.left(), std::min(wanted.x(), area.right() + 1 - size.width()));
     const int y = std::max(area.top(), std::min(wanted.y(), area.bottom() + 1 - size.height()));
     return {x, y};
+}
+
+#ifdef SHUHENG_XCB
+namespace {
+
+// The window that the property `atom` of `window` names, or XCB_WINDOW_NONE.
+xcb_window_t NamedWindow(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t atom)
+{
+    const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, window, atom, XCB_ATOM_WINDOW, 0, 1);
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection, cookie, nullptr), &std::free);
+    if (!reply || reply->type != XCB_ATOM_WINDOW || reply->format != 32
+        || xcb_get_property_value_length(reply.get()) < int(sizeof(xcb_window_t)))
+        return XCB_WINDOW_NONE;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+} // namespace
+#endif
+
+bool WindowManagerRuns()
+{
+#ifdef SHUHENG_XCB
+    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return true; // not X11
+    static constexpr char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 1, sizeof kCheck - 1, kCheck);
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return false; // no manager has run since the server started
+    for (auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection)); roots.rem > 0; xcb_screen_next(&roots)) {
+        const xcb_window_t own = NamedWindow(connection, roots.data->root, atom->atom);
+        if (own != XCB_WINDOW_NONE && NamedWindow(connection, own, atom->atom) == own)
+            return true;
+    }
+    return false;
+#else
+    return true;
+#endif
+}
+
+void ShowMaximized(QWidget& window, bool windowManager)
+{
+    if (windowManager) {
+        window.showMaximized();
+        return;
+    }
+    const QRect area = AvailableScreenArea(window.geometry().center());
+    if (!area.isEmpty())
+        window.setGeometry(area);
+    window.show();
 }

@@ -33,3 +33,15 @@ QMargins ExpectedFrame(const QWidget& window);
 // Keeps a window of `size` at `wanted` where it fits in `area`, else at the area's left or top
 // edge, so its title bar stays reachable.
 QPoint KeptInside(QPoint wanted, QSize size, const QRect& area);
+
+// Whether a window manager runs, which frames, places and maximises the program's windows. On
+// X11 one says so on the root window (_NET_SUPPORTING_WM_CHECK, naming a window of its own that
+// names itself in turn, so that what a manager that ended left behind is not taken for one);
+// elsewhere (Wayland, Windows, the offscreen platform) the window system does it, and one is
+// taken to run.
+bool WindowManagerRuns();
+
+// Shows a window of its own maximised. A window manager maximises it and keeps the size and
+// place it had, which restoring it brings back; where none runs, nothing would maximise it, and
+// it covers the available area of its screen itself, as it has no frame there.
+void ShowMaximized(QWidget& window, bool windowManager);

@@ -606,7 +606,11 @@ struct Cell {
 };
 
 // Reads the cells of a worksheet, every element read: each cell is given whole, with its place
-// (from its name, or following the one before it) once its end tag is read.
+// (from its name, or following the one before it) once its end tag is read. A row or a cell may
+// stand deeper than the format places it, inside the alternatives of markup compatibility
+// (mc:AlternateContent, mc:Choice, mc:Fallback), of which a program takes one: every row and
+// cell inside the sheet's data is read as one wherever it stands, a cell's formula and value
+// among its children.
 class CellReader {
 public:
     // Reads the tokens `in` holds: `cell(cell)` at the end of each cell. False once the sheet is
@@ -629,22 +633,27 @@ public:
                 const bool empty = token == Token::EmptyTag;
                 if (!m_inCells) {
                     m_inCells = !empty && depth == 2 && name == "sheetData";
-                } else if (depth == 3 && name == "row") {
+                } else if (!m_inCell && name == "row") {
                     bool ok = false;
                     const qint64 number = in.valueOf("r", m_scratch).toLongLong(&ok);
                     m_row = ok ? number : m_row + 1;
                     m_column = 0;
-                } else if (depth == 4 && name == "c") {
+                } else if (!m_inCell && name == "c") {
                     startCell(in);
+                    m_cellDepth = depth;
                     if (empty)
                         endCell(in, cell);
-                } else if (m_inCell && depth == 5 && name == "f") {
+                } else if (m_inCell && depth == m_cellDepth + 1 && name == "f") {
+                    // A cell holds one formula: of two, the last is taken whole, never the
+                    // two texts run together.
+                    m_cell.formula.text.clear();
+                    m_formulaBytes = 0;
                     m_cell.hasFormula = true;
                     m_cell.formula.type = in.valueOf("t", m_scratch).toByteArray();
                     m_cell.group = in.valueOf("si", m_scratch).toByteArray();
                     m_cell.ref = in.valueOf("ref", m_scratch).toByteArray();
                     m_formulaDepth = empty ? 0 : depth;
-                } else if (m_inCell && depth == 5 && (name == "v" || name == "is")) {
+                } else if (m_inCell && depth == m_cellDepth + 1 && (name == "v" || name == "is")) {
                     if (empty)
                         m_cell.values.emplace_back(in.tokenStart(), in.tokenEnd());
                     else
@@ -653,10 +662,10 @@ public:
             } else if (token == Token::EndTag) {
                 if (depth == m_formulaDepth) {
                     m_formulaDepth = 0;
-                } else if (m_valueFrom >= 0 && depth == 5) {
+                } else if (m_valueFrom >= 0 && depth == m_cellDepth + 1) {
                     m_cell.values.emplace_back(m_valueFrom, in.tokenEnd());
                     m_valueFrom = -1;
-                } else if (m_inCell && depth == 4) {
+                } else if (m_inCell && depth == m_cellDepth) {
                     endCell(in, cell);
                 } else if (m_inCells && depth == 2) {
                     m_inCells = false;
@@ -710,6 +719,7 @@ private:
 
     bool m_inCells = false;
     bool m_inCell = false;
+    int m_cellDepth = 0; // of the cell being read
     qint64 m_row = 0;
     qint64 m_column = 0;
     Cell m_cell;

@@ -7,6 +7,7 @@
 #include "platform/forms/form_procedures.h"
 #include "platform/forms/mdi_host.h"
 #include "platform/forms/place.h"
+#include "platform/forms/window_area.h"
 #include "platform/vb/twips.h"
 #include "platform/widgets/combos.h"
 #include "platform/widgets/status_bar.h"
@@ -640,6 +641,40 @@ private slots:
         QVERIFY2(area.contains(FrameOf(*form)),
                  qPrintable(u"frame %1 outside %2"_s.arg(Describe(FrameOf(*form)), Describe(area))));
         QVERIFY(SeenWhole(*form, form->BottomRight, 1));
+    }
+
+    // The main window opens maximised. A window manager maximises it and keeps the size and
+    // place it was given, which restoring it brings back; where none runs, nothing would, and
+    // the window covers the screen's available area itself, from its corner. Offscreen, as on
+    // every platform but X11, one is taken to run.
+    void theMainWindowCoversTheScreen_data()
+    {
+        QTest::addColumn<bool>("windowManager");
+        QTest::newRow("a window manager") << true;
+        QTest::newRow("no window manager") << false;
+    }
+    void theMainWindowCoversTheScreen()
+    {
+        QFETCH(bool, windowManager);
+        QVERIFY(WindowManagerRuns());
+        host.reset();
+        MdiHost window;
+        // The X server alone draws no frame; the offscreen platform draws one unless told not to.
+        if (!windowManager)
+            window.setWindowFlag(Qt::FramelessWindowHint);
+        window.Load();
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect own(QPoint(51, 38), available.size() * 9 / 10); // as the program's constructor gives it
+        window.setGeometry(own);
+        ShowMaximized(window, windowManager);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (windowManager) {
+            QTRY_COMPARE(window.frameGeometry(), available);
+            QCOMPARE(window.normalGeometry(), own);
+        } else {
+            QCOMPARE(window.geometry(), available);
+            QVERIFY(!window.isMaximized());
+        }
     }
 
     // A window opened while no other window shows what frame the window system draws is made

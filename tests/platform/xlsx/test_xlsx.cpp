@@ -4166,6 +4166,9 @@ void TestXlsx::everyFormOfFormulasIsRead_data()
         "<c r=\"A1\"><f t=\"array\" ref=\"A1:C1\">Sheet2!D1:F1</f><v>1</v></c><c r=\"D1\"><v>4</v></c></row>",
         "<row r=\"1\"><c r=\"C1\"></c><c r=\"B1\"></c>"
         "<c r=\"A1\"><f t=\"array\" ref=\"A1:C1\">Sheet2!D1:F1</f></c><c r=\"D1\"><v>4</v></c></row>");
+    row("a cell of two formulas, the last one reading the sheet",
+        "<row r=\"1\"><c r=\"A1\"><f>2*A</f><f>Sheet2!D1</f><v>1</v></c></row>",
+        "<row r=\"1\"><c r=\"A1\"><f>2*A</f><f>Sheet2!D1</f></c></row>");
     row("attributes in single quotes, cells without their places",
         "<row><c t='str'><f>Sheet2!D1</f><v>x</v></c><c><v>5</v></c></row><row><c r='B2'><f>A1</f><v>x</v></c></row>",
         "<row><c><f>Sheet2!D1</f></c><c><v>5</v></c></row><row><c r='B2'><f>A1</f></c></row>");
@@ -4175,6 +4178,20 @@ void TestXlsx::everyFormOfFormulasIsRead_data()
     // An element of another namespace is no cell, whatever its name.
     const QByteArray foreign = "<row r=\"1\"><c r=\"A1\" xmlns=\"urn:other\"><f>Sheet2!D1</f><v>1</v></c></row>";
     row("a cell's name in another namespace", foreign, foreign);
+    // A cell offered in alternatives of markup compatibility, its namespace declared where it is
+    // used, as Excel declares it: whichever alternative a program takes, its result goes.
+    const QByteArray compatibility = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+    const auto alternatives = [&](const QByteArray& choice, const QByteArray& fallback) {
+        return "<row r=\"1\"><c r=\"A1\"><v>0</v></c><mc:AlternateContent xmlns:mc=\"" + compatibility
+             + "\"><mc:Choice Requires=\"x14\">" + choice + "</mc:Choice><mc:Fallback>" + fallback
+             + "</mc:Fallback></mc:AlternateContent><c r=\"C1\"><f>1+1</f><v>2</v></c></row>";
+    };
+    const QByteArray reads = "<c r=\"B1\" t=\"str\"><f>Sheet2!D1&amp;\"\"</f><v>旧</v></c>";
+    const QByteArray dropped = "<c r=\"B1\"><f>Sheet2!D1&amp;\"\"</f></c>";
+    const QByteArray keeps = "<c r=\"B1\" t=\"str\"><f>\"新\"</f><v>新</v></c>";
+    row("a cell in a choice", alternatives(reads, keeps), alternatives(dropped, keeps));
+    row("a cell in a fallback", alternatives(keeps, reads), alternatives(keeps, dropped));
+    row("a cell in a choice and its fallback", alternatives(reads, reads), alternatives(dropped, dropped));
     const auto document = [](const char* name, const QByteArray& sheet, const QByteArray& after) {
         QTest::newRow(name) << QStringLiteral("UTF-8") << sheet << after;
     };
@@ -4193,6 +4210,17 @@ void TestXlsx::everyFormOfFormulasIsRead_data()
              "<?xml version=\"1.0\"?><x:worksheet xmlns:x=\"" + kMain
                  + "\"><x:sheetData><x:row r=\"1\"><x:c r=\"A1\"><x:f>Sheet2!D1</x:f></x:c></x:row>"
                    "</x:sheetData></x:worksheet>");
+    const auto declaredOnTheRoot = [&](const QByteArray& cell) {
+        const QByteArray alternative = "<row r=\"1\">" + cell + "</row>";
+        return "<?xml version=\"1.0\"?><worksheet xmlns=\"" + kMain + "\" xmlns:mc=\"" + compatibility
+             + "\"><sheetData><mc:AlternateContent><mc:Choice Requires=\"x14\">" + alternative
+             + "</mc:Choice><mc:Fallback>" + alternative
+             + "</mc:Fallback></mc:AlternateContent><row r=\"2\"><c r=\"A2\"><f>1+1</f><v>2</v></c></row>"
+               "</sheetData></worksheet>";
+    };
+    document("rows in alternatives, their namespace declared on the root",
+             declaredOnTheRoot("<c r=\"A1\"><f>SUM(Sheet2!D1:D3)</f><v>6</v></c>"),
+             declaredOnTheRoot("<c r=\"A1\"><f>SUM(Sheet2!D1:D3)</f></c>"));
     document("the strict namespace",
              "<worksheet xmlns=\"http://purl.oclc.org/ooxml/spreadsheetml/main\"><sheetData><row r=\"1\">"
              "<c r=\"A1\"><f>Sheet2!D1</f><v>1</v></c></row></sheetData></worksheet>",
@@ -5093,30 +5121,51 @@ QString refsOf(const QByteArray& part)
 
 void TestXlsx::tableNamedAloneIsRead_data()
 {
-    // The list (with the table 导出表 on it) written again; a formula on 独立 stands alone, and
-    // 独立 may hold a table of its own, readable or not. Whether its result goes.
+    // The list (with the table 导出表 on it, or one of a Latin name) written again; a formula on
+    // 独立 stands alone, and 独立 may hold a table of its own, readable (of that name) or not.
+    // Whether its result goes. A table's name is told in any case, as a sheet's is.
     QTest::addColumn<QString>("formula");
     QTest::addColumn<QByteArray>("definedName");
-    QTest::addColumn<QString>("ownTable"); // "", "readable", "missing"
+    QTest::addColumn<QByteArray>("listTable");
+    QTest::addColumn<QString>("ownTable"); // "", its name, "missing"
     QTest::addColumn<bool>("dropped");
-    QTest::newRow("the table's data") << QStringLiteral("SUM(导出表)") << QByteArray() << QString() << true;
-    QTest::newRow("counted, then more") << QStringLiteral("COUNT(导出表)*2") << QByteArray() << QString() << true;
+    const QByteArray list = "导出表";
+    QTest::newRow("the table's data") << QStringLiteral("SUM(导出表)") << QByteArray() << list << QString() << true;
+    QTest::newRow("counted, then more") << QStringLiteral("COUNT(导出表)*2") << QByteArray() << list << QString()
+                                        << true;
     QTest::newRow("a defined name that is the table")
-        << QStringLiteral("SUM(表名)") << QByteArray("<definedName name=\"表名\">导出表</definedName>") << QString()
-        << true;
-    QTest::newRow("a name of nothing") << QStringLiteral("SUM(其他)") << QByteArray() << QString() << false;
-    QTest::newRow("the sheet's own table") << QStringLiteral("SUM(本表)") << QByteArray() << QStringLiteral("readable")
-                                           << false;
+        << QStringLiteral("SUM(表名)") << QByteArray("<definedName name=\"表名\">导出表</definedName>") << list
+        << QString() << true;
+    QTest::newRow("a name of nothing") << QStringLiteral("SUM(其他)") << QByteArray() << list << QString() << false;
+    QTest::newRow("the sheet's own table") << QStringLiteral("SUM(本表)") << QByteArray() << list
+                                           << QStringLiteral("本表") << false;
     QTest::newRow("a table that cannot be read may be it")
-        << QStringLiteral("SUM(本表)") << QByteArray() << QStringLiteral("missing") << true;
+        << QStringLiteral("SUM(本表)") << QByteArray() << list << QStringLiteral("missing") << true;
     QTest::newRow("a constant is no table") << QStringLiteral("IF(TRUE,1,2)+_xlfn.LET(_xlpm.x,1,_xlpm.x)")
-                                            << QByteArray() << QStringLiteral("missing") << false;
+                                            << QByteArray() << list << QStringLiteral("missing") << false;
+    const QByteArray sales = "Sales";
+    QTest::newRow("a Latin name as it is") << QStringLiteral("SUM(Sales)") << QByteArray() << sales << QString()
+                                           << true;
+    QTest::newRow("a Latin name in capitals") << QStringLiteral("SUM(SALES)") << QByteArray() << sales << QString()
+                                              << true;
+    QTest::newRow("a Latin name in small letters, then more")
+        << QStringLiteral("COUNT(sales)*2") << QByteArray() << sales << QString() << true;
+    QTest::newRow("a column of a Latin-named table")
+        << QStringLiteral("SUM(Sales[金额])") << QByteArray() << sales << QString() << true;
+    QTest::newRow("its data in another case") << QStringLiteral("SUM(sALES[[#Data],[金额]])") << QByteArray()
+                                              << sales << QString() << true;
+    QTest::newRow("the sheet's own Latin-named table in another case")
+        << QStringLiteral("SUM(LOCAL)+SUM(local[金额])") << QByteArray() << sales << QStringLiteral("Local") << false;
+    QTest::newRow("a defined name in another case that is the table")
+        << QStringLiteral("SUM(total)") << QByteArray("<definedName name=\"Total\">SALES</definedName>") << sales
+        << QString() << true;
 }
 
 void TestXlsx::tableNamedAloneIsRead()
 {
     QFETCH(QString, formula);
     QFETCH(QByteArray, definedName);
+    QFETCH(QByteArray, listTable);
     QFETCH(QString, ownTable);
     QFETCH(bool, dropped);
     QTemporaryDir dir;
@@ -5126,6 +5175,8 @@ void TestXlsx::tableNamedAloneIsRead()
     QVERIFY(before.open(path));
     const QString own = before.sheetPart(QStringLiteral("独立"));
     QMap<QString, QByteArray> parts;
+    const QString listTablePart = QStringLiteral("xl/tables/table1.xml");
+    parts.insert(listTablePart, QByteArray(before.parts().value(listTablePart)).replace("\"导出表\"", '"' + listTable + '"'));
     QByteArray tail;
     if (!ownTable.isEmpty()) {
         tail = "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts>";
@@ -5135,8 +5186,9 @@ void TestXlsx::tableNamedAloneIsRead()
                      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/table\" "
                      "Target=\"../tables/table2.xml\"/></Relationships>");
     }
-    if (ownTable == u"readable") {
-        parts.insert(QStringLiteral("xl/tables/table2.xml"), tablePart(2, "本表", "E1:E3", {}, tableColumns(1)));
+    if (!ownTable.isEmpty() && ownTable != u"missing") {
+        parts.insert(QStringLiteral("xl/tables/table2.xml"),
+                     tablePart(2, ownTable.toUtf8().constData(), "E1:E3", {}, tableColumns(1)));
         parts.insert(QStringLiteral("[Content_Types].xml"),
                      QByteArray(before.parts().value(QStringLiteral("[Content_Types].xml")))
                          .replace("</Types>", "<Override PartName=\"/xl/tables/table2.xml\" ContentType=\"application/"
