@@ -542,6 +542,8 @@ private slots:
     void smallFilesCostLittle_data();
     void smallFilesCostLittle();
     void largeRealWorkbookIsTaken();
+    void wideTagsCostLittle_data();
+    void wideTagsCostLittle();
 
 private:
     QTemporaryDir m_scratch;
@@ -5356,6 +5358,165 @@ void TestXlsx::largeRealWorkbookIsTaken()
     const QByteArray sumsAfter = unpackedPart(path, QStringLiteral("xl/worksheets/sheet2.xml"), 64 << 20);
     QCOMPARE(sumsAfter.count("<f>"), 75000);
     QCOMPARE(sumsAfter.count("<v>"), 0);
+}
+
+namespace {
+
+// A workbook of the list "列表" (a table far beside its cells) and the sheet "其他", whose formula
+// reads the list and keeps its result; styles, a defined name and the package's parts, each
+// small.
+QMap<QString, QByteArray> wideTagsWorkbook()
+{
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray office = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const QByteArray package = "http://schemas.openxmlformats.org/package/2006/relationships";
+    const QByteArray types = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
+    return {
+        {QStringLiteral("[Content_Types].xml"),
+         head + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                "<Override PartName=\"/xl/workbook.xml\" ContentType=\""
+             + types + "sheet.main+xml\"/><Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" + types
+             + "worksheet+xml\"/><Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"" + types
+             + "worksheet+xml\"/><Override PartName=\"/xl/styles.xml\" ContentType=\"" + types
+             + "styles+xml\"/><Override PartName=\"/xl/tables/table1.xml\" ContentType=\"" + types + "table+xml\"/></Types>"},
+        {QStringLiteral("_rels/.rels"), head + "<Relationships xmlns=\"" + package + "\"><Relationship Id=\"rId1\" Type=\""
+                                            + office + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+        {QStringLiteral("xl/workbook.xml"),
+         head + "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + office
+             + "\"><sheets><sheet name=\"列表\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"其他\" sheetId=\"2\" "
+               "r:id=\"rId2\"/></sheets><definedNames><definedName name=\"首格\">列表!$A$1</definedName></definedNames>"
+               "<calcPr calcId=\"191029\"/></workbook>"},
+        {QStringLiteral("xl/_rels/workbook.xml.rels"),
+         head + "<Relationships xmlns=\"" + package + "\"><Relationship Id=\"rId1\" Type=\"" + office
+             + "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + office
+             + "/worksheet\" Target=\"worksheets/sheet2.xml\"/><Relationship Id=\"rId3\" Type=\"" + office
+             + "/styles\" Target=\"styles.xml\"/></Relationships>"},
+        {QStringLiteral("xl/styles.xml"),
+         head + "<styleSheet xmlns=\"" + main
+             + "\"><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts><fills count=\"2\">"
+               "<fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill></fills>"
+               "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+               "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+               "<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs>"
+               "</styleSheet>"},
+        {QStringLiteral("xl/worksheets/sheet1.xml"),
+         head + "<worksheet xmlns=\"" + main + "\" xmlns:r=\"" + office
+             + "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c></row></sheetData>"
+               "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts></worksheet>"},
+        {QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"),
+         head + "<Relationships xmlns=\"" + package + "\"><Relationship Id=\"rId1\" Type=\"" + office
+             + "/table\" Target=\"../tables/table1.xml\"/></Relationships>"},
+        {QStringLiteral("xl/tables/table1.xml"),
+         head + "<table xmlns=\"" + main
+             + "\" id=\"1\" name=\"远表\" displayName=\"远表\" ref=\"AA100:AB110\"><autoFilter ref=\"AA100:AB110\"/>"
+               "<tableColumns count=\"2\"><tableColumn id=\"1\" name=\"甲\"/><tableColumn id=\"2\" name=\"乙\"/>"
+               "</tableColumns><tableStyleInfo name=\"TableStyleMedium2\" showRowStripes=\"1\"/></table>"},
+        {QStringLiteral("xl/worksheets/sheet2.xml"),
+         head + "<worksheet xmlns=\"" + main
+             + "\"><sheetData><row r=\"1\"><c r=\"A1\"><f>列表!A1+首格</f><v>1</v></c></row></sheetData></worksheet>"},
+    };
+}
+
+} // namespace
+
+void TestXlsx::wideTagsCostLittle_data()
+{
+    // Tags of thousands of attributes in each part the export reads besides the cells. A reader
+    // that compares each attribute's name with every other's costs the square of a tag's length:
+    // some 50 ms a tag, seconds for a file of some tens of KB. Each path the export reads such a
+    // part by has its case; the tags go in before `anchor`, `tag` repeated `tags` times with `@`
+    // standing for its attributes and `#` for its number. A part that is written keeps them byte
+    // for byte, as it keeps all it does not change.
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QByteArray>("anchor");
+    QTest::addColumn<QByteArray>("open");
+    QTest::addColumn<QByteArray>("tag");
+    QTest::addColumn<int>("tags");
+    QTest::addColumn<int>("attributes");
+    QTest::addColumn<QByteArray>("close");
+    QTest::addColumn<QString>("refusal"); // a piece of the description; empty: the sheet is written
+
+    // Surveyed beside the cells, then copied as the list is written.
+    QTest::newRow("the list's markup beside its cells")
+        << QStringLiteral("xl/worksheets/sheet1.xml") << QByteArray("<tableParts") << QByteArray("<ignoredErrors>")
+        << QByteArray("<ignoredError sqref=\"Z#\"@/>") << 50 << 4000 << QByteArray("</ignoredErrors>") << QString();
+    // Its results dropped, the sheet is read back as it is written.
+    QTest::newRow("a sheet whose results go")
+        << QStringLiteral("xl/worksheets/sheet2.xml") << QByteArray("</worksheet>") << QByteArray("<ignoredErrors>")
+        << QByteArray("<ignoredError sqref=\"Z#\"@/>") << 100 << 4000 << QByteArray("</ignoredErrors>") << QString();
+    // Read for the formats there, each cell format keyed by its attributes, then written.
+    QTest::newRow("styles") << QStringLiteral("xl/styles.xml") << QByteArray("</cellXfs>") << QByteArray()
+                            << QByteArray("<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"@/>")
+                            << 100 << 4000 << QByteArray() << QString();
+    // Read for the sheets, written to be calculated on opening, and read for the names.
+    QTest::newRow("workbook.xml") << QStringLiteral("xl/workbook.xml") << QByteArray("</definedNames>") << QByteArray()
+                                  << QByteArray("<definedName name=\"宽#\"@>列表!$A$1</definedName>") << 100 << 4000
+                                  << QByteArray() << QString();
+    QTest::newRow("the workbook's relationships")
+        << QStringLiteral("xl/_rels/workbook.xml.rels") << QByteArray("</Relationships>") << QByteArray()
+        << QByteArray("<Relationship Id=\"rIdWide#\" Type=\"http://example.com/unknown\" Target=\"nothing#.bin\"@/>")
+        << 100 << 4000 << QByteArray() << QString();
+    QTest::newRow("content types") << QStringLiteral("[Content_Types].xml") << QByteArray("</Types>") << QByteArray()
+                                   << QByteArray("<Default Extension=\"wide#\" ContentType=\"application/octet-stream\"@/>")
+                                   << 100 << 4000 << QByteArray() << QString();
+    // Read for where it stands, then written as it follows the list.
+    QTest::newRow("the list's table") << QStringLiteral("xl/tables/table1.xml") << QByteArray("</table>")
+                                      << QByteArray("<extLst>") << QByteArray("<ext uri=\"{#}\"@/>") << 100 << 4000
+                                      << QByteArray("</extLst>") << QString();
+    // Past the bound on a tag's attributes: refused at once.
+    QTest::newRow("one tag of 100,000 attributes in workbook.xml")
+        << QStringLiteral("xl/workbook.xml") << QByteArray("</definedNames>") << QByteArray()
+        << QByteArray("<definedName name=\"宽#\" xml:space=\"preserve\"@>列表!$A$1</definedName>") << 1 << 100000
+        << QByteArray() << QStringLiteral("属性、声明的命名空间过多");
+}
+
+void TestXlsx::wideTagsCostLittle()
+{
+    QFETCH(QString, part);
+    QFETCH(QByteArray, anchor);
+    QFETCH(QByteArray, open);
+    QFETCH(QByteArray, tag);
+    QFETCH(int, tags);
+    QFETCH(int, attributes);
+    QFETCH(QByteArray, close);
+    QFETCH(QString, refusal);
+    QByteArray wide;
+    for (int k = 0; k < attributes; ++k)
+        wide += " a" + QByteArray::number(k) + "=\"" + QByteArray::number(k % 10) + '"';
+    QByteArray inserted = open;
+    for (int t = 1; t <= tags; ++t)
+        inserted += QByteArray(tag).replace('#', QByteArray::number(t)).replace("@", wide);
+    inserted += close;
+    QMap<QString, QByteArray> parts = wideTagsWorkbook();
+    QVERIFY(parts.value(part).contains(anchor));
+    parts[part].replace(anchor, inserted + anchor);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("账簿.xlsx"));
+    QVERIFY(putParts(path, parts));
+    const QByteArray original = fileBytes(path);
+
+    const double start = ThreadProcessorMs();
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("列表"), QStringLiteral("标题")));
+    const double taken = ThreadProcessorMs() - start;
+    qInfo("%.0f KB of file, %.0f ms of processor time", original.size() / 1024.0, taken);
+    QVERIFY2(taken < 1000 * kInstrumentedSlowdown, qPrintable(QStringLiteral("%1 ms").arg(taken)));
+    if (!refusal.isEmpty()) {
+        QVERIFY(!result.ok);
+        QVERIFY2(result.error.contains(refusal), qPrintable(result.error));
+        QVERIFY2(englishIn(result.error).isEmpty(), qPrintable(result.error));
+        QCOMPARE(fileBytes(path), original);
+        QCOMPARE(leftovers(dir.path(), QFileInfo(path).fileName()), QStringList());
+        return;
+    }
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY(unpackedPart(path, part, 64 << 20).contains(inserted));
+    // The other sheet's formula reads the list: its result went.
+    const QByteArray other = unpackedPart(path, QStringLiteral("xl/worksheets/sheet2.xml"), 64 << 20);
+    QVERIFY(other.contains("<f>列表!A1+首格</f>"));
+    QVERIFY(!other.contains("<v>"));
 }
 
 int main(int argc, char** argv)
