@@ -5362,8 +5362,9 @@ void TestXlsx::largeRealWorkbookIsTaken()
 
 namespace {
 
-// A workbook of the list "列表" (a table far beside its cells) and the sheet "其他", whose formula
-// reads the list and keeps its result; styles, a defined name and the package's parts, each
+// A workbook of the list "列表" (a table far beside its cells, a note on a cell and one beside
+// them) and the sheet "其他", whose formula reads the list and keeps its result; styles, a
+// defined name, a calculation chain, the document's properties and the package's parts, each
 // small.
 QMap<QString, QByteArray> wideTagsWorkbook()
 {
@@ -5381,9 +5382,28 @@ QMap<QString, QByteArray> wideTagsWorkbook()
              + types + "sheet.main+xml\"/><Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" + types
              + "worksheet+xml\"/><Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"" + types
              + "worksheet+xml\"/><Override PartName=\"/xl/styles.xml\" ContentType=\"" + types
-             + "styles+xml\"/><Override PartName=\"/xl/tables/table1.xml\" ContentType=\"" + types + "table+xml\"/></Types>"},
-        {QStringLiteral("_rels/.rels"), head + "<Relationships xmlns=\"" + package + "\"><Relationship Id=\"rId1\" Type=\""
-                                            + office + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+             + "styles+xml\"/><Override PartName=\"/xl/tables/table1.xml\" ContentType=\"" + types
+             + "table+xml\"/><Override PartName=\"/xl/calcChain.xml\" ContentType=\"" + types
+             + "calcChain+xml\"/><Override PartName=\"/xl/comments1.xml\" ContentType=\"" + types
+             + "comments+xml\"/><Override PartName=\"/docProps/app.xml\" "
+               "ContentType=\"application/vnd.openxmlformats-officedocument.extended-properties+xml\"/></Types>"},
+        {QStringLiteral("_rels/.rels"),
+         head + "<Relationships xmlns=\"" + package + "\"><Relationship Id=\"rId1\" Type=\"" + office
+             + "/officeDocument\" Target=\"xl/workbook.xml\"/><Relationship Id=\"rId2\" Type=\"" + office
+             + "/extended-properties\" Target=\"docProps/app.xml\"/></Relationships>"},
+        {QStringLiteral("docProps/app.xml"),
+         head + "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
+                "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\"><HeadingPairs>"
+                "<vt:vector size=\"2\" baseType=\"variant\"><vt:variant><vt:lpstr>Worksheets</vt:lpstr></vt:variant>"
+                "<vt:variant><vt:i4>2</vt:i4></vt:variant></vt:vector></HeadingPairs><TitlesOfParts>"
+                "<vt:vector size=\"2\" baseType=\"lpstr\"><vt:lpstr>列表</vt:lpstr><vt:lpstr>其他</vt:lpstr></vt:vector>"
+                "</TitlesOfParts></Properties>"},
+        {QStringLiteral("xl/calcChain.xml"), head + "<calcChain xmlns=\"" + main + "\"><c r=\"A1\" i=\"2\"/></calcChain>"},
+        {QStringLiteral("xl/comments1.xml"),
+         head + "<comments xmlns=\"" + main
+             + "\"><authors><author>甲</author></authors><commentList><comment ref=\"A1\" authorId=\"0\"><text><t>去</t>"
+               "</text></comment><comment ref=\"Z50\" authorId=\"0\"><text><t>留</t></text></comment></commentList>"
+               "</comments>"},
         {QStringLiteral("xl/workbook.xml"),
          head + "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + office
              + "\"><sheets><sheet name=\"列表\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"其他\" sheetId=\"2\" "
@@ -5393,7 +5413,8 @@ QMap<QString, QByteArray> wideTagsWorkbook()
          head + "<Relationships xmlns=\"" + package + "\"><Relationship Id=\"rId1\" Type=\"" + office
              + "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + office
              + "/worksheet\" Target=\"worksheets/sheet2.xml\"/><Relationship Id=\"rId3\" Type=\"" + office
-             + "/styles\" Target=\"styles.xml\"/></Relationships>"},
+             + "/styles\" Target=\"styles.xml\"/><Relationship Id=\"rId4\" Type=\"" + office
+             + "/calcChain\" Target=\"calcChain.xml\"/></Relationships>"},
         {QStringLiteral("xl/styles.xml"),
          head + "<styleSheet xmlns=\"" + main
              + "\"><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts><fills count=\"2\">"
@@ -5408,7 +5429,8 @@ QMap<QString, QByteArray> wideTagsWorkbook()
                "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts></worksheet>"},
         {QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"),
          head + "<Relationships xmlns=\"" + package + "\"><Relationship Id=\"rId1\" Type=\"" + office
-             + "/table\" Target=\"../tables/table1.xml\"/></Relationships>"},
+             + "/table\" Target=\"../tables/table1.xml\"/><Relationship Id=\"rId2\" Type=\"" + office
+             + "/comments\" Target=\"../comments1.xml\"/></Relationships>"},
         {QStringLiteral("xl/tables/table1.xml"),
          head + "<table xmlns=\"" + main
              + "\" id=\"1\" name=\"远表\" displayName=\"远表\" ref=\"AA100:AB110\"><autoFilter ref=\"AA100:AB110\"/>"
@@ -5426,10 +5448,12 @@ void TestXlsx::wideTagsCostLittle_data()
 {
     // Tags of thousands of attributes in each part the export reads besides the cells. A reader
     // that compares each attribute's name with every other's costs the square of a tag's length:
-    // some 50 ms a tag, seconds for a file of some tens of KB. Each path the export reads such a
-    // part by has its case; the tags go in before `anchor`, `tag` repeated `tags` times with `@`
-    // standing for its attributes and `#` for its number. A part that is written keeps them byte
-    // for byte, as it keeps all it does not change.
+    // some 40 ms a tag, seconds for a file of some hundreds of KB. Each path the export reads such
+    // a part by has its case; the tags go in before `anchor`, `tag` repeated `tags` times with
+    // `@` standing for its attributes and `#` for its number. A part that is written keeps them
+    // byte for byte, as it keeps all it does not change. The list "列表" is written again, or the
+    // sheet "新表" added.
+    QTest::addColumn<QString>("sheet");
     QTest::addColumn<QString>("part");
     QTest::addColumn<QByteArray>("anchor");
     QTest::addColumn<QByteArray>("open");
@@ -5437,44 +5461,69 @@ void TestXlsx::wideTagsCostLittle_data()
     QTest::addColumn<int>("tags");
     QTest::addColumn<int>("attributes");
     QTest::addColumn<QByteArray>("close");
+    QTest::addColumn<bool>("written");    // the part: the export edits it
     QTest::addColumn<QString>("refusal"); // a piece of the description; empty: the sheet is written
 
+    const QString list = QStringLiteral("列表");
+    const QString added = QStringLiteral("新表");
+    const QByteArray ignored = "<ignoredError sqref=\"Z#\"@/>";
     // Surveyed beside the cells, then copied as the list is written.
     QTest::newRow("the list's markup beside its cells")
-        << QStringLiteral("xl/worksheets/sheet1.xml") << QByteArray("<tableParts") << QByteArray("<ignoredErrors>")
-        << QByteArray("<ignoredError sqref=\"Z#\"@/>") << 50 << 4000 << QByteArray("</ignoredErrors>") << QString();
+        << list << QStringLiteral("xl/worksheets/sheet1.xml") << QByteArray("<tableParts")
+        << QByteArray("<ignoredErrors>") << ignored << 50 << 4000 << QByteArray("</ignoredErrors>") << true << QString();
     // Its results dropped, the sheet is read back as it is written.
     QTest::newRow("a sheet whose results go")
-        << QStringLiteral("xl/worksheets/sheet2.xml") << QByteArray("</worksheet>") << QByteArray("<ignoredErrors>")
-        << QByteArray("<ignoredError sqref=\"Z#\"@/>") << 100 << 4000 << QByteArray("</ignoredErrors>") << QString();
+        << list << QStringLiteral("xl/worksheets/sheet2.xml") << QByteArray("</worksheet>")
+        << QByteArray("<ignoredErrors>") << ignored << 100 << 4000 << QByteArray("</ignoredErrors>") << true << QString();
     // Read for the formats there, each cell format keyed by its attributes, then written.
-    QTest::newRow("styles") << QStringLiteral("xl/styles.xml") << QByteArray("</cellXfs>") << QByteArray()
+    QTest::newRow("styles") << list << QStringLiteral("xl/styles.xml") << QByteArray("</cellXfs>") << QByteArray()
                             << QByteArray("<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"@/>")
-                            << 100 << 4000 << QByteArray() << QString();
+                            << 100 << 4000 << QByteArray() << true << QString();
     // Read for the sheets, written to be calculated on opening, and read for the names.
-    QTest::newRow("workbook.xml") << QStringLiteral("xl/workbook.xml") << QByteArray("</definedNames>") << QByteArray()
-                                  << QByteArray("<definedName name=\"宽#\"@>列表!$A$1</definedName>") << 100 << 4000
-                                  << QByteArray() << QString();
+    const QByteArray name = "<definedName name=\"宽#\"@>列表!$A$1</definedName>";
+    QTest::newRow("workbook.xml") << list << QStringLiteral("xl/workbook.xml") << QByteArray("</definedNames>")
+                                  << QByteArray() << name << 100 << 4000 << QByteArray() << true << QString();
+    // Read, and written with the added sheet's relationship and content type.
     QTest::newRow("the workbook's relationships")
-        << QStringLiteral("xl/_rels/workbook.xml.rels") << QByteArray("</Relationships>") << QByteArray()
+        << added << QStringLiteral("xl/_rels/workbook.xml.rels") << QByteArray("</Relationships>") << QByteArray()
         << QByteArray("<Relationship Id=\"rIdWide#\" Type=\"http://example.com/unknown\" Target=\"nothing#.bin\"@/>")
-        << 100 << 4000 << QByteArray() << QString();
-    QTest::newRow("content types") << QStringLiteral("[Content_Types].xml") << QByteArray("</Types>") << QByteArray()
+        << 100 << 4000 << QByteArray() << true << QString();
+    QTest::newRow("content types") << added << QStringLiteral("[Content_Types].xml") << QByteArray("</Types>")
+                                   << QByteArray()
                                    << QByteArray("<Default Extension=\"wide#\" ContentType=\"application/octet-stream\"@/>")
-                                   << 100 << 4000 << QByteArray() << QString();
-    // Read for where it stands, then written as it follows the list.
-    QTest::newRow("the list's table") << QStringLiteral("xl/tables/table1.xml") << QByteArray("</table>")
+                                   << 100 << 4000 << QByteArray() << true << QString();
+    // Read for where it stands, then written as it follows the list, its columns named after the
+    // header cells the export leaves empty.
+    QTest::newRow("the list's table") << list << QStringLiteral("xl/tables/table1.xml") << QByteArray("</table>")
                                       << QByteArray("<extLst>") << QByteArray("<ext uri=\"{#}\"@/>") << 100 << 4000
-                                      << QByteArray("</extLst>") << QString();
+                                      << QByteArray("</extLst>") << true << QString();
+    // Read for the cells of the notes, then written without the one on the cleared cells.
+    QTest::newRow("the list's notes") << list << QStringLiteral("xl/comments1.xml") << QByteArray("</commentList>")
+                                      << QByteArray()
+                                      << QByteArray("<comment ref=\"Z#\" authorId=\"0\"@><text><t>留</t></text></comment>")
+                                      << 100 << 4000 << QByteArray() << true << QString();
+    // Read through for the list's entries.
+    QTest::newRow("the calculation chain") << list << QStringLiteral("xl/calcChain.xml") << QByteArray("</calcChain>")
+                                           << QByteArray() << QByteArray("<c r=\"B#\" i=\"2\"@/>") << 100 << 4000
+                                           << QByteArray() << false << QString();
+    // Read up to the cells for what an added sheet takes from it.
+    QTest::newRow("the first sheet's head, a sheet added")
+        << added << QStringLiteral("xl/worksheets/sheet1.xml") << QByteArray("<sheetData>") << QByteArray("<cols>")
+        << QByteArray("<col min=\"#\" max=\"#\"@/>") << 100 << 4000 << QByteArray("</cols>") << false << QString();
+    // Read for the counts, then written with the added sheet's title.
+    QTest::newRow("the document's properties, a sheet added")
+        << added << QStringLiteral("docProps/app.xml") << QByteArray("</Properties>") << QByteArray()
+        << QByteArray("<Manager@>经理#</Manager>") << 100 << 4000 << QByteArray() << true << QString();
     // Past the bound on a tag's attributes: refused at once.
     QTest::newRow("one tag of 100,000 attributes in workbook.xml")
-        << QStringLiteral("xl/workbook.xml") << QByteArray("</definedNames>") << QByteArray()
+        << list << QStringLiteral("xl/workbook.xml") << QByteArray("</definedNames>") << QByteArray()
         << QByteArray("<definedName name=\"宽#\" xml:space=\"preserve\"@>列表!$A$1</definedName>") << 1 << 100000
-        << QByteArray() << QStringLiteral("属性、声明的命名空间过多");
+        << QByteArray() << false << QStringLiteral("属性、声明的命名空间过多");
 }
 
 void TestXlsx::wideTagsCostLittle()
 {
+    QFETCH(QString, sheet);
     QFETCH(QString, part);
     QFETCH(QByteArray, anchor);
     QFETCH(QByteArray, open);
@@ -5482,6 +5531,7 @@ void TestXlsx::wideTagsCostLittle()
     QFETCH(int, tags);
     QFETCH(int, attributes);
     QFETCH(QByteArray, close);
+    QFETCH(bool, written);
     QFETCH(QString, refusal);
     QByteArray wide;
     for (int k = 0; k < attributes; ++k)
@@ -5499,7 +5549,7 @@ void TestXlsx::wideTagsCostLittle()
     const QByteArray original = fileBytes(path);
 
     const double start = ThreadProcessorMs();
-    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("列表"), QStringLiteral("标题")));
+    const WriteResult result = writeSheet(path, exportLayout(sheet, QStringLiteral("标题")));
     const double taken = ThreadProcessorMs() - start;
     qInfo("%.0f KB of file, %.0f ms of processor time", original.size() / 1024.0, taken);
     QVERIFY2(taken < 1000 * kInstrumentedSlowdown, qPrintable(QStringLiteral("%1 ms").arg(taken)));
@@ -5512,11 +5562,13 @@ void TestXlsx::wideTagsCostLittle()
         return;
     }
     QVERIFY2(result.ok, qPrintable(result.error));
-    QVERIFY(unpackedPart(path, part, 64 << 20).contains(inserted));
-    // The other sheet's formula reads the list: its result went.
+    const QByteArray after = unpackedPart(path, part, 64 << 20);
+    QVERIFY(after.contains(inserted));
+    QCOMPARE(after != parts.value(part), written);
+    // The other sheet's formula reads the list: its result went when the list was written.
     const QByteArray other = unpackedPart(path, QStringLiteral("xl/worksheets/sheet2.xml"), 64 << 20);
     QVERIFY(other.contains("<f>列表!A1+首格</f>"));
-    QVERIFY(!other.contains("<v>"));
+    QCOMPARE(other.contains("<v>"), sheet != u"列表");
 }
 
 int main(int argc, char** argv)
