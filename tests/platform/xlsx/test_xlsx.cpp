@@ -544,6 +544,8 @@ private slots:
     void largeRealWorkbookIsTaken();
     void wideTagsCostLittle_data();
     void wideTagsCostLittle();
+    void formsNotAllowedInSmallParts_data();
+    void formsNotAllowedInSmallParts();
 
 private:
     QTemporaryDir m_scratch;
@@ -5569,6 +5571,69 @@ void TestXlsx::wideTagsCostLittle()
     const QByteArray other = unpackedPart(path, QStringLiteral("xl/worksheets/sheet2.xml"), 64 << 20);
     QVERIFY(other.contains("<f>列表!A1+首格</f>"));
     QCOMPARE(other.contains("<v>"), sheet != u"列表");
+}
+
+void TestXlsx::formsNotAllowedInSmallParts_data()
+{
+    // What the reader of sheets refuses is refused in every other part the export reads, with
+    // the same reason, and the file is left as it was; what is not XML at all is refused as
+    // before.
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QByteArray>("find");
+    QTest::addColumn<QByteArray>("replace");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("mentions");
+    const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+    const QByteArray doctype = "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY s \"列表\">]>";
+    const QByteArray latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+    const QString list = QStringLiteral("列表");
+    const QString types = QStringLiteral("[Content_Types].xml");
+    QTest::newRow("a document type in the content types")
+        << types << declaration << doctype << list << QStringLiteral("“[Content_Types].xml”含有文档类型声明");
+    QTest::newRow("a document type in the package's relationships")
+        << QStringLiteral("_rels/.rels") << declaration << doctype << list << QStringLiteral("文档类型声明");
+    QTest::newRow("an encoding not allowed, in workbook.xml")
+        << QStringLiteral("xl/workbook.xml") << declaration << latin1 << list
+        << QStringLiteral("“xl/workbook.xml”所用的字符编码");
+    QTest::newRow("a document type in the workbook's relationships")
+        << QStringLiteral("xl/_rels/workbook.xml.rels") << declaration << doctype << list << QStringLiteral("文档类型声明");
+    QTest::newRow("a document type in the styles")
+        << QStringLiteral("xl/styles.xml") << declaration << doctype << list << QStringLiteral("“xl/styles.xml”含有文档类型声明");
+    QTest::newRow("elements nested past the bound, in the styles")
+        << QStringLiteral("xl/styles.xml") << QByteArray("</styleSheet>")
+        << QByteArray("<extLst>").repeated(300) + QByteArray("</extLst>").repeated(300) + "</styleSheet>" << list
+        << QStringLiteral("嵌套过深");
+    QTest::newRow("a document type in the list's relationships")
+        << QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels") << declaration << doctype << list
+        << QStringLiteral("文档类型声明");
+    QTest::newRow("an encoding not allowed, in the list's table")
+        << QStringLiteral("xl/tables/table1.xml") << declaration << latin1 << list << QStringLiteral("字符编码");
+    QTest::newRow("a document type in the list's notes")
+        << QStringLiteral("xl/comments1.xml") << declaration << doctype << list << QStringLiteral("文档类型声明");
+    QTest::newRow("a document type in the calculation chain")
+        << QStringLiteral("xl/calcChain.xml") << declaration << doctype << list << QStringLiteral("文档类型声明");
+    QTest::newRow("the content types not XML")
+        << types << QByteArray("</Types>") << QByteArray("</Type>") << list << QStringLiteral("不是 xlsx 格式");
+    QTest::newRow("workbook.xml not XML") << QStringLiteral("xl/workbook.xml") << QByteArray("</workbook>")
+                                          << QByteArray("</workbook") << list << QStringLiteral("“xl/workbook.xml”的格式不正确");
+    QTest::newRow("the list's table not XML") << QStringLiteral("xl/tables/table1.xml") << QByteArray("</table>")
+                                              << QByteArray("</tabel>") << list << QStringLiteral("格式不正确");
+}
+
+void TestXlsx::formsNotAllowedInSmallParts()
+{
+    QFETCH(QString, part);
+    QFETCH(QByteArray, find);
+    QFETCH(QByteArray, replace);
+    QFETCH(QString, sheet);
+    QFETCH(QString, mentions);
+    QMap<QString, QByteArray> parts = wideTagsWorkbook();
+    QVERIFY(parts.value(part).contains(find));
+    parts[part].replace(find, replace);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("账簿.xlsx"));
+    QVERIFY(putParts(path, parts));
+    ExpectCleanFailure(path, sheet, mentions);
 }
 
 int main(int argc, char** argv)
