@@ -546,6 +546,7 @@ private slots:
     void wideTagsCostLittle();
     void formsNotAllowedInSmallParts_data();
     void formsNotAllowedInSmallParts();
+    void additionsGoIntoEmptyElements();
 
 private:
     QTemporaryDir m_scratch;
@@ -5634,6 +5635,44 @@ void TestXlsx::formsNotAllowedInSmallParts()
     const QString path = dir.filePath(QStringLiteral("账簿.xlsx"));
     QVERIFY(putParts(path, parts));
     ExpectCleanFailure(path, sheet, mentions);
+}
+
+void TestXlsx::additionsGoIntoEmptyElements()
+{
+    // A list the edit adds to that was written as an empty element becomes one of a start and an
+    // end tag around what is added, the rest of it as it was: the number formats of the styles,
+    // the titles of the document's properties, the list's worksheet.
+    QMap<QString, QByteArray> parts = wideTagsWorkbook();
+    parts[QStringLiteral("xl/styles.xml")].replace("<fonts", "<numFmts count=\"0\" />\n<fonts");
+    QByteArray& app = parts[QStringLiteral("docProps/app.xml")];
+    app.replace("<vt:i4>2</vt:i4>", "<vt:i4>0</vt:i4>");
+    app.replace("<vt:vector size=\"2\" baseType=\"lpstr\"><vt:lpstr>列表</vt:lpstr><vt:lpstr>其他</vt:lpstr></vt:vector>",
+                "<vt:vector size=\"0\" baseType=\"lpstr\"/>");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("账簿.xlsx"));
+    QVERIFY(putParts(path, parts));
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    const QByteArray styles = unpackedPart(path, QStringLiteral("xl/styles.xml"), 1 << 20);
+    QVERIFY2(styles.contains("<numFmts count=\"1\" ><numFmt numFmtId=\"164\" formatCode=\"0.00_ \"/></numFmts>\n<fonts"),
+             styles.constData());
+    const QByteArray appAfter = unpackedPart(path, QStringLiteral("docProps/app.xml"), 1 << 20);
+    QVERIFY2(appAfter.contains("<vt:i4>1</vt:i4>"), appAfter.constData());
+    QVERIFY2(appAfter.contains("<vt:vector size=\"1\" baseType=\"lpstr\"><vt:lpstr>新表</vt:lpstr></vt:vector>"),
+             appAfter.constData());
+    // The list's part of an empty root takes the sheet's elements in it.
+    QVERIFY(putParts(path, {{QStringLiteral("xl/worksheets/sheet1.xml"),
+                             "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>"}}));
+    const WriteResult list = writeSheet(path, exportLayout(QStringLiteral("列表"), QStringLiteral("标题")));
+    QVERIFY2(list.ok, qPrintable(list.error));
+    WorkbookReader book;
+    QVERIFY2(book.open(path), qPrintable(book.error()));
+    QVERIFY(book.sheetNames().contains(QStringLiteral("新表")));
+    const auto sheet = book.sheet(QStringLiteral("列表"));
+    QVERIFY(sheet);
+    QCOMPARE(sheet->cells.value(QStringLiteral("A1")).value, QStringLiteral("标题"));
+    QString which;
+    QVERIFY2(book.allXmlWellFormed(&which), qPrintable(which));
 }
 
 int main(int argc, char** argv)
