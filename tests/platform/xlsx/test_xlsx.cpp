@@ -547,6 +547,8 @@ private slots:
     void formsNotAllowedInSmallParts_data();
     void formsNotAllowedInSmallParts();
     void additionsGoIntoEmptyElements();
+    void exportedAgainAddsNoFormat_data();
+    void exportedAgainAddsNoFormat();
 
 private:
     QTemporaryDir m_scratch;
@@ -5673,6 +5675,39 @@ void TestXlsx::additionsGoIntoEmptyElements()
     QCOMPARE(sheet->cells.value(QStringLiteral("A1")).value, QStringLiteral("标题"));
     QString which;
     QVERIFY2(book.allXmlWellFormed(&which), qPrintable(which));
+}
+
+void TestXlsx::exportedAgainAddsNoFormat_data()
+{
+    // The formats an export adds are found again by the next export, as the file holds them,
+    // however the part spells them: with or without a prefix, the normal font with attributes of
+    // its own.
+    QTest::addColumn<QByteArray>("styles");
+    const QByteArray plain = wideTagsWorkbook().value(QStringLiteral("xl/styles.xml"));
+    QTest::newRow("as XlsxWriter and Excel write them")
+        << QByteArray(plain).replace("<sz val=\"11\"/>", "<sz val=\"11\"/><color theme=\"1\"/><scheme val=\"minor\"/>");
+    QByteArray prefixed = plain;
+    prefixed.replace("</", "\x01").replace("<", "<x:").replace("\x01", "</x:").replace("<x:?xml", "<?xml");
+    prefixed.replace("<x:styleSheet xmlns=", "<x:styleSheet xmlns:x=");
+    QTest::newRow("every element prefixed") << prefixed;
+}
+
+void TestXlsx::exportedAgainAddsNoFormat()
+{
+    QFETCH(QByteArray, styles);
+    QMap<QString, QByteArray> parts = wideTagsWorkbook();
+    parts[QStringLiteral("xl/styles.xml")] = styles;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("账簿.xlsx"));
+    QVERIFY(putParts(path, parts));
+    const Sheet sheet = exportLayout(QStringLiteral("列表"), QStringLiteral("标题"), true);
+    const WriteResult first = writeSheet(path, sheet);
+    QVERIFY2(first.ok, qPrintable(first.error));
+    const QByteArray once = unpackedPart(path, QStringLiteral("xl/styles.xml"), 1 << 20);
+    QVERIFY(once.size() > styles.size()); // fonts, a border, number and cell formats added
+    const WriteResult second = writeSheet(path, sheet);
+    QVERIFY2(second.ok, qPrintable(second.error));
+    QCOMPARE(unpackedPart(path, QStringLiteral("xl/styles.xml"), 1 << 20), once);
 }
 
 int main(int argc, char** argv)
