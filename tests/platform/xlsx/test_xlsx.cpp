@@ -1545,6 +1545,11 @@ void TestXlsx::tableColumnsFollowTheCaptions_data()
                                          << list({"a", "2024", "c"});
     QTest::newRow("a table without a header row")
         << list({"a", "b", "c"}) << list({"x", "y", "z"}) << false << list({"a", "b", "c"});
+    // Set in the column's tag as it came: what XML marks, and the blanks a reader would make
+    // spaces, written as references.
+    QTest::newRow("captions of markup characters and blanks")
+        << list({"a", "b", "c"}) << list({"A&B <c>", "引\"号'", "行\n二\t列"}) << true
+        << list({"A&B <c>", "引\"号'", "行\n二\t列"});
 }
 
 void TestXlsx::tableColumnsFollowTheCaptions()
