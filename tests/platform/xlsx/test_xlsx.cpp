@@ -549,6 +549,7 @@ private slots:
     void additionsGoIntoEmptyElements();
     void exportedAgainAddsNoFormat_data();
     void exportedAgainAddsNoFormat();
+    void smallPartsInUtf16();
 
 private:
     QTemporaryDir m_scratch;
@@ -5713,6 +5714,36 @@ void TestXlsx::exportedAgainAddsNoFormat()
     const WriteResult second = writeSheet(path, sheet);
     QVERIFY2(second.ok, qPrintable(second.error));
     QCOMPARE(unpackedPart(path, QStringLiteral("xl/styles.xml"), 1 << 20), once);
+}
+
+void TestXlsx::smallPartsInUtf16()
+{
+    // The parts an edit rewrites, in UTF-16 of either byte order, come out as the same documents
+    // in UTF-8, their declarations saying so; a part in UTF-8 keeps its byte order mark.
+    QMap<QString, QByteArray> parts = wideTagsWorkbook();
+    for (const char* part : {"xl/workbook.xml", "xl/styles.xml"})
+        parts[QString::fromLatin1(part)] = inUtf16(parts.value(QString::fromLatin1(part)), true);
+    parts[QStringLiteral("xl/_rels/workbook.xml.rels")] =
+        inUtf16(parts.value(QStringLiteral("xl/_rels/workbook.xml.rels")), false);
+    parts[QStringLiteral("[Content_Types].xml")].prepend("\xEF\xBB\xBF");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("账簿.xlsx"));
+    QVERIFY(putParts(path, parts));
+    for (const QString& sheet : {QStringLiteral("新表"), QStringLiteral("列表")}) {
+        const WriteResult result = writeSheet(path, exportLayout(sheet, QStringLiteral("标题")));
+        QVERIFY2(result.ok, qPrintable(result.error));
+    }
+    WorkbookReader book;
+    QVERIFY2(book.open(path), qPrintable(book.error()));
+    QCOMPARE(book.sheetNames(), (QStringList{QStringLiteral("列表"), QStringLiteral("其他"), QStringLiteral("新表")}));
+    QString which;
+    QVERIFY2(book.allXmlWellFormed(&which), qPrintable(which));
+    for (const char* part : {"xl/workbook.xml", "xl/styles.xml", "xl/_rels/workbook.xml.rels"})
+        QVERIFY2(book.parts().value(QString::fromLatin1(part)).startsWith(
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<"),
+                 part);
+    QVERIFY(book.parts().value(QStringLiteral("[Content_Types].xml")).startsWith("\xEF\xBB\xBF<?xml"));
+    QCOMPARE(book.sheet(QStringLiteral("新表"))->cells.value(QStringLiteral("A1")).value, QStringLiteral("标题"));
 }
 
 int main(int argc, char** argv)
