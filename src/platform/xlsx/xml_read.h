@@ -1,8 +1,10 @@
 #pragma once
-// The small parts of a package (relationships, content types, the workbook, styles, tables,
-// notes) read and edited through the one reader of the program, XmlScanner, as its other
-// readers read sheets. An edit copies the bytes of what it leaves alone as they came and writes
-// only what it changes; the elements it adds are written by Qt's XML writer.
+// The parts of a package that are read whole (relationships, content types, the workbook,
+// styles, tables, notes, and what a sheet keeps beside its cells) read and edited through the one
+// reader of the program, XmlScanner, as sheets are read: no byte of a workbook reaches another
+// XML reader, whose cost or verdict could differ. An edit copies the bytes of what it leaves
+// alone as they came and writes only what it changes; the elements it adds are written by Qt's
+// XML writer.
 
 #include "platform/xlsx/xml_scan.h"
 
@@ -54,7 +56,8 @@ public:
     // declaration.
     QString attributeNamespace(qsizetype i) const;
     bool hasAttribute(QByteArrayView qualified) const;
-    // The value of the attribute of that qualified name, a null text without one.
+    // The value of the attribute of that qualified name, empty without one (hasAttribute tells
+    // an empty value from none).
     QString attribute(QByteArrayView qualified) const;
 
     // From a start: the text its element holds, up to its end, where the reader is left. With
