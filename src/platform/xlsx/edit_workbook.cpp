@@ -7,11 +7,11 @@
 #include "platform/xlsx/sheet_xml.h"
 #include "platform/xlsx/writers.h"
 #include "platform/xlsx/xml_edit.h"
+#include "platform/xlsx/xml_read.h"
 
 #include <QDir>
 #include <QSet>
 #include <QTemporaryFile>
-#include <QXmlStreamReader>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -76,43 +76,48 @@ struct WorkbookInfo {
     std::optional<bool> structureLocked = false;
 };
 
-std::optional<WorkbookInfo> parseWorkbook(const QByteArray& xml)
+std::optional<WorkbookInfo> parseWorkbook(const QByteArray& xml, XmlScanner::Problem* problem)
 {
     WorkbookInfo info;
-    QXmlStreamReader in(xml);
+    XmlReader in(xml);
     bool viewSeen = false;
-    while (!in.atEnd()) {
-        if (in.readNext() != QXmlStreamReader::StartElement)
+    while (in.next()) {
+        if (!in.isStart())
             continue;
         if (info.mainNamespace.isEmpty())
-            info.mainNamespace = in.namespaceUri().toString();
-        const QXmlStreamAttributes a = in.attributes();
-        if (in.name() == u"workbookView" && !viewSeen) {
+            info.mainNamespace = in.namespaceUri();
+        const QByteArrayView name = in.localName();
+        if (name == "workbookView" && !viewSeen) {
             viewSeen = true;
-            const QStringView visibility = a.value(QLatin1String("visibility"));
+            const QString visibility = in.attribute("visibility");
             info.windowHidden = visibility == u"hidden" || visibility == u"veryHidden";
-        } else if (in.name() == u"sheet") {
+        } else if (name == "sheet") {
             SheetEntry sheet;
-            sheet.name = a.value(QLatin1String("name")).toString();
-            sheet.sheetId = a.value(QLatin1String("sheetId")).toUInt();
-            for (const QXmlStreamAttribute& attribute : a) {
-                if (attribute.name() == u"id" && !attribute.namespaceUri().isEmpty()) {
-                    sheet.relationshipId = attribute.value().toString();
-                    info.relationshipsNamespace = attribute.namespaceUri().toString();
+            sheet.name = in.attribute("name");
+            sheet.sheetId = in.attribute("sheetId").toUInt();
+            for (qsizetype i = 0; i < in.attributeCount(); ++i) {
+                const QByteArrayView attribute = in.attributeName(i);
+                if (!attribute.endsWith(":id") || XmlReader::isDeclaration(attribute))
+                    continue;
+                if (const QString uri = in.attributeNamespace(i); !uri.isEmpty()) {
+                    sheet.relationshipId = in.attributeValue(i);
+                    info.relationshipsNamespace = uri;
                 }
             }
-            const QStringView state = a.value(QLatin1String("state"));
+            const QString state = in.attribute("state");
             sheet.hidden = !state.isEmpty() && state != u"visible";
             info.sheets.push_back(sheet);
-        } else if (in.name() == u"workbookProtection" && a.hasAttribute(QLatin1String("lockStructure"))) {
-            info.structureLocked = booleanValue(a.value(QLatin1String("lockStructure")));
-        } else if (in.name() == u"calcPr") {
-            const QStringView full = a.value(QLatin1String("fullCalcOnLoad"));
+        } else if (name == "workbookProtection" && in.hasAttribute("lockStructure")) {
+            info.structureLocked = booleanValue(in.attribute("lockStructure"));
+        } else if (name == "calcPr") {
+            const QString full = in.attribute("fullCalcOnLoad");
             info.calculatedOnLoad = full == u"1" || full == u"true";
         }
     }
-    if (in.hasError())
+    if (in.failed()) {
+        *problem = in.problem();
         return std::nullopt;
+    }
     if (info.relationshipsNamespace.isEmpty())
         info.relationshipsNamespace = kTransitionalRelationships;
     if (info.mainNamespace.isEmpty())
@@ -130,19 +135,16 @@ struct PackageChanges {
 
 std::optional<QByteArray> rewriteRelationships(const QByteArray& xml, const PackageChanges& changes)
 {
-    XmlEdit edit;
+    PartEdit edit;
     QString prefix;
-    edit.start = [&](QXmlStreamReader& in, QXmlStreamWriter&, int depth) {
+    edit.start = [&](XmlReader& in, XmlOutput&, int depth) {
         if (depth == 1)
-            prefix = prefixOf(in.qualifiedName());
-        if (depth == 2 && localName(in.qualifiedName()) == u"Relationship"
-            && changes.droppedRelationships.contains(in.attributes().value(QLatin1String("Id")).toString())) {
-            in.skipCurrentElement();
-            return true;
-        }
-        return false;
+            prefix = QString::fromUtf8(in.prefix());
+        if (depth == 2 && in.localName() == "Relationship" && changes.droppedRelationships.contains(in.attribute("Id")))
+            return TagEdit::Dropped;
+        return TagEdit::Copied;
     };
-    edit.beforeEnd = [&](QXmlStreamReader&, QXmlStreamWriter& out, int depth) {
+    edit.beforeEnd = [&](XmlReader&, XmlOutput& out, int depth) {
         if (depth != 1)
             return;
         for (const Relationship& r : changes.addedRelationships) {
@@ -152,28 +154,26 @@ std::optional<QByteArray> rewriteRelationships(const QByteArray& xml, const Pack
             out.writeAttribute(QStringLiteral("Target"), r.target);
         }
     };
-    return rewriteXml(xml, edit);
+    return editXml(xml, edit);
 }
 
 std::optional<QByteArray> rewriteContentTypes(const QByteArray& xml, const PackageChanges& changes)
 {
-    XmlEdit edit;
+    PartEdit edit;
     QString prefix;
-    edit.start = [&](QXmlStreamReader& in, QXmlStreamWriter&, int depth) {
+    edit.start = [&](XmlReader& in, XmlOutput&, int depth) {
         if (depth == 1)
-            prefix = prefixOf(in.qualifiedName());
-        if (depth == 2 && localName(in.qualifiedName()) == u"Override") {
-            QString part = in.attributes().value(QLatin1String("PartName")).toString().toLower();
+            prefix = QString::fromUtf8(in.prefix());
+        if (depth == 2 && in.localName() == "Override") {
+            QString part = in.attribute("PartName").toLower();
             if (part.startsWith(u'/'))
                 part.remove(0, 1);
-            if (changes.droppedTypes.contains(part)) {
-                in.skipCurrentElement();
-                return true;
-            }
+            if (changes.droppedTypes.contains(part))
+                return TagEdit::Dropped;
         }
-        return false;
+        return TagEdit::Copied;
     };
-    edit.beforeEnd = [&](QXmlStreamReader&, QXmlStreamWriter& out, int depth) {
+    edit.beforeEnd = [&](XmlReader&, XmlOutput& out, int depth) {
         if (depth != 1)
             return;
         for (const auto& [part, type] : changes.addedTypes) {
@@ -182,7 +182,7 @@ std::optional<QByteArray> rewriteContentTypes(const QByteArray& xml, const Packa
             out.writeAttribute(QStringLiteral("ContentType"), type);
         }
     };
-    return rewriteXml(xml, edit);
+    return editXml(xml, edit);
 }
 
 // The elements of a workbook part that come after calcPr, in the order the format gives them.
@@ -202,48 +202,49 @@ std::optional<QByteArray> rewriteWorkbook(const QByteArray& xml, const QString& 
                                           const std::optional<Relationship>& added, qint64 addedSheetId,
                                           const QString& relationshipsNamespace)
 {
-    XmlEdit edit;
+    PartEdit edit;
     QString relationshipsPrefix;
     QString mainPrefix;
     bool viewSeen = false;
     bool calculationSet = false;
-    const auto writeCalculation = [&](QXmlStreamWriter& out) {
+    const auto writeCalculation = [&](XmlOutput& out) {
         out.writeEmptyElement(mainPrefix + QStringLiteral("calcPr"));
         out.writeAttribute(QStringLiteral("fullCalcOnLoad"), QStringLiteral("1"));
         calculationSet = true;
     };
-    edit.start = [&](QXmlStreamReader& in, QXmlStreamWriter& out, int depth) {
-        const QStringView name = localName(in.qualifiedName());
+    edit.start = [&](XmlReader& in, XmlOutput& out, int depth) {
+        const QString name = in.name();
         if (depth == 1) {
-            mainPrefix = prefixOf(in.qualifiedName());
-            for (const QXmlStreamAttribute& a : in.attributes()) {
-                if (a.value() == relationshipsNamespace && a.qualifiedName().startsWith(u"xmlns:"))
-                    relationshipsPrefix = a.qualifiedName().mid(6).toString();
+            mainPrefix = QString::fromUtf8(in.prefix());
+            for (qsizetype i = 0; i < in.attributeCount(); ++i) {
+                const QByteArrayView attribute = in.attributeName(i);
+                if (attribute.startsWith("xmlns:") && in.attributeValue(i) == relationshipsNamespace)
+                    relationshipsPrefix = QString::fromUtf8(attribute.sliced(6));
             }
-        } else if (depth == 2 && !calculationSet && prefixOf(in.qualifiedName()) == mainPrefix) {
+        } else if (depth == 2 && !calculationSet && in.prefix() == mainPrefix.toUtf8()) {
             if (name == u"calcPr") {
-                writeStartTag(in, out, u"fullCalcOnLoad", QStringLiteral("1"));
+                out.append(tagWith(in.token(), "fullCalcOnLoad", QStringLiteral("1")));
                 calculationSet = true;
-                return true;
+                return TagEdit::Written;
             }
             if (followsCalculation(name))
                 writeCalculation(out); // and the element is copied after it
         } else if (name == u"workbookView" && !viewSeen) {
             viewSeen = true;
-            writeStartTag(in, out, {}, {}, u"visibility");
-            return true;
-        } else if (name == u"sheet" && in.attributes().value(QLatin1String("name")) == target) {
-            writeStartTag(in, out, {}, {}, u"state");
-            return true;
+            out.append(tagWith(in.token(), {}, {}, {"visibility"}));
+            return TagEdit::Written;
+        } else if (name == u"sheet" && in.attribute("name") == target) {
+            out.append(tagWith(in.token(), {}, {}, {"state"}));
+            return TagEdit::Written;
         }
-        return false;
+        return TagEdit::Copied;
     };
-    edit.beforeEnd = [&](QXmlStreamReader& in, QXmlStreamWriter& out, int depth) {
+    edit.beforeEnd = [&](XmlReader& in, XmlOutput& out, int depth) {
         if (depth == 1 && !calculationSet)
             writeCalculation(out);
-        if (!added || localName(in.qualifiedName()) != u"sheets")
+        if (!added || in.localName() != "sheets")
             return;
-        const QString prefix = prefixOf(in.qualifiedName());
+        const QString prefix = QString::fromUtf8(in.prefix());
         out.writeEmptyElement(prefix + QStringLiteral("sheet"));
         out.writeAttribute(QStringLiteral("name"), target);
         out.writeAttribute(QStringLiteral("sheetId"), QString::number(addedSheetId));
@@ -254,42 +255,39 @@ std::optional<QByteArray> rewriteWorkbook(const QByteArray& xml, const QString& 
             out.writeAttribute(relationshipsPrefix + QStringLiteral(":id"), added->id);
         }
     };
-    return rewriteXml(xml, edit);
+    return editXml(xml, edit);
 }
 
 // The calculation chain lists cells with formulas; entries for the cleared sheet would point at
 // cells that no longer hold formulas, which Excel reports as damage. Returns nullopt when the
 // chain has no entries for the sheet, an empty array when nothing would be left.
-std::optional<QByteArray> calcChainWithout(const QByteArray& xml, qint64 sheetId, bool* malformed)
+std::optional<QByteArray> calcChainWithout(const QByteArray& xml, qint64 sheetId, XmlScanner::Problem* malformed)
 {
-    *malformed = false;
+    *malformed = XmlScanner::Problem::None;
     qint64 current = 0;
     int dropped = 0;
     int kept = 0;
-    XmlEdit edit;
-    edit.start = [&](QXmlStreamReader& in, QXmlStreamWriter& out, int depth) {
-        if (depth != 2 || localName(in.qualifiedName()) != u"c")
-            return false;
-        const QStringView i = in.attributes().value(QLatin1String("i"));
+    PartEdit edit;
+    edit.start = [&](XmlReader& in, XmlOutput& out, int depth) {
+        if (depth != 2 || in.localName() != "c")
+            return TagEdit::Copied;
+        const QString i = in.attribute("i");
         if (!i.isEmpty())
             current = i.toUInt();
         if (current == sheetId) {
             ++dropped;
-            in.skipCurrentElement();
-            return true;
+            return TagEdit::Dropped;
         }
         ++kept;
         if (i.isEmpty()) { // it followed the entry before it, which may be gone now
-            writeStartTag(in, out, u"i", QString::number(current));
-            return true;
+            out.append(tagWith(in.token(), "i", QString::number(current)));
+            return TagEdit::Written;
         }
-        return false;
+        return TagEdit::Copied;
     };
-    auto result = rewriteXml(xml, edit);
-    if (!result) {
-        *malformed = true;
+    auto result = editXml(xml, edit, malformed);
+    if (!result)
         return std::nullopt;
-    }
     if (dropped == 0)
         return std::nullopt;
     if (kept == 0)
@@ -306,30 +304,29 @@ std::optional<QByteArray> appPropertiesWith(const QByteArray& xml, const QString
     std::vector<std::pair<QString, qint64>> pairs;
     qint64 titles = -1;
     {
-        QXmlStreamReader in(xml);
+        XmlReader in(xml);
         QString section;
         QString pendingName;
         bool named = false;
-        while (!in.atEnd()) {
-            const auto token = in.readNext();
-            if (token == QXmlStreamReader::EndElement && (in.name() == u"HeadingPairs" || in.name() == u"TitlesOfParts"))
+        while (in.next()) {
+            if (in.isEnd() && (in.localName() == "HeadingPairs" || in.localName() == "TitlesOfParts"))
                 section.clear();
-            if (token != QXmlStreamReader::StartElement)
+            if (!in.isStart())
                 continue;
-            const QStringView name = in.name();
+            const QString name = in.name();
             if (name == u"HeadingPairs" || name == u"TitlesOfParts") {
-                section = name.toString();
+                section = name;
             } else if (section == u"HeadingPairs" && name == u"lpstr") {
-                pendingName = in.readElementText();
+                pendingName = in.readElementText(false);
                 named = true;
             } else if (section == u"HeadingPairs" && name == u"i4" && named) {
-                pairs.emplace_back(pendingName, in.readElementText().toUInt());
+                pairs.emplace_back(pendingName, in.readElementText(false).toUInt());
                 named = false;
             } else if (section == u"TitlesOfParts" && name == u"vector") {
-                titles = in.attributes().value(QLatin1String("size")).toUInt();
+                titles = in.attribute("size").toUInt();
             }
         }
-        if (in.hasError())
+        if (in.failed())
             return std::nullopt;
     }
     qint64 insertAt = 0;
@@ -345,40 +342,39 @@ std::optional<QByteArray> appPropertiesWith(const QByteArray& xml, const QString
     if (worksheets < 0 || total != titles)
         return std::nullopt;
 
-    XmlEdit edit;
+    PartEdit edit;
     QString section;
     int variant = -1; // index of the heading pair's half being copied
     qint64 title = 0;
-    edit.start = [&](QXmlStreamReader& in, QXmlStreamWriter& out, int) {
-        const QStringView name = localName(in.qualifiedName());
+    edit.start = [&](XmlReader& in, XmlOutput& out, int) {
+        const QString name = in.name();
         if (name == u"HeadingPairs" || name == u"TitlesOfParts") {
-            section = name.toString();
-            return false;
+            section = name;
+            return TagEdit::Copied;
         }
         if (section == u"HeadingPairs" && name == u"variant") {
             ++variant;
         } else if (section == u"HeadingPairs" && name == u"i4" && variant == 2 * worksheets + 1) {
-            const QString qualified = in.qualifiedName().toString();
-            in.skipCurrentElement();
-            out.writeTextElement(qualified, QString::number(pairs[static_cast<size_t>(worksheets)].second + 1));
-            return true;
+            out.writeTextElement(QString::fromUtf8(in.qualifiedName()),
+                                 QString::number(pairs[static_cast<size_t>(worksheets)].second + 1));
+            return TagEdit::Dropped;
         } else if (section == u"TitlesOfParts" && name == u"vector") {
-            writeStartTag(in, out, u"size", QString::number(titles + 1));
-            return true;
+            out.append(tagWith(in.token(), "size", QString::number(titles + 1)));
+            return TagEdit::Written;
         } else if (section == u"TitlesOfParts" && name == u"lpstr") {
             if (title++ == insertAt)
-                out.writeTextElement(in.qualifiedName().toString(), sheetName);
+                out.writeTextElement(QString::fromUtf8(in.qualifiedName()), sheetName);
         }
-        return false;
+        return TagEdit::Copied;
     };
-    edit.beforeEnd = [&](QXmlStreamReader& in, QXmlStreamWriter& out, int) {
-        const QStringView name = localName(in.qualifiedName());
+    edit.beforeEnd = [&](XmlReader& in, XmlOutput& out, int) {
+        const QString name = in.name();
         if (section == u"TitlesOfParts" && name == u"vector" && insertAt == titles)
-            out.writeTextElement(prefixOf(in.qualifiedName()) + QStringLiteral("lpstr"), sheetName);
+            out.writeTextElement(QString::fromUtf8(in.prefix()) + QStringLiteral("lpstr"), sheetName);
         if (name == u"HeadingPairs" || name == u"TitlesOfParts")
             section.clear();
     };
-    return rewriteXml(xml, edit);
+    return editXml(xml, edit);
 }
 
 // Whether `part` names one of the (non-empty) others, as the package compares part names.
@@ -488,10 +484,14 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
     const auto rootXml = package.read(QStringLiteral("_rels/.rels"), kPackageRelationshipsLimit, &error, &tooLarge);
     if (!rootXml)
         return tooLarge ? error : notWorkbook;
-    const auto types = parseContentTypes(*typesXml);
-    const auto rootRelationships = parseRelationships(*rootXml);
-    if (!types || !rootRelationships)
-        return notWorkbook;
+    XmlScanner::Problem problem = XmlScanner::Problem::None;
+    const auto types = parseContentTypes(*typesXml, &problem);
+    if (!types)
+        return problem == XmlScanner::Problem::Malformed ? notWorkbook : xmlRefusal(problem, shown, typesPart);
+    const auto rootRelationships = parseRelationships(*rootXml, &problem);
+    if (!rootRelationships)
+        return problem == XmlScanner::Problem::Malformed ? notWorkbook
+                                                         : xmlRefusal(problem, shown, QStringLiteral("_rels/.rels"));
     QString workbookPart;
     QString appPart;
     for (const Relationship& r : *rootRelationships) {
@@ -510,16 +510,16 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
     const auto workbookXml = package.read(workbookPart, kWorkbookPartLimit, &error);
     if (!workbookXml)
         return error;
-    const auto workbook = parseWorkbook(*workbookXml);
+    const auto workbook = parseWorkbook(*workbookXml, &problem);
     if (!workbook)
-        return damaged(workbookPart);
+        return xmlRefusal(problem, shown, workbookPart);
     const QString relationshipsPart = relationshipsPartOf(workbookPart);
     const auto relationshipsXml = package.read(relationshipsPart, kWorkbookRelationshipsLimit, &error);
     if (!relationshipsXml)
         return error;
-    const auto relationships = parseRelationships(*relationshipsXml);
+    const auto relationships = parseRelationships(*relationshipsXml, &problem);
     if (!relationships)
-        return damaged(relationshipsPart);
+        return xmlRefusal(problem, shown, relationshipsPart);
     const auto relationshipById = [&](const QString& id) -> const Relationship* {
         const auto it = std::find_if(relationships->begin(), relationships->end(),
                                      [&](const Relationship& r) { return r.id == id; });
@@ -615,7 +615,7 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
         if (!stylesXml)
             return error;
         if (QString e = styles.load(*stylesXml); !e.isEmpty())
-            return damaged(stylesPart);
+            return xmlRefusal(styles.problem(), shown, stylesPart);
     } else {
         stylesPart = folder + QStringLiteral("styles.xml");
         for (int n = 2; package.has(stylesPart); ++n)
@@ -663,10 +663,10 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
             if (tooLarge)
                 return error;
             if (chainXml) {
-                bool malformed = false;
+                XmlScanner::Problem malformed = XmlScanner::Problem::None;
                 const auto chain = calcChainWithout(*chainXml, target->sheetId, &malformed);
-                if (malformed)
-                    return damaged(chainPart);
+                if (malformed != XmlScanner::Problem::None)
+                    return xmlRefusal(malformed, shown, chainPart);
                 if (chain && chain->isEmpty()) {
                     if (QString e = package.remove(chainPart); !e.isEmpty())
                         return e;

@@ -4,13 +4,13 @@
 #include "platform/xlsx/sheet_xml.h"
 #include "platform/xlsx/writers.h"
 #include "platform/xlsx/xml_edit.h"
+#include "platform/xlsx/xml_read.h"
 #include "platform/xlsx/xml_scan.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QSet>
-#include <QXmlStreamReader>
 #include <algorithm>
 #include <deque>
 #include <functional>
@@ -169,17 +169,17 @@ public:
             QString text;
         };
         std::vector<Defined> defined;
-        QXmlStreamReader in(workbookXml);
-        while (!in.atEnd()) {
-            if (in.readNext() != QXmlStreamReader::StartElement || in.name() != u"definedName")
+        XmlReader in(workbookXml);
+        while (in.next()) {
+            if (!in.isStart() || in.localName() != "definedName")
                 continue;
             bool scoped = false;
-            const int scope = in.attributes().value(QLatin1String("localSheetId")).toInt(&scoped);
-            const QString key = folded(in.attributes().value(QLatin1String("name")));
+            const int scope = in.attribute("localSheetId").toInt(&scoped);
+            const QString key = folded(in.attribute("name"));
             // The first of two equal names wins, as the later one cannot be told apart.
             if (!m_names.contains({scoped ? scope : -1, key}))
                 m_names.insert({scoped ? scope : -1, key}, m_sheetCount + static_cast<int>(defined.size()));
-            defined.push_back({scoped ? scope : -1, in.readElementText(QXmlStreamReader::IncludeChildElements)});
+            defined.push_back({scoped ? scope : -1, in.readElementText(true)});
         }
         const int names = static_cast<int>(defined.size());
         m_any = m_sheetCount + names; // the sheets, the names, then anything
@@ -985,15 +985,15 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
                     dependencies.tableUnread();
                     continue;
                 }
-                QXmlStreamReader in(*table);
+                XmlReader in(*table);
                 bool hasName = false;
-                while (!in.atEnd()) {
-                    if (in.readNext() != QXmlStreamReader::StartElement)
+                while (in.next()) {
+                    if (!in.isStart())
                         continue;
                     for (const char* attribute : {"name", "displayName"}) {
-                        const QStringView name = in.attributes().value(QLatin1String(attribute));
+                        const QString name = in.attribute(attribute);
                         if (!name.isEmpty()) {
-                            dependencies.addTable(name.toString(), static_cast<int>(k));
+                            dependencies.addTable(name, static_cast<int>(k));
                             hasName = true;
                         }
                     }
@@ -1142,17 +1142,24 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
         PieceWriter out(file);
         // What is written is read back as XML as it goes: a sheet that is not XML is refused,
         // never written again as it is.
-        QXmlStreamReader written;
+        XmlScanner written;
         const auto wellFormed = [&](bool whole) {
-            while (!written.atEnd())
-                written.readNext();
-            return !written.hasError() || (!whole && written.error() == QXmlStreamReader::PrematureEndOfDocumentError);
+            if (whole)
+                written.finish();
+            for (;;) {
+                switch (written.next()) {
+                case XmlScanner::Token::More: return !whole;
+                case XmlScanner::Token::End: return true;
+                case XmlScanner::Token::Failed: return false;
+                default: written.release(written.tokenEnd()); break;
+                }
+            }
         };
         XmlScanner in;
         const QString e = readPart(package, texts, part, nullptr, scanLimit, in, [&]() -> QString {
             const qsizetype before = out.bytes().size();
             const bool taken = dropper.take(in, out.bytes());
-            written.addData(out.bytes().sliced(before));
+            written.feed(QByteArrayView(out.bytes()).sliced(before));
             if (dropper.exhausted())
                 return texts.areasTooCostly(part);
             if (!taken)

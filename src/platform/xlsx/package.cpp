@@ -1,10 +1,9 @@
 #include "platform/xlsx/package.h"
 #include "platform/vb/system_error.h"
-#include "platform/xlsx/xml_edit.h"
+#include "platform/xlsx/xml_read.h"
 
 #include <QFile>
 #include <QUrl>
-#include <QXmlStreamReader>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
@@ -449,20 +448,21 @@ QString resolveTarget(const QString& source, const QString& target)
     return parts.join(u'/');
 }
 
-std::optional<std::vector<Relationship>> parseRelationships(const QByteArray& xml)
+std::optional<std::vector<Relationship>> parseRelationships(const QByteArray& xml, XmlScanner::Problem* problem)
 {
     std::vector<Relationship> relationships;
-    QXmlStreamReader reader(xml);
-    while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != QLatin1String("Relationship"))
+    XmlReader reader(xml);
+    while (reader.next()) {
+        if (!reader.isStart() || reader.localName() != "Relationship")
             continue;
-        const QXmlStreamAttributes a = reader.attributes();
-        relationships.push_back({a.value(QLatin1String("Id")).toString(), a.value(QLatin1String("Type")).toString(),
-                                 a.value(QLatin1String("Target")).toString(),
-                                 a.value(QLatin1String("TargetMode")) == QLatin1String("External")});
+        relationships.push_back({reader.attribute("Id"), reader.attribute("Type"), reader.attribute("Target"),
+                                 reader.attribute("TargetMode") == QLatin1String("External")});
     }
-    if (reader.hasError())
+    if (reader.failed()) {
+        if (problem)
+            *problem = reader.problem();
         return std::nullopt;
+    }
     return relationships;
 }
 
@@ -480,27 +480,28 @@ QString ContentTypes::typeOf(const QString& part) const
     return dot < 0 ? QString() : defaults.value(part.mid(dot + 1).toLower());
 }
 
-std::optional<ContentTypes> parseContentTypes(const QByteArray& xml)
+std::optional<ContentTypes> parseContentTypes(const QByteArray& xml, XmlScanner::Problem* problem)
 {
     ContentTypes types;
-    QXmlStreamReader reader(xml);
-    while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement)
+    XmlReader reader(xml);
+    while (reader.next()) {
+        if (!reader.isStart())
             continue;
-        const QString name = localName(reader.qualifiedName()).toString();
-        const QXmlStreamAttributes a = reader.attributes();
-        if (name == QLatin1String("Default")) {
-            types.defaults.insert(a.value(QLatin1String("Extension")).toString().toLower(),
-                                  a.value(QLatin1String("ContentType")).toString());
-        } else if (name == QLatin1String("Override")) {
-            QString part = a.value(QLatin1String("PartName")).toString();
+        const QByteArrayView name = reader.localName();
+        if (name == "Default") {
+            types.defaults.insert(reader.attribute("Extension").toLower(), reader.attribute("ContentType"));
+        } else if (name == "Override") {
+            QString part = reader.attribute("PartName");
             if (part.startsWith(u'/'))
                 part.remove(0, 1);
-            types.overrides.insert(part.toLower(), a.value(QLatin1String("ContentType")).toString());
+            types.overrides.insert(part.toLower(), reader.attribute("ContentType"));
         }
     }
-    if (reader.hasError())
+    if (reader.failed()) {
+        if (problem)
+            *problem = reader.problem();
         return std::nullopt;
+    }
     return types;
 }
 

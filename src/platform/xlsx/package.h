@@ -2,6 +2,8 @@
 // The zip package of an existing workbook, opened for editing where it stands, and what the
 // package conventions of Office files need: relationships, content types, part names.
 
+#include "platform/xlsx/xml_scan.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
@@ -134,8 +136,9 @@ QString relationshipsPartOf(const QString& part);
 // The part a relationship of `source` names ("worksheets/sheet1.xml" from "xl/workbook.xml"
 // is "xl/worksheets/sheet1.xml").
 QString resolveTarget(const QString& source, const QString& target);
-// Reads a relationships part; nullopt when it is not well-formed.
-std::optional<std::vector<Relationship>> parseRelationships(const QByteArray& xml);
+// Reads a relationships part; nullopt when it is not well-formed, with why in `problem`.
+std::optional<std::vector<Relationship>> parseRelationships(const QByteArray& xml,
+                                                            XmlScanner::Problem* problem = nullptr);
 // Whether a relationship type is the one named by its last segment ("worksheet", "styles").
 bool isRelationshipType(const QString& type, QStringView last);
 
@@ -144,6 +147,7 @@ struct ContentTypes {
     QHash<QString, QString> overrides; // part name (lower case, no leading "/") -> type
     QString typeOf(const QString& part) const;
 };
-std::optional<ContentTypes> parseContentTypes(const QByteArray& xml);
+// Reads the content types; nullopt when they are not well-formed, with why in `problem`.
+std::optional<ContentTypes> parseContentTypes(const QByteArray& xml, XmlScanner::Problem* problem = nullptr);
 
 } // namespace xlsx::detail

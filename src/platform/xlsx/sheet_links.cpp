@@ -3,6 +3,7 @@
 #include "platform/xlsx/sheet_xml.h"
 #include "platform/xlsx/writers.h"
 #include "platform/xlsx/xml_edit.h"
+#include "platform/xlsx/xml_read.h"
 
 #include <QDir>
 #include <QFile>
@@ -419,16 +420,16 @@ bool holdsOnlyNotes(const Package& package, const QString& part)
 // Where a notes' part lists its notes: a comment at depth 3 (in the list of comments), a threaded
 // comment (a note's thread, each reply an entry of its own on the same cell) at depth 2.
 struct NoteEntries {
-    QStringView root;
+    QByteArrayView root;
     int depth;
-    QStringView name;
+    QByteArrayView name;
 };
 
 NoteEntries entriesOf(const Relationship& r)
 {
     if (isRelationshipType(r.type, u"comments"))
-        return {u"comments", 3, u"comment"};
-    return {u"ThreadedComments", 2, u"threadedComment"};
+        return {"comments", 3, "comment"};
+    return {"ThreadedComments", 2, "threadedComment"};
 }
 
 // The cell a note's ref names ("B2"); nullopt for anything else, which tells no cell.
@@ -448,31 +449,29 @@ std::optional<Range> noteCell(QStringView ref)
 }
 
 // The cells of the notes a part lists, in order; nullopt when the part is not such a list or a
-// note names no cell.
-std::optional<std::vector<Range>> noteCells(const QByteArray& xml, const NoteEntries& entries)
+// note names no cell, with why in `problem` when it is not XML.
+std::optional<std::vector<Range>> noteCells(const QByteArray& xml, const NoteEntries& entries,
+                                            XmlScanner::Problem* problem)
 {
+    *problem = XmlScanner::Problem::None;
     std::vector<Range> cells;
-    QXmlStreamReader in(xml);
-    in.setNamespaceProcessing(false);
-    int depth = 0;
-    while (!in.atEnd()) {
-        in.readNext();
-        if (in.isEndElement())
-            --depth;
-        if (!in.isStartElement())
+    XmlReader in(xml);
+    while (in.next()) {
+        if (!in.isStart())
             continue;
-        ++depth;
-        const QStringView name = localName(in.qualifiedName());
+        const int depth = in.depth();
+        const QByteArrayView name = in.localName();
         if (depth == 1 && name != entries.root)
             return std::nullopt;
         if (depth != entries.depth || name != entries.name)
             continue;
-        const auto cell = noteCell(in.attributes().value(QLatin1String("ref")));
+        const auto cell = noteCell(in.attribute("ref"));
         if (!cell)
             return std::nullopt;
         cells.push_back(*cell);
     }
-    if (in.hasError())
+    *problem = in.problem();
+    if (in.failed())
         return std::nullopt;
     return cells;
 }
@@ -480,16 +479,14 @@ std::optional<std::vector<Range>> noteCells(const QByteArray& xml, const NoteEnt
 // The notes' part without the entries `gone` marks, in the order noteCells read them.
 std::optional<QByteArray> notesWithout(const QByteArray& xml, const NoteEntries& entries, const std::vector<bool>& gone)
 {
-    XmlEdit edit;
+    PartEdit edit;
     size_t entry = 0;
-    edit.start = [&](QXmlStreamReader& in, QXmlStreamWriter&, int depth) {
-        if (depth != entries.depth || localName(in.qualifiedName()) != entries.name || entry >= gone.size()
-            || !gone[entry++])
-            return false;
-        in.skipCurrentElement();
-        return true;
+    edit.start = [&](XmlReader& in, XmlOutput&, int depth) {
+        if (depth != entries.depth || in.localName() != entries.name || entry >= gone.size() || !gone[entry++])
+            return TagEdit::Copied;
+        return TagEdit::Dropped;
     };
-    return rewriteXml(xml, edit);
+    return editXml(xml, edit);
 }
 
 struct TableColumns {
@@ -526,37 +523,35 @@ std::optional<Range> blockOf(QStringView text)
     return r;
 }
 
-std::optional<TableColumns> parseTable(const QByteArray& xml)
+// The table's part read; nullopt when it is not a table, with why in `problem` when it is not
+// XML.
+std::optional<TableColumns> parseTable(const QByteArray& xml, XmlScanner::Problem* problem)
 {
+    *problem = XmlScanner::Problem::None;
     TableColumns table;
-    QXmlStreamReader in(xml);
-    in.setNamespaceProcessing(false);
-    int depth = 0;
-    while (!in.atEnd()) {
-        in.readNext();
-        if (in.isEndElement())
-            --depth;
-        if (!in.isStartElement())
+    XmlReader in(xml);
+    while (in.next()) {
+        if (!in.isStart())
             continue;
-        ++depth;
-        const QStringView name = localName(in.qualifiedName());
-        const QXmlStreamAttributes a = in.attributes();
+        const int depth = in.depth();
+        const QByteArrayView name = in.localName();
         if (depth == 1) {
-            if (name != u"table")
+            if (name != "table")
                 return std::nullopt;
-            if (const auto ref = blockOf(a.value(QLatin1String("ref")))) {
+            if (const auto ref = blockOf(in.attribute("ref"))) {
                 table.ref = *ref;
                 table.refRead = true;
             }
-            table.header = a.value(QLatin1String("headerRowCount")) != u"0";
-            table.totalsRows = std::clamp(a.value(QLatin1String("totalsRowCount")).toInt(), 0, kMaxRows);
-            table.name = a.value(QLatin1String("name")).toString();
-            table.displayName = a.value(QLatin1String("displayName")).toString();
-        } else if (depth == 3 && name == u"tableColumn") {
-            table.names.append(a.value(QLatin1String("name")).toString());
+            table.header = in.attribute("headerRowCount") != u"0";
+            table.totalsRows = std::clamp(in.attribute("totalsRowCount").toInt(), 0, kMaxRows);
+            table.name = in.attribute("name");
+            table.displayName = in.attribute("displayName");
+        } else if (depth == 3 && name == "tableColumn") {
+            table.names.append(in.attribute("name"));
         }
     }
-    if (in.hasError())
+    *problem = in.problem();
+    if (in.failed())
         return std::nullopt;
     if (!table.refRead)
         table.header = false; // nothing to follow
@@ -613,15 +608,15 @@ QStringList namesAfterExport(const TableColumns& table, const QStringList& capti
 
 std::optional<QByteArray> renamedColumns(const QByteArray& xml, const QStringList& names)
 {
-    XmlEdit edit;
+    PartEdit edit;
     qsizetype column = 0;
-    edit.start = [&](QXmlStreamReader& in, QXmlStreamWriter& out, int depth) {
-        if (depth != 3 || localName(in.qualifiedName()) != u"tableColumn" || column >= names.size())
-            return false;
-        writeStartTag(in, out, u"name", escapeCellText(names[column++]));
-        return true;
+    edit.start = [&](XmlReader& in, XmlOutput& out, int depth) {
+        if (depth != 3 || in.localName() != "tableColumn" || column >= names.size())
+            return TagEdit::Copied;
+        out.append(tagWith(in.token(), "name", escapeCellText(names[column++])));
+        return TagEdit::Written;
     };
-    return rewriteXml(xml, edit);
+    return editXml(xml, edit);
 }
 
 // The shapes of the notes that went with the cleared cells go from the legacy drawing in `part`,
@@ -693,57 +688,47 @@ std::optional<QByteArray> tableAfterExport(const QByteArray& xml, const TableCol
     const bool moved = range != table.ref;
     const int lastData = range.lastRow - table.totalsRows;
     const int firstData = std::min(range.firstRow + (table.header ? 1 : 0), lastData);
-    QString prefix;
-    XmlEdit edit;
-    edit.start = [&](QXmlStreamReader& in, QXmlStreamWriter& out, int depth) {
-        const QStringView qualified = in.qualifiedName();
+    QByteArray prefix;
+    PartEdit edit;
+    edit.start = [&](XmlReader& in, XmlOutput& out, int depth) {
         if (depth == 1) {
-            prefix = prefixOf(qualified);
+            prefix = in.prefix().toByteArray();
             if (!moved)
-                return false;
-            writeStartTag(in, out, u"ref", rangeName(range));
+                return TagEdit::Copied;
+            out.append(tagWith(in.token(), "ref", rangeName(range)));
             *changed = true;
-            return true;
+            return TagEdit::Written;
         }
-        if (prefixOf(qualified) != prefix) // an extension's
-            return false;
-        const QStringView name = localName(qualified);
-        if (moved && depth == 2 && name == u"autoFilter") {
-            writeStartTag(in, out, u"ref", rangeName({range.firstRow, range.firstColumn, lastData, range.lastColumn}));
-            return true;
+        if (in.prefix() != prefix) // an extension's
+            return TagEdit::Copied;
+        const QByteArrayView name = in.localName();
+        if (moved && depth == 2 && name == "autoFilter") {
+            out.append(tagWith(in.token(), "ref", rangeName({range.firstRow, range.firstColumn, lastData, range.lastColumn})));
+            return TagEdit::Written;
         }
-        if (moved && (name == u"sortState" || name == u"sortCondition")) {
-            const auto sorted = blockOf(in.attributes().value(QLatin1String("ref")));
+        if (moved && (name == "sortState" || name == "sortCondition")) {
+            const auto sorted = blockOf(in.attribute("ref"));
             if (!sorted)
-                return false;
-            writeStartTag(in, out, u"ref", rangeName({firstData, sorted->firstColumn, lastData, sorted->lastColumn}));
-            return true;
+                return TagEdit::Copied;
+            out.append(tagWith(in.token(), "ref", rangeName({firstData, sorted->firstColumn, lastData, sorted->lastColumn})));
+            return TagEdit::Written;
         }
         if (table.totalsRows == 0)
-            return false;
-        if (depth == 3 && name == u"tableColumn") {
-            const QXmlStreamAttributes attributes = in.attributes();
-            const auto totals = [](const QXmlStreamAttribute& a) {
-                return a.qualifiedName() == u"totalsRowFunction" || a.qualifiedName() == u"totalsRowLabel";
-            };
-            if (std::none_of(attributes.begin(), attributes.end(), totals))
-                return false;
-            out.writeStartElement(qualified.toString());
-            for (const QXmlStreamAttribute& a : attributes) {
-                if (!totals(a))
-                    out.writeAttribute(a.qualifiedName().toString(), a.value().toString());
-            }
+            return TagEdit::Copied;
+        if (depth == 3 && name == "tableColumn") {
+            if (!in.hasAttribute("totalsRowFunction") && !in.hasAttribute("totalsRowLabel"))
+                return TagEdit::Copied;
+            out.append(tagWith(in.token(), {}, {}, {"totalsRowFunction", "totalsRowLabel"}));
             *changed = true;
-            return true;
+            return TagEdit::Written;
         }
-        if (depth == 4 && name == u"totalsRowFormula") {
-            in.skipCurrentElement();
+        if (depth == 4 && name == "totalsRowFormula") {
             *changed = true;
-            return true;
+            return TagEdit::Dropped;
         }
-        return false;
+        return TagEdit::Copied;
     };
-    return rewriteXml(xml, edit);
+    return editXml(xml, edit);
 }
 
 // A block of the written sheet that no other may overlap: a table where it stands once the list
@@ -810,16 +795,13 @@ QString overlapRefusal(const QString& shown, const QString& sheetName, const std
 
 std::optional<QByteArray> relationshipsWithout(const QByteArray& xml, const QSet<QString>& ids)
 {
-    XmlEdit edit;
-    edit.start = [&](QXmlStreamReader& in, QXmlStreamWriter&, int depth) {
-        if (depth == 2 && localName(in.qualifiedName()) == u"Relationship"
-            && ids.contains(in.attributes().value(QLatin1String("Id")).toString())) {
-            in.skipCurrentElement();
-            return true;
-        }
-        return false;
+    PartEdit edit;
+    edit.start = [&](XmlReader& in, XmlOutput&, int depth) {
+        if (depth == 2 && in.localName() == "Relationship" && ids.contains(in.attribute("Id")))
+            return TagEdit::Dropped;
+        return TagEdit::Copied;
     };
-    return rewriteXml(xml, edit);
+    return editXml(xml, edit);
 }
 
 } // namespace
@@ -838,9 +820,10 @@ QString readSheetLinks(const Package& package, const ContentTypes& types, const 
     links->relationshipsXml = package.read(links->relationshipsPart, kSheetRelationshipsLimit, &error);
     if (!links->relationshipsXml)
         return error;
-    const auto relationships = parseRelationships(*links->relationshipsXml);
+    XmlScanner::Problem problem = XmlScanner::Problem::None;
+    const auto relationships = parseRelationships(*links->relationshipsXml, &problem);
     if (!relationships)
-        return damagedPartText(shown, links->relationshipsPart);
+        return xmlRefusal(problem, shown, links->relationshipsPart);
     links->relationships = *relationships;
 
     std::vector<Block> blocks;
@@ -855,9 +838,9 @@ QString readSheetLinks(const Package& package, const ContentTypes& types, const 
             const auto xml = package.read(part, kNotesPartLimit, &error);
             if (!xml)
                 return error;
-            const auto cells = noteCells(*xml, entriesOf(r));
+            const auto cells = noteCells(*xml, entriesOf(r), &problem);
             if (!cells)
-                return damagedPartText(shown, part);
+                return xmlRefusal(problem, shown, part);
             if (isRelationshipType(r.type, u"comments"))
                 links->rewrite.notes.insert(links->rewrite.notes.end(), cells->begin(), cells->end());
             links->notes.push_back({r.id, part, *xml, *cells});
@@ -879,10 +862,10 @@ QString readSheetLinks(const Package& package, const ContentTypes& types, const 
         const auto xml = package.read(part, kTablePartLimit, &error);
         if (!xml)
             return error;
-        const auto table = parseTable(*xml);
+        const auto table = parseTable(*xml, &problem);
         // Where a table stands must be known to tell whether a merge falls inside it.
         if (!table || !table->refRead)
-            return damagedPartText(shown, part);
+            return xmlRefusal(problem, shown, part);
         for (const QString& tableName : {table->name, table->displayName}) {
             if (!tableName.isEmpty())
                 links->tableNames.append(tableName);

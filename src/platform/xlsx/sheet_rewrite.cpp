@@ -2,11 +2,11 @@
 
 #include "platform/xlsx/package.h"
 #include "platform/xlsx/xml_edit.h"
+#include "platform/xlsx/xml_read.h"
 #include "platform/xlsx/xml_scan.h"
 
 #include <QHash>
 #include <QIODevice>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -522,36 +522,6 @@ private:
     PieceWriter& m_pieces;
 };
 
-// Copies the element the reader stands on, whole; the reader is left on its end.
-void copyElement(QXmlStreamReader& in, QXmlStreamWriter& out)
-{
-    int depth = 0;
-    do {
-        if (in.isStartElement())
-            ++depth;
-        else if (in.isEndElement())
-            --depth;
-        copyToken(in, out);
-        if (depth == 0)
-            break;
-        in.readNext();
-    } while (!in.atEnd() && !in.hasError());
-}
-
-// The element the reader stands on, whole, as a document of its own.
-QByteArray capture(QXmlStreamReader& in)
-{
-    QByteArray fragment;
-    QXmlStreamWriter out(&fragment);
-    copyElement(in, out);
-    return fragment;
-}
-
-// A reader that keeps prefixes as written: a fragment does not declare those of its document.
-struct FragmentReader : QXmlStreamReader {
-    explicit FragmentReader(const QByteArray& xml) : QXmlStreamReader(xml) { setNamespaceProcessing(false); }
-};
-
 struct OldColumn {
     int min = 0;
     int max = 0;
@@ -571,31 +541,26 @@ public:
     // columns, and the relationships each id is used by.
     bool survey()
     {
-        FragmentReader in(m_old.markup());
-        int depth = 0;
+        XmlReader in(m_old.markup());
         QString section;
-        while (!in.atEnd()) {
-            in.readNext();
-            if (in.isEndElement())
-                --depth;
-            if (!in.isStartElement())
+        while (in.next()) {
+            if (!in.isStart())
                 continue;
-            ++depth;
-            const QStringView name = in.qualifiedName();
-            const QXmlStreamAttributes attributes = in.attributes();
-            for (const QXmlStreamAttribute& a : attributes) {
-                const QStringView q = a.qualifiedName();
-                if (q.startsWith(u"xmlns:") && isRelationshipsNamespace(a.value()))
-                    m_relationshipPrefixes.insert(q.mid(6).toString() + u':');
+            const int depth = in.depth();
+            const QString name = QString::fromUtf8(in.qualifiedName());
+            for (qsizetype i = 0; i < in.attributeCount(); ++i) {
+                const QByteArrayView q = in.attributeName(i);
+                if (q.startsWith("xmlns:") && isRelationshipsNamespace(in.attributeValue(i)))
+                    m_relationshipPrefixes.insert(QString::fromUtf8(q.sliced(6)) + u':');
             }
             if (depth == 1) {
                 if (localName(name) != u"worksheet")
                     return false;
                 m_prefix = prefixOf(name);
                 m_rootSeen = true;
-                const QString declaration = m_prefix.isEmpty() ? QStringLiteral("xmlns")
-                                                               : QStringLiteral("xmlns:") + m_prefix.chopped(1);
-                m_namespace = attributes.value(declaration).toString();
+                const QByteArray declaration = m_prefix.isEmpty() ? QByteArray("xmlns")
+                                                                  : "xmlns:" + m_prefix.chopped(1).toUtf8();
+                m_namespace = in.attribute(declaration);
                 continue;
             }
             if (depth == 2)
@@ -603,17 +568,17 @@ public:
             if (depth == 2 && !section.isEmpty())
                 m_present.insert(section);
             if (depth == 2 && section == u"autoFilter")
-                filterInTheWay(attributes);
+                filterInTheWay(in);
             if (depth == 3 && section == u"cols" && localName(name) == u"col")
-                readColumn(attributes);
+                readColumn(in);
             if (depth == 3 && section == u"mergeCells" && localName(name) == u"mergeCell")
-                readMerge(attributes);
+                readMerge(in);
             if (depth == 2 && section == u"sheetProtection")
-                readProtection(attributes);
+                readProtection(in);
             if (depth >= 2)
-                countLinks(attributes, 1);
+                countLinks(in, 1);
         }
-        if (in.hasError() || !m_rootSeen)
+        if (in.failed() || !m_rootSeen)
             return false;
         std::sort(m_oldColumns.begin(), m_oldColumns.end(),
                   [](const OldColumn& a, const OldColumn& b) { return a.min < b.min; });
@@ -626,28 +591,26 @@ public:
         return true;
     }
 
-    // Writes the new part, until the file refuses a piece.
+    // Writes the new part, until the file refuses a piece. What it keeps of the old markup is
+    // copied as it came; what it changes, and its own elements, are written anew.
     void write(const QString& fallbackNamespace)
     {
         if (m_namespace.isEmpty())
             m_namespace = fallbackNamespace;
-        FragmentReader in(m_old.markup());
-        int depth = 0;
-        while (!in.atEnd() && !m_pieces.failed()) {
-            in.readNext();
-            if (in.hasError())
-                break;
-            if (in.isStartElement()) {
-                if (++depth == 2) {
-                    element(in);
-                    --depth;
-                    continue;
-                }
-            } else if (in.isEndElement()) {
-                if (depth-- == 1)
-                    insertUpTo(INT_MAX);
+        XmlReader in(m_old.markup());
+        while (!m_pieces.failed() && in.next()) {
+            const int depth = in.depth();
+            if (in.isStart() && depth == 2) {
+                element(in);
+            } else if (in.isStart() && depth == 1 && in.isEmptyElement()) {
+                copy(in.token().chopped(2)); // its "/>": what the sheet holds goes into it
+                copy(">");
+            } else if (in.isEnd() && depth == 1) {
+                insertUpTo(INT_MAX);
+                copy(in.isEmptyElement() ? "</" + in.qualifiedName().toByteArray() + '>' : in.token().toByteArray());
+            } else {
+                copy(in.token());
             }
-            copyToken(in, m_out);
         }
         settle();
     }
@@ -673,19 +636,35 @@ private:
     // Closes a start tag the XML writer holds open, before bytes are put after it.
     void settle() { m_out.writeCharacters(QString()); }
 
-    void readColumn(const QXmlStreamAttributes& attributes)
+    // Bytes of the old markup, as they came.
+    void copy(QByteArrayView bytes)
+    {
+        settle();
+        m_pieces.bytes().append(bytes);
+        m_pieces.piece();
+    }
+
+    // The element the reader stands on the start of, whole; the reader is left on its end.
+    void copyElement(XmlReader& in)
+    {
+        const qint64 from = in.tokenStart();
+        in.skipElement();
+        copy(in.bytes(from, in.tokenEnd()));
+    }
+
+    void readColumn(const XmlReader& in)
     {
         OldColumn column;
         bool minOk = false;
         bool maxOk = false;
-        for (const QXmlStreamAttribute& a : attributes) {
-            const QStringView q = a.qualifiedName();
-            if (q == u"min")
-                column.min = a.value().toInt(&minOk);
-            else if (q == u"max")
-                column.max = a.value().toInt(&maxOk);
+        for (qsizetype i = 0; i < in.attributeCount(); ++i) {
+            const QByteArrayView q = in.attributeName(i);
+            if (q == "min")
+                column.min = in.attributeValue(i).toInt(&minOk);
+            else if (q == "max")
+                column.max = in.attributeValue(i).toInt(&maxOk);
             else
-                column.attributes.emplace_back(q.toString(), a.value().toString());
+                column.attributes.emplace_back(QString::fromUtf8(q), in.attributeValue(i));
         }
         // An entry without its columns says nothing that can be kept.
         if (minOk && maxOk && column.min >= 1 && column.max <= kMaxColumns && column.min <= column.max)
@@ -693,11 +672,11 @@ private:
     }
 
     // A sheet has one filter of its own; any more would cost a look through the tables each.
-    void filterInTheWay(const QXmlStreamAttributes& attributes)
+    void filterInTheWay(const XmlReader& in)
     {
         if (std::exchange(m_filterSeen, true))
             return;
-        const auto range = parseRange(attributes.value(QLatin1String("ref")));
+        const auto range = parseRange(in.attribute("ref"));
         for (const auto& [table, moved] : m_links.movedTables) {
             if (range && range->intersects(moved)) {
                 m_tableOverFilter = {table, rangeName(*range)};
@@ -708,9 +687,9 @@ private:
 
     // A merged block counts as the cells it covers, which Excel's used range takes in whether
     // or not the file lists each of them.
-    void readMerge(const QXmlStreamAttributes& attributes)
+    void readMerge(const XmlReader& in)
     {
-        const auto range = parseRange(attributes.value(QLatin1String("ref")));
+        const auto range = parseRange(in.attribute("ref"));
         if (!range)
             return;
         const Range reach = m_cleared.value_or(Range{1, 1, 1, 1});
@@ -719,45 +698,50 @@ private:
 
     // The sheet is protected when its protection says so of the sheet; the other flags only say
     // what a protected sheet still lets the user do.
-    void readProtection(const QXmlStreamAttributes& attributes)
+    void readProtection(const XmlReader& in)
     {
-        if (!attributes.hasAttribute(QLatin1String("sheet")) || m_protected == true)
+        if (!in.hasAttribute("sheet") || m_protected == true)
             return;
-        const std::optional<bool> on = booleanValue(attributes.value(QLatin1String("sheet")));
+        const std::optional<bool> on = booleanValue(in.attribute("sheet"));
         if (!on || *on)
             m_protected = on;
     }
 
-    void countLinks(const QXmlStreamAttributes& attributes, int change)
+    // Whether the attribute's prefix is one of the relationships' namespace.
+    bool isLink(QByteArrayView attribute) const
     {
-        for (const QXmlStreamAttribute& a : attributes) {
-            const QString prefix = prefixOf(a.qualifiedName());
-            if (!prefix.isEmpty() && m_relationshipPrefixes.contains(prefix))
-                m_linkUses[a.value().toString()] += change;
+        const qsizetype colon = attribute.indexOf(':');
+        return colon > 0 && m_relationshipPrefixes.contains(QString::fromUtf8(attribute.first(colon + 1)));
+    }
+
+    void countLinks(const XmlReader& in, int change)
+    {
+        for (qsizetype i = 0; i < in.attributeCount(); ++i) {
+            if (isLink(in.attributeName(i)))
+                m_linkUses[in.attributeValue(i)] += change;
         }
     }
 
     // What the dropped element used of the relationships no longer counts.
-    void dropLinks(const QXmlStreamAttributes& attributes)
+    void dropLinks(const XmlReader& in)
     {
-        countLinks(attributes, -1);
-        for (const QXmlStreamAttribute& a : attributes) {
-            const QString prefix = prefixOf(a.qualifiedName());
-            if (!prefix.isEmpty() && m_relationshipPrefixes.contains(prefix))
-                m_droppedLinks.insert(a.value().toString());
+        countLinks(in, -1);
+        for (qsizetype i = 0; i < in.attributeCount(); ++i) {
+            if (isLink(in.attributeName(i)))
+                m_droppedLinks.insert(in.attributeValue(i));
         }
     }
 
     QString name(QStringView local) const { return m_prefix + local.toString(); }
 
-    void element(QXmlStreamReader& in)
+    void element(XmlReader& in)
     {
-        const QStringView qualified = in.qualifiedName();
+        const QString qualified = QString::fromUtf8(in.qualifiedName());
         const bool own = prefixOf(qualified) == m_prefix;
         const QString local = localName(qualified).toString();
         const int order = own ? orderOf(local) : -1;
         if (order < 0) { // another namespace's, or one the format does not know: where it stands
-            copyElement(in, m_out);
+            copyElement(in);
             return;
         }
         insertUpTo(order);
@@ -766,29 +750,29 @@ private:
                 continue;
             if (slot == SheetViewsSlot || slot == SheetFormatSlot) {
                 if (m_written[size_t(slot)]) // one was put in before it, as it stood out of order
-                    in.skipCurrentElement();
+                    in.skipElement();
                 else
-                    copyElement(in, m_out);
+                    copyElement(in);
                 m_written[size_t(slot)] = true;
                 return;
             }
-            in.skipCurrentElement();
+            in.skipElement();
             if (!m_written[size_t(slot)])
                 writeSlot(Slot(slot));
             return;
         }
         if (local == u"conditionalFormatting")
-            conditionalFormatting(capture(in));
+            conditionalFormatting(in);
         else if (local == u"dataValidations")
-            entries(capture(in), u"dataValidation", true);
+            entries(in, "dataValidation", true);
         else if (local == u"ignoredErrors")
-            entries(capture(in), u"ignoredError", false);
+            entries(in, "ignoredError", false);
         else if (local == u"hyperlinks")
-            hyperlinks(capture(in));
+            hyperlinks(in);
         else if (local == u"legacyDrawing")
             legacyDrawing(in);
         else
-            copyElement(in, m_out);
+            copyElement(in);
     }
 
     // Puts in the elements of ours that stand before the element of place `order` and are not
@@ -891,179 +875,160 @@ private:
         m_out.writeEndElement();
     }
 
-    // What becomes of an element of a fragment: left out, or written with an attribute set.
-    struct Edit {
-        bool skip = false;
-        QStringView attribute = {};
-        QString value = {};
-    };
-
-    // Writes the fragment with `decide`'s edits of its elements.
-    template <typename Decide>
-    void writeFragment(const QByteArray& fragment, Decide decide)
-    {
-        FragmentReader in(fragment);
-        int depth = 0;
-        while (!in.atEnd()) {
-            in.readNext();
-            if (in.isStartElement()) {
-                ++depth;
-                const Edit edit = decide(depth);
-                if (edit.skip) {
-                    in.skipCurrentElement();
-                    --depth;
-                    continue;
-                }
-                if (!edit.attribute.isEmpty()) {
-                    writeStartTag(in, m_out, edit.attribute, edit.value);
-                    continue;
-                }
-            } else if (in.isEndElement()) {
-                --depth;
-            } else if (in.tokenType() == QXmlStreamReader::EndDocument
-                       || in.tokenType() == QXmlStreamReader::StartDocument) {
-                continue;
-            }
-            copyToken(in, m_out);
-        }
-    }
-
     // A conditional format goes with the cells it lies on, or keeps the part of its ranges that
     // lies outside them, unless its rules read cells relative to its ranges: then it is kept
-    // whole, as trimming would have the rules read other cells.
-    void conditionalFormatting(const QByteArray& fragment)
+    // whole, as trimming would have the rules read other cells. Read from its start tag, where
+    // the reader stands, to its end, where it is left.
+    void conditionalFormatting(XmlReader& in)
     {
-        FragmentReader in(fragment);
+        const qint64 from = in.tokenStart();
+        const qint64 tagEnd = in.tokenEnd();
+        const int depth = in.depth();
         QString sqref;
         bool anchored = false; // a formula reads cells relative to the ranges
-        while (!in.atEnd()) {
-            if (in.readNext() != QXmlStreamReader::StartElement)
+        for (bool first = true; first || in.next(); first = false) {
+            if (in.isEnd() && in.depth() == depth)
+                break;
+            if (!in.isStart())
                 continue;
-            const QStringView local = localName(in.qualifiedName());
-            if (local == u"conditionalFormatting") {
-                sqref = in.attributes().value(QLatin1String("sqref")).toString();
-            } else if (local == u"formula") {
-                anchored = anchored || !sameAnywhere(in.readElementText(QXmlStreamReader::IncludeChildElements));
-            } else if (local == u"cfvo" && in.attributes().value(QLatin1String("type")) == u"formula") {
-                anchored = anchored || !sameAnywhere(in.attributes().value(QLatin1String("val")));
-            }
+            const QByteArrayView local = in.localName();
+            if (local == "conditionalFormatting")
+                sqref = in.attribute("sqref");
+            else if (local == "formula")
+                anchored = anchored || !sameAnywhere(in.readElementText(true));
+            else if (local == "cfvo" && in.attribute("type") == u"formula")
+                anchored = anchored || !sameAnywhere(in.attribute("val"));
         }
+        const qint64 to = in.tokenEnd();
         const Trim t = trim(sqref, m_cleared);
         if (t.kind == Trim::Gone)
             return;
-        const bool cut = t.kind == Trim::Trimmed && !anchored;
-        writeFragment(fragment, [&](int depth) {
-            return depth == 1 && cut ? Edit{false, u"sqref", rangesText(t.left)} : Edit{};
-        });
+        if (t.kind == Trim::Trimmed && !anchored) {
+            copy(tagWith(in.bytes(from, tagEnd), "sqref", rangesText(t.left)));
+            copy(in.bytes(tagEnd, to));
+        } else {
+            copy(in.bytes(from, to));
+        }
     }
 
     // The validations or ignored errors of a list: each as a conditional format. `counted`: the
     // list states how many it holds.
-    void entries(const QByteArray& fragment, QStringView entryName, bool counted)
+    void entries(XmlReader& in, QByteArrayView entryName, bool counted)
     {
-        std::vector<Trim> trims;
-        std::vector<bool> isEntry;
-        {
-            FragmentReader in(fragment);
-            int depth = 0;
-            bool anchored = false;
-            QString sqref;
-            while (!in.atEnd()) {
-                in.readNext();
-                if (in.isEndElement()) {
-                    if (depth-- == 2) {
-                        Trim t = trim(sqref, m_cleared);
-                        if (t.kind == Trim::Trimmed && anchored)
-                            t = {};
-                        trims.push_back(std::move(t));
-                        isEntry.push_back(!sqref.isNull());
-                    }
-                    continue;
-                }
-                if (!in.isStartElement())
-                    continue;
-                ++depth;
-                const QStringView local = localName(in.qualifiedName());
-                if (depth == 2) {
-                    anchored = false;
-                    sqref = local == entryName ? in.attributes().value(QLatin1String("sqref")).toString() : QString();
-                } else if (depth == 3 && (local == u"formula1" || local == u"formula2")) {
-                    anchored = anchored || !sameAnywhere(in.readElementText(QXmlStreamReader::IncludeChildElements));
-                    --depth;
-                }
+        const qint64 from = in.tokenStart();
+        const qint64 tagEnd = in.tokenEnd();
+        const int depth = in.depth();
+        struct Child {
+            qint64 from, tagEnd, to;
+            Trim trim;
+            bool entry;
+        };
+        std::vector<Child> children;
+        Child child{};
+        bool anchored = false;
+        QString sqref;
+        while (in.next()) {
+            if (in.isEnd() && in.depth() == depth)
+                break;
+            if (in.isEnd() && in.depth() == depth + 1) {
+                child.trim = trim(sqref, m_cleared);
+                if (child.trim.kind == Trim::Trimmed && anchored)
+                    child.trim = {};
+                child.to = in.tokenEnd();
+                children.push_back(std::move(child));
+                continue;
+            }
+            if (!in.isStart())
+                continue;
+            const QByteArrayView local = in.localName();
+            if (in.depth() == depth + 1) {
+                anchored = false;
+                const bool entry = local == entryName && in.hasAttribute("sqref");
+                sqref = entry ? in.attribute("sqref") : QString();
+                child = {in.tokenStart(), in.tokenEnd(), 0, {}, entry};
+            } else if (in.depth() == depth + 2 && (local == "formula1" || local == "formula2")) {
+                anchored = anchored || !sameAnywhere(in.readElementText(true));
             }
         }
+        const qint64 to = in.tokenEnd();
         // An entry whose ranges cannot be read is kept, as are other children (an extension
         // list); the list goes when none of its entries is left.
         qsizetype entries = 0;
         qsizetype entriesLeft = 0;
-        for (size_t i = 0; i < trims.size(); ++i) {
-            entries += isEntry[i] ? 1 : 0;
-            entriesLeft += isEntry[i] && trims[i].kind != Trim::Gone ? 1 : 0;
+        for (const Child& c : children) {
+            entries += c.entry ? 1 : 0;
+            entriesLeft += c.entry && c.trim.kind != Trim::Gone ? 1 : 0;
         }
         if (entries > 0 && entriesLeft == 0)
             return;
-        size_t child = 0;
-        writeFragment(fragment, [&](int depth) {
-            if (depth == 1)
-                return counted ? Edit{false, u"count", QString::number(entriesLeft)} : Edit{};
-            if (depth != 2)
-                return Edit{};
-            const Trim& t = trims[child++];
-            if (t.kind == Trim::Gone)
-                return Edit{true};
-            if (t.kind == Trim::Trimmed)
-                return Edit{false, u"sqref", rangesText(t.left)};
-            return Edit{};
-        });
-    }
-
-    void hyperlinks(const QByteArray& fragment)
-    {
-        const std::optional<Range>& cleared = m_cleared;
-        std::vector<bool> kept;
-        {
-            FragmentReader in(fragment);
-            int depth = 0;
-            while (!in.atEnd()) {
-                in.readNext();
-                if (in.isEndElement())
-                    --depth;
-                if (!in.isStartElement())
-                    continue;
-                if (++depth != 2)
-                    continue;
-                const auto ranges = parseRanges(in.attributes().value(QLatin1String("ref")));
-                const bool onCleared = cleared && ranges
-                                    && std::any_of(ranges->begin(), ranges->end(),
-                                                   [&](const Range& r) { return r.intersects(*cleared); });
-                kept.push_back(!onCleared);
-                if (onCleared)
-                    dropLinks(in.attributes());
+        const QByteArrayView tag = in.bytes(from, tagEnd);
+        copy(counted ? tagWith(tag, "count", QString::number(entriesLeft)) : tag.toByteArray());
+        qint64 at = tagEnd;
+        for (const Child& c : children) {
+            copy(in.bytes(at, c.from));
+            at = c.to;
+            if (c.trim.kind == Trim::Gone)
+                continue;
+            if (c.trim.kind == Trim::Trimmed) {
+                copy(tagWith(in.bytes(c.from, c.tagEnd), "sqref", rangesText(c.trim.left)));
+                copy(in.bytes(c.tagEnd, c.to));
+            } else {
+                copy(in.bytes(c.from, c.to));
             }
         }
-        if (std::none_of(kept.begin(), kept.end(), [](bool k) { return k; }))
-            return;
-        size_t child = 0;
-        writeFragment(fragment, [&](int depth) { return Edit{depth == 2 && !kept[child++]}; });
+        copy(in.bytes(at, to));
     }
 
-    void legacyDrawing(QXmlStreamReader& in)
+    void hyperlinks(XmlReader& in)
     {
-        const QXmlStreamAttributes attributes = in.attributes();
+        const std::optional<Range>& cleared = m_cleared;
+        const qint64 from = in.tokenStart();
+        const int depth = in.depth();
+        std::vector<std::pair<qint64, qint64>> gone; // the links on the cleared cells
+        bool kept = false;
+        bool onCleared = false;
+        qint64 linkFrom = 0;
+        while (in.next()) {
+            if (in.isEnd() && in.depth() == depth)
+                break;
+            if (in.isEnd() && in.depth() == depth + 1 && onCleared)
+                gone.emplace_back(linkFrom, in.tokenEnd());
+            if (!in.isStart() || in.depth() != depth + 1)
+                continue;
+            const auto ranges = parseRanges(in.attribute("ref"));
+            onCleared = cleared && ranges && std::any_of(ranges->begin(), ranges->end(), [&](const Range& r) {
+                            return r.intersects(*cleared);
+                        });
+            kept = kept || !onCleared;
+            linkFrom = in.tokenStart();
+            if (onCleared)
+                dropLinks(in);
+        }
+        if (!kept)
+            return;
+        const qint64 to = in.tokenEnd();
+        qint64 at = from;
+        for (const auto& [linkStart, linkEnd] : gone) {
+            copy(in.bytes(at, linkStart));
+            at = linkEnd;
+        }
+        copy(in.bytes(at, to));
+    }
+
+    void legacyDrawing(XmlReader& in)
+    {
         QString notes; // the drawing's relationship, when it may hold only the notes
-        for (const QXmlStreamAttribute& a : attributes) {
-            const QString prefix = prefixOf(a.qualifiedName());
-            if (!prefix.isEmpty() && m_relationshipPrefixes.contains(prefix) && localName(a.qualifiedName()) == u"id"
-                && m_links.notesDrawings.contains(a.value().toString()))
-                notes = a.value().toString();
+        for (qsizetype i = 0; i < in.attributeCount(); ++i) {
+            const QByteArrayView q = in.attributeName(i);
+            if (isLink(q) && q.sliced(q.indexOf(':') + 1) == "id" && m_links.notesDrawings.contains(in.attributeValue(i)))
+                notes = in.attributeValue(i);
         }
         if (notes.isEmpty() || noteLeft() || !m_links.holdsOnlyNotes(notes)) {
-            copyElement(in, m_out);
+            copyElement(in);
             return;
         }
-        dropLinks(attributes);
-        in.skipCurrentElement();
+        dropLinks(in);
+        in.skipElement();
     }
 
     // Whether a note of the sheet lies beside the cleared cells, on a cell that stays.

@@ -3,6 +3,7 @@
 #include "platform/vb/write_to_end.h"
 #include "platform/xlsx/package.h"
 #include "platform/xlsx/xml_edit.h"
+#include "platform/xlsx/xml_read.h"
 
 #include <QFileDevice>
 
@@ -65,10 +66,10 @@ const char* verticalName(VAlign a)
 
 QString points(double size) { return QString::number(size, 'g', 15); }
 
-int intAttribute(const QXmlStreamAttributes& attributes, QLatin1String name, int fallback)
+int intAttribute(const XmlReader& in, QByteArrayView name, int fallback)
 {
     bool ok = false;
-    const int value = attributes.value(name).toInt(&ok);
+    const int value = in.attribute(name).toInt(&ok);
     return ok ? value : fallback;
 }
 
@@ -82,39 +83,79 @@ void appendNumber(QByteArray& out, double value)
 bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; }
 
 // A canonical text of an element and what it holds: names without prefixes, attributes sorted,
-// so that equal entries compare equal however they were written.
-void appendKey(QString& key, const QXmlStreamReader& in)
+// so that equal entries compare equal however they were written. An element's key is "<", its
+// name and its attributes; its end adds "/".
+void appendKey(QString& key, QStringView name, QStringList& attributes)
 {
     key += u'<';
-    key += localName(in.qualifiedName());
-    QStringList attributes;
-    for (const QXmlStreamAttribute& a : in.attributes()) {
-        if (!a.qualifiedName().startsWith(u"xmlns"))
-            attributes.append(localName(a.qualifiedName()).toString() + u'=' + a.value().toString());
-    }
+    key += localName(name);
     attributes.sort();
     key += attributes.join(u' ');
+    attributes.clear();
 }
+
+void appendKey(QString& key, const XmlReader& in)
+{
+    QStringList attributes;
+    for (qsizetype i = 0; i < in.attributeCount(); ++i) {
+        const QByteArrayView name = in.attributeName(i);
+        if (!name.startsWith("xmlns"))
+            attributes.append(localName(QString::fromUtf8(name)).toString() + u'=' + in.attributeValue(i));
+    }
+    appendKey(key, QString::fromUtf8(in.qualifiedName()), attributes);
+}
+
+// The key of an entry as the styles' writer would write it, taken down as it is written.
+class EntryKey {
+public:
+    void writeStartElement(const QString& name) { open(name, false); }
+    void writeEmptyElement(const QString& name) { open(name, true); }
+    void writeAttribute(const QString& name, const QString& value)
+    {
+        if (!name.startsWith(u"xmlns"))
+            m_attributes.append(localName(name).toString() + u'=' + value);
+    }
+    void writeEndElement()
+    {
+        settle();
+        m_key += u'/';
+    }
+    QString take()
+    {
+        settle();
+        return m_key;
+    }
+
+private:
+    void open(const QString& name, bool empty)
+    {
+        settle();
+        m_name = name;
+        m_open = true;
+        m_empty = empty;
+    }
+    void settle()
+    {
+        if (!std::exchange(m_open, false))
+            return;
+        appendKey(m_key, m_name, m_attributes);
+        if (m_empty)
+            m_key += u'/';
+    }
+
+    QString m_key;
+    QString m_name;
+    QStringList m_attributes;
+    bool m_open = false;
+    bool m_empty = false;
+};
 
 template <typename Write>
 QString entryKey(Write write)
 {
-    QByteArray xml;
-    {
-        QXmlStreamWriter out(&xml);
-        write(out);
-    }
-    QString key;
-    QXmlStreamReader in(xml);
-    in.setNamespaceProcessing(false);
-    while (!in.atEnd()) {
-        in.readNext();
-        if (in.isStartElement())
-            appendKey(key, in);
-        else if (in.isEndElement())
-            key += u'/';
-    }
-    return key;
+    EntryKey key;
+    write(key);
+    return key.take();
 }
 
 } // namespace
@@ -130,17 +171,16 @@ QByteArray StylesEdit::emptyPart(const QString& mainNamespace)
 QString StylesEdit::load(const QByteArray& xml)
 {
     m_source = xml;
-    QXmlStreamReader in(xml);
-    in.setNamespaceProcessing(false);
+    m_problem = XmlScanner::Problem::None;
+    XmlReader in(xml);
     std::vector<std::vector<Child>> fonts;
     int numberFormatCount = 0;
     int depth = 0;
     QString section;
     QString key; // of the entry being read
     const auto keyed = [&section] { return section == u"fonts" || section == u"borders" || section == u"cellXfs"; };
-    while (!in.atEnd()) {
-        in.readNext();
-        if (in.isEndElement()) {
+    while (in.next()) {
+        if (in.isEnd()) {
             if (depth >= 3 && keyed())
                 key += u'/';
             if (depth == 3 && section == u"fonts" && !m_fontKeys.contains(key))
@@ -152,10 +192,10 @@ QString StylesEdit::load(const QByteArray& xml)
             --depth;
             continue;
         }
-        if (!in.isStartElement())
+        if (!in.isStart())
             continue;
         ++depth;
-        const QStringView name = localName(in.qualifiedName());
+        const QString name = in.name();
         if (depth == 3)
             key.clear();
         if (depth >= 3 && keyed())
@@ -163,19 +203,18 @@ QString StylesEdit::load(const QByteArray& xml)
         if (depth == 1) {
             if (name != u"styleSheet")
                 return QStringLiteral("工作簿的样式部分格式不正确。");
-            m_prefix = prefixOf(in.qualifiedName());
+            m_prefix = QString::fromUtf8(in.prefix());
         } else if (depth == 2) {
-            section = name.toString();
+            section = name;
             m_present.push_back(section);
         } else if (depth == 3) {
-            const QXmlStreamAttributes a = in.attributes();
             if (section == u"numFmts" && name == u"numFmt") {
                 // Numbers of the file's own formats are unsigned; one beyond the range of int
                 // cannot be followed by a new one and is not the one ours would take.
-                const int id = intAttribute(a, QLatin1String("numFmtId"), -1);
+                const int id = intAttribute(in, "numFmtId", -1);
                 if (id == INT_MAX)
                     return QStringLiteral("工作簿的样式部分格式不正确：数字格式编号过大。");
-                const QString code = a.value(QLatin1String("formatCode")).toString();
+                const QString code = in.attribute("formatCode");
                 if (!m_numberFormats.contains(code))
                     m_numberFormats.insert(code, id);
                 m_lastNumberFormat = std::max(m_lastNumberFormat, id);
@@ -186,17 +225,22 @@ QString StylesEdit::load(const QByteArray& xml)
                 ++m_borderCount;
             } else if (section == u"cellXfs" && name == u"xf") {
                 if (m_xfCount == 0) {
-                    m_baseFontId = intAttribute(a, QLatin1String("fontId"), 0);
-                    m_baseBorderId = intAttribute(a, QLatin1String("borderId"), 0);
+                    m_baseFontId = intAttribute(in, "fontId", 0);
+                    m_baseBorderId = intAttribute(in, "borderId", 0);
                 }
                 ++m_xfCount;
             }
         } else if (depth == 4 && section == u"fonts" && !fonts.empty()) {
-            fonts.back().push_back({in.qualifiedName().toString(), in.attributes()});
+            QXmlStreamAttributes attributes;
+            for (qsizetype i = 0; i < in.attributeCount(); ++i)
+                attributes.append(QString::fromUtf8(in.attributeName(i)), in.attributeValue(i));
+            fonts.back().push_back({QString::fromUtf8(in.qualifiedName()), attributes});
         }
     }
-    if (in.hasError())
-        return QStringLiteral("工作簿的样式部分格式不正确：%1。").arg(in.errorString());
+    if (in.failed()) {
+        m_problem = in.problem();
+        return QStringLiteral("工作簿的样式部分不是格式正确的 XML。");
+    }
     m_numberFormatCount = numberFormatCount;
     m_fontCount = static_cast<int>(fonts.size());
 
@@ -251,7 +295,7 @@ int StylesEdit::xfFor(const Style& style)
     int font = m_baseFontId;
     if (style.fontSize) {
         const double size = *style.fontSize;
-        const QString key = entryKey([&](QXmlStreamWriter& out) { writeFont(out, size); });
+        const QString key = entryKey([&](EntryKey& out) { writeFont(out, size); });
         const auto it = m_fontKeys.constFind(key);
         if (it != m_fontKeys.cend()) {
             font = *it;
@@ -265,7 +309,7 @@ int StylesEdit::xfFor(const Style& style)
     int border = m_baseBorderId;
     if (style.border.value_or(false)) {
         if (m_thinBorder < 0) {
-            const QString key = entryKey([&](QXmlStreamWriter& out) { writeThinBorder(out); });
+            const QString key = entryKey([&](EntryKey& out) { writeThinBorder(out); });
             m_thinBorder = m_borderKeys.value(key, -1);
             if (m_thinBorder < 0) {
                 m_thinBorder = m_borderCount;
@@ -276,7 +320,7 @@ int StylesEdit::xfFor(const Style& style)
     }
 
     const NewXf xf{numberFormat, font, border, style.horizontal, style.vertical};
-    const QString key = entryKey([&](QXmlStreamWriter& out) { writeXf(out, xf); });
+    const QString key = entryKey([&](EntryKey& out) { writeXf(out, xf); });
     const auto it = m_xfKeys.constFind(key);
     if (it != m_xfKeys.cend())
         return *it;
@@ -286,7 +330,8 @@ int StylesEdit::xfFor(const Style& style)
     return index;
 }
 
-void StylesEdit::writeFont(QXmlStreamWriter& out, double size) const
+template <typename Out>
+void StylesEdit::writeFont(Out& out, double size) const
 {
     out.writeStartElement(m_prefix + QStringLiteral("font"));
     bool sized = false;
@@ -307,7 +352,8 @@ void StylesEdit::writeFont(QXmlStreamWriter& out, double size) const
     out.writeEndElement();
 }
 
-void StylesEdit::writeThinBorder(QXmlStreamWriter& out) const
+template <typename Out>
+void StylesEdit::writeThinBorder(Out& out) const
 {
     out.writeStartElement(m_prefix + QStringLiteral("border"));
     for (const char* edge : {"left", "right", "top", "bottom"}) {
@@ -321,7 +367,8 @@ void StylesEdit::writeThinBorder(QXmlStreamWriter& out) const
     out.writeEndElement();
 }
 
-void StylesEdit::writeXf(QXmlStreamWriter& out, const NewXf& xf) const
+template <typename Out>
+void StylesEdit::writeXf(Out& out, const NewXf& xf) const
 {
     out.writeStartElement(m_prefix + QStringLiteral("xf"));
     out.writeAttribute(QStringLiteral("numFmtId"), QString::number(xf.numberFormat));
@@ -447,27 +494,27 @@ std::optional<QByteArray> StylesEdit::result() const
         }
     };
 
-    XmlEdit edit;
-    edit.start = [&](QXmlStreamReader& in, QXmlStreamWriter& out, int depth) {
+    PartEdit edit;
+    edit.start = [&](XmlReader& in, XmlOutput& out, int depth) {
         if (depth != 2)
-            return false;
-        const QString section = localName(in.qualifiedName()).toString();
+            return TagEdit::Copied;
+        const QString section = in.name();
         const int order = sectionOrder(section);
         if (order >= 0)
-            writeMissing(out, order);
+            writeMissing(out.writer(), order);
         const int count = countAfter(section);
         if (count < 0)
-            return false;
-        writeStartTag(in, out, u"count", QString::number(count));
-        return true;
+            return TagEdit::Copied;
+        out.append(tagWith(in.token(), "count", QString::number(count)));
+        return TagEdit::Written;
     };
-    edit.beforeEnd = [&](QXmlStreamReader& in, QXmlStreamWriter& out, int depth) {
+    edit.beforeEnd = [&](XmlReader& in, XmlOutput& out, int depth) {
         if (depth == 2)
-            writeAdditions(out, localName(in.qualifiedName()).toString());
+            writeAdditions(out.writer(), in.name());
         else if (depth == 1)
-            writeMissing(out, INT_MAX);
+            writeMissing(out.writer(), INT_MAX);
     };
-    return rewriteXml(m_source, edit);
+    return editXml(m_source, edit);
 }
 
 // --- Worksheet ------------------------------------------------------------------------------
@@ -481,39 +528,48 @@ constexpr long long kSheetHeadLimit = 16LL << 20;
 SheetHead readSheetHead(const Package& package, const QString& part)
 {
     SheetHead head;
-    QXmlStreamReader in;
+    XmlScanner in;
     bool viewSeen = false;
     long long seen = 0;
+    QByteArray scratch;
     package.readChunks(part, [&](const char* data, long long size) {
         // What is kept comes before the cells; a part that never gets there is not read to its
         // end, however far it unpacks.
         seen += size;
         if (seen > kSheetHeadLimit)
             return false;
-        in.addData(QByteArray(data, static_cast<qsizetype>(size)));
-        while (!in.atEnd()) {
-            if (in.readNext() != QXmlStreamReader::StartElement)
+        in.feed(QByteArrayView(data, static_cast<qsizetype>(size)));
+        for (;;) {
+            const XmlScanner::Token token = in.next();
+            if (token == XmlScanner::Token::More)
+                return true;
+            if (token == XmlScanner::Token::End || token == XmlScanner::Token::Failed)
+                return false;
+            in.release(in.tokenEnd());
+            if (token != XmlScanner::Token::StartTag && token != XmlScanner::Token::EmptyTag)
                 continue;
-            const QStringView name = in.name();
-            if (name == u"sheetView" && !viewSeen) {
+            const QByteArrayView name = in.localName();
+            if (name == "sheetView" && !viewSeen) {
                 viewSeen = true;
-                const QStringView selected = in.attributes().value(QLatin1String("tabSelected"));
-                head.tabSelected = selected == u"1" || selected == u"true";
-            } else if (name == u"sheetFormatPr") {
-                for (const QXmlStreamAttribute& a : in.attributes()) {
+                const QByteArrayView selected = in.valueOf("tabSelected", scratch);
+                head.tabSelected = selected == "1" || selected == "true";
+            } else if (name == "sheetFormatPr") {
+                for (qsizetype i = 0; i < in.attributeCount(); ++i) {
                     static const QStringList kept = {
                         QStringLiteral("baseColWidth"),     QStringLiteral("defaultColWidth"),
                         QStringLiteral("defaultRowHeight"), QStringLiteral("customHeight"),
                         QStringLiteral("zeroHeight"),       QStringLiteral("thickTop"),
                         QStringLiteral("thickBottom")};
-                    if (a.namespaceUri().isEmpty() && kept.contains(a.name().toString()))
-                        head.formatAttributes.emplace_back(a.name().toString(), a.value().toString());
+                    const XmlScanner::Attribute a = in.attribute(i);
+                    const QString attribute = QString::fromUtf8(a.name);
+                    if (kept.contains(attribute))
+                        head.formatAttributes.emplace_back(attribute,
+                                                           QString::fromUtf8(XmlScanner::value(a.raw, scratch)));
                 }
-            } else if (name == u"sheetData") {
+            } else if (name == "sheetData") {
                 return false;
             }
         }
-        return in.error() == QXmlStreamReader::PrematureEndOfDocumentError;
     });
     return head;
 }

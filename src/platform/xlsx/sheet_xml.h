@@ -3,6 +3,7 @@
 // formats it needs appended to the workbook's styles.
 
 #include "platform/xlsx/sheet.h"
+#include "platform/xlsx/xml_scan.h"
 
 #include <QByteArray>
 #include <QFileDevice>
@@ -29,6 +30,8 @@ public:
 
     // Reads the existing part. An empty text on success.
     QString load(const QByteArray& xml);
+    // Why the part read last is not XML; None when it is, though it may not be a styles part.
+    XmlScanner::Problem problem() const { return m_problem; }
     // The cell-format number to give a cell with this format, added on first use.
     int xfFor(const Style& style);
     // The part with the additions; nullopt when it cannot be rewritten.
@@ -45,6 +48,7 @@ private:
     int countAfter(const QString& section) const;
 
     QByteArray m_source;
+    XmlScanner::Problem m_problem = XmlScanner::Problem::None;
 
     QString m_prefix; // of the styles' elements
     std::vector<QString> m_present;
@@ -65,9 +69,13 @@ private:
         std::optional<HAlign> horizontal;
         std::optional<VAlign> vertical;
     };
-    void writeFont(QXmlStreamWriter& out, double size) const;
-    void writeThinBorder(QXmlStreamWriter& out) const;
-    void writeXf(QXmlStreamWriter& out, const NewXf& xf) const;
+    // Each written by Qt's XML writer, or taken down as the key of an entry (EntryKey).
+    template <typename Out>
+    void writeFont(Out& out, double size) const;
+    template <typename Out>
+    void writeThinBorder(Out& out) const;
+    template <typename Out>
+    void writeXf(Out& out, const NewXf& xf) const;
 
     std::vector<std::pair<int, QString>> m_newNumberFormats;
     // Every entry of the three lists by its content, so that an entry already there (from an

@@ -86,6 +86,9 @@ public:
     }
     QByteArrayView localName() const { return name().sliced(m_prefixLength); }
     bool own() const { return m_own; }
+    // The namespace a prefix (with its colon; empty for the default one) stands for where the
+    // reader stands, for a prefix the part declared.
+    QByteArrayView namespaceOf(QByteArrayView prefix) const { return uriOf(prefix); }
 
     // An attribute of a start or empty tag: its qualified name, its value as written between the
     // quotes, and where it lies in the part, from the blank before its name to past its closing

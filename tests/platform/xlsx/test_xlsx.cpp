@@ -561,6 +561,14 @@ private slots:
     void smallFilesCostLittle();
     void largeRealWorkbookIsTaken();
     void manyNotesCostSeconds();
+    void wideTagsCostLittle_data();
+    void wideTagsCostLittle();
+    void formsNotAllowedInSmallParts_data();
+    void formsNotAllowedInSmallParts();
+    void additionsGoIntoEmptyElements();
+    void exportedAgainAddsNoFormat_data();
+    void exportedAgainAddsNoFormat();
+    void smallPartsInUtf16();
 
 private:
     QTemporaryDir m_scratch;
@@ -1636,6 +1644,11 @@ void TestXlsx::tableColumnsFollowTheCaptions_data()
                                          << list({"a", "2024", "c"});
     QTest::newRow("a table without a header row")
         << list({"a", "b", "c"}) << list({"x", "y", "z"}) << false << list({"a", "b", "c"});
+    // Set in the column's tag as it came: what XML marks, and the blanks a reader would make
+    // spaces, written as references.
+    QTest::newRow("captions of markup characters and blanks")
+        << list({"a", "b", "c"}) << list({"A&B <c>", "引\"号'", "行\n二\t列"}) << true
+        << list({"A&B <c>", "引\"号'", "行\n二\t列"});
 }
 
 void TestXlsx::tableColumnsFollowTheCaptions()
@@ -5752,6 +5765,381 @@ void TestXlsx::manyNotesCostSeconds()
     QCOMPARE(notes.count("<comment ref=\"F"), kRows);
     QCOMPARE(drawing.count("ObjectType=\"Note\""), kRows);
     QCOMPARE(drawing.count("<x:Column>5</x:Column>"), kRows);
+}
+
+namespace {
+
+// A workbook of the list "列表" (a table far beside its cells, a note on a cell and one beside
+// them) and the sheet "其他", whose formula reads the list and keeps its result; styles, a
+// defined name, a calculation chain, the document's properties and the package's parts, each
+// small.
+QMap<QString, QByteArray> wideTagsWorkbook()
+{
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray office = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const QByteArray package = "http://schemas.openxmlformats.org/package/2006/relationships";
+    const QByteArray types = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
+    return {
+        {QStringLiteral("[Content_Types].xml"),
+         head + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                "<Override PartName=\"/xl/workbook.xml\" ContentType=\""
+             + types + "sheet.main+xml\"/><Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" + types
+             + "worksheet+xml\"/><Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"" + types
+             + "worksheet+xml\"/><Override PartName=\"/xl/styles.xml\" ContentType=\"" + types
+             + "styles+xml\"/><Override PartName=\"/xl/tables/table1.xml\" ContentType=\"" + types
+             + "table+xml\"/><Override PartName=\"/xl/calcChain.xml\" ContentType=\"" + types
+             + "calcChain+xml\"/><Override PartName=\"/xl/comments1.xml\" ContentType=\"" + types
+             + "comments+xml\"/><Override PartName=\"/docProps/app.xml\" "
+               "ContentType=\"application/vnd.openxmlformats-officedocument.extended-properties+xml\"/></Types>"},
+        {QStringLiteral("_rels/.rels"),
+         head + "<Relationships xmlns=\"" + package + "\"><Relationship Id=\"rId1\" Type=\"" + office
+             + "/officeDocument\" Target=\"xl/workbook.xml\"/><Relationship Id=\"rId2\" Type=\"" + office
+             + "/extended-properties\" Target=\"docProps/app.xml\"/></Relationships>"},
+        {QStringLiteral("docProps/app.xml"),
+         head + "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
+                "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\"><HeadingPairs>"
+                "<vt:vector size=\"2\" baseType=\"variant\"><vt:variant><vt:lpstr>Worksheets</vt:lpstr></vt:variant>"
+                "<vt:variant><vt:i4>2</vt:i4></vt:variant></vt:vector></HeadingPairs><TitlesOfParts>"
+                "<vt:vector size=\"2\" baseType=\"lpstr\"><vt:lpstr>列表</vt:lpstr><vt:lpstr>其他</vt:lpstr></vt:vector>"
+                "</TitlesOfParts></Properties>"},
+        {QStringLiteral("xl/calcChain.xml"), head + "<calcChain xmlns=\"" + main + "\"><c r=\"A1\" i=\"2\"/></calcChain>"},
+        {QStringLiteral("xl/comments1.xml"),
+         head + "<comments xmlns=\"" + main
+             + "\"><authors><author>甲</author></authors><commentList><comment ref=\"A1\" authorId=\"0\"><text><t>去</t>"
+               "</text></comment><comment ref=\"Z50\" authorId=\"0\"><text><t>留</t></text></comment></commentList>"
+               "</comments>"},
+        {QStringLiteral("xl/workbook.xml"),
+         head + "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + office
+             + "\"><sheets><sheet name=\"列表\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"其他\" sheetId=\"2\" "
+               "r:id=\"rId2\"/></sheets><definedNames><definedName name=\"首格\">列表!$A$1</definedName></definedNames>"
+               "<calcPr calcId=\"191029\"/></workbook>"},
+        {QStringLiteral("xl/_rels/workbook.xml.rels"),
+         head + "<Relationships xmlns=\"" + package + "\"><Relationship Id=\"rId1\" Type=\"" + office
+             + "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + office
+             + "/worksheet\" Target=\"worksheets/sheet2.xml\"/><Relationship Id=\"rId3\" Type=\"" + office
+             + "/styles\" Target=\"styles.xml\"/><Relationship Id=\"rId4\" Type=\"" + office
+             + "/calcChain\" Target=\"calcChain.xml\"/></Relationships>"},
+        {QStringLiteral("xl/styles.xml"),
+         head + "<styleSheet xmlns=\"" + main
+             + "\"><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts><fills count=\"2\">"
+               "<fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill></fills>"
+               "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+               "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+               "<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs>"
+               "</styleSheet>"},
+        {QStringLiteral("xl/worksheets/sheet1.xml"),
+         head + "<worksheet xmlns=\"" + main + "\" xmlns:r=\"" + office
+             + "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c></row></sheetData>"
+               "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts></worksheet>"},
+        {QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"),
+         head + "<Relationships xmlns=\"" + package + "\"><Relationship Id=\"rId1\" Type=\"" + office
+             + "/table\" Target=\"../tables/table1.xml\"/><Relationship Id=\"rId2\" Type=\"" + office
+             + "/comments\" Target=\"../comments1.xml\"/></Relationships>"},
+        {QStringLiteral("xl/tables/table1.xml"),
+         head + "<table xmlns=\"" + main
+             + "\" id=\"1\" name=\"远表\" displayName=\"远表\" ref=\"AA100:AB110\"><autoFilter ref=\"AA100:AB110\"/>"
+               "<tableColumns count=\"2\"><tableColumn id=\"1\" name=\"甲\"/><tableColumn id=\"2\" name=\"乙\"/>"
+               "</tableColumns><tableStyleInfo name=\"TableStyleMedium2\" showRowStripes=\"1\"/></table>"},
+        {QStringLiteral("xl/worksheets/sheet2.xml"),
+         head + "<worksheet xmlns=\"" + main
+             + "\"><sheetData><row r=\"1\"><c r=\"A1\"><f>列表!A1+首格</f><v>1</v></c></row></sheetData></worksheet>"},
+    };
+}
+
+} // namespace
+
+void TestXlsx::wideTagsCostLittle_data()
+{
+    // Tags of thousands of attributes in each part the export reads besides the cells. A reader
+    // that compares each attribute's name with every other's costs the square of a tag's length:
+    // some 40 ms a tag, seconds for a file of some hundreds of KB. Each path the export reads such
+    // a part by has its case; the tags go in before `anchor`, `tag` repeated `tags` times with
+    // `@` standing for its attributes and `#` for its number. A part that is written keeps them
+    // byte for byte, as it keeps all it does not change. The list "列表" is written again, or the
+    // sheet "新表" added.
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QByteArray>("anchor");
+    QTest::addColumn<QByteArray>("open");
+    QTest::addColumn<QByteArray>("tag");
+    QTest::addColumn<int>("tags");
+    QTest::addColumn<int>("attributes");
+    QTest::addColumn<QByteArray>("close");
+    QTest::addColumn<bool>("written");    // the part: the export edits it
+    QTest::addColumn<QString>("refusal"); // a piece of the description; empty: the sheet is written
+
+    const QString list = QStringLiteral("列表");
+    const QString added = QStringLiteral("新表");
+    const QByteArray ignored = "<ignoredError sqref=\"Z#\"@/>";
+    // Surveyed beside the cells, then copied as the list is written.
+    QTest::newRow("the list's markup beside its cells")
+        << list << QStringLiteral("xl/worksheets/sheet1.xml") << QByteArray("<tableParts")
+        << QByteArray("<ignoredErrors>") << ignored << 50 << 4000 << QByteArray("</ignoredErrors>") << true << QString();
+    // Its results dropped, the sheet is read back as it is written.
+    QTest::newRow("a sheet whose results go")
+        << list << QStringLiteral("xl/worksheets/sheet2.xml") << QByteArray("</worksheet>")
+        << QByteArray("<ignoredErrors>") << ignored << 100 << 4000 << QByteArray("</ignoredErrors>") << true << QString();
+    // Read for the formats there, each cell format keyed by its attributes, then written.
+    QTest::newRow("styles") << list << QStringLiteral("xl/styles.xml") << QByteArray("</cellXfs>") << QByteArray()
+                            << QByteArray("<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"@/>")
+                            << 100 << 4000 << QByteArray() << true << QString();
+    // Read for the sheets, written to be calculated on opening, and read for the names.
+    const QByteArray name = "<definedName name=\"宽#\"@>列表!$A$1</definedName>";
+    QTest::newRow("workbook.xml") << list << QStringLiteral("xl/workbook.xml") << QByteArray("</definedNames>")
+                                  << QByteArray() << name << 100 << 4000 << QByteArray() << true << QString();
+    // Read, and written with the added sheet's relationship and content type.
+    QTest::newRow("the workbook's relationships")
+        << added << QStringLiteral("xl/_rels/workbook.xml.rels") << QByteArray("</Relationships>") << QByteArray()
+        << QByteArray("<Relationship Id=\"rIdWide#\" Type=\"http://example.com/unknown\" Target=\"nothing#.bin\"@/>")
+        << 100 << 4000 << QByteArray() << true << QString();
+    QTest::newRow("content types") << added << QStringLiteral("[Content_Types].xml") << QByteArray("</Types>")
+                                   << QByteArray()
+                                   << QByteArray("<Default Extension=\"wide#\" ContentType=\"application/octet-stream\"@/>")
+                                   << 100 << 4000 << QByteArray() << true << QString();
+    // Read for where it stands, then written as it follows the list, its columns named after the
+    // header cells the export leaves empty.
+    QTest::newRow("the list's table") << list << QStringLiteral("xl/tables/table1.xml") << QByteArray("</table>")
+                                      << QByteArray("<extLst>") << QByteArray("<ext uri=\"{#}\"@/>") << 100 << 4000
+                                      << QByteArray("</extLst>") << true << QString();
+    // Read for the cells of the notes, then written without the one on the cleared cells.
+    QTest::newRow("the list's notes") << list << QStringLiteral("xl/comments1.xml") << QByteArray("</commentList>")
+                                      << QByteArray()
+                                      << QByteArray("<comment ref=\"Z#\" authorId=\"0\"@><text><t>留</t></text></comment>")
+                                      << 100 << 4000 << QByteArray() << true << QString();
+    // Read through for the list's entries.
+    QTest::newRow("the calculation chain") << list << QStringLiteral("xl/calcChain.xml") << QByteArray("</calcChain>")
+                                           << QByteArray() << QByteArray("<c r=\"B#\" i=\"2\"@/>") << 100 << 4000
+                                           << QByteArray() << false << QString();
+    // Read up to the cells for what an added sheet takes from it.
+    QTest::newRow("the first sheet's head, a sheet added")
+        << added << QStringLiteral("xl/worksheets/sheet1.xml") << QByteArray("<sheetData>") << QByteArray("<cols>")
+        << QByteArray("<col min=\"#\" max=\"#\"@/>") << 100 << 4000 << QByteArray("</cols>") << false << QString();
+    // Read for the counts, then written with the added sheet's title.
+    QTest::newRow("the document's properties, a sheet added")
+        << added << QStringLiteral("docProps/app.xml") << QByteArray("</Properties>") << QByteArray()
+        << QByteArray("<Manager@>经理#</Manager>") << 100 << 4000 << QByteArray() << true << QString();
+    // Past the bound on a tag's attributes: refused at once.
+    QTest::newRow("one tag of 100,000 attributes in workbook.xml")
+        << list << QStringLiteral("xl/workbook.xml") << QByteArray("</definedNames>") << QByteArray()
+        << QByteArray("<definedName name=\"宽#\" xml:space=\"preserve\"@>列表!$A$1</definedName>") << 1 << 100000
+        << QByteArray() << false << QStringLiteral("属性、声明的命名空间过多");
+}
+
+void TestXlsx::wideTagsCostLittle()
+{
+    QFETCH(QString, sheet);
+    QFETCH(QString, part);
+    QFETCH(QByteArray, anchor);
+    QFETCH(QByteArray, open);
+    QFETCH(QByteArray, tag);
+    QFETCH(int, tags);
+    QFETCH(int, attributes);
+    QFETCH(QByteArray, close);
+    QFETCH(bool, written);
+    QFETCH(QString, refusal);
+    QByteArray wide;
+    for (int k = 0; k < attributes; ++k)
+        wide += " a" + QByteArray::number(k) + "=\"" + QByteArray::number(k % 10) + '"';
+    QByteArray inserted = open;
+    for (int t = 1; t <= tags; ++t)
+        inserted += QByteArray(tag).replace('#', QByteArray::number(t)).replace("@", wide);
+    inserted += close;
+    QMap<QString, QByteArray> parts = wideTagsWorkbook();
+    QVERIFY(parts.value(part).contains(anchor));
+    parts[part].replace(anchor, inserted + anchor);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("账簿.xlsx"));
+    QVERIFY(putParts(path, parts));
+    const QByteArray original = fileBytes(path);
+
+    const double start = ThreadProcessorMs();
+    const WriteResult result = writeSheet(path, exportLayout(sheet, QStringLiteral("标题")));
+    const double taken = ThreadProcessorMs() - start;
+    qInfo("%.0f KB of file, %.0f ms of processor time", original.size() / 1024.0, taken);
+    QVERIFY2(taken < 1000 * kInstrumentedSlowdown, qPrintable(QStringLiteral("%1 ms").arg(taken)));
+    if (!refusal.isEmpty()) {
+        QVERIFY(!result.ok);
+        QVERIFY2(result.error.contains(refusal), qPrintable(result.error));
+        QVERIFY2(englishIn(result.error).isEmpty(), qPrintable(result.error));
+        QCOMPARE(fileBytes(path), original);
+        QCOMPARE(leftovers(dir.path(), QFileInfo(path).fileName()), QStringList());
+        return;
+    }
+    QVERIFY2(result.ok, qPrintable(result.error));
+    const QByteArray after = unpackedPart(path, part, 64 << 20);
+    QVERIFY(after.contains(inserted));
+    QCOMPARE(after != parts.value(part), written);
+    // The other sheet's formula reads the list: its result went when the list was written.
+    const QByteArray other = unpackedPart(path, QStringLiteral("xl/worksheets/sheet2.xml"), 64 << 20);
+    QVERIFY(other.contains("<f>列表!A1+首格</f>"));
+    QCOMPARE(other.contains("<v>"), sheet != u"列表");
+}
+
+void TestXlsx::formsNotAllowedInSmallParts_data()
+{
+    // What the reader of sheets refuses is refused in every other part the export reads, with
+    // the same reason, and the file is left as it was; what is not XML at all is refused as
+    // before.
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QByteArray>("find");
+    QTest::addColumn<QByteArray>("replace");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("mentions");
+    const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+    const QByteArray doctype = "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY s \"列表\">]>";
+    const QByteArray latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+    const QString list = QStringLiteral("列表");
+    const QString types = QStringLiteral("[Content_Types].xml");
+    QTest::newRow("a document type in the content types")
+        << types << declaration << doctype << list << QStringLiteral("“[Content_Types].xml”含有文档类型声明");
+    QTest::newRow("a document type in the package's relationships")
+        << QStringLiteral("_rels/.rels") << declaration << doctype << list << QStringLiteral("文档类型声明");
+    QTest::newRow("an encoding not allowed, in workbook.xml")
+        << QStringLiteral("xl/workbook.xml") << declaration << latin1 << list
+        << QStringLiteral("“xl/workbook.xml”所用的字符编码");
+    QTest::newRow("a document type in the workbook's relationships")
+        << QStringLiteral("xl/_rels/workbook.xml.rels") << declaration << doctype << list << QStringLiteral("文档类型声明");
+    QTest::newRow("a document type in the styles")
+        << QStringLiteral("xl/styles.xml") << declaration << doctype << list << QStringLiteral("“xl/styles.xml”含有文档类型声明");
+    QTest::newRow("elements nested past the bound, in the styles")
+        << QStringLiteral("xl/styles.xml") << QByteArray("</styleSheet>")
+        << QByteArray("<extLst>").repeated(300) + QByteArray("</extLst>").repeated(300) + "</styleSheet>" << list
+        << QStringLiteral("嵌套过深");
+    QTest::newRow("a document type in the list's relationships")
+        << QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels") << declaration << doctype << list
+        << QStringLiteral("文档类型声明");
+    QTest::newRow("an encoding not allowed, in the list's table")
+        << QStringLiteral("xl/tables/table1.xml") << declaration << latin1 << list << QStringLiteral("字符编码");
+    QTest::newRow("a document type in the list's notes")
+        << QStringLiteral("xl/comments1.xml") << declaration << doctype << list << QStringLiteral("文档类型声明");
+    QTest::newRow("a document type in the calculation chain")
+        << QStringLiteral("xl/calcChain.xml") << declaration << doctype << list << QStringLiteral("文档类型声明");
+    QTest::newRow("the content types not XML")
+        << types << QByteArray("</Types>") << QByteArray("</Type>") << list << QStringLiteral("不是 xlsx 格式");
+    QTest::newRow("workbook.xml not XML") << QStringLiteral("xl/workbook.xml") << QByteArray("</workbook>")
+                                          << QByteArray("</workbook") << list << QStringLiteral("“xl/workbook.xml”的格式不正确");
+    QTest::newRow("the list's table not XML") << QStringLiteral("xl/tables/table1.xml") << QByteArray("</table>")
+                                              << QByteArray("</tabel>") << list << QStringLiteral("格式不正确");
+}
+
+void TestXlsx::formsNotAllowedInSmallParts()
+{
+    QFETCH(QString, part);
+    QFETCH(QByteArray, find);
+    QFETCH(QByteArray, replace);
+    QFETCH(QString, sheet);
+    QFETCH(QString, mentions);
+    QMap<QString, QByteArray> parts = wideTagsWorkbook();
+    QVERIFY(parts.value(part).contains(find));
+    parts[part].replace(find, replace);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("账簿.xlsx"));
+    QVERIFY(putParts(path, parts));
+    ExpectCleanFailure(path, sheet, mentions);
+}
+
+void TestXlsx::additionsGoIntoEmptyElements()
+{
+    // A list the edit adds to that was written as an empty element becomes one of a start and an
+    // end tag around what is added, the rest of it as it was: the number formats of the styles,
+    // the titles of the document's properties, the list's worksheet.
+    QMap<QString, QByteArray> parts = wideTagsWorkbook();
+    parts[QStringLiteral("xl/styles.xml")].replace("<fonts", "<numFmts count=\"0\" />\n<fonts");
+    QByteArray& app = parts[QStringLiteral("docProps/app.xml")];
+    app.replace("<vt:i4>2</vt:i4>", "<vt:i4>0</vt:i4>");
+    app.replace("<vt:vector size=\"2\" baseType=\"lpstr\"><vt:lpstr>列表</vt:lpstr><vt:lpstr>其他</vt:lpstr></vt:vector>",
+                "<vt:vector size=\"0\" baseType=\"lpstr\"/>");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("账簿.xlsx"));
+    QVERIFY(putParts(path, parts));
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    const QByteArray styles = unpackedPart(path, QStringLiteral("xl/styles.xml"), 1 << 20);
+    QVERIFY2(styles.contains("<numFmts count=\"1\" ><numFmt numFmtId=\"164\" formatCode=\"0.00_ \"/></numFmts>\n<fonts"),
+             styles.constData());
+    const QByteArray appAfter = unpackedPart(path, QStringLiteral("docProps/app.xml"), 1 << 20);
+    QVERIFY2(appAfter.contains("<vt:i4>1</vt:i4>"), appAfter.constData());
+    QVERIFY2(appAfter.contains("<vt:vector size=\"1\" baseType=\"lpstr\"><vt:lpstr>新表</vt:lpstr></vt:vector>"),
+             appAfter.constData());
+    // The list's part of an empty root takes the sheet's elements in it.
+    QVERIFY(putParts(path, {{QStringLiteral("xl/worksheets/sheet1.xml"),
+                             "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>"}}));
+    const WriteResult list = writeSheet(path, exportLayout(QStringLiteral("列表"), QStringLiteral("标题")));
+    QVERIFY2(list.ok, qPrintable(list.error));
+    WorkbookReader book;
+    QVERIFY2(book.open(path), qPrintable(book.error()));
+    QVERIFY(book.sheetNames().contains(QStringLiteral("新表")));
+    const auto sheet = book.sheet(QStringLiteral("列表"));
+    QVERIFY(sheet);
+    QCOMPARE(sheet->cells.value(QStringLiteral("A1")).value, QStringLiteral("标题"));
+    QString which;
+    QVERIFY2(book.allXmlWellFormed(&which), qPrintable(which));
+}
+
+void TestXlsx::exportedAgainAddsNoFormat_data()
+{
+    // The formats an export adds are found again by the next export, as the file holds them,
+    // however the part spells them: with or without a prefix, the normal font with attributes of
+    // its own.
+    QTest::addColumn<QByteArray>("styles");
+    const QByteArray plain = wideTagsWorkbook().value(QStringLiteral("xl/styles.xml"));
+    QTest::newRow("as XlsxWriter and Excel write them")
+        << QByteArray(plain).replace("<sz val=\"11\"/>", "<sz val=\"11\"/><color theme=\"1\"/><scheme val=\"minor\"/>");
+    QByteArray prefixed = plain;
+    prefixed.replace("</", "\x01").replace("<", "<x:").replace("\x01", "</x:").replace("<x:?xml", "<?xml");
+    prefixed.replace("<x:styleSheet xmlns=", "<x:styleSheet xmlns:x=");
+    QTest::newRow("every element prefixed") << prefixed;
+}
+
+void TestXlsx::exportedAgainAddsNoFormat()
+{
+    QFETCH(QByteArray, styles);
+    QMap<QString, QByteArray> parts = wideTagsWorkbook();
+    parts[QStringLiteral("xl/styles.xml")] = styles;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("账簿.xlsx"));
+    QVERIFY(putParts(path, parts));
+    const Sheet sheet = exportLayout(QStringLiteral("列表"), QStringLiteral("标题"), true);
+    const WriteResult first = writeSheet(path, sheet);
+    QVERIFY2(first.ok, qPrintable(first.error));
+    const QByteArray once = unpackedPart(path, QStringLiteral("xl/styles.xml"), 1 << 20);
+    QVERIFY(once.size() > styles.size()); // fonts, a border, number and cell formats added
+    const WriteResult second = writeSheet(path, sheet);
+    QVERIFY2(second.ok, qPrintable(second.error));
+    QCOMPARE(unpackedPart(path, QStringLiteral("xl/styles.xml"), 1 << 20), once);
+}
+
+void TestXlsx::smallPartsInUtf16()
+{
+    // The parts an edit rewrites, in UTF-16 of either byte order, come out as the same documents
+    // in UTF-8, their declarations saying so; a part in UTF-8 keeps its byte order mark.
+    QMap<QString, QByteArray> parts = wideTagsWorkbook();
+    for (const char* part : {"xl/workbook.xml", "xl/styles.xml"})
+        parts[QString::fromLatin1(part)] = inUtf16(parts.value(QString::fromLatin1(part)), true);
+    parts[QStringLiteral("xl/_rels/workbook.xml.rels")] =
+        inUtf16(parts.value(QStringLiteral("xl/_rels/workbook.xml.rels")), false);
+    parts[QStringLiteral("[Content_Types].xml")].prepend("\xEF\xBB\xBF");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("账簿.xlsx"));
+    QVERIFY(putParts(path, parts));
+    for (const QString& sheet : {QStringLiteral("新表"), QStringLiteral("列表")}) {
+        const WriteResult result = writeSheet(path, exportLayout(sheet, QStringLiteral("标题")));
+        QVERIFY2(result.ok, qPrintable(result.error));
+    }
+    WorkbookReader book;
+    QVERIFY2(book.open(path), qPrintable(book.error()));
+    QCOMPARE(book.sheetNames(), (QStringList{QStringLiteral("列表"), QStringLiteral("其他"), QStringLiteral("新表")}));
+    QString which;
+    QVERIFY2(book.allXmlWellFormed(&which), qPrintable(which));
+    for (const char* part : {"xl/workbook.xml", "xl/styles.xml", "xl/_rels/workbook.xml.rels"})
+        QVERIFY2(book.parts().value(QString::fromLatin1(part)).startsWith(
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<"),
+                 part);
+    QVERIFY(book.parts().value(QStringLiteral("[Content_Types].xml")).startsWith("\xEF\xBB\xBF<?xml"));
+    QCOMPARE(book.sheet(QStringLiteral("新表"))->cells.value(QStringLiteral("A1")).value, QStringLiteral("标题"));
 }
 
 int main(int argc, char** argv)
