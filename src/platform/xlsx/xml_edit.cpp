@@ -2,38 +2,6 @@
 
 namespace xlsx::detail {
 
-void copyToken(const QXmlStreamReader& in, QXmlStreamWriter& out)
-{
-    switch (in.tokenType()) {
-    case QXmlStreamReader::StartDocument:
-        if (in.isStandaloneDocument())
-            out.writeStartDocument(
-                in.documentVersion().isEmpty() ? QStringLiteral("1.0") : in.documentVersion().toString(), true);
-        else
-            out.writeStartDocument(in.documentVersion().isEmpty() ? QStringLiteral("1.0")
-                                                                  : in.documentVersion().toString());
-        break;
-    case QXmlStreamReader::EndDocument: out.writeEndDocument(); break;
-    case QXmlStreamReader::StartElement: writeStartTag(in, out); break;
-    case QXmlStreamReader::EndElement: out.writeEndElement(); break;
-    case QXmlStreamReader::Characters:
-        if (in.isCDATA())
-            out.writeCDATA(in.text().toString());
-        else
-            out.writeCharacters(in.text().toString());
-        break;
-    case QXmlStreamReader::Comment: out.writeComment(in.text().toString()); break;
-    case QXmlStreamReader::DTD: out.writeDTD(in.text().toString()); break;
-    case QXmlStreamReader::EntityReference: out.writeEntityReference(in.name().toString()); break;
-    case QXmlStreamReader::ProcessingInstruction:
-        out.writeProcessingInstruction(in.processingInstructionTarget().toString(),
-                                       in.processingInstructionData().toString());
-        break;
-    case QXmlStreamReader::NoToken:
-    case QXmlStreamReader::Invalid: break;
-    }
-}
-
 namespace {
 
 bool isHex(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
@@ -56,57 +24,6 @@ QString prefixOf(QStringView qualified)
 {
     const auto colon = qualified.indexOf(u':');
     return colon < 0 ? QString() : qualified.left(colon + 1).toString();
-}
-
-void writeStartTag(const QXmlStreamReader& in, QXmlStreamWriter& out, QStringView attribute, const QString& value,
-                   QStringView dropped)
-{
-    out.writeStartElement(in.qualifiedName().toString());
-    bool replaced = false;
-    for (const QXmlStreamAttribute& a : in.attributes()) {
-        const QStringView name = a.qualifiedName();
-        if (!dropped.isEmpty() && name == dropped)
-            continue;
-        if (!attribute.isEmpty() && name == attribute) {
-            out.writeAttribute(name.toString(), value);
-            replaced = true;
-        } else {
-            out.writeAttribute(name.toString(), a.value().toString());
-        }
-    }
-    if (!attribute.isEmpty() && !replaced)
-        out.writeAttribute(attribute.toString(), value);
-}
-
-std::optional<QByteArray> rewriteXml(const QByteArray& xml, const XmlEdit& edit)
-{
-    QByteArray result;
-    result.reserve(xml.size() + 1024);
-    QXmlStreamReader in(xml);
-    in.setNamespaceProcessing(false); // keep prefixes and declarations exactly as written
-    QXmlStreamWriter out(&result);
-    int depth = 0;
-    while (!in.atEnd()) {
-        in.readNext();
-        if (in.hasError())
-            break;
-        if (in.isStartElement()) {
-            ++depth;
-            if (edit.start && edit.start(in, out, depth)) {
-                if (in.isEndElement()) // the element was skipped
-                    --depth;
-                continue;
-            }
-        } else if (in.isEndElement()) {
-            if (edit.beforeEnd)
-                edit.beforeEnd(in, out, depth);
-            --depth;
-        }
-        copyToken(in, out);
-    }
-    if (in.hasError())
-        return std::nullopt;
-    return result;
 }
 
 QString escapeCellText(const QString& text, bool controls)
