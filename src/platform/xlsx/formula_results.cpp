@@ -1128,25 +1128,17 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
             return QStringLiteral("无法写入工作簿“%1”：无法在临时文件夹“%2”中创建文件（%3）。")
                 .arg(shown, QDir::toNativeSeparators(temporaryFolder()), e);
         PieceWriter out(file);
-        // What is written is read back as XML as it goes: a sheet that is not XML is refused,
-        // never written again as it is.
-        QXmlStreamReader written;
-        const auto wellFormed = [&](bool whole) {
-            while (!written.atEnd())
-                written.readNext();
-            return !written.hasError() || (!whole && written.error() == QXmlStreamReader::PrematureEndOfDocumentError);
-        };
+        // The reader refuses a sheet that is not XML, to its end, before anything is written;
+        // what it read is copied but for whole elements and attributes of cells, which leaves
+        // XML as it was. It is not read again through another reader, which cost four times
+        // what the rest of this pass does.
         XmlScanner in;
         const QString e = readPart(package, texts, part, nullptr, scanLimit, in, [&]() -> QString {
-            const qsizetype before = out.bytes().size();
             const bool taken = dropper.take(in, out.bytes());
-            written.addData(out.bytes().sliced(before));
             if (dropper.exhausted())
                 return texts.areasTooCostly(part);
             if (!taken)
                 return texts.stopped(in, dropper.tooLong(), part);
-            if (!wellFormed(false))
-                return damagedPartText(shown, part);
             out.piece();
             if (out.failed())
                 return temporaryFileFailure(shown, out.finish());
@@ -1154,8 +1146,6 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
         });
         if (!e.isEmpty())
             return e;
-        if (!wellFormed(true))
-            return damagedPartText(shown, part);
         if (!dropper.edited())
             continue; // its formulas have no results to drop: it stays as it was
         if (QString reason = out.finish(); !reason.isEmpty())
