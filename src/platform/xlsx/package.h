@@ -24,19 +24,27 @@ namespace xlsx::detail {
 // that many, but seconds and hundreds of MB for each million, all of it before it can be asked.
 constexpr unsigned long long kMaxParts = 65535;
 
-// What all the parts of a workbook may unpack to, as often as an edit reads them, together:
-// kUnpackFloor and kUnpackRatio times the file's own size, counted as it is unpacked. A sheet
-// of empty cells or of one letter repeated unpacks to a thousand times what it takes in the
-// zip, and a few MB of it would cost minutes. Measured in processor time: cells are passed over and
-// formulas found at 80 to 400 MB a second, the slowest a text of one repeated letter "f"; a
-// sheet whose formulas lose their results is read twice and rewritten at 16 to 24 MB a second,
-// some 30 ns for each byte counted. A file of 3 MB may unpack to 128 MB, 4 seconds at the
-// slowest. Sheets of real data come out of the writers we know (LibreOffice, openpyxl,
-// XlsxWriter) 12 to 14 times as large as they went in, some 20 times for rows of one repeated
-// format, and the other parts read far less; the sheets that lose their results count twice.
-// The floor takes in the small workbooks whose few sheets unpack further.
-constexpr long long kUnpackFloor = 32LL << 20;
-constexpr long long kUnpackRatio = 32;
+// What a part may unpack to: kPartRatio times what it takes in the zip, or kPartGrace where that
+// is more; and all parts together, kPartRatio times the file's size and kWholeGrace. Each part is
+// counted once, up to the furthest any read of it went, however often the edit reads it.
+//
+// Deflate packs a run of one byte some 1,000 times over, and a few MB of such a part would cost
+// minutes; what real writers store packs far less. Measured on workbooks of 1 to 10 MB as
+// XlsxWriter (libxlsxwriter and the Python one), openpyxl (normal and write-only, whose text of
+// Chinese characters is written one reference "&#NNNNN;" each) and LibreOffice (which writes
+// every row's attributes and aca="false" on every formula) write lists and sheets of lookup
+// and rate formulas: sheets pack 7 to 28 times, the other parts less, and the most seen was
+// 52 times, a write-only openpyxl sheet of one repeated Chinese text. kPartRatio leaves twice
+// that. The grace takes in the small parts of any ratio (a sheet of a few empty rows, styles
+// of many equal formats) and bounds each; the whole's grace bounds what they add up to, as a
+// zip may hold thousands of small parts of one repeated byte.
+//
+// Every pass over a sheet runs at 100 MB or more of it a second (sheet_rewrite.cpp,
+// formula_results.cpp), a sheet whose results go read three times: a file of 3 MB is bounded
+// to 364 MB, some seconds at the slowest.
+constexpr long long kPartRatio = 100;
+constexpr long long kPartGrace = 16LL << 20;
+constexpr long long kWholeGrace = 64LL << 20;
 
 // The refusal of the zip whose bytes are `zip` (`shown` names it) when opening it would have
 // libzip go through more than kMaxParts parts, else an empty text. It reads the zip's end
@@ -64,20 +72,23 @@ public:
     // the file in this and later messages).
     QString open(const QString& file, const QString& shown);
     bool has(const QString& part) const;
+    // Names the part of a worksheet by the sheet's name, as the user knows it, in what is said
+    // of it.
+    void nameSheet(const QString& part, const QString& sheet);
     // The whole part, or nullopt (with `error` set) when it is missing, unreadable or unpacks to
-    // more than `limit` bytes, or than what is left of the package's bound (kUnpackRatio);
-    // `tooLarge` tells the last two apart. A few hundred kilobytes of zip
+    // more than `limit` bytes, or past the package's bounds (kPartRatio); `tooLarge` tells the
+    // last two apart. A few hundred kilobytes of zip
     // can unpack to gigabytes, and the sizes the zip states may lie: the bytes are counted as
     // they are unpacked, and unpacking stops just past the limit.
     std::optional<QByteArray> read(const QString& part, long long limit, QString* error, bool* tooLarge = nullptr) const;
     // Reads the part piece by piece, as it is unpacked; `consume` returns false to stop early.
-    // False when the part could not be read, or the package's bound was passed: readFailure
+    // False when the part could not be read, or a bound of the package was passed: readFailure
     // then says why.
     template <typename F>
     bool readChunks(const QString& part, F consume) const;
-    // Counts `bytes` against the package's bound as if they were unpacked: what a reader works
-    // through at many times the cost of a byte unpacked is counted that many times. False once
-    // the bound is passed; readFailure then says so.
+    // Counts `bytes` against the bound of the whole package as if they were unpacked: what a
+    // reader works through at many times the cost of a byte unpacked is counted that many
+    // times. False once the bound is passed; readFailure then says so.
     bool charge(long long bytes) const;
     // Why the last read of `part` failed: it is missing, or what unpacking it met.
     QString readFailure(const QString& part) const;
@@ -88,7 +99,7 @@ public:
     QString write(const QString& part, std::FILE* content);
     QString remove(const QString& part);
     // Writes the edited package back to its file. An empty text on success; a package whose
-    // bound on unpacking was passed by any read is never written.
+    // bounds on unpacking were passed by any read is never written.
     QString commit();
 
 private:
@@ -99,9 +110,15 @@ private:
     zip* m_zip = nullptr;
     QString m_shown;
     mutable QString m_readError; // why the last part read through readChunks failed
-    long long m_unpackLimit = kUnpackFloor;
-    mutable long long m_unpacked = 0; // by every read so far
+    long long m_fileSize = 0;
+    long long m_wholeLimit = kWholeGrace;
+    mutable long long m_unpacked = 0;           // by every read so far, each part once
+    mutable std::vector<long long> m_counted;   // of each entry: the furthest a read of it went
+    mutable QString m_overPart;                 // the part that passed its own bound, if one did
+    bool over() const { return m_unpacked > m_wholeLimit || !m_overPart.isEmpty(); }
+    long long partLimit(long long index) const;
     QString unpackedTooMuchText() const;
+    QHash<QString, QString> m_sheetOfPart; // part name folded to lower case -> sheet
     // Entry index by name folded to lower case (ASCII, as the package conventions compare):
     // libzip looks a name up without regard to case by visiting every entry, which a package
     // of many entries turns into minutes.

@@ -3108,13 +3108,42 @@ constexpr int kChildSeconds = 20;
 
 // A part read by libzip piece by piece as it packs it: `blanks` spaces between `head` and
 // `tail`, never held whole.
+// Blanks as a part is padded with: one byte repeated, which deflate packs a thousand times over,
+// as no writer's part packs; or spaces with a line feed somewhere in every 64, which pack 20
+// (deflate's level 1) to 47 times (level 9), as much as the most compressible sheets real
+// writers make.
+enum class Padding { Repeated, Varied };
+
 struct PaddedPart {
     QByteArray head;
     qint64 blanks = 0;
     QByteArray tail;
+    Padding padding = Padding::Varied;
     qint64 at = 0;
     zip_error_t error;
 };
+
+// A number of no pattern deflate finds, for each `x`.
+quint64 scrambled(quint64 x)
+{
+    x *= 0x9E3779B97F4A7C15ULL;
+    x ^= x >> 31;
+    x *= 0xBF58476D1CE4E5B9ULL;
+    return x ^ (x >> 29);
+}
+
+// Fills `out` with the padding's bytes from `at` on.
+void padding(char* out, qint64 at, qint64 n, Padding kind)
+{
+    memset(out, ' ', static_cast<size_t>(n));
+    if (kind == Padding::Repeated)
+        return;
+    for (qint64 block = at / 64; block * 64 < at + n; ++block) {
+        const qint64 feed = block * 64 + qint64(scrambled(quint64(block)) % 64);
+        if (feed >= at && feed < at + n)
+            out[feed - at] = '\n';
+    }
+}
 
 zip_int64_t readPaddedPart(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
 {
@@ -3134,7 +3163,7 @@ zip_int64_t readPaddedPart(void* state, void* data, zip_uint64_t length, zip_sou
                 memcpy(out + done, part->head.constData() + at, static_cast<size_t>(n));
             } else if (at < blanksEnd) {
                 n = std::min(wanted - done, blanksEnd - at);
-                memset(out + done, ' ', static_cast<size_t>(n));
+                padding(out + done, at - part->head.size(), n, part->padding);
             } else {
                 n = std::min(wanted - done, part->tail.size() - (at - blanksEnd));
                 memcpy(out + done, part->tail.constData() + (at - blanksEnd), static_cast<size_t>(n));
@@ -3166,7 +3195,8 @@ zip_int64_t readPaddedPart(void* state, void* data, zip_uint64_t length, zip_sou
 
 // Puts `blanks` spaces after the start tag of the root element of `part` of the workbook, or
 // after `after` when given.
-bool padPart(const QString& path, const QString& part, qint64 blanks, const QByteArray& after = {})
+bool padPart(const QString& path, const QString& part, qint64 blanks, const QByteArray& after = {},
+             Padding kind = Padding::Varied)
 {
     WorkbookReader book;
     if (!book.open(path) || !book.parts().contains(part))
@@ -3179,7 +3209,7 @@ bool padPart(const QString& path, const QString& part, qint64 blanks, const QByt
             return false;
         cut = content.indexOf(after) + after.size();
     }
-    auto* state = new PaddedPart{content.left(cut), blanks, content.mid(cut), 0, {}};
+    auto* state = new PaddedPart{content.left(cut), blanks, content.mid(cut), kind, 0, {}};
     zip_error_init(&state->error);
     zip_t* z = zip_open(QFile::encodeName(path).constData(), 0, nullptr);
     zip_source_t* source = z ? zip_source_function(z, readPaddedPart, state) : nullptr;
@@ -3190,11 +3220,14 @@ bool padPart(const QString& path, const QString& part, qint64 blanks, const QByt
             zip_discard(z);
         return false;
     }
-    if (zip_file_add(z, part.toUtf8().constData(), source, ZIP_FL_OVERWRITE) < 0) {
+    const zip_int64_t index = zip_file_add(z, part.toUtf8().constData(), source, ZIP_FL_OVERWRITE);
+    if (index < 0) {
         zip_source_free(source);
         zip_discard(z);
         return false;
     }
+    // Packed quickly: hundreds of MB of it at libzip's own level take many seconds.
+    zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
     return zip_close(z) == 0;
 }
 
@@ -3255,7 +3288,7 @@ void TestXlsx::partsHeldToTheirBounds_data()
     QTest::addColumn<QString>("sheetName");
     QTest::addColumn<QString>("refusal"); // a piece of the description; empty: the sheet is written
     const QString chain = QStringLiteral("xl/calcChain.xml");
-    QTest::newRow("styles past their bound") << "xl/styles.xml" << qint64((256 << 20) + 1) << QByteArray() << "一"
+    QTest::newRow("styles past their bound") << "xl/styles.xml" << qint64(17 << 20) << QByteArray() << "一"
                                              << "“xl/styles.xml”解压后过大";
     QTest::newRow("calculation chain past its bound, its sheet rewritten")
         << chain << qint64(33 << 20) << QByteArray() << "一"
@@ -3330,7 +3363,12 @@ void TestXlsx::formulaSheetsHeldToTheirBounds()
     QVERIFY(book.open(path));
     QByteArray content = book.parts().value(part);
     QVERIFY(content.contains(from));
-    content.replace(from, to.replace("LONG", QByteArray("1+").repeated((17 << 20) / 2) + "1"));
+    // A sum of 17 MB, its digits varied as a real one's are: one repeated would be refused for
+    // packing as no writer's part packs.
+    QByteArray sum = QByteArray("1+").repeated((17 << 20) / 2) + "1";
+    for (qsizetype i = 0; i < sum.size(); i += 32)
+        sum[i] = char('0' + scrambled(quint64(i)) % 10);
+    content.replace(from, to.replace("LONG", sum));
     QVERIFY(putParts(path, {{part, content}}));
     // A MB more of file, so that what it may unpack to takes in the sheet read twice.
     QVERIFY(addIncompressiblePart(path, 1 << 20));
@@ -3380,48 +3418,49 @@ void TestXlsx::unpackingStaysWithinLimits_data()
     QTest::addColumn<QString>("refusal");        // a piece of the description; empty: the sheet is added
     QTest::addColumn<QString>("sheetName");      // the sheet written: added, or the ledger's rewritten
     QTest::addColumn<QByteArray>("paddedAfter"); // where the blanks go; after the root's tag when empty
+    QTest::addColumn<bool>("repeated");          // the blanks are one byte repeated (Padding)
     QTest::newRow("real workbook") << "" << false << ""
                                    << ""
-                                   << "新表" << QByteArray();
+                                   << "新表" << QByteArray() << false;
     QTest::newRow("styles of 250 MB") << "xl/styles.xml" << false << ""
                                       << "“xl/styles.xml”解压后过大"
-                                      << "新表" << QByteArray();
+                                      << "新表" << QByteArray() << false;
     // Whatever libzip makes of the lie, the part is not taken whole.
     QTest::newRow("styles of 250 MB said to be small") << "xl/styles.xml" << true << ""
                                                        << "“xl/styles.xml”"
-                                                       << "新表" << QByteArray();
+                                                       << "新表" << QByteArray() << false;
     // Only the start of a sheet is read, for the added sheet's defaults: the sheet is added.
     QTest::newRow("first sheet's cells after 250 MB") << "xl/worksheets/sheet1.xml" << false << ""
                                                       << ""
-                                                      << "新表" << QByteArray();
+                                                      << "新表" << QByteArray() << false;
     // The workbook with a million empty parts after its own, 94 MB more: libzip alone takes
     // seconds and 300 MB to open it, and writing it back takes more.
     const QString tooMany = QStringLiteral("包含的部件过多");
     QTest::newRow("a million empty parts, counted in zip64 form")
-        << "" << false << "a million, zip64" << tooMany << "新表" << QByteArray();
+        << "" << false << "a million, zip64" << tooMany << "新表" << QByteArray() << false;
     // libzip reads on past the count while the directory goes on.
     QTest::newRow("a million empty parts, counted modulo 65,536")
-        << "" << false << "a million, modulo" << tooMany << "新表" << QByteArray();
+        << "" << false << "a million, modulo" << tooMany << "新表" << QByteArray() << false;
     // libzip reads the directory of every end record it finds, before it picks one.
     QTest::newRow("2,900 end records leading to 30,000 parts")
-        << "" << false << "end records" << tooMany << "新表" << QByteArray();
+        << "" << false << "end records" << tooMany << "新表" << QByteArray() << false;
     QTest::newRow("real workbook of as many parts as allowed") << "" << false << "up to the bound"
                                                                << ""
-                                                               << "新表" << QByteArray();
+                                                               << "新表" << QByteArray() << false;
     // A rewritten sheet's cells are passed over, not held; what comes before them is held to a
     // bound.
     const QString ledger = QStringLiteral("xl/worksheets/sheet1.xml");
     QTest::newRow("a rewritten sheet's cells and 250 MB among them") << ledger << false << ""
                                                                      << ""
-                                                                     << "明细" << QByteArray("<sheetData>");
-    // The same in a file too small to unpack to that much.
-    QTest::newRow("a rewritten sheet's cells and 250 MB among them, in a small file")
+                                                                     << "明细" << QByteArray("<sheetData>") << false;
+    // The same of one repeated byte, which no writer makes: refused by the sheet's name.
+    QTest::newRow("a rewritten sheet's cells and 250 MB of one byte among them")
         << ledger << false << ""
-        << "解压后过大（合计超过"
-        << "明细" << QByteArray("<sheetData>");
+        << "中的工作表“明细”（“xl/worksheets/sheet1.xml”）解压后超过压缩时的 100 倍，工作簿似乎已损坏"
+        << "明细" << QByteArray("<sheetData>") << true;
     QTest::newRow("a rewritten sheet with 250 MB before its cells") << ledger << false << ""
                                                                     << "中单元格以外的内容过多"
-                                                                    << "明细" << QByteArray();
+                                                                    << "明细" << QByteArray() << false;
 }
 
 void TestXlsx::unpackingStaysWithinLimits()
@@ -3435,6 +3474,7 @@ void TestXlsx::unpackingStaysWithinLimits()
     QFETCH(QString, refusal);
     QFETCH(QString, sheetName);
     QFETCH(QByteArray, paddedAfter);
+    QFETCH(bool, repeated);
     if (m_ledger.isEmpty()) {
         m_ledger = m_scratch.filePath(QStringLiteral("ledger.xlsx"));
         makeLedgerWorkbook(m_ledger, 60000);
@@ -3455,8 +3495,8 @@ void TestXlsx::unpackingStaysWithinLimits()
     }
     if (!padded.isEmpty()) {
         const auto before = entryDigests(path);
-        QVERIFY(padPart(path, padded, 250 << 20, paddedAfter));
-        QVERIFY(QFileInfo(path).size() < QFileInfo(m_ledger).size() + (1 << 20));
+        QVERIFY(padPart(path, padded, 250 << 20, paddedAfter, repeated ? Padding::Repeated : Padding::Varied));
+        QVERIFY(QFileInfo(path).size() < QFileInfo(m_ledger).size() + (16 << 20));
         if (sizeLies)
             QVERIFY(claimUnpackedSize(path, padded, static_cast<quint32>(before.value(padded).second)));
         // A file whose padded part is to be taken is made large enough for it to unpack to that.
@@ -5265,18 +5305,18 @@ void TestXlsx::smallFilesCostLittle_data()
     // Cells were passed over however far they reached.
     QTest::newRow("the list of 2.5 GB of empty cells")
         << true << kSheetStart + "<row r=\"1\">" << QByteArray("<c/>") << qint64(640000000) << "</row>" + kSheetEnd
-        << QByteArray() << "解压后过大（合计超过" << 0 << 3000.0;
+        << QByteArray() << "解压后超过压缩时的 100 倍" << 0 << 3000.0;
     // A cell is held to its bound only on the second reading of a sheet whose results are
     // dropped; the first looked for formulas through all of it.
     QTest::newRow("a text of 2 GB of one letter beside a formula reading the list")
         << false << kSheetStart + "<row r=\"1\"><c r=\"A1\"><f>列表!A1</f><v>1</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>"
         << QByteArray("f") << qint64(2000000000) << "</t></is></c></row>" + kSheetEnd << QByteArray()
-        << "解压后过大（合计超过" << 0 << 3000.0;
+        << "解压后超过压缩时的 100 倍" << 0 << 3000.0;
     // What the list holds besides its cells is read and written through XML classes, slowly.
     QTest::newRow("the list with 30 MB of small links beside its cells")
         << true << kSheetStart + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><hyperlinks>"
         << QByteArray("<hyperlink ref=\"Z9\" location=\"A1\"/>") << qint64(30000000 / 36)
-        << QByteArray("</hyperlinks></worksheet>") << QByteArray() << "解压后过大（合计超过" << 0 << 3000.0;
+        << QByteArray("</hyperlinks></worksheet>") << QByteArray() << "解压后超过压缩时的 100 倍" << 0 << 3000.0;
 }
 
 void TestXlsx::smallFilesCostLittle()
