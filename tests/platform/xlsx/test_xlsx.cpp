@@ -542,10 +542,15 @@ private slots:
     void smallFilesCostLittle_data();
     void smallFilesCostLittle();
     void largeRealWorkbookIsTaken();
+    void realWritersWorkbooksAreTaken_data();
+    void realWritersWorkbooksAreTaken();
+    void bombsAreRefusedQuickly_data();
+    void bombsAreRefusedQuickly();
 
 private:
     QTemporaryDir m_scratch;
     QString m_ledger; // made once, on first use
+    QHash<QString, QString> m_realWorkbooks; // by writer and kind: made once, on first use
 };
 
 void TestXlsx::rangeNom_data()
@@ -5359,6 +5364,99 @@ void TestXlsx::smallFilesCostLittle()
     QCOMPARE(other.count("<v>"), resultsLeft);
 }
 
+namespace {
+
+// A workbook of the list "列表" and `others` sheets "其他1", "其他2", … each of which holds
+// `other`.
+QByteArray manySheetsWorkbook(int others, const CraftedPart& other)
+{
+    const QByteArray relationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const QByteArray packageRelationships = "http://schemas.openxmlformats.org/package/2006/relationships";
+    const QByteArray worksheet = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+    QByteArray types = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+                       "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+                       "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+                       "ContentType=\"application/xml\"/><Override PartName=\"/xl/workbook.xml\" "
+                       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>";
+    QByteArray sheets;
+    QByteArray links;
+    std::vector<CraftedPart> parts;
+    for (int k = 0; k <= others; ++k) {
+        const QByteArray n = QByteArray::number(k + 1);
+        types += "<Override PartName=\"/xl/worksheets/sheet" + n + ".xml\" ContentType=\"" + worksheet + "\"/>";
+        sheets += "<sheet name=\"" + (k == 0 ? QByteArray("列表") : "其他" + QByteArray::number(k)) + "\" sheetId=\"" + n
+                + "\" r:id=\"rId" + n + "\"/>";
+        links += "<Relationship Id=\"rId" + n + "\" Type=\"" + relationships + "/worksheet\" Target=\"worksheets/sheet" + n
+               + ".xml\"/>";
+        CraftedPart part = k == 0 ? CraftedPart{{}, kSheetStart + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + kSheetEnd, {}, 0, {}}
+                                  : other;
+        part.name = QStringLiteral("xl/worksheets/sheet%1.xml").arg(k + 1);
+        parts.push_back(part);
+    }
+    const auto whole = [](const QString& name, const QByteArray& content) { return CraftedPart{name, content, {}, 0, {}}; };
+    parts.push_back(whole(QStringLiteral("[Content_Types].xml"), types + "</Types>"));
+    parts.push_back(whole(QStringLiteral("_rels/.rels"),
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"" + packageRelationships
+                              + "\"><Relationship Id=\"rId1\" Type=\"" + relationships
+                              + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"));
+    parts.push_back(whole(QStringLiteral("xl/workbook.xml"),
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook "
+                          "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\""
+                              + relationships + "\"><sheets>" + sheets + "</sheets></workbook>"));
+    parts.push_back(whole(QStringLiteral("xl/_rels/workbook.xml.rels"),
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"" + packageRelationships + "\">"
+                              + links + "</Relationships>"));
+    return craftedZip(parts);
+}
+
+} // namespace
+
+void TestXlsx::bombsAreRefusedQuickly_data()
+{
+    // Parts that pack as no writer's do, a thousand times over: refused as damaged, naming the
+    // sheet, the file untouched, within seconds of processor time at most. Each below
+    // the grace a part has, they are bounded all together.
+    QTest::addColumn<int>("others");
+    QTest::addColumn<QByteArray>("unit");
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<QString>("refusal");
+    const QByteArray formula = "<row r=\"1\"><c r=\"A1\"><f>列表!A1</f><v>1</v></c></row><row r=\"2\">";
+    QTest::newRow("a sheet of 2 GB of empty cells beside a formula reading the list")
+        << 1 << QByteArray("<c/>") << qint64(500000000)
+        << "中的工作表“其他1”（“xl/worksheets/sheet2.xml”）解压后超过压缩时的 100 倍，工作簿似乎已损坏，不能写入。";
+    QTest::newRow("a sheet of 1 GB of formulas reading the list")
+        << 1 << QByteArray("<c><f>列表!A1</f><v>1</v></c>") << qint64(40000000)
+        << "中的工作表“其他1”（“xl/worksheets/sheet2.xml”）解压后超过压缩时的 100 倍";
+    // Each some 15 MB, below the grace, of some 15 to 30 KB of file.
+    QTest::newRow("40 sheets of 15 MB of formulas each")
+        << 40 << QByteArray("<c><f>列表!A1</f><v>1</v></c>") << qint64(15 << 20) / 31 << "解压后过大（合计超过";
+    QTest::newRow("150 sheets of 15 MB of empty cells each")
+        << 150 << QByteArray("<c/>") << qint64(15 << 20) / 4 << "解压后过大（合计超过";
+}
+
+void TestXlsx::bombsAreRefusedQuickly()
+{
+    QFETCH(int, others);
+    QFETCH(QByteArray, unit);
+    QFETCH(qint64, count);
+    QFETCH(QString, refusal);
+    const QByteArray head = kSheetStart + "<row r=\"1\"><c r=\"A1\"><f>列表!A1</f><v>1</v></c></row><row r=\"2\">";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("账簿.xlsx"));
+    QVERIFY(writeBytes(path, manySheetsWorkbook(others, {{}, head, unit, count, "</row>" + kSheetEnd})));
+    QVERIFY(QFileInfo(path).size() < 3 << 20);
+    const QByteArray original = fileBytes(path);
+    const double start = ThreadProcessorMs();
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("列表"), QStringLiteral("标题")));
+    const double taken = ThreadProcessorMs() - start;
+    qInfo("%.0f ms of processor time", taken);
+    QVERIFY2(taken < 3000 * kInstrumentedSlowdown, qPrintable(QStringLiteral("%1 ms").arg(taken)));
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains(refusal), qPrintable(result.error));
+    QCOMPARE(fileBytes(path), original);
+    QCOMPARE(leftovers(dir.path(), QFileInfo(path).fileName()), QStringList());
+}
+
 void TestXlsx::largeRealWorkbookIsTaken()
 {
     // A list of 60,000 rows of 20 columns as the export writes it, some 5 MB of file, and
@@ -5396,6 +5494,180 @@ void TestXlsx::largeRealWorkbookIsTaken()
     const QByteArray sumsAfter = unpackedPart(path, QStringLiteral("xl/worksheets/sheet2.xml"), 64 << 20);
     QCOMPARE(sumsAfter.count("<f>"), 75000);
     QCOMPARE(sumsAfter.count("<v>"), 0);
+}
+
+namespace {
+
+// Writes a list "列表" of codes, names, amounts and rates, and a sheet "查找" whose formulas read it
+// row by row, as people build around an export: argv writer (xlsxwriter | openpyxl), kind
+// (index | vlookup | rate | indirect | chinese: write-only openpyxl, its Chinese text written
+// one reference "&#NNNNN;" a character), path, rows.
+const char kRealWriterScript[] = R"py(
+import sys
+writer, kind, path, rows = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+last = rows + 1
+def formulas(r):
+    n = r + 1
+    if kind == "index":
+        return ["=INDEX(列表!$C$2:$C$%d,MATCH(A%d,列表!$A$2:$A$%d,0))" % (last, n, last),
+                "=INDEX(列表!$B$2:$B$%d,MATCH(A%d,列表!$A$2:$A$%d,0))" % (last, n, last)]
+    if kind == "rate":
+        return ["=列表!C%d*列表!D%d" % (n, n), "=列表!C%d*0.06" % n, "=B%d+C%d" % (n, n)]
+    if kind == "indirect":
+        return ['=INDIRECT("列表!C"&ROW())', '=INDIRECT("列表!B"&ROW())']
+    return ["=VLOOKUP(A%d,列表!$A:$D,3,FALSE)" % n, "=VLOOKUP(A%d,列表!$A:$D,2,FALSE)" % n]
+def listRow(r):
+    name = "北京市朝阳区建国路物业管理处" if kind == "chinese" else "管理处%d" % (r % 500)
+    return ["A%06d" % r, name, (r % 200) * 10 + 0.5, 0.05]
+if writer == "xlsxwriter":
+    import xlsxwriter
+    book = xlsxwriter.Workbook(path)
+    listed = book.add_worksheet("列表")
+    lookup = book.add_worksheet("查找")
+    listed.write_row(0, 0, ["编号", "名称", "金额", "比率"])
+    for r in range(1, rows + 1):
+        listed.write_row(r, 0, listRow(r))
+        lookup.write_string(r, 0, "A%06d" % r)
+        for k, f in enumerate(formulas(r)):
+            lookup.write_formula(r, k + 1, f, None, 1)
+    book.close()
+else:
+    import openpyxl
+    only = kind == "chinese"
+    book = openpyxl.Workbook(write_only=only)
+    listed = book.create_sheet("列表") if only else book.active
+    listed.title = "列表"
+    lookup = book.create_sheet("查找")
+    listed.append(["编号", "名称", "金额", "比率"])
+    lookup.append(["编号", "甲", "乙", "丙", "备注"])
+    for r in range(1, rows + 1):
+        listed.append(listRow(r))
+        lookup.append(["A%06d" % r] + formulas(r) + (["业主已缴清本年度物业管理费"] if only else []))
+    book.save(path)
+)py";
+
+// The number of cells of the sheet `xml` with a formula, and of those with a result too.
+QPair<int, int> formulasAndResults(const QByteArray& xml)
+{
+    int formulas = 0;
+    int results = 0;
+    for (qsizetype at = xml.indexOf("<c "); at >= 0;) {
+        const qsizetype next = xml.indexOf("<c ", at + 3);
+        const QByteArrayView cell = QByteArrayView(xml).sliced(at, (next < 0 ? xml.size() : next) - at);
+        if (cell.contains("<f")) {
+            ++formulas;
+            results += cell.contains("<v") ? 1 : 0;
+        }
+        at = next;
+    }
+    return {formulas, results};
+}
+
+} // namespace
+
+void TestXlsx::realWritersWorkbooksAreTaken_data()
+{
+    // Workbooks of 3 to 10 MB as real writers store them, whose sheet "查找" looks the list up
+    // row by row: the list is written again (or a sheet added), and no formula keeps a result.
+    // They pack as such workbooks do, 8 to 28 times, twice what the workbook's whole size was
+    // once allowed to unpack to with the sheet of formulas read twice.
+    QTest::addColumn<QString>("writer"); // libxlsxwriter | xlsxwriter | openpyxl | libreoffice (XlsxWriter's, saved again)
+    QTest::addColumn<QString>("kind");   // as kRealWriterScript takes it
+    QTest::addColumn<QString>("sheetName");
+    QTest::newRow("libxlsxwriter, INDEX and MATCH") << "libxlsxwriter" << "index" << "列表";
+    QTest::newRow("XlsxWriter, VLOOKUP") << "xlsxwriter" << "vlookup" << "列表";
+    QTest::newRow("XlsxWriter, INDIRECT, a sheet added") << "xlsxwriter" << "indirect" << "新表";
+    QTest::newRow("openpyxl, INDEX and MATCH") << "openpyxl" << "index" << "列表";
+    QTest::newRow("openpyxl, rate times a column") << "openpyxl" << "rate" << "列表";
+    QTest::newRow("openpyxl write-only, Chinese text as references") << "openpyxl" << "chinese" << "列表";
+    QTest::newRow("LibreOffice, INDEX and MATCH") << "libreoffice" << "index" << "列表";
+    QTest::newRow("LibreOffice, rate times a column") << "libreoffice" << "rate" << "列表";
+}
+
+void TestXlsx::realWritersWorkbooksAreTaken()
+{
+    QFETCH(QString, writer);
+    QFETCH(QString, kind);
+    QFETCH(QString, sheetName);
+    constexpr int kRows = 90000;
+    const QString key = writer + u'-' + kind;
+    if (!m_realWorkbooks.contains(key)) {
+        const QString made = m_scratch.filePath(key + QStringLiteral(".xlsx"));
+        if (writer == u"libxlsxwriter") {
+            lxw_workbook_options options{};
+            options.constant_memory = LXW_TRUE;
+            lxw_workbook* wb = workbook_new_opt(QFile::encodeName(made).constData(), &options);
+            lxw_worksheet* list = workbook_add_worksheet(wb, "列表");
+            lxw_worksheet* lookup = workbook_add_worksheet(wb, "查找");
+            char text[64];
+            const QByteArray last = QByteArray::number(kRows + 1);
+            for (lxw_row_t r = 1; r <= lxw_row_t(kRows); ++r) {
+                std::snprintf(text, sizeof text, "A%06u", unsigned(r));
+                worksheet_write_string(list, r, 0, text, nullptr);
+                worksheet_write_string(lookup, r, 0, text, nullptr);
+                std::snprintf(text, sizeof text, "管理处%u", unsigned(r % 500));
+                worksheet_write_string(list, r, 1, text, nullptr);
+                worksheet_write_number(list, r, 2, (r % 200) * 10 + 0.5, nullptr);
+                const QByteArray row = QByteArray::number(r + 1);
+                for (lxw_col_t c = 1; c <= 2; ++c)
+                    worksheet_write_formula_num(lookup, r, c,
+                                                "=INDEX(列表!$" + QByteArray(1, char('D' - c)) + "$2:$" + QByteArray(1, char('D' - c)) + "$" + last
+                                                    + ",MATCH(A" + row + ",列表!$A$2:$A$" + last + ",0))",
+                                                nullptr, 1);
+            }
+            QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+        } else {
+            const QString python = workingProgram({QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")},
+                                                  {QStringLiteral("-c"), QStringLiteral("import openpyxl, xlsxwriter")});
+            if (python.isEmpty())
+                QSKIP("Python with openpyxl and XlsxWriter is not installed");
+            QString office;
+            if (writer == u"libreoffice") {
+                office = workingProgram({QStringLiteral("soffice"), QStringLiteral("libreoffice")}, {QStringLiteral("--version")});
+                if (office.isEmpty())
+                    QSKIP("LibreOffice is not installed");
+            }
+            const QString source = writer == u"libreoffice" ? m_scratch.filePath(key + QStringLiteral("-source.xlsx")) : made;
+            QProcess script;
+            script.start(python, {QStringLiteral("-c"), QString::fromUtf8(kRealWriterScript),
+                                  writer == u"libreoffice" ? QStringLiteral("xlsxwriter") : writer, kind, source,
+                                  QString::number(kRows)});
+            QVERIFY(script.waitForFinished(300000));
+            QVERIFY2(script.exitCode() == 0, script.readAllStandardError().constData());
+            if (writer == u"libreoffice") {
+                // Saved again as LibreOffice saves what it opened: every row's attributes, and
+                // aca="false" on every formula.
+                const QString folder = m_scratch.filePath(key);
+                QVERIFY(QDir().mkpath(folder));
+                QProcess convert;
+                convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + m_scratch.filePath(QStringLiteral("profile")),
+                                       QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
+                                       QStringLiteral("--outdir"), folder, source});
+                QVERIFY(convert.waitForFinished(600000));
+                QVERIFY2(QFile::rename(QDir(folder).filePath(QFileInfo(source).fileName()), made),
+                         convert.readAllStandardError().constData());
+            }
+        }
+        m_realWorkbooks.insert(key, made);
+    }
+    const QString original = m_realWorkbooks.value(key);
+    qInfo("%.1f MB", QFileInfo(original).size() / 1048576.0);
+    QVERIFY(QFileInfo(original).size() > 3 << 20 && QFileInfo(original).size() < 10 << 20);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("账簿.xlsx"));
+    QVERIFY(QFile::copy(original, path));
+    WorkbookReader before;
+    QVERIFY2(before.open(path), qPrintable(before.error()));
+    const QString lookupPart = before.sheetPart(QStringLiteral("查找"));
+    const int formulas = formulasAndResults(before.parts().value(lookupPart)).first;
+    QVERIFY(formulas >= 2 * kRows);
+
+    const WriteResult result = writeSheet(path, exportLayout(sheetName, QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY2(after.open(path), qPrintable(after.error()));
+    checkExportLayout(after, sheetName, QStringLiteral("标题"));
+    QCOMPARE(formulasAndResults(after.parts().value(lookupPart)), qMakePair(formulas, 0));
 }
 
 int main(int argc, char** argv)
