@@ -270,6 +270,28 @@ public:
         }
     }
 
+    // As read(f, sheet, sheet, to), of a formula on `sheet`. A sheet's formulas are most often
+    // the same few texts over and over (filled down, or copied), and a part of one formula
+    // repeated packs to nothing: what each text reads is kept, for a few thousand of them, so
+    // that a text read again costs a look-up.
+    void readOn(const QString& f, int sheet, std::vector<int>& to)
+    {
+        if (sheet != m_cachedSheet || m_cache.size() >= kCachedFormulas) {
+            m_cache.clear();
+            m_cachedSheet = sheet;
+        }
+        if (f.size() <= kCachedFormulaLength) {
+            if (const auto it = m_cache.constFind(f); it != m_cache.cend()) {
+                to.insert(to.end(), it->begin(), it->end());
+                return;
+            }
+        }
+        const size_t from = to.size();
+        read(f, sheet, sheet, to);
+        if (f.size() <= kCachedFormulaLength)
+            m_cache.insert(f, std::vector<int>(to.begin() + static_cast<std::ptrdiff_t>(from), to.end()));
+    }
+
     void addEdges(int from, const std::vector<int>& to)
     {
         for (const int node : to) {
@@ -369,6 +391,11 @@ private:
         return i;
     }
 
+    static constexpr qsizetype kCachedFormulas = 4096;
+    static constexpr qsizetype kCachedFormulaLength = 256;
+    QHash<QString, std::vector<int>> m_cache; // formula text -> the nodes it reads, of m_cachedSheet
+    int m_cachedSheet = -1;
+
     int m_sheetCount = 0;
     int m_written = -1;
     int m_any = 0;
@@ -384,6 +411,13 @@ private:
 // --- Reading sheets ----------------------------------------------------------------------
 
 using Token = XmlScanner::Token;
+
+// `to` made `from`, in what it holds already where that is enough.
+void assign(QByteArray& to, QByteArrayView from)
+{
+    to.resize(0);
+    to.append(from);
+}
 
 // A cell's place from its name ("AB12": row 12, column 28); nullopt for anything else.
 std::optional<std::pair<qint64, qint64>> cellPlace(QByteArrayView name)
@@ -547,11 +581,12 @@ public:
                             in.passOver("f");
                     }
                 } else if (in.own() && in.localName() == "f") {
-                    m_formula.type = in.valueOf("t", m_scratch).toByteArray();
-                    m_formula.ref = m_formula.type == "array" || m_formula.type == "dataTable"
-                                      ? in.valueOf("ref", m_scratch).toByteArray()
-                                      : QByteArray();
-                    m_formula.text.clear();
+                    // Held in what the last formula left, rather than allocated for each.
+                    assign(m_formula.type, in.valueOf("t", m_scratch));
+                    assign(m_formula.ref, m_formula.type == "array" || m_formula.type == "dataTable"
+                                              ? in.valueOf("ref", m_scratch)
+                                              : QByteArrayView());
+                    m_formula.text.resize(0);
                     m_formulaBytes = 0;
                     if (token == Token::StartTag)
                         m_formulaDepth = in.depth();
@@ -640,9 +675,9 @@ public:
                         endCell(in, cell);
                 } else if (m_inCell && depth == 5 && name == "f") {
                     m_cell.hasFormula = true;
-                    m_cell.formula.type = in.valueOf("t", m_scratch).toByteArray();
-                    m_cell.group = in.valueOf("si", m_scratch).toByteArray();
-                    m_cell.ref = in.valueOf("ref", m_scratch).toByteArray();
+                    assign(m_cell.formula.type, in.valueOf("t", m_scratch));
+                    assign(m_cell.group, in.valueOf("si", m_scratch));
+                    assign(m_cell.ref, in.valueOf("ref", m_scratch));
                     m_formulaDepth = empty ? 0 : depth;
                 } else if (m_inCell && depth == 5 && (name == "v" || name == "is")) {
                     if (empty)
@@ -682,10 +717,11 @@ private:
     {
         m_cell.from = in.tokenStart();
         m_cell.hasFormula = false;
-        m_cell.group.clear();
-        m_cell.ref.clear();
-        m_cell.formula.type.clear();
-        m_cell.formula.text.clear();
+        // Emptied, what they hold kept for the next cell rather than allocated for each.
+        m_cell.group.resize(0);
+        m_cell.ref.resize(0);
+        m_cell.formula.type.resize(0);
+        m_cell.formula.text.resize(0);
         m_cell.values.clear();
         m_cell.described.clear();
         m_formulaBytes = 0;
@@ -742,7 +778,7 @@ constexpr size_t kFoundAreaNodesLimit = size_t(1) << 22;
 // before it, as rows may come in any order.
 class AreaCollector {
 public:
-    explicit AreaCollector(std::function<bool(QStringView)> depends) : m_depends(std::move(depends)) {}
+    explicit AreaCollector(std::function<bool(const QString&)> depends) : m_depends(std::move(depends)) {}
 
     // As CellReader::take; false too past kAreaLimit areas (tooMany()).
     bool take(XmlScanner& in)
@@ -767,7 +803,7 @@ public:
     std::vector<Area> takeAreas() { return std::move(m_areas); }
 
 private:
-    std::function<bool(QStringView)> m_depends;
+    std::function<bool(const QString&)> m_depends;
     CellReader m_cells;
     std::vector<Area> m_areas;
 };
@@ -778,7 +814,7 @@ private:
 // the ones whose formulas may depend) go too.
 class ResultDropper {
 public:
-    ResultDropper(std::function<bool(QStringView)> depends, std::vector<Area> areas)
+    ResultDropper(std::function<bool(const QString&)> depends, std::vector<Area> areas)
         : m_depends(std::move(depends)), m_areas(std::move(areas))
     {
     }
@@ -825,7 +861,8 @@ private:
         }
         if (!drop || (c.values.empty() && c.described.empty()))
             return;
-        std::vector<std::pair<qint64, qint64>> spans = c.values;
+        std::vector<std::pair<qint64, qint64>>& spans = m_spans;
+        spans.assign(c.values.begin(), c.values.end());
         spans.insert(spans.end(), c.described.begin(), c.described.end());
         std::sort(spans.begin(), spans.end());
         out.append(in.bytes(m_copied, c.from));
@@ -839,10 +876,11 @@ private:
         m_edited = true;
     }
 
-    std::function<bool(QStringView)> m_depends;
+    std::function<bool(const QString&)> m_depends;
     CellReader m_cells;
     ArrayAreas m_areas;               // of the array formulas and data tables that may depend
     QHash<QByteArray, bool> m_shared; // shared formula group -> whether it may depend
+    std::vector<std::pair<qint64, qint64>> m_spans; // of the cell being edited
     qint64 m_copied = 0;
     bool m_edited = false;
 };
@@ -1035,7 +1073,7 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
                 if (type == "dataTable")
                     to.push_back(sheet);
                 else if (!formula.text.isEmpty())
-                    dependencies.read(formula.text, sheet, sheet, to);
+                    dependencies.readOn(formula.text, sheet, to);
                 if (areasKept && (type == "array" || type == "dataTable")) {
                     if (const auto area = areaOf(formula.ref)) {
                         const size_t start = areas.nodes.size();
@@ -1095,9 +1133,9 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
         if (!holdsFormulas[static_cast<size_t>(sheet)] || !dependencies.tainted(sheet))
             continue;
         std::vector<int> read;
-        const auto depends = [&dependencies, &read, sheet](QStringView formula) {
+        const auto depends = [&dependencies, &read, sheet](const QString& formula) {
             read.clear();
-            dependencies.read(formula, sheet, sheet, read);
+            dependencies.readOn(formula, sheet, read);
             return dependencies.anyTainted(read);
         };
         // The areas whose other cells lose their results, known before the first of them.

@@ -2,6 +2,7 @@
 
 #include "platform/xlsx/package.h"
 
+#include <QStringDecoder>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -398,13 +399,21 @@ void XmlScanner::appendText(QString& text) const
 {
     const QByteArrayView content = QByteArrayView(m_buffer).sliced(m_contentStart, m_contentEnd - m_contentStart);
     const bool references = m_token == Token::Text;
+    const auto appendUtf8 = [&text](QByteArrayView utf8) {
+        // Decoded into the text's own room: a formula's text is appended for each formula.
+        const qsizetype at = text.size();
+        text.resize(at + utf8.size());
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QChar* end = decoder.appendToBuffer(text.data() + at, utf8);
+        text.resize(end - text.constData());
+    };
     if (!content.contains('\r') && !(references && content.contains('&'))) {
-        text.append(QString::fromUtf8(content));
+        appendUtf8(content);
         return;
     }
     QByteArray decoded;
     decode(content, references, false, decoded);
-    text.append(QString::fromUtf8(decoded));
+    appendUtf8(decoded);
 }
 
 XmlScanner::Token XmlScanner::next()

@@ -5307,6 +5307,11 @@ void TestXlsx::smallFilesCostLittle_data()
         << false << kSheetStart + "<row r=\"5\">" + array.repeated(100000) + "<c><v>1</v></c></row><row r=\"1\">"
         << QByteArray("<c/>") << qint64(100000) << "</row>" + kSheetEnd << QByteArray() << "的行未按先后排列" << 0
         << 3000.0;
+    // As many formulas as a part may unpack to below its grace, however it packs, each reading
+    // the list and losing its result: read for formulas, then again as the results go.
+    QTest::newRow("16 MB of formulas reading the list")
+        << false << kSheetStart + "<row r=\"1\">" << QByteArray("<c><f>列表!A1</f><v>1</v></c>")
+        << qint64((16 << 20) - 4096) / 31 << "</row>" + kSheetEnd << QByteArray() << "" << 0 << 1000.0;
     // Cells were passed over however far they reached.
     QTest::newRow("the list of 2.5 GB of empty cells")
         << true << kSheetStart + "<row r=\"1\">" << QByteArray("<c/>") << qint64(640000000) << "</row>" + kSheetEnd
