@@ -2,7 +2,7 @@
 // to an existing workbook of five sheets, a sheet of that workbook rewritten, and the same
 // sheet rewritten in the workbook with formulas on the other sheets, each at 5,000 and 50,000
 // rows of 20 columns; then the list of a workbook whose other sheet looks each of its rows up
-// (INDEX and MATCH, a few MB of file), and a list of some 40 MB of cells written again, each
+// (INDEX and MATCH, a few MB of file), and a list of as many rows, some 50 MB of cells, written again, each
 // with 50,000 rows. Every case runs in a process of its own so that its peak memory is its
 // own. "grid MB" is the peak once the grid's texts exist, before the export: what the export
 // itself adds is the difference to "peak MB".
@@ -10,6 +10,7 @@
 //   shuheng-xlsx-bench                 all cases, as a table
 //   shuheng-xlsx-bench CASE ROWS       one case: new | add | replace | formulas | lookup | large
 //   shuheng-xlsx-bench FILE SHEET ROWS the sheet written into a copy of the workbook FILE
+//   shuheng-xlsx-bench CASE ROWS FILE  the case's workbook as it is before the export, kept as FILE
 
 #include "platform/xlsx/workbook.h"
 
@@ -206,7 +207,7 @@ int runCase(const QString& kind, int rows, const QString& file = {}, const QStri
     else if (kind == u"lookup")
         makeLookupWorkbook(path, rows);
     else if (kind == u"large")
-        makeLargeListWorkbook(path, 4 * rows);
+        makeLargeListWorkbook(path, rows);
     else if (kind != u"new")
         makeFiveSheetWorkbook(path, kind == u"formulas");
     const std::vector<QString> grid = makeGrid(rows);
@@ -239,6 +240,17 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() == 3)
         return runCase(args.at(1), args.at(2).toInt());
+    if (args.size() == 4 && args.at(2).toInt() > 0) {
+        const QString& kind = args.at(1);
+        const int rows = args.at(2).toInt();
+        if (kind == u"lookup")
+            makeLookupWorkbook(args.at(3), rows);
+        else if (kind == u"large")
+            makeLargeListWorkbook(args.at(3), rows);
+        else
+            makeFiveSheetWorkbook(args.at(3), kind == u"formulas");
+        return 0;
+    }
     if (args.size() == 4)
         return runCase(QStringLiteral("file"), args.at(3).toInt(), args.at(1), args.at(2));
 

@@ -272,24 +272,30 @@ public:
 
     // As read(f, sheet, sheet, to), of a formula on `sheet`. A sheet's formulas are most often
     // the same few texts over and over (filled down, or copied), and a part of one formula
-    // repeated packs to nothing: what each text reads is kept, for a few thousand of them, so
-    // that a text read again costs a look-up.
+    // repeated packs to nothing: what each text reads is kept, in one of a few thousand places
+    // by its hash, so that a text read again costs a look-up. A place is written over in what
+    // it holds, with no allocation, for the sheets whose every formula differs.
     void readOn(const QString& f, int sheet, std::vector<int>& to)
     {
-        if (sheet != m_cachedSheet || m_cache.size() >= kCachedFormulas) {
-            m_cache.clear();
+        if (sheet != m_cachedSheet) {
+            m_cache.assign(kCachedFormulas, {});
             m_cachedSheet = sheet;
         }
-        if (f.size() <= kCachedFormulaLength) {
-            if (const auto it = m_cache.constFind(f); it != m_cache.cend()) {
-                to.insert(to.end(), it->begin(), it->end());
-                return;
-            }
+        if (f.size() > kCachedFormulaLength) {
+            read(f, sheet, sheet, to);
+            return;
+        }
+        Cached& place = m_cache[qHash(f) % kCachedFormulas];
+        if (place.used && place.text == f) {
+            to.insert(to.end(), place.nodes.begin(), place.nodes.end());
+            return;
         }
         const size_t from = to.size();
         read(f, sheet, sheet, to);
-        if (f.size() <= kCachedFormulaLength)
-            m_cache.insert(f, std::vector<int>(to.begin() + static_cast<std::ptrdiff_t>(from), to.end()));
+        place.used = true;
+        place.text.resize(0);
+        place.text.append(f);
+        place.nodes.assign(to.begin() + static_cast<std::ptrdiff_t>(from), to.end());
     }
 
     void addEdges(int from, const std::vector<int>& to)
@@ -391,9 +397,14 @@ private:
         return i;
     }
 
-    static constexpr qsizetype kCachedFormulas = 4096;
+    static constexpr size_t kCachedFormulas = 4096;
     static constexpr qsizetype kCachedFormulaLength = 256;
-    QHash<QString, std::vector<int>> m_cache; // formula text -> the nodes it reads, of m_cachedSheet
+    struct Cached {
+        bool used = false;
+        QString text;
+        std::vector<int> nodes; // what it reads
+    };
+    std::vector<Cached> m_cache; // of m_cachedSheet's formulas
     int m_cachedSheet = -1;
 
     int m_sheetCount = 0;

@@ -922,7 +922,9 @@ qint64 XmlScanner::nextOf(Find& find, qint64 from)
             find.searched = m_base + start;
             return -1;
         }
-        if (std::memcmp(b + start, bytes.data(), size_t(bytes.size())) != 0) {
+        // Told by the first byte most often, without a call: the anchor stands in formulas
+        // ("Sheet1!A1") and end tags ("</f>") as well.
+        if (b[start] != bytes.front() || std::memcmp(b + start, bytes.data(), size_t(bytes.size())) != 0) {
             at = start + 1;
             continue;
         }

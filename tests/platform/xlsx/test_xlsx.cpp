@@ -5514,16 +5514,16 @@ last = rows + 1
 def formulas(r):
     n = r + 1
     if kind == "index":
-        return ["=INDEX(列表!$C$2:$C$%d,MATCH(A%d,列表!$A$2:$A$%d,0))" % (last, n, last),
-                "=INDEX(列表!$B$2:$B$%d,MATCH(A%d,列表!$A$2:$A$%d,0))" % (last, n, last)]
+        return ["=INDEX(列表!$%s$2:$%s$%d,MATCH($A%d,列表!$A$2:$A$%d,0))" % (c, c, last, n, last) for c in "BCDBCD"]
     if kind == "rate":
-        return ["=列表!C%d*列表!D%d" % (n, n), "=列表!C%d*0.06" % n, "=B%d+C%d" % (n, n)]
+        return ["=列表!C%d*列表!D%d" % (n, n), "=列表!C%d*0.06" % n, "=B%d+C%d" % (n, n), "=列表!C%d*列表!D%d*2" % (n, n),
+                "=列表!C%d*0.03" % n, "=E%d+F%d" % (n, n)]
     if kind == "indirect":
         return ['=INDIRECT("列表!C"&ROW())', '=INDIRECT("列表!B"&ROW())']
     return ["=VLOOKUP(A%d,列表!$A:$D,3,FALSE)" % n, "=VLOOKUP(A%d,列表!$A:$D,2,FALSE)" % n]
 def listRow(r):
-    name = "北京市朝阳区建国路物业管理处" if kind == "chinese" else "管理处%d" % (r % 500)
-    return ["A%06d" % r, name, (r % 200) * 10 + 0.5, 0.05]
+    name = "北京市朝阳区建国路物业管理处" if kind == "chinese" else "管理处%d" % (r % 10)
+    return ["A%06d" % r, name, (r % 4) * 10 + 0.5, 0.05]
 if writer == "xlsxwriter":
     import xlsxwriter
     book = xlsxwriter.Workbook(path)
@@ -5547,7 +5547,7 @@ else:
     lookup.append(["编号", "甲", "乙", "丙", "备注"])
     for r in range(1, rows + 1):
         listed.append(listRow(r))
-        lookup.append(["A%06d" % r] + formulas(r) + (["业主已缴清本年度物业管理费"] if only else []))
+        lookup.append(["A%06d" % r] + formulas(r) + (["业主已缴清本年度物业管理费", "朝阳区建国路物业管理处", "请于每月十五日前缴纳", "联系电话见物业服务中心公告"] if only else []))
     book.save(path)
 )py";
 
@@ -5574,8 +5574,8 @@ void TestXlsx::realWritersWorkbooksAreTaken_data()
 {
     // Workbooks of 3 to 10 MB as real writers store them, whose sheet "查找" looks the list up
     // row by row: the list is written again (or a sheet added), and no formula keeps a result.
-    // They pack as such workbooks do, 8 to 28 times, twice what the workbook's whole size was
-    // once allowed to unpack to with the sheet of formulas read twice.
+    // Their sheets of formulas pack as such sheets do, some 12 to 25 times: read twice, past
+    // the 32 times the file's size all parts were once bounded to together.
     QTest::addColumn<QString>("writer"); // libxlsxwriter | xlsxwriter | openpyxl | libreoffice (XlsxWriter's, saved again)
     QTest::addColumn<QString>("kind");   // as kRealWriterScript takes it
     QTest::addColumn<QString>("sheetName");
@@ -5594,7 +5594,7 @@ void TestXlsx::realWritersWorkbooksAreTaken()
     QFETCH(QString, writer);
     QFETCH(QString, kind);
     QFETCH(QString, sheetName);
-    constexpr int kRows = 90000;
+    constexpr int kRows = 150000;
     const QString key = writer + u'-' + kind;
     if (!m_realWorkbooks.contains(key)) {
         const QString made = m_scratch.filePath(key + QStringLiteral(".xlsx"));
