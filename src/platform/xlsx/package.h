@@ -29,19 +29,22 @@ constexpr unsigned long long kMaxParts = 65535;
 // counted once, up to the furthest any read of it went, however often the edit reads it.
 //
 // Deflate packs a run of one byte some 1,000 times over, and a few MB of such a part would cost
-// minutes; what real writers store packs far less. Measured on workbooks of 1 to 10 MB as
-// XlsxWriter (libxlsxwriter and the Python one), openpyxl (normal and write-only, whose text of
-// Chinese characters is written one reference "&#NNNNN;" each) and LibreOffice (which writes
-// every row's attributes and aca="false" on every formula) write lists and sheets of lookup
-// and rate formulas: sheets pack 7 to 28 times, the other parts less, and the most seen was
-// 52 times, a write-only openpyxl sheet of one repeated Chinese text. kPartRatio leaves twice
-// that. The grace takes in the small parts of any ratio (a sheet of a few empty rows, styles
-// of many equal formats) and bounds each; the whole's grace bounds what they add up to, as a
-// zip may hold thousands of small parts of one repeated byte.
+// minutes; what real writers store packs far less. Measured on workbooks of 3 to 10 MB whose
+// other sheet looks the list up row by row: sheets of formulas as XlsxWriter writes them
+// (libxlsxwriter and the Python one) pack 12 to 19 times, as openpyxl writes them 9 to 19,
+// LibreOffice's (every row's attributes, aca="false" on every formula) 14 to 28; the lists 7
+// to 17. The most seen was 52 times, a sheet of Chinese text that openpyxl's write-only mode
+// writes one reference "&#NNNNN;" a character. kPartRatio leaves twice that. The grace takes in
+// the small parts of any ratio (a sheet of a few empty rows, styles of many equal formats) and
+// bounds each; the whole's grace bounds what they add up to, as a zip may hold thousands of
+// small parts of one repeated byte.
 //
-// Every pass over a sheet runs at 100 MB or more of it a second (sheet_rewrite.cpp,
-// formula_results.cpp), a sheet whose results go read three times: a file of 3 MB is bounded
-// to 364 MB, some seconds at the slowest.
+// What this bounds the cost to: a part is refused once past its grace at more than its ratio,
+// before it costs a second. The slowest a part is worked through is a sheet of small formulas
+// that read the list, one the same as the next: looked through for formulas at 8 ns a byte,
+// then its results dropped and written at 12 ns. A file of 3 MB may unpack to 364 MB: all of it
+// such a sheet, packed just under kPartRatio, costs some 7 seconds; real sheets of that file
+// some 1.
 constexpr long long kPartRatio = 100;
 constexpr long long kPartGrace = 16LL << 20;
 constexpr long long kWholeGrace = 64LL << 20;
