@@ -298,6 +298,8 @@ bool Package::readChunksImpl(const QString& part, bool (*consume)(void*, const c
     zip_stat_init(&stat);
     const bool stated = zip_stat_index(m_zip, static_cast<zip_uint64_t>(index), 0, &stat) == 0;
     const long long limit = partLimit(index);
+    if (static_cast<size_t>(index) >= m_counted.size()) // a part added since the package was opened
+        m_counted.resize(static_cast<size_t>(index) + 1, 0);
     long long& counted = m_counted[static_cast<size_t>(index)];
     const auto refuse = [&] {
         m_overPart = part;

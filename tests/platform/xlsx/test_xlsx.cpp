@@ -5621,40 +5621,54 @@ void TestXlsx::realWritersWorkbooksAreTaken()
                                                 nullptr, 1);
             }
             QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
-        } else {
+            m_realWorkbooks.insert(key, made);
+        } else if (!m_realWorkbooks.contains(QStringLiteral("python"))) {
+            // Every workbook of Python's writers made at once, each by a process of its own, and
+            // the ones LibreOffice saves again by one run of it.
+            m_realWorkbooks.insert(QStringLiteral("python"), QString());
             const QString python = workingProgram({QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")},
                                                   {QStringLiteral("-c"), QStringLiteral("import openpyxl, xlsxwriter")});
             if (python.isEmpty())
                 QSKIP("Python with openpyxl and XlsxWriter is not installed");
-            QString office;
-            if (writer == u"libreoffice") {
-                office = workingProgram({QStringLiteral("soffice"), QStringLiteral("libreoffice")}, {QStringLiteral("--version")});
-                if (office.isEmpty())
-                    QSKIP("LibreOffice is not installed");
+            const QStringList made = {QStringLiteral("xlsxwriter-vlookup"),  QStringLiteral("xlsxwriter-indirect"),
+                                      QStringLiteral("openpyxl-index"),      QStringLiteral("openpyxl-rate"),
+                                      QStringLiteral("openpyxl-chinese"),    QStringLiteral("xlsxwriter-index"),
+                                      QStringLiteral("xlsxwriter-rate")};
+            std::vector<std::unique_ptr<QProcess>> scripts;
+            for (const QString& which : made) {
+                scripts.push_back(std::make_unique<QProcess>());
+                scripts.back()->start(python, {QStringLiteral("-c"), QString::fromUtf8(kRealWriterScript),
+                                               which.section(u'-', 0, 0), which.section(u'-', 1),
+                                               m_scratch.filePath(which + QStringLiteral(".xlsx")), QString::number(kRows)});
             }
-            const QString source = writer == u"libreoffice" ? m_scratch.filePath(key + QStringLiteral("-source.xlsx")) : made;
-            QProcess script;
-            script.start(python, {QStringLiteral("-c"), QString::fromUtf8(kRealWriterScript),
-                                  writer == u"libreoffice" ? QStringLiteral("xlsxwriter") : writer, kind, source,
-                                  QString::number(kRows)});
-            QVERIFY(script.waitForFinished(300000));
-            QVERIFY2(script.exitCode() == 0, script.readAllStandardError().constData());
-            if (writer == u"libreoffice") {
+            for (size_t k = 0; k < scripts.size(); ++k) {
+                QVERIFY(scripts[k]->waitForFinished(600000));
+                QVERIFY2(scripts[k]->exitCode() == 0, scripts[k]->readAllStandardError().constData());
+                m_realWorkbooks.insert(made[qsizetype(k)], m_scratch.filePath(made[qsizetype(k)] + QStringLiteral(".xlsx")));
+            }
+            const QString office =
+                workingProgram({QStringLiteral("soffice"), QStringLiteral("libreoffice")}, {QStringLiteral("--version")});
+            if (!office.isEmpty()) {
                 // Saved again as LibreOffice saves what it opened: every row's attributes, and
                 // aca="false" on every formula.
-                const QString folder = m_scratch.filePath(key);
+                const QString folder = m_scratch.filePath(QStringLiteral("libreoffice"));
                 QVERIFY(QDir().mkpath(folder));
                 QProcess convert;
                 convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + m_scratch.filePath(QStringLiteral("profile")),
                                        QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
-                                       QStringLiteral("--outdir"), folder, source});
-                QVERIFY(convert.waitForFinished(600000));
-                QVERIFY2(QFile::rename(QDir(folder).filePath(QFileInfo(source).fileName()), made),
-                         convert.readAllStandardError().constData());
+                                       QStringLiteral("--outdir"), folder, m_realWorkbooks.value(QStringLiteral("xlsxwriter-index")),
+                                       m_realWorkbooks.value(QStringLiteral("xlsxwriter-rate"))});
+                QVERIFY(convert.waitForFinished(900000));
+                for (const QString& which : {QStringLiteral("index"), QStringLiteral("rate")}) {
+                    const QString saved = QDir(folder).filePath(QStringLiteral("xlsxwriter-") + which + QStringLiteral(".xlsx"));
+                    QVERIFY2(QFileInfo::exists(saved), convert.readAllStandardError().constData());
+                    m_realWorkbooks.insert(QStringLiteral("libreoffice-") + which, saved);
+                }
             }
         }
-        m_realWorkbooks.insert(key, made);
     }
+    if (!m_realWorkbooks.contains(key))
+        QSKIP(writer == u"libreoffice" ? "LibreOffice is not installed" : "Python with openpyxl and XlsxWriter is not installed");
     const QString original = m_realWorkbooks.value(key);
     qInfo("%.1f MB", QFileInfo(original).size() / 1048576.0);
     QVERIFY(QFileInfo(original).size() > 3 << 20 && QFileInfo(original).size() < 10 << 20);
