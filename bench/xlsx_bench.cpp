@@ -163,13 +163,13 @@ void makeLookupWorkbook(const QString& path, int rows)
         std::snprintf(text, sizeof text, "%06u", unsigned(r));
         worksheet_write_string(lookup, r, 0, text, nullptr);
         const QByteArray row = QByteArray::number(r + 1);
-        worksheet_write_formula_num(lookup, r, 1,
-                                    "=INDEX(Sheet3!$C$1:$C$" + last + ",MATCH(A" + row + ",Sheet3!$A$1:$A$" + last + ",0))",
-                                    money, r * 1.5);
+        worksheet_write_formula_num(
+            lookup, r, 1, "=INDEX(Sheet3!$C$1:$C$" + last + ",MATCH(A" + row + ",Sheet3!$A$1:$A$" + last + ",0))",
+            money, r * 1.5);
         std::snprintf(text, sizeof text, "管理处%u", unsigned(r % 5000));
-        worksheet_write_formula_str(lookup, r, 2,
-                                    "=INDEX(Sheet3!$B$1:$B$" + last + ",MATCH(A" + row + ",Sheet3!$A$1:$A$" + last + ",0))",
-                                    nullptr, text);
+        worksheet_write_formula_str(
+            lookup, r, 2, "=INDEX(Sheet3!$B$1:$B$" + last + ",MATCH(A" + row + ",Sheet3!$A$1:$A$" + last + ",0))",
+            nullptr, text);
     }
     workbook_close(wb);
 }
@@ -215,7 +215,7 @@ int runCase(const QString& kind, int rows, const QString& file = {}, const QStri
 
     QElapsedTimer timer;
     timer.start();
-    const xlsx::Sheet sheet = exportSheet(!sheetName.isEmpty()                     ? sheetName
+    const xlsx::Sheet sheet = exportSheet(!sheetName.isEmpty()               ? sheetName
                                           : kind == u"add" || kind == u"new" ? QStringLiteral("导出")
                                                                              : QStringLiteral("Sheet3"),
                                           grid, rows);

@@ -360,7 +360,9 @@ bool Package::readChunksImpl(const QString& part, bool (*consume)(void*, const c
                 if (status == Z_STREAM_END) {
                     ended = true;
                 } else if (status != Z_OK && !(status == Z_BUF_ERROR && n > 0)) {
-                    m_readError = QStringLiteral("%1（%2）").arg(zipCodeText(ZIP_ER_ZLIB), zlibCodeText(status == Z_BUF_ERROR ? Z_DATA_ERROR : status));
+                    m_readError = QStringLiteral("%1（%2）")
+                                      .arg(zipCodeText(ZIP_ER_ZLIB),
+                                           zlibCodeText(status == Z_BUF_ERROR ? Z_DATA_ERROR : status));
                     ok = false;
                     break;
                 }

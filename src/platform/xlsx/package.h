@@ -115,9 +115,9 @@ private:
     mutable QString m_readError; // why the last part read through readChunks failed
     long long m_fileSize = 0;
     long long m_wholeLimit = kWholeGrace;
-    mutable long long m_unpacked = 0;           // by every read so far, each part once
-    mutable std::vector<long long> m_counted;   // of each entry: the furthest a read of it went
-    mutable QString m_overPart;                 // the part that passed its own bound, if one did
+    mutable long long m_unpacked = 0;         // by every read so far, each part once
+    mutable std::vector<long long> m_counted; // of each entry: the furthest a read of it went
+    mutable QString m_overPart;               // the part that passed its own bound, if one did
     bool over() const { return m_unpacked > m_wholeLimit || !m_overPart.isEmpty(); }
     long long partLimit(long long index) const;
     QString unpackedTooMuchText() const;

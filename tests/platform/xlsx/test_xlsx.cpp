@@ -5389,16 +5389,19 @@ QByteArray manySheetsWorkbook(int others, const CraftedPart& other)
     for (int k = 0; k <= others; ++k) {
         const QByteArray n = QByteArray::number(k + 1);
         types += "<Override PartName=\"/xl/worksheets/sheet" + n + ".xml\" ContentType=\"" + worksheet + "\"/>";
-        sheets += "<sheet name=\"" + (k == 0 ? QByteArray("列表") : "其他" + QByteArray::number(k)) + "\" sheetId=\"" + n
-                + "\" r:id=\"rId" + n + "\"/>";
-        links += "<Relationship Id=\"rId" + n + "\" Type=\"" + relationships + "/worksheet\" Target=\"worksheets/sheet" + n
-               + ".xml\"/>";
-        CraftedPart part = k == 0 ? CraftedPart{{}, kSheetStart + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + kSheetEnd, {}, 0, {}}
-                                  : other;
+        sheets += "<sheet name=\"" + (k == 0 ? QByteArray("列表") : "其他" + QByteArray::number(k)) + "\" sheetId=\""
+                + n + "\" r:id=\"rId" + n + "\"/>";
+        links += "<Relationship Id=\"rId" + n + "\" Type=\"" + relationships + "/worksheet\" Target=\"worksheets/sheet"
+               + n + ".xml\"/>";
+        CraftedPart part =
+            k == 0 ? CraftedPart{{}, kSheetStart + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + kSheetEnd, {}, 0, {}}
+                   : other;
         part.name = QStringLiteral("xl/worksheets/sheet%1.xml").arg(k + 1);
         parts.push_back(part);
     }
-    const auto whole = [](const QString& name, const QByteArray& content) { return CraftedPart{name, content, {}, 0, {}}; };
+    const auto whole = [](const QString& name, const QByteArray& content) {
+        return CraftedPart{name, content, {}, 0, {}};
+    };
     parts.push_back(whole(QStringLiteral("[Content_Types].xml"), types + "</Types>"));
     parts.push_back(whole(QStringLiteral("_rels/.rels"),
                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"" + packageRelationships
@@ -5409,8 +5412,8 @@ QByteArray manySheetsWorkbook(int others, const CraftedPart& other)
                           "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\""
                               + relationships + "\"><sheets>" + sheets + "</sheets></workbook>"));
     parts.push_back(whole(QStringLiteral("xl/_rels/workbook.xml.rels"),
-                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"" + packageRelationships + "\">"
-                              + links + "</Relationships>"));
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"" + packageRelationships
+                              + "\">" + links + "</Relationships>"));
     return craftedZip(parts);
 }
 
@@ -5577,16 +5580,32 @@ void TestXlsx::realWritersWorkbooksAreTaken_data()
     // Their sheets of formulas pack as such sheets do, some 12 to 25 times: read twice, past
     // the 32 times the file's size all parts were once bounded to together.
     QTest::addColumn<QString>("writer"); // libxlsxwriter | xlsxwriter | openpyxl | libreoffice (XlsxWriter's, saved again)
-    QTest::addColumn<QString>("kind");   // as kRealWriterScript takes it
+    QTest::addColumn<QString>("kind"); // as kRealWriterScript takes it
     QTest::addColumn<QString>("sheetName");
-    QTest::newRow("libxlsxwriter, INDEX and MATCH") << "libxlsxwriter" << "index" << "列表";
-    QTest::newRow("XlsxWriter, VLOOKUP") << "xlsxwriter" << "vlookup" << "列表";
-    QTest::newRow("XlsxWriter, INDIRECT, a sheet added") << "xlsxwriter" << "indirect" << "新表";
-    QTest::newRow("openpyxl, INDEX and MATCH") << "openpyxl" << "index" << "列表";
-    QTest::newRow("openpyxl, rate times a column") << "openpyxl" << "rate" << "列表";
-    QTest::newRow("openpyxl write-only, Chinese text as references") << "openpyxl" << "chinese" << "列表";
-    QTest::newRow("LibreOffice, INDEX and MATCH") << "libreoffice" << "index" << "列表";
-    QTest::newRow("LibreOffice, rate times a column") << "libreoffice" << "rate" << "列表";
+    QTest::newRow("libxlsxwriter, INDEX and MATCH") << "libxlsxwriter"
+                                                    << "index"
+                                                    << "列表";
+    QTest::newRow("XlsxWriter, VLOOKUP") << "xlsxwriter"
+                                         << "vlookup"
+                                         << "列表";
+    QTest::newRow("XlsxWriter, INDIRECT, a sheet added") << "xlsxwriter"
+                                                         << "indirect"
+                                                         << "新表";
+    QTest::newRow("openpyxl, INDEX and MATCH") << "openpyxl"
+                                               << "index"
+                                               << "列表";
+    QTest::newRow("openpyxl, rate times a column") << "openpyxl"
+                                                   << "rate"
+                                                   << "列表";
+    QTest::newRow("openpyxl write-only, Chinese text as references") << "openpyxl"
+                                                                     << "chinese"
+                                                                     << "列表";
+    QTest::newRow("LibreOffice, INDEX and MATCH") << "libreoffice"
+                                                  << "index"
+                                                  << "列表";
+    QTest::newRow("LibreOffice, rate times a column") << "libreoffice"
+                                                      << "rate"
+                                                      << "列表";
 }
 
 void TestXlsx::realWritersWorkbooksAreTaken()
@@ -5616,8 +5635,9 @@ void TestXlsx::realWritersWorkbooksAreTaken()
                 const QByteArray row = QByteArray::number(r + 1);
                 for (lxw_col_t c = 1; c <= 2; ++c)
                     worksheet_write_formula_num(lookup, r, c,
-                                                "=INDEX(列表!$" + QByteArray(1, char('D' - c)) + "$2:$" + QByteArray(1, char('D' - c)) + "$" + last
-                                                    + ",MATCH(A" + row + ",列表!$A$2:$A$" + last + ",0))",
+                                                "=INDEX(列表!$" + QByteArray(1, char('D' - c)) + "$2:$"
+                                                    + QByteArray(1, char('D' - c)) + "$" + last + ",MATCH(A" + row
+                                                    + ",列表!$A$2:$A$" + last + ",0))",
                                                 nullptr, 1);
             }
             QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
@@ -5630,37 +5650,42 @@ void TestXlsx::realWritersWorkbooksAreTaken()
                                                   {QStringLiteral("-c"), QStringLiteral("import openpyxl, xlsxwriter")});
             if (python.isEmpty())
                 QSKIP("Python with openpyxl and XlsxWriter is not installed");
-            const QStringList made = {QStringLiteral("xlsxwriter-vlookup"),  QStringLiteral("xlsxwriter-indirect"),
-                                      QStringLiteral("openpyxl-index"),      QStringLiteral("openpyxl-rate"),
-                                      QStringLiteral("openpyxl-chinese"),    QStringLiteral("xlsxwriter-index"),
+            const QStringList made = {QStringLiteral("xlsxwriter-vlookup"), QStringLiteral("xlsxwriter-indirect"),
+                                      QStringLiteral("openpyxl-index"),     QStringLiteral("openpyxl-rate"),
+                                      QStringLiteral("openpyxl-chinese"),   QStringLiteral("xlsxwriter-index"),
                                       QStringLiteral("xlsxwriter-rate")};
             std::vector<std::unique_ptr<QProcess>> scripts;
             for (const QString& which : made) {
                 scripts.push_back(std::make_unique<QProcess>());
-                scripts.back()->start(python, {QStringLiteral("-c"), QString::fromUtf8(kRealWriterScript),
-                                               which.section(u'-', 0, 0), which.section(u'-', 1),
-                                               m_scratch.filePath(which + QStringLiteral(".xlsx")), QString::number(kRows)});
+                scripts.back()->start(python,
+                                      {QStringLiteral("-c"), QString::fromUtf8(kRealWriterScript),
+                                       which.section(u'-', 0, 0), which.section(u'-', 1),
+                                       m_scratch.filePath(which + QStringLiteral(".xlsx")), QString::number(kRows)});
             }
             for (size_t k = 0; k < scripts.size(); ++k) {
                 QVERIFY(scripts[k]->waitForFinished(600000));
                 QVERIFY2(scripts[k]->exitCode() == 0, scripts[k]->readAllStandardError().constData());
-                m_realWorkbooks.insert(made[qsizetype(k)], m_scratch.filePath(made[qsizetype(k)] + QStringLiteral(".xlsx")));
+                m_realWorkbooks.insert(made[qsizetype(k)],
+                                       m_scratch.filePath(made[qsizetype(k)] + QStringLiteral(".xlsx")));
             }
-            const QString office =
-                workingProgram({QStringLiteral("soffice"), QStringLiteral("libreoffice")}, {QStringLiteral("--version")});
+            const QString office = workingProgram({QStringLiteral("soffice"), QStringLiteral("libreoffice")},
+                                                  {QStringLiteral("--version")});
             if (!office.isEmpty()) {
                 // Saved again as LibreOffice saves what it opened: every row's attributes, and
                 // aca="false" on every formula.
                 const QString folder = m_scratch.filePath(QStringLiteral("libreoffice"));
                 QVERIFY(QDir().mkpath(folder));
                 QProcess convert;
-                convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + m_scratch.filePath(QStringLiteral("profile")),
-                                       QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
-                                       QStringLiteral("--outdir"), folder, m_realWorkbooks.value(QStringLiteral("xlsxwriter-index")),
-                                       m_realWorkbooks.value(QStringLiteral("xlsxwriter-rate"))});
+                convert.start(
+                    office,
+                    {QStringLiteral("-env:UserInstallation=file://") + m_scratch.filePath(QStringLiteral("profile")),
+                     QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
+                     QStringLiteral("--outdir"), folder, m_realWorkbooks.value(QStringLiteral("xlsxwriter-index")),
+                     m_realWorkbooks.value(QStringLiteral("xlsxwriter-rate"))});
                 QVERIFY(convert.waitForFinished(900000));
                 for (const QString& which : {QStringLiteral("index"), QStringLiteral("rate")}) {
-                    const QString saved = QDir(folder).filePath(QStringLiteral("xlsxwriter-") + which + QStringLiteral(".xlsx"));
+                    const QString saved = QDir(folder).filePath(QStringLiteral("xlsxwriter-") + which
+                                                                + QStringLiteral(".xlsx"));
                     QVERIFY2(QFileInfo::exists(saved), convert.readAllStandardError().constData());
                     m_realWorkbooks.insert(QStringLiteral("libreoffice-") + which, saved);
                 }
@@ -5668,7 +5693,8 @@ void TestXlsx::realWritersWorkbooksAreTaken()
         }
     }
     if (!m_realWorkbooks.contains(key))
-        QSKIP(writer == u"libreoffice" ? "LibreOffice is not installed" : "Python with openpyxl and XlsxWriter is not installed");
+        QSKIP(writer == u"libreoffice" ? "LibreOffice is not installed"
+                                       : "Python with openpyxl and XlsxWriter is not installed");
     const QString original = m_realWorkbooks.value(key);
     qInfo("%.1f MB", QFileInfo(original).size() / 1048576.0);
     QVERIFY(QFileInfo(original).size() > 3 << 20 && QFileInfo(original).size() < 10 << 20);
