@@ -174,12 +174,11 @@ void makeLookupWorkbook(const QString& path, int rows)
     workbook_close(wb);
 }
 
-// A workbook whose list, Sheet3, holds `rows` rows of 20 columns as the export writes them.
+// A workbook whose list, Sheet3, holds `rows` rows of 20 columns, its texts shared as Excel
+// keeps them.
 void makeLargeListWorkbook(const QString& path, int rows)
 {
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook* wb = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
     lxw_format* money = workbook_add_format(wb);
     format_set_num_format(money, "#,##0.00");
     workbook_add_worksheet(wb, "Sheet1");
