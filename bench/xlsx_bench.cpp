@@ -1,12 +1,16 @@
 // Time and peak memory of exporting a large grid into a workbook: a new workbook, a sheet added
 // to an existing workbook of five sheets, a sheet of that workbook rewritten, and the same
 // sheet rewritten in the workbook with formulas on the other sheets, each at 5,000 and 50,000
-// rows of 20 columns. Every case runs in a process of its own so that its peak memory is its
+// rows of 20 columns; then the list of a workbook whose other sheet looks each of its rows up
+// (INDEX and MATCH, a few MB of file), and a list of as many rows, some 50 MB of cells, written again, each
+// with 50,000 rows. Every case runs in a process of its own so that its peak memory is its
 // own. "grid MB" is the peak once the grid's texts exist, before the export: what the export
 // itself adds is the difference to "peak MB".
 //
 //   shuheng-xlsx-bench                 all cases, as a table
-//   shuheng-xlsx-bench CASE ROWS       one case: new | add | replace | formulas
+//   shuheng-xlsx-bench CASE ROWS       one case: new | add | replace | formulas | lookup | large
+//   shuheng-xlsx-bench FILE SHEET ROWS the sheet written into a copy of the workbook FILE
+//   shuheng-xlsx-bench CASE ROWS FILE  the case's workbook as it is before the export, kept as FILE
 
 #include "platform/xlsx/workbook.h"
 
@@ -18,6 +22,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <string_view>
 #include <sys/resource.h>
 #include <vector>
 #include <xlsxwriter.h>
@@ -133,19 +138,86 @@ void makeFiveSheetWorkbook(const QString& path, bool formulas = false)
     workbook_close(wb);
 }
 
-int runCase(const QString& kind, int rows)
+// A list of `rows` rows as a user keeps one, Sheet3, and a sheet that looks each of its rows up
+// by its code, as people build around an export: two INDEX and MATCH formulas a row, each with
+// its result, as XlsxWriter writes them.
+void makeLookupWorkbook(const QString& path, int rows)
+{
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* wb = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    lxw_format* money = workbook_add_format(wb);
+    format_set_num_format(money, "#,##0.00");
+    lxw_worksheet* list = workbook_add_worksheet(wb, "Sheet3");
+    lxw_worksheet* lookup = workbook_add_worksheet(wb, "查找");
+    char text[64];
+    for (lxw_row_t r = 0; r < lxw_row_t(rows); ++r) {
+        std::snprintf(text, sizeof text, "%06u", unsigned(r));
+        worksheet_write_string(list, r, 0, text, nullptr);
+        std::snprintf(text, sizeof text, "管理处%u", unsigned(r % 5000));
+        worksheet_write_string(list, r, 1, text, nullptr);
+        worksheet_write_number(list, r, 2, r * 1.5, money);
+    }
+    const QByteArray last = QByteArray::number(rows);
+    for (lxw_row_t r = 0; r < lxw_row_t(rows); ++r) {
+        std::snprintf(text, sizeof text, "%06u", unsigned(r));
+        worksheet_write_string(lookup, r, 0, text, nullptr);
+        const QByteArray row = QByteArray::number(r + 1);
+        worksheet_write_formula_num(
+            lookup, r, 1, "=INDEX(Sheet3!$C$1:$C$" + last + ",MATCH(A" + row + ",Sheet3!$A$1:$A$" + last + ",0))",
+            money, r * 1.5);
+        std::snprintf(text, sizeof text, "管理处%u", unsigned(r % 5000));
+        worksheet_write_formula_str(
+            lookup, r, 2, "=INDEX(Sheet3!$B$1:$B$" + last + ",MATCH(A" + row + ",Sheet3!$A$1:$A$" + last + ",0))",
+            nullptr, text);
+    }
+    workbook_close(wb);
+}
+
+// A workbook whose list, Sheet3, holds `rows` rows of 20 columns, its texts shared as Excel
+// keeps them.
+void makeLargeListWorkbook(const QString& path, int rows)
+{
+    lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
+    lxw_format* money = workbook_add_format(wb);
+    format_set_num_format(money, "#,##0.00");
+    workbook_add_worksheet(wb, "Sheet1");
+    lxw_worksheet* list = workbook_add_worksheet(wb, "Sheet3");
+    char text[64];
+    for (lxw_row_t r = 0; r < lxw_row_t(rows); ++r) {
+        for (lxw_col_t c = 0; c < kColumns; ++c) {
+            if (c % 2) {
+                worksheet_write_number(list, r, c, (r * 37 + c) % 100000 + 0.25 * (c % 4), money);
+            } else {
+                std::snprintf(text, sizeof text, "管理处%u-%u", unsigned(r % 5000), unsigned(c));
+                worksheet_write_string(list, r, c, text, nullptr);
+            }
+        }
+    }
+    workbook_close(wb);
+}
+
+int runCase(const QString& kind, int rows, const QString& file = {}, const QString& sheetName = {})
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.xlsx"));
-    if (kind != u"new")
+    if (!file.isEmpty())
+        QFile::copy(file, path);
+    else if (kind == u"lookup")
+        makeLookupWorkbook(path, rows);
+    else if (kind == u"large")
+        makeLargeListWorkbook(path, rows);
+    else if (kind != u"new")
         makeFiveSheetWorkbook(path, kind == u"formulas");
     const std::vector<QString> grid = makeGrid(rows);
     const double gridPeak = peakMegabytes();
 
     QElapsedTimer timer;
     timer.start();
-    const xlsx::Sheet sheet = exportSheet(
-        kind == u"add" || kind == u"new" ? QStringLiteral("导出") : QStringLiteral("Sheet3"), grid, rows);
+    const xlsx::Sheet sheet = exportSheet(!sheetName.isEmpty()               ? sheetName
+                                          : kind == u"add" || kind == u"new" ? QStringLiteral("导出")
+                                                                             : QStringLiteral("Sheet3"),
+                                          grid, rows);
     const double build = timer.nsecsElapsed() / 1e9;
     timer.restart();
     const xlsx::WriteResult result = xlsx::writeSheet(path, sheet);
@@ -167,13 +239,28 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() == 3)
         return runCase(args.at(1), args.at(2).toInt());
+    if (args.size() == 4 && args.at(2).toInt() > 0) {
+        const QString& kind = args.at(1);
+        const int rows = args.at(2).toInt();
+        if (kind == u"lookup")
+            makeLookupWorkbook(args.at(3), rows);
+        else if (kind == u"large")
+            makeLargeListWorkbook(args.at(3), rows);
+        else
+            makeFiveSheetWorkbook(args.at(3), kind == u"formulas");
+        return 0;
+    }
+    if (args.size() == 4)
+        return runCase(QStringLiteral("file"), args.at(3).toInt(), args.at(1), args.at(2));
 
     std::printf("%-8s %7s %9s %9s %9s %9s %9s %9s\n", "case", "rows", "build s", "write s", "total s", "grid MB",
                 "peak MB", "file MB");
     std::fflush(stdout);
     int failures = 0;
-    for (const char* kind : {"new", "add", "replace", "formulas"}) {
+    for (const char* kind : {"new", "add", "replace", "formulas", "lookup", "large"}) {
         for (const int rows : {5000, 50000}) {
+            if ((kind == std::string_view("lookup") || kind == std::string_view("large")) && rows < 50000)
+                continue;
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedChannels);
             child.start(app.applicationFilePath(), {QString::fromLatin1(kind), QString::number(rows)});

@@ -532,6 +532,11 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
         return it == relationships->end() ? nullptr : &*it;
     };
 
+    for (const SheetEntry& s : workbook->sheets) {
+        if (const Relationship* r = relationshipById(s.relationshipId); r && !r->external)
+            package.nameSheet(resolveTarget(workbookPart, r->target), s.name);
+    }
+
     // The sheet of that exact name, or none; a name that differs only in letter case, or a
     // chart sheet of that name, is taken and Excel refuses to add another.
     const QString& name = sheet.name();

@@ -270,6 +270,34 @@ public:
         }
     }
 
+    // As read(f, sheet, sheet, to), of a formula on `sheet`. A sheet's formulas are most often
+    // the same few texts over and over (filled down, or copied), and a part of one formula
+    // repeated packs to nothing: what each text reads is kept, in one of a few thousand places
+    // by its hash, so that a text read again costs a look-up. A place is written over in what
+    // it holds, with no allocation, for the sheets whose every formula differs.
+    void readOn(const QString& f, int sheet, std::vector<int>& to)
+    {
+        if (sheet != m_cachedSheet) {
+            m_cache.assign(kCachedFormulas, {});
+            m_cachedSheet = sheet;
+        }
+        if (f.size() > kCachedFormulaLength) {
+            read(f, sheet, sheet, to);
+            return;
+        }
+        Cached& place = m_cache[qHash(f) % kCachedFormulas];
+        if (place.used && place.text == f) {
+            to.insert(to.end(), place.nodes.begin(), place.nodes.end());
+            return;
+        }
+        const size_t from = to.size();
+        read(f, sheet, sheet, to);
+        place.used = true;
+        place.text.resize(0);
+        place.text.append(f);
+        place.nodes.assign(to.begin() + static_cast<std::ptrdiff_t>(from), to.end());
+    }
+
     void addEdges(int from, const std::vector<int>& to)
     {
         for (const int node : to) {
@@ -369,6 +397,16 @@ private:
         return i;
     }
 
+    static constexpr size_t kCachedFormulas = 4096;
+    static constexpr qsizetype kCachedFormulaLength = 256;
+    struct Cached {
+        bool used = false;
+        QString text;
+        std::vector<int> nodes; // what it reads
+    };
+    std::vector<Cached> m_cache; // of m_cachedSheet's formulas
+    int m_cachedSheet = -1;
+
     int m_sheetCount = 0;
     int m_written = -1;
     int m_any = 0;
@@ -384,6 +422,13 @@ private:
 // --- Reading sheets ----------------------------------------------------------------------
 
 using Token = XmlScanner::Token;
+
+// `to` made `from`, in what it holds already where that is enough.
+void assign(QByteArray& to, QByteArrayView from)
+{
+    to.resize(0);
+    to.append(from);
+}
 
 // A cell's place from its name ("AB12": row 12, column 28); nullopt for anything else.
 std::optional<std::pair<qint64, qint64>> cellPlace(QByteArrayView name)
@@ -547,11 +592,12 @@ public:
                             in.passOver("f");
                     }
                 } else if (in.own() && in.localName() == "f") {
-                    m_formula.type = in.valueOf("t", m_scratch).toByteArray();
-                    m_formula.ref = m_formula.type == "array" || m_formula.type == "dataTable"
-                                      ? in.valueOf("ref", m_scratch).toByteArray()
-                                      : QByteArray();
-                    m_formula.text.clear();
+                    // Held in what the last formula left, rather than allocated for each.
+                    assign(m_formula.type, in.valueOf("t", m_scratch));
+                    assign(m_formula.ref, m_formula.type == "array" || m_formula.type == "dataTable"
+                                              ? in.valueOf("ref", m_scratch)
+                                              : QByteArrayView());
+                    m_formula.text.resize(0);
                     m_formulaBytes = 0;
                     if (token == Token::StartTag)
                         m_formulaDepth = in.depth();
@@ -649,9 +695,9 @@ public:
                     m_cell.formula.text.clear();
                     m_formulaBytes = 0;
                     m_cell.hasFormula = true;
-                    m_cell.formula.type = in.valueOf("t", m_scratch).toByteArray();
-                    m_cell.group = in.valueOf("si", m_scratch).toByteArray();
-                    m_cell.ref = in.valueOf("ref", m_scratch).toByteArray();
+                    assign(m_cell.formula.type, in.valueOf("t", m_scratch));
+                    assign(m_cell.group, in.valueOf("si", m_scratch));
+                    assign(m_cell.ref, in.valueOf("ref", m_scratch));
                     m_formulaDepth = empty ? 0 : depth;
                 } else if (m_inCell && depth == m_cellDepth + 1 && (name == "v" || name == "is")) {
                     if (empty)
@@ -691,10 +737,11 @@ private:
     {
         m_cell.from = in.tokenStart();
         m_cell.hasFormula = false;
-        m_cell.group.clear();
-        m_cell.ref.clear();
-        m_cell.formula.type.clear();
-        m_cell.formula.text.clear();
+        // Emptied, what they hold kept for the next cell rather than allocated for each.
+        m_cell.group.resize(0);
+        m_cell.ref.resize(0);
+        m_cell.formula.type.resize(0);
+        m_cell.formula.text.resize(0);
         m_cell.values.clear();
         m_cell.described.clear();
         m_formulaBytes = 0;
@@ -752,7 +799,7 @@ constexpr size_t kFoundAreaNodesLimit = size_t(1) << 22;
 // before it, as rows may come in any order.
 class AreaCollector {
 public:
-    explicit AreaCollector(std::function<bool(QStringView)> depends) : m_depends(std::move(depends)) {}
+    explicit AreaCollector(std::function<bool(const QString&)> depends) : m_depends(std::move(depends)) {}
 
     // As CellReader::take; false too past kAreaLimit areas (tooMany()).
     bool take(XmlScanner& in)
@@ -777,7 +824,7 @@ public:
     std::vector<Area> takeAreas() { return std::move(m_areas); }
 
 private:
-    std::function<bool(QStringView)> m_depends;
+    std::function<bool(const QString&)> m_depends;
     CellReader m_cells;
     std::vector<Area> m_areas;
 };
@@ -788,7 +835,7 @@ private:
 // the ones whose formulas may depend) go too.
 class ResultDropper {
 public:
-    ResultDropper(std::function<bool(QStringView)> depends, std::vector<Area> areas)
+    ResultDropper(std::function<bool(const QString&)> depends, std::vector<Area> areas)
         : m_depends(std::move(depends)), m_areas(std::move(areas))
     {
     }
@@ -835,7 +882,8 @@ private:
         }
         if (!drop || (c.values.empty() && c.described.empty()))
             return;
-        std::vector<std::pair<qint64, qint64>> spans = c.values;
+        std::vector<std::pair<qint64, qint64>>& spans = m_spans;
+        spans.assign(c.values.begin(), c.values.end());
         spans.insert(spans.end(), c.described.begin(), c.described.end());
         std::sort(spans.begin(), spans.end());
         out.append(in.bytes(m_copied, c.from));
@@ -849,10 +897,11 @@ private:
         m_edited = true;
     }
 
-    std::function<bool(QStringView)> m_depends;
+    std::function<bool(const QString&)> m_depends;
     CellReader m_cells;
     ArrayAreas m_areas;               // of the array formulas and data tables that may depend
     QHash<QByteArray, bool> m_shared; // shared formula group -> whether it may depend
+    std::vector<std::pair<qint64, qint64>> m_spans; // of the cell being edited
     qint64 m_copied = 0;
     bool m_edited = false;
 };
@@ -1046,7 +1095,7 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
                 if (type == "dataTable")
                     to.push_back(sheet);
                 else if (!formula.text.isEmpty())
-                    dependencies.read(formula.text, sheet, sheet, to);
+                    dependencies.readOn(formula.text, sheet, to);
                 if (areasKept && (type == "array" || type == "dataTable")) {
                     if (const auto area = areaOf(formula.ref)) {
                         const size_t start = areas.nodes.size();
@@ -1106,9 +1155,9 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
         if (!holdsFormulas[static_cast<size_t>(sheet)] || !dependencies.tainted(sheet))
             continue;
         std::vector<int> read;
-        const auto depends = [&dependencies, &read, sheet](QStringView formula) {
+        const auto depends = [&dependencies, &read, sheet](const QString& formula) {
             read.clear();
-            dependencies.read(formula, sheet, sheet, read);
+            dependencies.readOn(formula, sheet, read);
             return dependencies.anyTainted(read);
         };
         // The areas whose other cells lose their results, known before the first of them.
@@ -1140,32 +1189,17 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
             return QStringLiteral("无法写入工作簿“%1”：无法在临时文件夹“%2”中创建文件（%3）。")
                 .arg(shown, QDir::toNativeSeparators(temporaryFolder()), e);
         PieceWriter out(file);
-        // What is written is read back as XML as it goes: a sheet that is not XML is refused,
-        // never written again as it is.
-        XmlScanner written;
-        const auto wellFormed = [&](bool whole) {
-            if (whole)
-                written.finish();
-            for (;;) {
-                switch (written.next()) {
-                case XmlScanner::Token::More: return !whole;
-                case XmlScanner::Token::End: return true;
-                case XmlScanner::Token::Failed: return false;
-                default: written.release(written.tokenEnd()); break;
-                }
-            }
-        };
+        // The reader refuses a sheet that is not XML, to its end, before anything is written;
+        // what it read is copied but for whole elements and attributes of cells, which leaves
+        // XML as it was. It is not read again through another reader, which cost four times
+        // what the rest of this pass does.
         XmlScanner in;
         const QString e = readPart(package, texts, part, nullptr, scanLimit, in, [&]() -> QString {
-            const qsizetype before = out.bytes().size();
             const bool taken = dropper.take(in, out.bytes());
-            written.feed(QByteArrayView(out.bytes()).sliced(before));
             if (dropper.exhausted())
                 return texts.areasTooCostly(part);
             if (!taken)
                 return texts.stopped(in, dropper.tooLong(), part, sheets[size_t(sheet)].name);
-            if (!wellFormed(false))
-                return damagedPartText(shown, part);
             out.piece();
             if (out.failed())
                 return temporaryFileFailure(shown, out.finish());
@@ -1173,8 +1207,6 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
         });
         if (!e.isEmpty())
             return e;
-        if (!wellFormed(true))
-            return damagedPartText(shown, part);
         if (!dropper.edited())
             continue; // its formulas have no results to drop: it stays as it was
         if (QString reason = out.finish(); !reason.isEmpty())

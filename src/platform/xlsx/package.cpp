@@ -205,8 +205,10 @@ QString Package::open(const QString& file, const QString& shown)
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_source_stat(source, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)
-            && stat.size < zip_uint64_t(std::numeric_limits<long long>::max() / kUnpackRatio))
-            m_unpackLimit = kUnpackFloor + kUnpackRatio * static_cast<long long>(stat.size);
+            && stat.size < zip_uint64_t(std::numeric_limits<long long>::max() / kPartRatio / 2)) {
+            m_fileSize = static_cast<long long>(stat.size);
+            m_wholeLimit = kWholeGrace + kPartRatio * m_fileSize;
+        }
         m_zip = zip_open_from_source(source, 0, &error);
         if (!m_zip)
             zip_source_free(source);
@@ -221,6 +223,7 @@ QString Package::open(const QString& file, const QString& shown)
             return tooManyPartsText(shown);
         }
         m_index.reserve(static_cast<qsizetype>(count));
+        m_counted.assign(static_cast<size_t>(count), 0);
         for (zip_int64_t i = 0; i < count; ++i) {
             // The first of equal names wins, as with libzip's own look-up.
             if (const char* name = zip_get_name(m_zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
@@ -243,31 +246,166 @@ long long Package::indexOf(const QString& part) const { return m_index.value(key
 
 bool Package::has(const QString& part) const { return indexOf(part) >= 0; }
 
+void Package::nameSheet(const QString& part, const QString& sheet) { m_sheetOfPart.insert(part.toLower(), sheet); }
+
+long long Package::partLimit(long long index) const
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    long long packed = m_fileSize;
+    if (zip_stat_index(m_zip, static_cast<zip_uint64_t>(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_COMP_SIZE))
+        packed = static_cast<long long>(std::min<zip_uint64_t>(stat.comp_size, zip_uint64_t(m_fileSize)));
+    return std::max(kPartGrace, kPartRatio * packed);
+}
+
+namespace {
+
+#ifdef ZIP_ER_DATA_LENGTH
+constexpr int kLengthDiffers = ZIP_ER_DATA_LENGTH;
+#else
+constexpr int kLengthDiffers = ZIP_ER_INCONS;
+#endif
+
+// A deflated entry unpacked here rather than by libzip, so that what it has unpacked to is
+// known against what it took of the zip as it goes: a part of one repeated byte is refused
+// once past the grace, not once it has unpacked to its ratio of the whole entry.
+class Inflater {
+public:
+    Inflater() { m_ok = inflateInit2(&m_z, -MAX_WBITS) == Z_OK; }
+    ~Inflater() { inflateEnd(&m_z); }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+    bool ok() const { return m_ok; }
+    z_stream& z() { return m_z; }
+
+private:
+    z_stream m_z{};
+    bool m_ok = false;
+};
+
+} // namespace
+
 bool Package::readChunksImpl(const QString& part, bool (*consume)(void*, const char*, long long), void* context) const
 {
     m_readError.clear();
     const long long index = indexOf(part);
     if (index < 0)
         return false;
-    zip_file_t* file = zip_fopen_index(m_zip, static_cast<zip_uint64_t>(index), 0);
+    if (over())
+        return false;
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    const bool stated = zip_stat_index(m_zip, static_cast<zip_uint64_t>(index), 0, &stat) == 0;
+    const long long limit = partLimit(index);
+    if (static_cast<size_t>(index) >= m_counted.size()) // a part added since the package was opened
+        m_counted.resize(static_cast<size_t>(index) + 1, 0);
+    long long& counted = m_counted[static_cast<size_t>(index)];
+    const auto refuse = [&] {
+        m_overPart = part;
+        return false;
+    };
+    const bool deflated = stated && (stat.valid & ZIP_STAT_COMP_METHOD) && stat.comp_method == ZIP_CM_DEFLATE
+                       && (stat.valid & ZIP_STAT_CRC) && (stat.valid & ZIP_STAT_COMP_SIZE);
+    zip_file_t* file = zip_fopen_index(m_zip, static_cast<zip_uint64_t>(index), deflated ? ZIP_FL_COMPRESSED : 0);
     if (!file) {
         m_readError = zipError(m_zip);
         return false;
     }
+    Inflater inflater;
+    QByteArray packed(deflated ? 1 << 16 : 0, Qt::Uninitialized);
     QByteArray chunk(1 << 16, Qt::Uninitialized);
+    long long taken = 0;    // of the packed entry, by the inflater
+    long long unpacked = 0; // of the part, by this read
+    uLong crc = crc32(0, nullptr, 0);
     bool ok = true;
+    bool ended = !deflated;
     for (;;) {
-        const zip_int64_t n = zip_fread(file, chunk.data(), static_cast<zip_uint64_t>(chunk.size()));
-        if (n < 0) {
-            // The reason is the part's, not the archive's.
-            m_readError = zipErrorText(zip_file_get_error(file));
-            ok = false;
-            break;
+        zip_int64_t n = 0;
+        if (!deflated) {
+            n = zip_fread(file, chunk.data(), static_cast<zip_uint64_t>(chunk.size()));
+            if (n < 0) {
+                // The reason is the part's, not the archive's.
+                m_readError = zipErrorText(zip_file_get_error(file));
+                ok = false;
+                break;
+            }
+            taken = static_cast<long long>(stat.comp_size); // known only as a whole
+        } else {
+            z_stream& z = inflater.z();
+            if (!inflater.ok()) {
+                m_readError = zipCodeText(ZIP_ER_MEMORY);
+                ok = false;
+                break;
+            }
+            if (z.avail_in == 0 && !ended) {
+                const zip_int64_t got = zip_fread(file, packed.data(), static_cast<zip_uint64_t>(packed.size()));
+                if (got < 0) {
+                    m_readError = zipErrorText(zip_file_get_error(file));
+                    ok = false;
+                    break;
+                }
+                z.next_in = reinterpret_cast<Bytef*>(packed.data());
+                z.avail_in = static_cast<uInt>(got);
+            }
+            if (ended) {
+                n = 0;
+            } else {
+                z.next_out = reinterpret_cast<Bytef*>(chunk.data());
+                z.avail_out = static_cast<uInt>(chunk.size());
+                const uInt before = z.avail_in;
+                const int status = inflate(&z, Z_NO_FLUSH);
+                taken += before - z.avail_in;
+                n = chunk.size() - z.avail_out;
+                if (status == Z_STREAM_END) {
+                    ended = true;
+                } else if (status != Z_OK && !(status == Z_BUF_ERROR && n > 0)) {
+                    m_readError = QStringLiteral("%1（%2）")
+                                      .arg(zipCodeText(ZIP_ER_ZLIB),
+                                           zlibCodeText(status == Z_BUF_ERROR ? Z_DATA_ERROR : status));
+                    ok = false;
+                    break;
+                }
+                if (n == 0 && !ended && z.avail_in == 0 && taken >= static_cast<long long>(stat.comp_size)) {
+                    m_readError = zipCodeText(ZIP_ER_EOF); // the packed data ends before the part
+                    ok = false;
+                    break;
+                }
+                crc = crc32(crc, reinterpret_cast<const Bytef*>(chunk.constData()), static_cast<uInt>(n));
+            }
+            // As libzip checks what it unpacks: its length and its checksum as the zip states them.
+            if ((stat.valid & ZIP_STAT_SIZE) && unpacked + n > static_cast<long long>(stat.size)) {
+                m_readError = zipCodeText(kLengthDiffers);
+                ok = false;
+                break;
+            }
+            if (ended && n == 0) {
+                if (crc != stat.crc) {
+                    m_readError = zipCodeText(ZIP_ER_CRC);
+                    ok = false;
+                } else if ((stat.valid & ZIP_STAT_SIZE) && unpacked != static_cast<long long>(stat.size)) {
+                    m_readError = zipCodeText(kLengthDiffers);
+                    ok = false;
+                }
+                break;
+            }
         }
         if (n == 0)
             break;
-        m_unpacked += n;
-        if (m_unpacked > m_unpackLimit) {
+        unpacked += n;
+        if (unpacked > counted) {
+            m_unpacked += unpacked - counted;
+            counted = unpacked;
+        }
+        // Past the grace, what has been unpacked is held to its ratio of what it took.
+        if (unpacked > kPartGrace && unpacked > kPartRatio * taken) {
+            ok = refuse();
+            break;
+        }
+        if (unpacked > limit) {
+            ok = refuse();
+            break;
+        }
+        if (m_unpacked > m_wholeLimit) {
             ok = false;
             break;
         }
@@ -294,7 +432,7 @@ std::optional<QByteArray> Package::read(const QString& part, long long limit, QS
         content.append(data, static_cast<qsizetype>(size));
         return true;
     });
-    if (m_unpacked > m_unpackLimit) {
+    if (this->over()) {
         if (error)
             *error = unpackedTooMuchText();
         over = true;
@@ -315,18 +453,28 @@ std::optional<QByteArray> Package::read(const QString& part, long long limit, QS
 
 bool Package::charge(long long bytes) const
 {
-    m_unpacked += std::max(0LL, std::min(bytes, m_unpackLimit + 1));
-    return m_unpacked <= m_unpackLimit;
+    m_unpacked += std::max(0LL, std::min(bytes, m_wholeLimit + 1));
+    return !over();
 }
 
 QString Package::unpackedTooMuchText() const
 {
-    return QStringLiteral("工作簿“%1”解压后过大（合计超过 %2 MB），不能写入。").arg(m_shown).arg(m_unpackLimit >> 20);
+    if (!m_overPart.isEmpty()) {
+        const QString sheet = m_sheetOfPart.value(m_overPart.toLower());
+        const QString named = sheet.isEmpty() ? QStringLiteral("“%1”").arg(m_overPart)
+                                              : QStringLiteral("工作表“%1”（“%2”）").arg(sheet, m_overPart);
+        return QStringLiteral("工作簿“%1”中的%2解压后超过压缩时的 %3 倍，工作簿似乎已损坏，不能写入。")
+            .arg(m_shown, named)
+            .arg(kPartRatio);
+    }
+    return QStringLiteral("工作簿“%1”解压后过大（合计超过 %2 MB，远大于文件本身），工作簿似乎已损坏，不能写入。")
+        .arg(m_shown)
+        .arg(m_wholeLimit >> 20);
 }
 
 QString Package::readFailure(const QString& part) const
 {
-    if (m_unpacked > m_unpackLimit)
+    if (over())
         return unpackedTooMuchText();
     return has(part) ? QStringLiteral("工作簿“%1”中的“%2”无法读出：%3。").arg(m_shown, part, m_readError)
                      : QStringLiteral("工作簿“%1”中缺少“%2”。").arg(m_shown, part);
@@ -407,7 +555,7 @@ QString Package::commit()
 {
     // A read that stopped at the bound may have been taken for a part that is missing or
     // damaged, and the edit gone on: the workbook is refused all the same.
-    if (m_unpacked > m_unpackLimit)
+    if (over())
         return unpackedTooMuchText();
     if (zip_close(m_zip) != 0) {
         const QString text = zipError(m_zip);

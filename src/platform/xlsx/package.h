@@ -26,19 +26,30 @@ namespace xlsx::detail {
 // that many, but seconds and hundreds of MB for each million, all of it before it can be asked.
 constexpr unsigned long long kMaxParts = 65535;
 
-// What all the parts of a workbook may unpack to, as often as an edit reads them, together:
-// kUnpackFloor and kUnpackRatio times the file's own size, counted as it is unpacked. A sheet
-// of empty cells or of one letter repeated unpacks to a thousand times what it takes in the
-// zip, and a few MB of it would cost minutes. Measured in processor time: cells are passed over and
-// formulas found at 80 to 400 MB a second, the slowest a text of one repeated letter "f"; a
-// sheet whose formulas lose their results is read twice and rewritten at 16 to 24 MB a second,
-// some 30 ns for each byte counted. A file of 3 MB may unpack to 128 MB, 4 seconds at the
-// slowest. Sheets of real data come out of the writers we know (LibreOffice, openpyxl,
-// XlsxWriter) 12 to 14 times as large as they went in, some 20 times for rows of one repeated
-// format, and the other parts read far less; the sheets that lose their results count twice.
-// The floor takes in the small workbooks whose few sheets unpack further.
-constexpr long long kUnpackFloor = 32LL << 20;
-constexpr long long kUnpackRatio = 32;
+// What a part may unpack to: kPartRatio times what it takes in the zip, or kPartGrace where that
+// is more; and all parts together, kPartRatio times the file's size and kWholeGrace. Each part is
+// counted once, up to the furthest any read of it went, however often the edit reads it.
+//
+// Deflate packs a run of one byte some 1,000 times over, and a few MB of such a part would cost
+// minutes; what real writers store packs far less. Measured on workbooks of 3 to 10 MB whose
+// other sheet looks the list up row by row: sheets of formulas as XlsxWriter writes them
+// (libxlsxwriter and the Python one) pack 12 to 19 times, as openpyxl writes them 9 to 19,
+// LibreOffice's (every row's attributes, aca="false" on every formula) 14 to 28; the lists 7
+// to 17. The most seen was 52 times, a sheet of Chinese text that openpyxl's write-only mode
+// writes one reference "&#NNNNN;" a character. kPartRatio leaves twice that. The grace takes in
+// the small parts of any ratio (a sheet of a few empty rows, styles of many equal formats) and
+// bounds each; the whole's grace bounds what they add up to, as a zip may hold thousands of
+// small parts of one repeated byte.
+//
+// What this bounds the cost to: a part is refused once past its grace at more than its ratio,
+// before it costs a second. The slowest a part is worked through is a sheet of small formulas
+// that read the list, one the same as the next: looked through for formulas at 8 ns a byte,
+// then its results dropped and written at 12 ns. A file of 3 MB may unpack to 364 MB: all of it
+// such a sheet, packed just under kPartRatio, costs some 7 seconds; real sheets of that file
+// some 1.
+constexpr long long kPartRatio = 100;
+constexpr long long kPartGrace = 16LL << 20;
+constexpr long long kWholeGrace = 64LL << 20;
 
 // The refusal of the zip whose bytes are `zip` (`shown` names it) when opening it would have
 // libzip go through more than kMaxParts parts, else an empty text. It reads the zip's end
@@ -66,20 +77,23 @@ public:
     // the file in this and later messages).
     QString open(const QString& file, const QString& shown);
     bool has(const QString& part) const;
+    // Names the part of a worksheet by the sheet's name, as the user knows it, in what is said
+    // of it.
+    void nameSheet(const QString& part, const QString& sheet);
     // The whole part, or nullopt (with `error` set) when it is missing, unreadable or unpacks to
-    // more than `limit` bytes, or than what is left of the package's bound (kUnpackRatio);
-    // `tooLarge` tells the last two apart. A few hundred kilobytes of zip
+    // more than `limit` bytes, or past the package's bounds (kPartRatio); `tooLarge` tells the
+    // last two apart. A few hundred kilobytes of zip
     // can unpack to gigabytes, and the sizes the zip states may lie: the bytes are counted as
     // they are unpacked, and unpacking stops just past the limit.
     std::optional<QByteArray> read(const QString& part, long long limit, QString* error, bool* tooLarge = nullptr) const;
     // Reads the part piece by piece, as it is unpacked; `consume` returns false to stop early.
-    // False when the part could not be read, or the package's bound was passed: readFailure
+    // False when the part could not be read, or a bound of the package was passed: readFailure
     // then says why.
     template <typename F>
     bool readChunks(const QString& part, F consume) const;
-    // Counts `bytes` against the package's bound as if they were unpacked: what a reader works
-    // through at many times the cost of a byte unpacked is counted that many times. False once
-    // the bound is passed; readFailure then says so.
+    // Counts `bytes` against the bound of the whole package as if they were unpacked: what a
+    // reader works through at many times the cost of a byte unpacked is counted that many
+    // times. False once the bound is passed; readFailure then says so.
     bool charge(long long bytes) const;
     // Why the last read of `part` failed: it is missing, or what unpacking it met.
     QString readFailure(const QString& part) const;
@@ -92,7 +106,7 @@ public:
     // The parts removed and not written again, in lower case: their content types go with them.
     const QStringList& removed() const { return m_removed; }
     // Writes the edited package back to its file. An empty text on success; a package whose
-    // bound on unpacking was passed by any read is never written.
+    // bounds on unpacking were passed by any read is never written.
     QString commit();
 
 private:
@@ -103,9 +117,15 @@ private:
     zip* m_zip = nullptr;
     QString m_shown;
     mutable QString m_readError; // why the last part read through readChunks failed
-    long long m_unpackLimit = kUnpackFloor;
-    mutable long long m_unpacked = 0; // by every read so far
+    long long m_fileSize = 0;
+    long long m_wholeLimit = kWholeGrace;
+    mutable long long m_unpacked = 0;         // by every read so far, each part once
+    mutable std::vector<long long> m_counted; // of each entry: the furthest a read of it went
+    mutable QString m_overPart;               // the part that passed its own bound, if one did
+    bool over() const { return m_unpacked > m_wholeLimit || !m_overPart.isEmpty(); }
+    long long partLimit(long long index) const;
     QString unpackedTooMuchText() const;
+    QHash<QString, QString> m_sheetOfPart; // part name folded to lower case -> sheet
     // Entry index by name folded to lower case (ASCII, as the package conventions compare):
     // libzip looks a name up without regard to case by visiting every entry, which a package
     // of many entries turns into minutes.

@@ -28,8 +28,9 @@ namespace {
 constexpr long long kSheetMarkupLimit = 32LL << 20;
 // What is held is then read and written through Qt's XML classes, at 4 to 6 MB a second for
 // small elements, some 40 times slower than the cells are passed over: each byte of it counts
-// this many more times against the workbook's bound on unpacking (kUnpackRatio), which is
-// reckoned at the cost of a sheet whose formulas lose their results, read twice and rewritten.
+// this many more times against the bound on what the whole workbook unpacks to (kWholeGrace,
+// kPartRatio), which is reckoned at the cost of a sheet whose formulas lose their results, read
+// three times and rewritten, some 25 MB a second of it.
 constexpr long long kHeldMarkupCharge = 8;
 
 // The worksheet's elements in the order the file format requires them.

@@ -2,6 +2,7 @@
 
 #include "platform/xlsx/package.h"
 
+#include <QStringDecoder>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -479,13 +480,21 @@ void XmlScanner::appendText(QString& text) const
 {
     const QByteArrayView content = QByteArrayView(m_buffer).sliced(m_contentStart, m_contentEnd - m_contentStart);
     const bool references = m_token == Token::Text;
+    const auto appendUtf8 = [&text](QByteArrayView utf8) {
+        // Decoded into the text's own room: a formula's text is appended for each formula.
+        const qsizetype at = text.size();
+        text.resize(at + utf8.size());
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QChar* end = decoder.appendToBuffer(text.data() + at, utf8);
+        text.resize(end - text.constData());
+    };
     if (!content.contains('\r') && !(references && content.contains('&'))) {
-        text.append(QString::fromUtf8(content));
+        appendUtf8(content);
         return;
     }
     QByteArray decoded;
     decode(content, references, false, decoded);
-    text.append(QString::fromUtf8(decoded));
+    appendUtf8(decoded);
 }
 
 XmlScanner::Token XmlScanner::next()
@@ -975,7 +984,9 @@ qint64 XmlScanner::nextOf(Find& find, qint64 from)
             find.searched = m_base + start;
             return -1;
         }
-        if (std::memcmp(b + start, bytes.data(), size_t(bytes.size())) != 0) {
+        // Told by the first byte most often, without a call: the anchor stands in formulas
+        // ("Sheet1!A1") and end tags ("</f>") as well.
+        if (b[start] != bytes.front() || std::memcmp(b + start, bytes.data(), size_t(bytes.size())) != 0) {
             at = start + 1;
             continue;
         }

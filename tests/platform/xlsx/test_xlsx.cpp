@@ -569,10 +569,15 @@ private slots:
     void exportedAgainAddsNoFormat_data();
     void exportedAgainAddsNoFormat();
     void smallPartsInUtf16();
+    void realWritersWorkbooksAreTaken_data();
+    void realWritersWorkbooksAreTaken();
+    void bombsAreRefusedQuickly_data();
+    void bombsAreRefusedQuickly();
 
 private:
     QTemporaryDir m_scratch;
     QString m_ledger; // made once, on first use
+    QHash<QString, QString> m_realWorkbooks; // by writer and kind: made once, on first use
 };
 
 void TestXlsx::rangeNom_data()
@@ -3219,13 +3224,42 @@ constexpr int kChildSeconds = 20;
 
 // A part read by libzip piece by piece as it packs it: `blanks` spaces between `head` and
 // `tail`, never held whole.
+// Blanks as a part is padded with: one byte repeated, which deflate packs a thousand times over,
+// as no writer's part packs; or spaces with a line feed somewhere in every 64, which pack 20
+// (deflate's level 1) to 47 times (level 9), as much as the most compressible sheets real
+// writers make.
+enum class Padding { Repeated, Varied };
+
 struct PaddedPart {
     QByteArray head;
     qint64 blanks = 0;
     QByteArray tail;
+    Padding padding = Padding::Varied;
     qint64 at = 0;
     zip_error_t error;
 };
+
+// A number of no pattern deflate finds, for each `x`.
+quint64 scrambled(quint64 x)
+{
+    x *= 0x9E3779B97F4A7C15ULL;
+    x ^= x >> 31;
+    x *= 0xBF58476D1CE4E5B9ULL;
+    return x ^ (x >> 29);
+}
+
+// Fills `out` with the padding's bytes from `at` on.
+void padding(char* out, qint64 at, qint64 n, Padding kind)
+{
+    memset(out, ' ', static_cast<size_t>(n));
+    if (kind == Padding::Repeated)
+        return;
+    for (qint64 block = at / 64; block * 64 < at + n; ++block) {
+        const qint64 feed = block * 64 + qint64(scrambled(quint64(block)) % 64);
+        if (feed >= at && feed < at + n)
+            out[feed - at] = '\n';
+    }
+}
 
 zip_int64_t readPaddedPart(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
 {
@@ -3245,7 +3279,7 @@ zip_int64_t readPaddedPart(void* state, void* data, zip_uint64_t length, zip_sou
                 memcpy(out + done, part->head.constData() + at, static_cast<size_t>(n));
             } else if (at < blanksEnd) {
                 n = std::min(wanted - done, blanksEnd - at);
-                memset(out + done, ' ', static_cast<size_t>(n));
+                padding(out + done, at - part->head.size(), n, part->padding);
             } else {
                 n = std::min(wanted - done, part->tail.size() - (at - blanksEnd));
                 memcpy(out + done, part->tail.constData() + (at - blanksEnd), static_cast<size_t>(n));
@@ -3277,7 +3311,8 @@ zip_int64_t readPaddedPart(void* state, void* data, zip_uint64_t length, zip_sou
 
 // Puts `blanks` spaces after the start tag of the root element of `part` of the workbook, or
 // after `after` when given.
-bool padPart(const QString& path, const QString& part, qint64 blanks, const QByteArray& after = {})
+bool padPart(const QString& path, const QString& part, qint64 blanks, const QByteArray& after = {},
+             Padding kind = Padding::Varied)
 {
     WorkbookReader book;
     if (!book.open(path) || !book.parts().contains(part))
@@ -3290,7 +3325,7 @@ bool padPart(const QString& path, const QString& part, qint64 blanks, const QByt
             return false;
         cut = content.indexOf(after) + after.size();
     }
-    auto* state = new PaddedPart{content.left(cut), blanks, content.mid(cut), 0, {}};
+    auto* state = new PaddedPart{content.left(cut), blanks, content.mid(cut), kind, 0, {}};
     zip_error_init(&state->error);
     zip_t* z = zip_open(QFile::encodeName(path).constData(), 0, nullptr);
     zip_source_t* source = z ? zip_source_function(z, readPaddedPart, state) : nullptr;
@@ -3301,11 +3336,14 @@ bool padPart(const QString& path, const QString& part, qint64 blanks, const QByt
             zip_discard(z);
         return false;
     }
-    if (zip_file_add(z, part.toUtf8().constData(), source, ZIP_FL_OVERWRITE) < 0) {
+    const zip_int64_t index = zip_file_add(z, part.toUtf8().constData(), source, ZIP_FL_OVERWRITE);
+    if (index < 0) {
         zip_source_free(source);
         zip_discard(z);
         return false;
     }
+    // Packed quickly: hundreds of MB of it at libzip's own level take many seconds.
+    zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
     return zip_close(z) == 0;
 }
 
@@ -3366,7 +3404,7 @@ void TestXlsx::partsHeldToTheirBounds_data()
     QTest::addColumn<QString>("sheetName");
     QTest::addColumn<QString>("refusal"); // a piece of the description; empty: the sheet is written
     const QString chain = QStringLiteral("xl/calcChain.xml");
-    QTest::newRow("styles past their bound") << "xl/styles.xml" << qint64((256 << 20) + 1) << QByteArray() << "一"
+    QTest::newRow("styles past their bound") << "xl/styles.xml" << qint64(17 << 20) << QByteArray() << "一"
                                              << "“xl/styles.xml”解压后过大";
     QTest::newRow("calculation chain past its bound, its sheet rewritten")
         << chain << qint64(33 << 20) << QByteArray() << "一"
@@ -3441,7 +3479,12 @@ void TestXlsx::formulaSheetsHeldToTheirBounds()
     QVERIFY(book.open(path));
     QByteArray content = book.parts().value(part);
     QVERIFY(content.contains(from));
-    content.replace(from, to.replace("LONG", QByteArray("1+").repeated((17 << 20) / 2) + "1"));
+    // A sum of 17 MB, its digits varied as a real one's are: one repeated would be refused for
+    // packing as no writer's part packs.
+    QByteArray sum = QByteArray("1+").repeated((17 << 20) / 2) + "1";
+    for (qsizetype i = 0; i < sum.size(); i += 32)
+        sum[i] = char('0' + scrambled(quint64(i)) % 10);
+    content.replace(from, to.replace("LONG", sum));
     QVERIFY(putParts(path, {{part, content}}));
     // A MB more of file, so that what it may unpack to takes in the sheet read twice.
     QVERIFY(addIncompressiblePart(path, 1 << 20));
@@ -3491,48 +3534,49 @@ void TestXlsx::unpackingStaysWithinLimits_data()
     QTest::addColumn<QString>("refusal");        // a piece of the description; empty: the sheet is added
     QTest::addColumn<QString>("sheetName");      // the sheet written: added, or the ledger's rewritten
     QTest::addColumn<QByteArray>("paddedAfter"); // where the blanks go; after the root's tag when empty
+    QTest::addColumn<bool>("repeated");          // the blanks are one byte repeated (Padding)
     QTest::newRow("real workbook") << "" << false << ""
                                    << ""
-                                   << "新表" << QByteArray();
+                                   << "新表" << QByteArray() << false;
     QTest::newRow("styles of 250 MB") << "xl/styles.xml" << false << ""
                                       << "“xl/styles.xml”解压后过大"
-                                      << "新表" << QByteArray();
+                                      << "新表" << QByteArray() << false;
     // Whatever libzip makes of the lie, the part is not taken whole.
     QTest::newRow("styles of 250 MB said to be small") << "xl/styles.xml" << true << ""
                                                        << "“xl/styles.xml”"
-                                                       << "新表" << QByteArray();
+                                                       << "新表" << QByteArray() << false;
     // Only the start of a sheet is read, for the added sheet's defaults: the sheet is added.
     QTest::newRow("first sheet's cells after 250 MB") << "xl/worksheets/sheet1.xml" << false << ""
                                                       << ""
-                                                      << "新表" << QByteArray();
+                                                      << "新表" << QByteArray() << false;
     // The workbook with a million empty parts after its own, 94 MB more: libzip alone takes
     // seconds and 300 MB to open it, and writing it back takes more.
     const QString tooMany = QStringLiteral("包含的部件过多");
     QTest::newRow("a million empty parts, counted in zip64 form")
-        << "" << false << "a million, zip64" << tooMany << "新表" << QByteArray();
+        << "" << false << "a million, zip64" << tooMany << "新表" << QByteArray() << false;
     // libzip reads on past the count while the directory goes on.
     QTest::newRow("a million empty parts, counted modulo 65,536")
-        << "" << false << "a million, modulo" << tooMany << "新表" << QByteArray();
+        << "" << false << "a million, modulo" << tooMany << "新表" << QByteArray() << false;
     // libzip reads the directory of every end record it finds, before it picks one.
     QTest::newRow("2,900 end records leading to 30,000 parts")
-        << "" << false << "end records" << tooMany << "新表" << QByteArray();
+        << "" << false << "end records" << tooMany << "新表" << QByteArray() << false;
     QTest::newRow("real workbook of as many parts as allowed") << "" << false << "up to the bound"
                                                                << ""
-                                                               << "新表" << QByteArray();
+                                                               << "新表" << QByteArray() << false;
     // A rewritten sheet's cells are passed over, not held; what comes before them is held to a
     // bound.
     const QString ledger = QStringLiteral("xl/worksheets/sheet1.xml");
     QTest::newRow("a rewritten sheet's cells and 250 MB among them") << ledger << false << ""
                                                                      << ""
-                                                                     << "明细" << QByteArray("<sheetData>");
-    // The same in a file too small to unpack to that much.
-    QTest::newRow("a rewritten sheet's cells and 250 MB among them, in a small file")
+                                                                     << "明细" << QByteArray("<sheetData>") << false;
+    // The same of one repeated byte, which no writer makes: refused by the sheet's name.
+    QTest::newRow("a rewritten sheet's cells and 250 MB of one byte among them")
         << ledger << false << ""
-        << "解压后过大（合计超过"
-        << "明细" << QByteArray("<sheetData>");
+        << "中的工作表“明细”（“xl/worksheets/sheet1.xml”）解压后超过压缩时的 100 倍，工作簿似乎已损坏"
+        << "明细" << QByteArray("<sheetData>") << true;
     QTest::newRow("a rewritten sheet with 250 MB before its cells") << ledger << false << ""
                                                                     << "中单元格以外的内容过多"
-                                                                    << "明细" << QByteArray();
+                                                                    << "明细" << QByteArray() << false;
 }
 
 void TestXlsx::unpackingStaysWithinLimits()
@@ -3546,6 +3590,7 @@ void TestXlsx::unpackingStaysWithinLimits()
     QFETCH(QString, refusal);
     QFETCH(QString, sheetName);
     QFETCH(QByteArray, paddedAfter);
+    QFETCH(bool, repeated);
     if (m_ledger.isEmpty()) {
         m_ledger = m_scratch.filePath(QStringLiteral("ledger.xlsx"));
         makeLedgerWorkbook(m_ledger, 60000);
@@ -3566,8 +3611,8 @@ void TestXlsx::unpackingStaysWithinLimits()
     }
     if (!padded.isEmpty()) {
         const auto before = entryDigests(path);
-        QVERIFY(padPart(path, padded, 250 << 20, paddedAfter));
-        QVERIFY(QFileInfo(path).size() < QFileInfo(m_ledger).size() + (1 << 20));
+        QVERIFY(padPart(path, padded, 250 << 20, paddedAfter, repeated ? Padding::Repeated : Padding::Varied));
+        QVERIFY(QFileInfo(path).size() < QFileInfo(m_ledger).size() + (16 << 20));
         if (sizeLies)
             QVERIFY(claimUnpackedSize(path, padded, static_cast<quint32>(before.value(padded).second)));
         // A file whose padded part is to be taken is made large enough for it to unpack to that.
@@ -5631,16 +5676,21 @@ void TestXlsx::smallFilesCostLittle_data()
         << false << kSheetStart + "<row r=\"5\">" + array.repeated(100000) + "<c><v>1</v></c></row><row r=\"1\">"
         << QByteArray("<c/>") << qint64(100000) << "</row>" + kSheetEnd << QByteArray() << "的行未按先后排列" << 0
         << 3000.0;
+    // As many formulas as a part may unpack to below its grace, however it packs, each reading
+    // the list and losing its result: read for formulas, then again as the results go.
+    QTest::newRow("16 MB of formulas reading the list")
+        << false << kSheetStart + "<row r=\"1\">" << QByteArray("<c><f>列表!A1</f><v>1</v></c>")
+        << qint64((16 << 20) - 4096) / 31 << "</row>" + kSheetEnd << QByteArray() << "" << 0 << 1000.0;
     // Cells were passed over however far they reached.
     QTest::newRow("the list of 2.5 GB of empty cells")
         << true << kSheetStart + "<row r=\"1\">" << QByteArray("<c/>") << qint64(640000000) << "</row>" + kSheetEnd
-        << QByteArray() << "解压后过大（合计超过" << 0 << 3000.0;
+        << QByteArray() << "解压后超过压缩时的 100 倍" << 0 << 3000.0;
     // A cell is held to its bound only on the second reading of a sheet whose results are
     // dropped; the first looked for formulas through all of it.
     QTest::newRow("a text of 2 GB of one letter beside a formula reading the list")
         << false << kSheetStart + "<row r=\"1\"><c r=\"A1\"><f>列表!A1</f><v>1</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>"
         << QByteArray("f") << qint64(2000000000) << "</t></is></c></row>" + kSheetEnd << QByteArray()
-        << "解压后过大（合计超过" << 0 << 3000.0;
+        << "解压后超过压缩时的 100 倍" << 0 << 3000.0;
     // Each attribute of a tag was looked for among the others, pair by pair.
     QByteArray manyAttributes = "<row><c";
     for (int k = 0; k < 4000; ++k)
@@ -5653,7 +5703,7 @@ void TestXlsx::smallFilesCostLittle_data()
     QTest::newRow("the list with 30 MB of small links beside its cells")
         << true << kSheetStart + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><hyperlinks>"
         << QByteArray("<hyperlink ref=\"Z9\" location=\"A1\"/>") << qint64(30000000 / 36)
-        << QByteArray("</hyperlinks></worksheet>") << QByteArray() << "解压后过大（合计超过" << 0 << 3000.0;
+        << QByteArray("</hyperlinks></worksheet>") << QByteArray() << "解压后超过压缩时的 100 倍" << 0 << 3000.0;
 }
 
 void TestXlsx::smallFilesCostLittle()
@@ -5694,6 +5744,102 @@ void TestXlsx::smallFilesCostLittle()
     const QByteArray other = unpackedPart(path, QStringLiteral("xl/worksheets/sheet2.xml"), 64 << 20);
     QCOMPARE(other.count("<f"), head.count("<f") + count * unit.count("<f"));
     QCOMPARE(other.count("<v>"), resultsLeft);
+}
+
+namespace {
+
+// A workbook of the list "列表" and `others` sheets "其他1", "其他2", … each of which holds
+// `other`.
+QByteArray manySheetsWorkbook(int others, const CraftedPart& other)
+{
+    const QByteArray relationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const QByteArray packageRelationships = "http://schemas.openxmlformats.org/package/2006/relationships";
+    const QByteArray worksheet = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+    QByteArray types = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+                       "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+                       "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+                       "ContentType=\"application/xml\"/><Override PartName=\"/xl/workbook.xml\" "
+                       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>";
+    QByteArray sheets;
+    QByteArray links;
+    std::vector<CraftedPart> parts;
+    for (int k = 0; k <= others; ++k) {
+        const QByteArray n = QByteArray::number(k + 1);
+        types += "<Override PartName=\"/xl/worksheets/sheet" + n + ".xml\" ContentType=\"" + worksheet + "\"/>";
+        sheets += "<sheet name=\"" + (k == 0 ? QByteArray("列表") : "其他" + QByteArray::number(k)) + "\" sheetId=\""
+                + n + "\" r:id=\"rId" + n + "\"/>";
+        links += "<Relationship Id=\"rId" + n + "\" Type=\"" + relationships + "/worksheet\" Target=\"worksheets/sheet"
+               + n + ".xml\"/>";
+        CraftedPart part =
+            k == 0 ? CraftedPart{{}, kSheetStart + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + kSheetEnd, {}, 0, {}}
+                   : other;
+        part.name = QStringLiteral("xl/worksheets/sheet%1.xml").arg(k + 1);
+        parts.push_back(part);
+    }
+    const auto whole = [](const QString& name, const QByteArray& content) {
+        return CraftedPart{name, content, {}, 0, {}};
+    };
+    parts.push_back(whole(QStringLiteral("[Content_Types].xml"), types + "</Types>"));
+    parts.push_back(whole(QStringLiteral("_rels/.rels"),
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"" + packageRelationships
+                              + "\"><Relationship Id=\"rId1\" Type=\"" + relationships
+                              + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"));
+    parts.push_back(whole(QStringLiteral("xl/workbook.xml"),
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook "
+                          "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\""
+                              + relationships + "\"><sheets>" + sheets + "</sheets></workbook>"));
+    parts.push_back(whole(QStringLiteral("xl/_rels/workbook.xml.rels"),
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"" + packageRelationships
+                              + "\">" + links + "</Relationships>"));
+    return craftedZip(parts);
+}
+
+} // namespace
+
+void TestXlsx::bombsAreRefusedQuickly_data()
+{
+    // Parts that pack as no writer's do, a thousand times over: refused as damaged, naming the
+    // sheet, the file untouched, within seconds of processor time at most. Each below
+    // the grace a part has, they are bounded all together.
+    QTest::addColumn<int>("others");
+    QTest::addColumn<QByteArray>("unit");
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<QString>("refusal");
+    const QByteArray formula = "<row r=\"1\"><c r=\"A1\"><f>列表!A1</f><v>1</v></c></row><row r=\"2\">";
+    QTest::newRow("a sheet of 2 GB of empty cells beside a formula reading the list")
+        << 1 << QByteArray("<c/>") << qint64(500000000)
+        << "中的工作表“其他1”（“xl/worksheets/sheet2.xml”）解压后超过压缩时的 100 倍，工作簿似乎已损坏，不能写入。";
+    QTest::newRow("a sheet of 1 GB of formulas reading the list")
+        << 1 << QByteArray("<c><f>列表!A1</f><v>1</v></c>") << qint64(40000000)
+        << "中的工作表“其他1”（“xl/worksheets/sheet2.xml”）解压后超过压缩时的 100 倍";
+    // Each some 15 MB, below the grace, of some 15 to 30 KB of file.
+    QTest::newRow("40 sheets of 15 MB of formulas each")
+        << 40 << QByteArray("<c><f>列表!A1</f><v>1</v></c>") << qint64(15 << 20) / 31 << "解压后过大（合计超过";
+    QTest::newRow("150 sheets of 15 MB of empty cells each")
+        << 150 << QByteArray("<c/>") << qint64(15 << 20) / 4 << "解压后过大（合计超过";
+}
+
+void TestXlsx::bombsAreRefusedQuickly()
+{
+    QFETCH(int, others);
+    QFETCH(QByteArray, unit);
+    QFETCH(qint64, count);
+    QFETCH(QString, refusal);
+    const QByteArray head = kSheetStart + "<row r=\"1\"><c r=\"A1\"><f>列表!A1</f><v>1</v></c></row><row r=\"2\">";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("账簿.xlsx"));
+    QVERIFY(writeBytes(path, manySheetsWorkbook(others, {{}, head, unit, count, "</row>" + kSheetEnd})));
+    QVERIFY(QFileInfo(path).size() < 3 << 20);
+    const QByteArray original = fileBytes(path);
+    const double start = ThreadProcessorMs();
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("列表"), QStringLiteral("标题")));
+    const double taken = ThreadProcessorMs() - start;
+    qInfo("%.0f ms of processor time", taken);
+    QVERIFY2(taken < 3000 * kInstrumentedSlowdown, qPrintable(QStringLiteral("%1 ms").arg(taken)));
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains(refusal), qPrintable(result.error));
+    QCOMPARE(fileBytes(path), original);
+    QCOMPARE(leftovers(dir.path(), QFileInfo(path).fileName()), QStringList());
 }
 
 void TestXlsx::largeRealWorkbookIsTaken()
@@ -5847,6 +5993,75 @@ QMap<QString, QByteArray> wideTagsWorkbook()
          head + "<worksheet xmlns=\"" + main
              + "\"><sheetData><row r=\"1\"><c r=\"A1\"><f>列表!A1+首格</f><v>1</v></c></row></sheetData></worksheet>"},
     };
+}
+
+} // namespace
+
+namespace {
+
+// Writes a list "列表" of codes, names, amounts and rates, and a sheet "查找" whose formulas read it
+// row by row, as people build around an export: argv writer (xlsxwriter | openpyxl), kind
+// (index | vlookup | rate | indirect | chinese: write-only openpyxl, its Chinese text written
+// one reference "&#NNNNN;" a character), path, rows.
+const char kRealWriterScript[] = R"py(
+import sys
+writer, kind, path, rows = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+last = rows + 1
+def formulas(r):
+    n = r + 1
+    if kind == "index":
+        return ["=INDEX(列表!$%s$2:$%s$%d,MATCH($A%d,列表!$A$2:$A$%d,0))" % (c, c, last, n, last) for c in "BCDBCD"]
+    if kind == "rate":
+        return ["=列表!C%d*列表!D%d" % (n, n), "=列表!C%d*0.06" % n, "=B%d+C%d" % (n, n), "=列表!C%d*列表!D%d*2" % (n, n),
+                "=列表!C%d*0.03" % n, "=E%d+F%d" % (n, n)]
+    if kind == "indirect":
+        return ['=INDIRECT("列表!C"&ROW())', '=INDIRECT("列表!B"&ROW())']
+    return ["=VLOOKUP(A%d,列表!$A:$D,3,FALSE)" % n, "=VLOOKUP(A%d,列表!$A:$D,2,FALSE)" % n]
+def listRow(r):
+    name = "北京市朝阳区建国路物业管理处" if kind == "chinese" else "管理处%d" % (r % 10)
+    return ["A%06d" % r, name, (r % 4) * 10 + 0.5, 0.05]
+if writer == "xlsxwriter":
+    import xlsxwriter
+    book = xlsxwriter.Workbook(path)
+    listed = book.add_worksheet("列表")
+    lookup = book.add_worksheet("查找")
+    listed.write_row(0, 0, ["编号", "名称", "金额", "比率"])
+    for r in range(1, rows + 1):
+        listed.write_row(r, 0, listRow(r))
+        lookup.write_string(r, 0, "A%06d" % r)
+        for k, f in enumerate(formulas(r)):
+            lookup.write_formula(r, k + 1, f, None, 1)
+    book.close()
+else:
+    import openpyxl
+    only = kind == "chinese"
+    book = openpyxl.Workbook(write_only=only)
+    listed = book.create_sheet("列表") if only else book.active
+    listed.title = "列表"
+    lookup = book.create_sheet("查找")
+    listed.append(["编号", "名称", "金额", "比率"])
+    lookup.append(["编号", "甲", "乙", "丙", "备注"])
+    for r in range(1, rows + 1):
+        listed.append(listRow(r))
+        lookup.append(["A%06d" % r] + formulas(r) + (["业主已缴清本年度物业管理费", "朝阳区建国路物业管理处", "请于每月十五日前缴纳", "联系电话见物业服务中心公告"] if only else []))
+    book.save(path)
+)py";
+
+// The number of cells of the sheet `xml` with a formula, and of those with a result too.
+QPair<int, int> formulasAndResults(const QByteArray& xml)
+{
+    int formulas = 0;
+    int results = 0;
+    for (qsizetype at = xml.indexOf("<c "); at >= 0;) {
+        const qsizetype next = xml.indexOf("<c ", at + 3);
+        const QByteArrayView cell = QByteArrayView(xml).sliced(at, (next < 0 ? xml.size() : next) - at);
+        if (cell.contains("<f")) {
+            ++formulas;
+            results += cell.contains("<v") ? 1 : 0;
+        }
+        at = next;
+    }
+    return {formulas, results};
 }
 
 } // namespace
@@ -6140,6 +6355,148 @@ void TestXlsx::smallPartsInUtf16()
                  part);
     QVERIFY(book.parts().value(QStringLiteral("[Content_Types].xml")).startsWith("\xEF\xBB\xBF<?xml"));
     QCOMPARE(book.sheet(QStringLiteral("新表"))->cells.value(QStringLiteral("A1")).value, QStringLiteral("标题"));
+}
+
+void TestXlsx::realWritersWorkbooksAreTaken_data()
+{
+    // Workbooks of 3 to 10 MB as real writers store them, whose sheet "查找" looks the list up
+    // row by row: the list is written again (or a sheet added), and no formula keeps a result.
+    // Their sheets of formulas pack as such sheets do, some 12 to 25 times: read twice, past
+    // the 32 times the file's size all parts were once bounded to together.
+    QTest::addColumn<QString>("writer"); // libxlsxwriter | xlsxwriter | openpyxl | libreoffice (XlsxWriter's, saved again)
+    QTest::addColumn<QString>("kind"); // as kRealWriterScript takes it
+    QTest::addColumn<QString>("sheetName");
+    QTest::newRow("libxlsxwriter, INDEX and MATCH") << "libxlsxwriter"
+                                                    << "index"
+                                                    << "列表";
+    QTest::newRow("XlsxWriter, VLOOKUP") << "xlsxwriter"
+                                         << "vlookup"
+                                         << "列表";
+    QTest::newRow("XlsxWriter, INDIRECT, a sheet added") << "xlsxwriter"
+                                                         << "indirect"
+                                                         << "新表";
+    QTest::newRow("openpyxl, INDEX and MATCH") << "openpyxl"
+                                               << "index"
+                                               << "列表";
+    QTest::newRow("openpyxl, rate times a column") << "openpyxl"
+                                                   << "rate"
+                                                   << "列表";
+    QTest::newRow("openpyxl write-only, Chinese text as references") << "openpyxl"
+                                                                     << "chinese"
+                                                                     << "列表";
+    QTest::newRow("LibreOffice, INDEX and MATCH") << "libreoffice"
+                                                  << "index"
+                                                  << "列表";
+    QTest::newRow("LibreOffice, rate times a column") << "libreoffice"
+                                                      << "rate"
+                                                      << "列表";
+}
+
+void TestXlsx::realWritersWorkbooksAreTaken()
+{
+    QFETCH(QString, writer);
+    QFETCH(QString, kind);
+    QFETCH(QString, sheetName);
+    constexpr int kRows = 150000;
+    const QString key = writer + u'-' + kind;
+    if (!m_realWorkbooks.contains(key)) {
+        const QString made = m_scratch.filePath(key + QStringLiteral(".xlsx"));
+        if (writer == u"libxlsxwriter") {
+            lxw_workbook_options options{};
+            options.constant_memory = LXW_TRUE;
+            lxw_workbook* wb = workbook_new_opt(QFile::encodeName(made).constData(), &options);
+            lxw_worksheet* list = workbook_add_worksheet(wb, "列表");
+            lxw_worksheet* lookup = workbook_add_worksheet(wb, "查找");
+            char text[64];
+            const QByteArray last = QByteArray::number(kRows + 1);
+            for (lxw_row_t r = 1; r <= lxw_row_t(kRows); ++r) {
+                std::snprintf(text, sizeof text, "A%06u", unsigned(r));
+                worksheet_write_string(list, r, 0, text, nullptr);
+                worksheet_write_string(lookup, r, 0, text, nullptr);
+                std::snprintf(text, sizeof text, "管理处%u", unsigned(r % 500));
+                worksheet_write_string(list, r, 1, text, nullptr);
+                worksheet_write_number(list, r, 2, (r % 200) * 10 + 0.5, nullptr);
+                const QByteArray row = QByteArray::number(r + 1);
+                for (lxw_col_t c = 1; c <= 2; ++c)
+                    worksheet_write_formula_num(lookup, r, c,
+                                                "=INDEX(列表!$" + QByteArray(1, char('D' - c)) + "$2:$"
+                                                    + QByteArray(1, char('D' - c)) + "$" + last + ",MATCH(A" + row
+                                                    + ",列表!$A$2:$A$" + last + ",0))",
+                                                nullptr, 1);
+            }
+            QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+            m_realWorkbooks.insert(key, made);
+        } else if (!m_realWorkbooks.contains(QStringLiteral("python"))) {
+            // Every workbook of Python's writers made at once, each by a process of its own, and
+            // the ones LibreOffice saves again by one run of it.
+            m_realWorkbooks.insert(QStringLiteral("python"), QString());
+            const QString python = workingProgram({QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")},
+                                                  {QStringLiteral("-c"), QStringLiteral("import openpyxl, xlsxwriter")});
+            if (python.isEmpty())
+                QSKIP("Python with openpyxl and XlsxWriter is not installed");
+            const QStringList made = {QStringLiteral("xlsxwriter-vlookup"), QStringLiteral("xlsxwriter-indirect"),
+                                      QStringLiteral("openpyxl-index"),     QStringLiteral("openpyxl-rate"),
+                                      QStringLiteral("openpyxl-chinese"),   QStringLiteral("xlsxwriter-index"),
+                                      QStringLiteral("xlsxwriter-rate")};
+            std::vector<std::unique_ptr<QProcess>> scripts;
+            for (const QString& which : made) {
+                scripts.push_back(std::make_unique<QProcess>());
+                scripts.back()->start(python,
+                                      {QStringLiteral("-c"), QString::fromUtf8(kRealWriterScript),
+                                       which.section(u'-', 0, 0), which.section(u'-', 1),
+                                       m_scratch.filePath(which + QStringLiteral(".xlsx")), QString::number(kRows)});
+            }
+            for (size_t k = 0; k < scripts.size(); ++k) {
+                QVERIFY(scripts[k]->waitForFinished(600000));
+                QVERIFY2(scripts[k]->exitCode() == 0, scripts[k]->readAllStandardError().constData());
+                m_realWorkbooks.insert(made[qsizetype(k)],
+                                       m_scratch.filePath(made[qsizetype(k)] + QStringLiteral(".xlsx")));
+            }
+            const QString office = workingProgram({QStringLiteral("soffice"), QStringLiteral("libreoffice")},
+                                                  {QStringLiteral("--version")});
+            if (!office.isEmpty()) {
+                // Saved again as LibreOffice saves what it opened: every row's attributes, and
+                // aca="false" on every formula.
+                const QString folder = m_scratch.filePath(QStringLiteral("libreoffice"));
+                QVERIFY(QDir().mkpath(folder));
+                QProcess convert;
+                convert.start(
+                    office,
+                    {QStringLiteral("-env:UserInstallation=file://") + m_scratch.filePath(QStringLiteral("profile")),
+                     QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
+                     QStringLiteral("--outdir"), folder, m_realWorkbooks.value(QStringLiteral("xlsxwriter-index")),
+                     m_realWorkbooks.value(QStringLiteral("xlsxwriter-rate"))});
+                QVERIFY(convert.waitForFinished(900000));
+                for (const QString& which : {QStringLiteral("index"), QStringLiteral("rate")}) {
+                    const QString saved = QDir(folder).filePath(QStringLiteral("xlsxwriter-") + which
+                                                                + QStringLiteral(".xlsx"));
+                    QVERIFY2(QFileInfo::exists(saved), convert.readAllStandardError().constData());
+                    m_realWorkbooks.insert(QStringLiteral("libreoffice-") + which, saved);
+                }
+            }
+        }
+    }
+    if (!m_realWorkbooks.contains(key))
+        QSKIP(writer == u"libreoffice" ? "LibreOffice is not installed"
+                                       : "Python with openpyxl and XlsxWriter is not installed");
+    const QString original = m_realWorkbooks.value(key);
+    qInfo("%.1f MB", QFileInfo(original).size() / 1048576.0);
+    QVERIFY(QFileInfo(original).size() > 3 << 20 && QFileInfo(original).size() < 10 << 20);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("账簿.xlsx"));
+    QVERIFY(QFile::copy(original, path));
+    WorkbookReader before;
+    QVERIFY2(before.open(path), qPrintable(before.error()));
+    const QString lookupPart = before.sheetPart(QStringLiteral("查找"));
+    const int formulas = formulasAndResults(before.parts().value(lookupPart)).first;
+    QVERIFY(formulas >= 2 * kRows);
+
+    const WriteResult result = writeSheet(path, exportLayout(sheetName, QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY2(after.open(path), qPrintable(after.error()));
+    checkExportLayout(after, sheetName, QStringLiteral("标题"));
+    QCOMPARE(formulasAndResults(after.parts().value(lookupPart)), qMakePair(formulas, 0));
 }
 
 int main(int argc, char** argv)
