@@ -26,12 +26,13 @@ namespace {
 // list with tens of thousands of hyperlinks or merges holds some MB of them. Past this bound the
 // sheet is refused rather than held; its cells, the bulk of it, are passed over and never held.
 constexpr long long kSheetMarkupLimit = 32LL << 20;
-// What is held is then read and written through Qt's XML classes, at 4 to 6 MB a second for
-// small elements, some 40 times slower than the cells are passed over: each byte of it counts
-// this many more times against the bound on what the whole workbook unpacks to (kWholeGrace,
-// kPartRatio), which is reckoned at the cost of a sheet whose formulas lose their results, read
-// three times and rewritten, some 25 MB a second of it.
-constexpr long long kHeldMarkupCharge = 8;
+// What is held is then read again and written, element by element: 45 ns a byte of hyperlinks,
+// some 85 of elements of a few bytes, against some 22 for a sheet whose formulas lose their
+// results, read twice and rewritten. Each byte of it counts this many more times against the
+// bound on what the whole workbook unpacks to (package.h), so that a list holding the most
+// markup taken (kSheetMarkupLimit) is still written whatever it packs to, as long as its part
+// keeps to the ratio a part may unpack to.
+constexpr long long kHeldMarkupCharge = 2;
 
 // The worksheet's elements in the order the file format requires them.
 constexpr std::array<QStringView, 39> kWorksheetOrder = {u"sheetPr",

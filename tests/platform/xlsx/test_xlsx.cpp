@@ -5704,6 +5704,15 @@ void TestXlsx::smallFilesCostLittle_data()
         << true << kSheetStart + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><hyperlinks>"
         << QByteArray("<hyperlink ref=\"Z9\" location=\"A1\"/>") << qint64(30000000 / 36)
         << QByteArray("</hyperlinks></worksheet>") << QByteArray() << "解压后超过压缩时的 100 倍" << 0 << 3000.0;
+    // As much of them as the list may hold, each to another cell, packing as such links do (some
+    // 16 times): what is held besides the cells once counted eight times over, and a file of
+    // 2 MB was refused as damaged.
+    QByteArray links = kSheetStart + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><hyperlinks>";
+    for (int k = 2; links.size() < 31 << 20; ++k)
+        links += "<hyperlink ref=\"Z" + QByteArray::number(k) + "\" location=\"A1\"/>";
+    QTest::newRow("the list with 31 MB of links to other cells beside its cells")
+        << true << links << QByteArray() << qint64(0) << QByteArray("</hyperlinks></worksheet>") << QByteArray() << ""
+        << 1 << 3000.0;
 }
 
 void TestXlsx::smallFilesCostLittle()
