@@ -805,10 +805,13 @@ private:
     {
         m_cell.from = in.tokenStart();
         m_cell.hasFormula = false;
-        // Emptied, what they hold kept for the next cell rather than allocated for each.
-        m_cell.group.resize(0);
-        m_cell.ref.resize(0);
-        m_cell.formula.type.resize(0); // the text is kept, read only of a cell with a formula
+        // Emptied, what they hold kept for the next cell rather than allocated for each; one
+        // never set is left without a call (resizing a null array allocates).
+        for (QByteArray* bytes : {&m_cell.group, &m_cell.ref, &m_cell.formula.type}) {
+            if (!bytes->isEmpty())
+                bytes->resize(0);
+        }
+        // The formula's text is kept: it is read only of a cell with a formula.
         m_cell.values.clear();
         m_cell.described.clear();
         m_formulaBytes = 0;

@@ -468,7 +468,7 @@ XmlScanner::Attribute XmlScanner::attribute(qsizetype i) const
     return {b.sliced(s.nameAt, s.nameLength), b.sliced(s.valueAt, s.valueLength), m_base + s.from, m_base + s.to};
 }
 
-XmlScanner::Attribute XmlScanner::attribute(QByteArrayView name) const
+XmlScanner::Attribute XmlScanner::named(QByteArrayView name) const
 {
     for (const Span& s : m_attributes) {
         if (QByteArrayView(m_buffer).sliced(s.nameAt, s.nameLength) == name)
