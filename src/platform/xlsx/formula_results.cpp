@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -423,9 +424,18 @@ private:
 
 using Token = XmlScanner::Token;
 
+// Whether the bytes are those of the literal: its length known, told without a call.
+template <qsizetype N>
+bool is(QByteArrayView bytes, const char (&literal)[N])
+{
+    return bytes.size() == N - 1 && std::memcmp(bytes.data(), literal, N - 1) == 0;
+}
+
 // `to` made `from`, in what it holds already where that is enough.
 void assign(QByteArray& to, QByteArrayView from)
 {
+    if (to.isEmpty() && from.isEmpty())
+        return; // most attributes looked for are not there: not even a call
     to.resize(0);
     to.append(from);
 }
@@ -471,6 +481,54 @@ struct Formula {
     QByteArray type;
     QString text;
     QByteArray ref; // of an array formula or a data table, as FormulaFinder finds it
+    // Tells texts apart as they are read: two formulas read one after the other with the same
+    // serial have the same text, and what was judged of the one holds for the other.
+    qint64 serial = 0;
+};
+
+// The text of the formula being read, decoded from the XML. A sheet's formulas are most often
+// the same text over and over, filled down or copied: one given as a single run of character
+// data whose bytes are those the text was last decoded from is not decoded again, and keeps
+// the text's serial.
+class FormulaText {
+public:
+    // A formula starts; its text is the one held until a token of it comes.
+    void start() { m_pieces = 0; }
+    // A Text or CData token of the formula.
+    void add(const XmlScanner& in, Token token, QString& text)
+    {
+        if (m_pieces++ == 0) {
+            if (token == Token::Text && m_whole && in.token() == QByteArrayView(m_raw))
+                return;
+            text.resize(0);
+            in.appendText(text);
+            m_whole = token == Token::Text;
+            if (m_whole) {
+                m_raw.resize(0);
+                m_raw.append(in.token());
+            }
+        } else {
+            in.appendText(text);
+            m_whole = false;
+        }
+        ++m_serial;
+    }
+    // The formula ended.
+    void end(QString& text)
+    {
+        if (m_pieces == 0) {
+            text.resize(0);
+            m_whole = false;
+            ++m_serial;
+        }
+    }
+    qint64 serial() const { return m_serial; }
+
+private:
+    QByteArray m_raw;     // what the text was decoded from, while m_whole
+    bool m_whole = false; // the text is that of m_raw, a single Text token
+    int m_pieces = 0;     // of the formula being read
+    qint64 m_serial = 0;
 };
 
 // The areas of a sheet's array formulas and data tables that may depend, all known before its
@@ -586,27 +644,33 @@ public:
                 if (m_formulaDepth > 0) {
                     // an element within a formula: its text is the formula's
                 } else if (!m_inCells) {
-                    if (token == Token::StartTag && in.depth() == 2 && in.own() && in.localName() == "sheetData") {
+                    if (token == Token::StartTag && in.depth() == 2 && in.own() && is(in.localName(), "sheetData")) {
                         m_inCells = true;
                         if (m_passOver)
                             in.passOver("f");
                     }
-                } else if (in.own() && in.localName() == "f") {
+                } else if (in.own() && is(in.localName(), "f")) {
                     // Held in what the last formula left, rather than allocated for each.
                     assign(m_formula.type, in.valueOf("t", m_scratch));
-                    assign(m_formula.ref, m_formula.type == "array" || m_formula.type == "dataTable"
+                    assign(m_formula.ref, is(m_formula.type, "array") || is(m_formula.type, "dataTable")
                                               ? in.valueOf("ref", m_scratch)
                                               : QByteArrayView());
-                    m_formula.text.resize(0);
+                    m_text.start();
                     m_formulaBytes = 0;
-                    if (token == Token::StartTag)
+                    if (token == Token::StartTag) {
                         m_formulaDepth = in.depth();
-                    else if (!found(std::as_const(m_formula)))
-                        return false;
+                    } else {
+                        m_text.end(m_formula.text);
+                        m_formula.serial = m_text.serial();
+                        if (!found(std::as_const(m_formula)))
+                            return false;
+                    }
                 }
             } else if (token == Token::EndTag) {
                 if (in.depth() == m_formulaDepth) {
                     m_formulaDepth = 0;
+                    m_text.end(m_formula.text);
+                    m_formula.serial = m_text.serial();
                     if (!found(std::as_const(m_formula)))
                         return false;
                 } else if (m_inCells && in.depth() == 2) {
@@ -618,7 +682,7 @@ public:
                     m_tooLong = true;
                     return false;
                 }
-                in.appendText(m_formula.text);
+                m_text.add(in, token, m_formula.text);
             }
             in.release(in.tokenEnd());
         }
@@ -630,6 +694,7 @@ private:
     bool m_inCells = false;
     int m_formulaDepth = 0; // of the formula being read
     Formula m_formula;
+    FormulaText m_text;
     qint64 m_formulaBytes = 0;
     bool m_tooLong = false;
     QByteArray m_scratch;
@@ -678,28 +743,30 @@ public:
                 const QByteArrayView name = in.localName();
                 const bool empty = token == Token::EmptyTag;
                 if (!m_inCells) {
-                    m_inCells = !empty && depth == 2 && name == "sheetData";
-                } else if (!m_inCell && name == "row") {
+                    m_inCells = !empty && depth == 2 && is(name, "sheetData");
+                } else if (!m_inCell && is(name, "row")) {
                     bool ok = false;
                     const qint64 number = in.valueOf("r", m_scratch).toLongLong(&ok);
                     m_row = ok ? number : m_row + 1;
                     m_column = 0;
-                } else if (!m_inCell && name == "c") {
+                } else if (!m_inCell && is(name, "c")) {
                     startCell(in);
                     m_cellDepth = depth;
                     if (empty)
                         endCell(in, cell);
-                } else if (m_inCell && depth == m_cellDepth + 1 && name == "f") {
+                } else if (m_inCell && depth == m_cellDepth + 1 && is(name, "f")) {
                     // A cell holds one formula: of two, the last is taken whole, never the
                     // two texts run together.
-                    m_cell.formula.text.clear();
+                    m_text.start();
+                    if (empty)
+                        m_text.end(m_cell.formula.text);
                     m_formulaBytes = 0;
                     m_cell.hasFormula = true;
                     assign(m_cell.formula.type, in.valueOf("t", m_scratch));
                     assign(m_cell.group, in.valueOf("si", m_scratch));
                     assign(m_cell.ref, in.valueOf("ref", m_scratch));
                     m_formulaDepth = empty ? 0 : depth;
-                } else if (m_inCell && depth == m_cellDepth + 1 && (name == "v" || name == "is")) {
+                } else if (m_inCell && depth == m_cellDepth + 1 && (is(name, "v") || is(name, "is"))) {
                     if (empty)
                         m_cell.values.emplace_back(in.tokenStart(), in.tokenEnd());
                     else
@@ -708,6 +775,7 @@ public:
             } else if (token == Token::EndTag) {
                 if (depth == m_formulaDepth) {
                     m_formulaDepth = 0;
+                    m_text.end(m_cell.formula.text);
                 } else if (m_valueFrom >= 0 && depth == m_cellDepth + 1) {
                     m_cell.values.emplace_back(m_valueFrom, in.tokenEnd());
                     m_valueFrom = -1;
@@ -722,7 +790,7 @@ public:
                     m_tooLong = true;
                     return false;
                 }
-                in.appendText(m_cell.formula.text);
+                m_text.add(in, token, m_cell.formula.text);
             }
         }
     }
@@ -737,11 +805,13 @@ private:
     {
         m_cell.from = in.tokenStart();
         m_cell.hasFormula = false;
-        // Emptied, what they hold kept for the next cell rather than allocated for each.
-        m_cell.group.resize(0);
-        m_cell.ref.resize(0);
-        m_cell.formula.type.resize(0);
-        m_cell.formula.text.resize(0);
+        // Emptied, what they hold kept for the next cell rather than allocated for each; one
+        // never set is left without a call (resizing a null array allocates).
+        for (QByteArray* bytes : {&m_cell.group, &m_cell.ref, &m_cell.formula.type}) {
+            if (!bytes->isEmpty())
+                bytes->resize(0);
+        }
+        // The formula's text is kept: it is read only of a cell with a formula.
         m_cell.values.clear();
         m_cell.described.clear();
         m_formulaBytes = 0;
@@ -760,6 +830,7 @@ private:
     void endCell(const XmlScanner& in, Take& cell)
     {
         m_cell.to = in.tokenEnd();
+        m_cell.formula.serial = m_text.serial();
         m_inCell = false;
         cell(std::as_const(m_cell));
     }
@@ -770,6 +841,7 @@ private:
     qint64 m_row = 0;
     qint64 m_column = 0;
     Cell m_cell;
+    FormulaText m_text;
     int m_formulaDepth = 0;
     qint64 m_formulaBytes = 0;
     qint64 m_valueFrom = -1;
@@ -807,11 +879,11 @@ public:
         const bool read = m_cells.take(
             in, [this](const Cell& c) {
                 const QByteArray& type = c.formula.type;
-                if (!c.hasFormula || (type != "array" && type != "dataTable") || tooMany())
+                if (!c.hasFormula || (!is(type, "array") && !is(type, "dataTable")) || tooMany())
                     return;
                 // A data table calculates the formulas of its own sheet, which is one with
                 // formulas that may depend.
-                if (type == "dataTable" || m_depends(c.formula.text)) {
+                if (is(type, "dataTable") || m_depends(c.formula.text)) {
                     if (const auto area = areaOf(c.ref))
                         m_areas.push_back(*area);
                 }
@@ -865,9 +937,9 @@ private:
         bool drop = false;
         if (c.hasFormula) {
             const QByteArray& type = c.formula.type;
-            if (type == "shared") {
+            if (is(type, "shared")) {
                 if (!c.formula.text.isEmpty()) {
-                    drop = m_depends(c.formula.text);
+                    drop = depends(c.formula);
                     m_shared.insert(c.group, drop);
                 } else {
                     drop = m_shared.value(c.group, true); // a group whose formula was not seen may depend
@@ -875,7 +947,7 @@ private:
             } else {
                 // A data table calculates the formulas of its own sheet, which is one with
                 // formulas that may depend.
-                drop = type == "dataTable" || m_depends(c.formula.text);
+                drop = is(type, "dataTable") || depends(c.formula);
             }
         } else {
             drop = m_areas.holds(c.row, c.column);
@@ -897,7 +969,19 @@ private:
         m_edited = true;
     }
 
+    // Judged once for a run of formulas of the same text.
+    bool depends(const Formula& formula)
+    {
+        if (formula.serial != m_judged) {
+            m_dependent = m_depends(formula.text);
+            m_judged = formula.serial;
+        }
+        return m_dependent;
+    }
+
     std::function<bool(const QString&)> m_depends;
+    qint64 m_judged = -1; // the serial of the text judged last
+    bool m_dependent = false;
     CellReader m_cells;
     ArrayAreas m_areas;               // of the array formulas and data tables that may depend
     QHash<QByteArray, bool> m_shared; // shared formula group -> whether it may depend
@@ -1078,6 +1162,7 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
             size_t unique = 0; // what `to` held when it was last made unique
             FoundAreas areas;
             bool areasKept = true;
+            qint64 readText = -1; // the serial of the text last read on into `to`
             const auto found = [&](const Formula& formula) {
                 if (!named) {
                     if (QString refused = readNames(); !refused.isEmpty()) {
@@ -1087,16 +1172,21 @@ QString dropDependentResults(Package& package, const QString& shown, const QByte
                 }
                 holdsFormulas[static_cast<size_t>(sheet)] = true;
                 const QByteArray& type = formula.type;
-                if (type == "array" || type == "dataTable")
+                if (is(type, "array") || is(type, "dataTable"))
                     holdsAreas[static_cast<size_t>(sheet)] = true;
                 // A data table calculates its sheet's formulas; a formula of a shared group
                 // other than the first has none of its own.
                 const size_t from = to.size();
-                if (type == "dataTable")
+                if (is(type, "dataTable")) {
                     to.push_back(sheet);
-                else if (!formula.text.isEmpty())
-                    dependencies.readOn(formula.text, sheet, to);
-                if (areasKept && (type == "array" || type == "dataTable")) {
+                } else if (!formula.text.isEmpty()) {
+                    // The same text again adds nothing to what the sheet reads; an area's
+                    // nodes are its own.
+                    if (formula.serial != readText || is(type, "array"))
+                        dependencies.readOn(formula.text, sheet, to);
+                    readText = formula.serial;
+                }
+                if (areasKept && (is(type, "array") || is(type, "dataTable"))) {
                     if (const auto area = areaOf(formula.ref)) {
                         const size_t start = areas.nodes.size();
                         areas.nodes.insert(areas.nodes.end(), to.begin() + static_cast<std::ptrdiff_t>(from), to.end());

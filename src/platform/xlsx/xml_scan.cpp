@@ -36,10 +36,22 @@ constexpr std::array<quint8, 256> kNameBytes = [] {
     return bytes;
 }();
 
+// Whether the n bytes at a and b are equal: a name of a few bytes without a call.
+inline bool sameBytes(const char* a, const char* b, qsizetype n)
+{
+    if (n > 16)
+        return std::memcmp(a, b, size_t(n)) == 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
 // Equal bytes, compared where the names are a few bytes long.
 inline bool same(QByteArrayView a, QByteArrayView b)
 {
-    return a.size() == b.size() && (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0);
+    return a.size() == b.size() && sameBytes(a.data(), b.data(), a.size());
 }
 
 inline bool declaresNamespace(QByteArrayView name)
@@ -456,7 +468,7 @@ XmlScanner::Attribute XmlScanner::attribute(qsizetype i) const
     return {b.sliced(s.nameAt, s.nameLength), b.sliced(s.valueAt, s.valueLength), m_base + s.from, m_base + s.to};
 }
 
-XmlScanner::Attribute XmlScanner::attribute(QByteArrayView name) const
+XmlScanner::Attribute XmlScanner::named(QByteArrayView name) const
 {
     for (const Span& s : m_attributes) {
         if (QByteArrayView(m_buffer).sliced(s.nameAt, s.nameLength) == name)
@@ -773,7 +785,7 @@ XmlScanner::Parse XmlScanner::readAttributes(const char*& p, const char* limit, 
         m_prefixedAttribute = m_prefixedAttribute || prefixed;
         *declares = *declares || declaresNamespace(QByteArrayView(name, nameEnd - name));
     }
-    if (m_attributes.size() > kMaxAttributes)
+    if (m_attributes.size() > kMaxAttributes || m_attributes.size() < 2)
         return Parse::Done;
     // An attribute is given once.
     std::vector<std::string_view> names;
@@ -855,7 +867,7 @@ XmlScanner::Token XmlScanner::endTag(qsizetype end)
     const char* p = b + m_pos + 2;
     const char* e = b + end - 1;
     const qsizetype length = qsizetype(m_names.size()) - open.nameStart;
-    if (e - p < length || std::memcmp(p, m_names.data() + open.nameStart, size_t(length)) != 0)
+    if (e - p < length || !sameBytes(p, m_names.data() + open.nameStart, length))
         return fail(Problem::Malformed);
     for (p += length; p < e && isBlank(*p);)
         ++p;
@@ -986,7 +998,7 @@ qint64 XmlScanner::nextOf(Find& find, qint64 from)
         }
         // Told by the first byte most often, without a call: the anchor stands in formulas
         // ("Sheet1!A1") and end tags ("</f>") as well.
-        if (b[start] != bytes.front() || std::memcmp(b + start, bytes.data(), size_t(bytes.size())) != 0) {
+        if (b[start] != bytes.front() || !sameBytes(b + start, bytes.data(), bytes.size())) {
             at = start + 1;
             continue;
         }

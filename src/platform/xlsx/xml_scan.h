@@ -102,8 +102,9 @@ public:
     };
     qsizetype attributeCount() const { return qsizetype(m_attributes.size()); }
     Attribute attribute(qsizetype i) const;
-    // The attribute of that qualified name; a false one when the tag has none.
-    Attribute attribute(QByteArrayView name) const;
+    // The attribute of that qualified name; a false one when the tag has none. Most tags of a
+    // sheet have no attributes: told without a call.
+    Attribute attribute(QByteArrayView name) const { return m_attributes.empty() ? Attribute() : named(name); }
     // The value an attribute stands for, in UTF-8: its references decoded and its blanks made
     // spaces. A view of `raw` when it holds neither, else of `scratch`.
     static QByteArrayView value(QByteArrayView raw, QByteArray& scratch);
@@ -130,6 +131,7 @@ private:
     enum class Run : quint8 { None, CData, Comment };
     enum class Parse : quint8 { Done, Incomplete, Malformed };
 
+    Attribute named(QByteArrayView name) const;
     Token nextToken();
     Token fail(Problem problem);
     void invalidFrom(qsizetype at, Problem problem);

@@ -4227,6 +4227,19 @@ void TestXlsx::everyFormOfFormulasIsRead_data()
     row("a cell of two formulas, the last one reading the sheet",
         "<row r=\"1\"><c r=\"A1\"><f>2*A</f><f>Sheet2!D1</f><v>1</v></c></row>",
         "<row r=\"1\"><c r=\"A1\"><f>2*A</f><f>Sheet2!D1</f></c></row>");
+    // Formulas of one text over and over are judged once: a text is the same only as a whole.
+    row("a formula of the first run of the formula before it",
+        "<row r=\"1\"><c r=\"A1\"><f>1<![CDATA[+Sheet2!D1]]></f><v>2</v></c><c r=\"B1\"><f>1</f><v>1</v></c>"
+        "<c r=\"C1\"><f>1+Sheet2!D1</f><v>2</v></c><c r=\"D1\"><f>1+Sheet2!D1</f><f>1</f><v>1</v></c></row>",
+        "<row r=\"1\"><c r=\"A1\"><f>1<![CDATA[+Sheet2!D1]]></f></c><c r=\"B1\"><f>1</f><v>1</v></c>"
+        "<c r=\"C1\"><f>1+Sheet2!D1</f></c><c r=\"D1\"><f>1+Sheet2!D1</f><f>1</f><v>1</v></c></row>");
+    row("an array formula of the text of the formula before it",
+        "<row r=\"1\"><c r=\"A1\"><f>Sheet2!D1:D2</f><v>1</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\"><f t=\"array\" ref=\"A2:A3\">Sheet2!D1:D2</f><v>1</v></c></row>"
+        "<row r=\"3\"><c r=\"A3\"><v>2</v></c></row>",
+        "<row r=\"1\"><c r=\"A1\"><f>Sheet2!D1:D2</f></c></row>"
+        "<row r=\"2\"><c r=\"A2\"><f t=\"array\" ref=\"A2:A3\">Sheet2!D1:D2</f></c></row>"
+        "<row r=\"3\"><c r=\"A3\"></c></row>");
     row("attributes in single quotes, cells without their places",
         "<row><c t='str'><f>Sheet2!D1</f><v>x</v></c><c><v>5</v></c></row><row><c r='B2'><f>A1</f><v>x</v></c></row>",
         "<row><c><f>Sheet2!D1</f></c><c><v>5</v></c></row><row><c r='B2'><f>A1</f></c></row>");
