@@ -5614,9 +5614,11 @@ QByteArray craftedWorkbook(CraftedPart list, CraftedPart other, const QByteArray
     });
 }
 
-// A sanitizer build instruments our code, not zlib's or libzip's: it runs some times slower.
+// A sanitizer build instruments our code, not zlib's or libzip's: it runs some times slower,
+// up to 12 times where the formulas of many sheets are read (0.9 s here, 10.5 s there). The
+// bounds hold in the build without it; with it they only catch what would never end.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr double kInstrumentedSlowdown = 5;
+constexpr double kInstrumentedSlowdown = 12;
 #else
 constexpr double kInstrumentedSlowdown = 1;
 #endif
