@@ -10,6 +10,7 @@
 #include "limited_child.h"
 #include "processor_time.h"
 #include "workbook_reader.h"
+#include "utf16_part.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -4134,19 +4135,7 @@ namespace {
 
 const QByteArray kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 
-// The part, given in UTF-8, in UTF-16 with its byte order mark, its declaration saying so.
-QByteArray inUtf16(const QByteArray& utf8, bool littleEndian)
-{
-    const QString text = QString::fromUtf8(utf8).replace(QStringLiteral("encoding=\"UTF-8\""),
-                                                         QStringLiteral("encoding=\"UTF-16\""));
-    QByteArray out = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        out.append(char(littleEndian ? u & 0xFF : u >> 8));
-        out.append(char(littleEndian ? u >> 8 : u & 0xFF));
-    }
-    return out;
-}
+using xlsx_test::inUtf16;
 
 QByteArray encoded(const QByteArray& utf8, const QString& encoding)
 {

@@ -4,6 +4,7 @@
 
 #include "platform/xlsx/xml_scan.h"
 #include "processor_time.h"
+#include "utf16_part.h"
 
 #include <QTest>
 
@@ -131,19 +132,7 @@ QString shown(const Reading& r)
     return QStringLiteral("%1 %2 %3").arg(r.ended).arg(int(r.problem)).arg(r.read.join(u'|'));
 }
 
-// The part in UTF-16 with its byte order mark, its declaration saying so.
-QByteArray inUtf16(const QByteArray& utf8, bool littleEndian)
-{
-    const QString text = QString::fromUtf8(utf8).replace(QStringLiteral("encoding=\"UTF-8\""),
-                                                         QStringLiteral("encoding=\"UTF-16\""));
-    QByteArray out = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        out.append(char(littleEndian ? u & 0xFF : u >> 8));
-        out.append(char(littleEndian ? u >> 8 : u & 0xFF));
-    }
-    return out;
-}
+using xlsx_test::inUtf16;
 
 } // namespace
 
