@@ -1,0 +1,499 @@
+// The package: damaged and hostile zips refused cleanly, every part held to its bound, bombs
+// refused quickly.
+
+#include "export_test_support.h"
+
+using namespace xlsx;
+using namespace export_test;
+using xlsx_test::ReadSheet;
+using xlsx_test::WorkbookReader;
+
+namespace {
+
+// How many parts libzip finds in `zip`, or minus its error code when it cannot open it.
+long long libzipParts(const QByteArray& zip)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(zip.constData(), zip_uint64_t(zip.size()), 0, &error);
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    long long parts = 0;
+    if (archive) {
+        parts = zip_get_num_entries(archive, 0);
+        zip_discard(archive);
+    } else {
+        parts = -zip_error_code_zip(&error);
+        if (source)
+            zip_source_free(source);
+    }
+    zip_error_fini(&error);
+    return parts;
+}
+
+} // namespace
+
+class TestXlsxPackage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void endRecordWhereLibzipLooksLast();
+    void hostileWorkbookFailsCleanly_data();
+    void hostileWorkbookFailsCleanly();
+    void numbersAtTheirLimits_data();
+    void numbersAtTheirLimits();
+    void partsHeldToTheirBounds_data();
+    void partsHeldToTheirBounds();
+    void formulaSheetsHeldToTheirBounds_data();
+    void formulaSheetsHeldToTheirBounds();
+    void formulaScanStopsAtItsBound();
+    void manyRelationships();
+    void bombsAreRefusedQuickly_data();
+    void bombsAreRefusedQuickly();
+
+private:
+    QTemporaryDir m_scratch;
+};
+
+void TestXlsxPackage::endRecordWhereLibzipLooksLast()
+{
+    // libzip takes an end record as far back as 65,558 bytes from the end of the zip, a byte
+    // farther than the longest comment leaves it. There, one that leads to a part more than a
+    // workbook may have is refused before libzip is given the zip. The parts are empty, 6 MB in
+    // all; libzip reads on past their count, stated modulo 65,536.
+    constexpr quint32 parts = 65536;
+    QByteArray zip = withEmptyParts({}, parts, CountForm::Modulo);
+    const qsizetype end = endRecordOf(zip);
+    qToLittleEndian<quint16>(65535, zip.data() + end + 20); // the longest comment, and a byte after it
+    zip.append(QByteArray(65536, 'c'));
+    QCOMPARE(zip.size() - end, 65558);
+    QCOMPARE(libzipParts(zip), parts);
+    QCOMPARE(detail::tooManyParts(zip, QStringLiteral("账簿.xlsx")),
+             QStringLiteral("工作簿“账簿.xlsx”包含的部件过多（超过 65535 个），不能写入。"));
+    // A byte farther back, libzip no longer finds it.
+    zip.append('c');
+    QCOMPARE(libzipParts(zip), -ZIP_ER_NOZIP);
+}
+
+namespace {
+
+// The three-sheet workbook with a piece of one part replaced.
+bool editedWorkbook(const QString& path, const QString& part, const QByteArray& from, const QByteArray& to)
+{
+    makeThreeSheetWorkbook(path);
+    WorkbookReader book;
+    if (!book.open(path))
+        return false;
+    QByteArray content = book.parts().value(part);
+    if (!content.contains(from))
+        return false;
+    content.replace(from, to);
+    return putParts(path, {{part, content}});
+}
+
+} // namespace
+
+void TestXlsxPackage::hostileWorkbookFailsCleanly_data()
+{
+    // A piece of one part replaced; writing the sheet must fail with a description and leave
+    // the file as it was, never write over or remove another part.
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QString>("sheetName");
+    QTest::addColumn<QString>("mentions");
+    const QString rels = QStringLiteral("xl/_rels/workbook.xml.rels");
+    const QByteArray sheet1 = "Target=\"worksheets/sheet1.xml\"";
+    // Resolved to the empty name: the old links removed were the package's own "_rels/.rels".
+    QTest::newRow("sheet target above the package") << rels << sheet1 << QByteArray("Target=\"../..\"") << "Sheet1"
+                                                    << "已损坏";
+    QTest::newRow("sheet target is the content types")
+        << rels << sheet1 << QByteArray("Target=\"../[Content_Types].xml\"") << "Sheet1"
+        << "已损坏";
+    // The workbook part's own relationships were removed as the sheet's.
+    QTest::newRow("sheet target is the workbook") << rels << sheet1 << QByteArray("Target=\"/xl/workbook.xml\"") << "Sheet1"
+                                                  << "已损坏";
+    QTest::newRow("sheet target is a relationships part")
+        << rels << QByteArray("Target=\"worksheets/sheet2.xml\"")
+        << QByteArray("Target=\"worksheets/_rels/sheet2.xml.rels\"") << "Sheet2"
+        << "已损坏";
+    QTest::newRow("sheet target is a NUL away from another part")
+        << rels << sheet1 << QByteArray("Target=\"worksheets/sheet2.xml%00\"") << "Sheet1"
+        << "已损坏";
+    QTest::newRow("sheet target is missing") << rels << sheet1 << QByteArray("Target=\"worksheets/sheet9.xml\"") << "Sheet1"
+                                             << "已损坏";
+    // Its formulas, if it has any, could not be told apart, and would keep their results.
+    QTest::newRow("another sheet linked as a worksheet but typed otherwise")
+        << QStringLiteral("[Content_Types].xml")
+        << QByteArray("PartName=\"/xl/worksheets/sheet2.xml\" "
+                      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"")
+        << QByteArray("PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"application/xml\"") << "Sheet1"
+        << "“xl/worksheets/sheet2.xml”";
+    // The rewritten sheet's own parts, read before anything is written.
+    const QString sheet2 = QStringLiteral("xl/worksheets/sheet2.xml");
+    QTest::newRow("rewritten sheet's part not XML")
+        << sheet2 << QByteArray("</worksheet>") << QByteArray("</worksheeet>") << "Sheet2"
+        << "“xl/worksheets/sheet2.xml”的格式不正确";
+    QTest::newRow("rewritten sheet's cells never end") << sheet2 << QByteArray("</sheetData>") << QByteArray() << "Sheet2"
+                                                       << "“xl/worksheets/sheet2.xml”的格式不正确";
+    QTest::newRow("rewritten sheet's part not a worksheet")
+        << sheet2 << QByteArray("worksheet") << QByteArray("chartsheet") << "Sheet2"
+        << "“xl/worksheets/sheet2.xml”的格式不正确";
+    QTest::newRow("rewritten sheet's relationships not XML")
+        << QStringLiteral("xl/worksheets/_rels/sheet2.xml.rels") << QByteArray("</Relationships>")
+        << QByteArray("</Relationship>") << "Sheet2"
+        << "“xl/worksheets/_rels/sheet2.xml.rels”的格式不正确";
+    // One more format after the last number an int holds overflowed.
+    QTest::newRow("number format at the limit")
+        << QStringLiteral("xl/styles.xml") << QByteArray("<fonts")
+        << QByteArray("<numFmts count=\"1\"><numFmt numFmtId=\"2147483647\" formatCode=\"0.0\"/></numFmts><fonts") << "新表"
+        << "xl/styles.xml";
+    // Another sheet's formulas are read as the sheet is added, and its cells as their results
+    // are dropped.
+    const QString first = QStringLiteral("xl/worksheets/sheet1.xml");
+    QTest::newRow("a formula never closed")
+        << first << QByteArray("</sheetData>")
+        << QByteArray("<row r=\"40\"><c r=\"A40\"><f>SUM(A1:A2)</c></row></sheetData>") << "新表"
+        << "“xl/worksheets/sheet1.xml”的格式不正确";
+    QTest::newRow("a cell never closed beside a formula reading the sheet")
+        << first << QByteArray("</sheetData>")
+        << QByteArray("<row r=\"40\"><c r=\"A40\"><f>Sheet2!A1</f><v>1</v></row></sheetData>") << "Sheet2"
+        << "“xl/worksheets/sheet1.xml”的格式不正确";
+}
+
+void TestXlsxPackage::hostileWorkbookFailsCleanly()
+{
+    QFETCH(QString, part);
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QString, sheetName);
+    QFETCH(QString, mentions);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(editedWorkbook(path, part, from, to));
+    ExpectCleanFailure(path, sheetName, mentions);
+}
+
+void TestXlsxPackage::numbersAtTheirLimits_data()
+{
+    // Numbers an int cannot carry one further: the next number is written, as the file format
+    // counts them unsigned.
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QString>("changed");
+    QTest::addColumn<QByteArray>("expected");
+    const QString book = QStringLiteral("xl/workbook.xml");
+    QTest::newRow("sheet number at the int limit")
+        << book << QByteArray("sheetId=\"3\"") << QByteArray("sheetId=\"2147483647\"") << book
+        << QByteArray("<sheet name=\"新表\" sheetId=\"2147483648\"");
+    // No number after the last the file can carry: the first free one.
+    QTest::newRow("sheet number at the file's limit")
+        << book << QByteArray("sheetId=\"2\"") << QByteArray("sheetId=\"4294967295\"") << book
+        << QByteArray("<sheet name=\"新表\" sheetId=\"2\"");
+    const QString app = QStringLiteral("docProps/app.xml");
+    QTest::newRow("part counts at the int limit")
+        << app
+        << QByteArray("<vt:i4>3</vt:i4></vt:variant></vt:vector></HeadingPairs><TitlesOfParts><vt:vector size=\"3\"")
+        << QByteArray("<vt:i4>2147483647</vt:i4></vt:variant></vt:vector></HeadingPairs><TitlesOfParts><vt:vector size=\"2147483647\"")
+        << app << QByteArray("<vt:i4>2147483648</vt:i4>");
+}
+
+void TestXlsxPackage::numbersAtTheirLimits()
+{
+    QFETCH(QString, part);
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QString, changed);
+    QFETCH(QByteArray, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(editedWorkbook(path, part, from, to));
+
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY(after.open(path));
+    const QByteArray content = after.parts().value(changed);
+    QVERIFY2(content.contains(expected), content.constData());
+}
+
+void TestXlsxPackage::partsHeldToTheirBounds_data()
+{
+    // Each part read whole is held to the bound of its kind: past it the workbook is refused,
+    // by the part's name, untouched; below it the part is taken, however far past the bound of
+    // another kind. A few hundred kilobytes unpack to the blanks put after the part's root tag.
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<qint64>("blanks");
+    QTest::addColumn<QByteArray>("paddedAfter"); // where the blanks go; after the root's tag when empty
+    QTest::addColumn<QString>("sheetName");
+    QTest::addColumn<QString>("refusal"); // a piece of the description; empty: the sheet is written
+    const QString chain = QStringLiteral("xl/calcChain.xml");
+    QTest::newRow("styles past their bound") << "xl/styles.xml" << qint64(17 << 20) << QByteArray() << "一"
+                                             << "“xl/styles.xml”解压后过大";
+    QTest::newRow("calculation chain past its bound, its sheet rewritten")
+        << chain << qint64(33 << 20) << QByteArray() << "一"
+        << "“xl/calcChain.xml”解压后过大";
+    // The chain is read only when a sheet it may list is cleared.
+    QTest::newRow("calculation chain past its bound, a sheet added") << chain << qint64(33 << 20) << QByteArray() << "新表"
+                                                                     << "";
+    QTest::newRow("content types past the bound of the package's relationships")
+        << "[Content_Types].xml" << qint64(2 << 20) << QByteArray() << "新表"
+        << "";
+    // A rewritten sheet holds what it has besides its cells, to a bound; its cells are passed
+    // over, however far they reach.
+    const QString sheet = QStringLiteral("xl/worksheets/sheet1.xml");
+    QTest::newRow("a rewritten sheet's markup past its bound") << sheet << qint64(33 << 20) << QByteArray() << "一"
+                                                               << "的工作表“一”中单元格以外的内容过多";
+    QTest::newRow("a rewritten sheet's cells past that bound")
+        << sheet << qint64(33 << 20) << QByteArray("<sheetData>") << "一"
+        << "";
+}
+
+void TestXlsxPackage::partsHeldToTheirBounds()
+{
+    QFETCH(QString, part);
+    QFETCH(qint64, blanks);
+    QFETCH(QByteArray, paddedAfter);
+    QFETCH(QString, sheetName);
+    QFETCH(QString, refusal);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(makeCalcChainWorkbook(path));
+    QVERIFY(padPart(path, part, blanks, paddedAfter));
+    QVERIFY(QFileInfo(path).size() < 2 << 20);
+    if (!refusal.isEmpty()) {
+        ExpectCleanFailure(path, sheetName, refusal);
+        return;
+    }
+    const WriteResult result = writeSheet(path, exportLayout(sheetName, QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY2(after.open(path), qPrintable(after.error()));
+    checkExportLayout(after, sheetName, QStringLiteral("标题"));
+}
+
+void TestXlsxPackage::formulaSheetsHeldToTheirBounds_data()
+{
+    // A cell is held whole only on a sheet whose results are dropped, a formula wherever it
+    // stands; past the bound the workbook is refused, by the part's name, untouched.
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");   // "LONG" becomes 17 MB
+    QTest::addColumn<QString>("refusal"); // empty: the sheet is written
+    const QByteArray text = "</sheetData>";
+    const QByteArray longText = "<row r=\"9\"><c r=\"A9\" t=\"inlineStr\"><is><t>LONG</t></is></c></row></sheetData>";
+    QTest::newRow("a formula past the bound") << "xl/worksheets/sheet4.xml" << QByteArray("<f>SUM(B1:B3)</f>")
+                                              << QByteArray("<f>LONG</f>") << "“xl/worksheets/sheet4.xml”有一处内容过长";
+    QTest::newRow("a text past the bound beside formulas that may read the list")
+        << "xl/worksheets/sheet1.xml" << text << longText << "“xl/worksheets/sheet1.xml”有一处内容过长";
+    QTest::newRow("a text past the bound beside formulas that do not")
+        << "xl/worksheets/sheet4.xml" << text << longText << "";
+}
+
+void TestXlsxPackage::formulaSheetsHeldToTheirBounds()
+{
+    QFETCH(QString, part);
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QString, refusal);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(makeFormulaWorkbook(path));
+    WorkbookReader book;
+    QVERIFY(book.open(path));
+    QByteArray content = book.parts().value(part);
+    QVERIFY(content.contains(from));
+    // A sum of 17 MB, its digits varied as a real one's are: one repeated would be refused for
+    // packing as no writer's part packs.
+    QByteArray sum = QByteArray("1+").repeated((17 << 20) / 2) + "1";
+    for (qsizetype i = 0; i < sum.size(); i += 32)
+        sum[i] = char('0' + scrambled(quint64(i)) % 10);
+    content.replace(from, to.replace("LONG", sum));
+    QVERIFY(putParts(path, {{part, content}}));
+    // A MB more of file, so that what it may unpack to takes in the sheet read twice.
+    QVERIFY(addIncompressiblePart(path, 1 << 20));
+    if (!refusal.isEmpty()) {
+        ExpectCleanFailure(path, QStringLiteral("管理处信息列表"), refusal);
+        return;
+    }
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("管理处信息列表"), QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+}
+
+void TestXlsxPackage::formulaScanStopsAtItsBound()
+{
+    // Two sheets of 20 MB each, without formulas, in a workbook whose list is written again:
+    // the bound is on the sheets together.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(makeFormulaWorkbook(path));
+    QVERIFY(padPart(path, QStringLiteral("xl/worksheets/sheet4.xml"), 20 << 20));
+    QVERIFY(padPart(path, QStringLiteral("xl/worksheets/sheet6.xml"), 20 << 20));
+    // and enough file for them to unpack to that, whatever the bound on the scan.
+    QVERIFY(addIncompressiblePart(path, 2 << 20));
+    WorkbookReader book;
+    QVERIFY(book.open(path));
+    std::vector<detail::WorkbookSheet> sheets;
+    for (const QString& name : kFormulaSheets)
+        sheets.push_back({name, book.sheetPart(name)});
+    for (const long long limit : {32LL << 20, 64LL << 20}) {
+        detail::Package package;
+        QCOMPARE(package.open(path, QStringLiteral("账簿")), QString());
+        const QString said = detail::dropDependentResults(package, QStringLiteral("账簿"),
+                                                          book.parts().value(QStringLiteral("xl/workbook.xml")), sheets,
+                                                          QStringLiteral("管理处信息列表"), limit);
+        QCOMPARE(said, limit < 40 << 20 ? QStringLiteral("工作簿“账簿”的工作表解压后过大（合计超过 32 MB），不能写入。")
+                                        : QString());
+    }
+}
+
+void TestXlsxPackage::manyRelationships()
+{
+    // Every low relationship number taken: finding a free one for the new sheet searched the
+    // whole list for each number tried. Four times the relationships must cost about four
+    // times as much, not sixteen; a ratio keeps the check independent of the machine's speed.
+    // What else the machine runs must not decide it either: the time counted is this thread's
+    // on the processor (not the time it waited for the processor or the disk), the best of
+    // three runs.
+    const auto timedAdds = [](int relationships) -> double {
+        QTemporaryDir dir;
+        const QString original = dir.filePath(QStringLiteral("original.xlsx"));
+        makeThreeSheetWorkbook(original);
+        WorkbookReader book;
+        if (!book.open(original))
+            return -1;
+        QByteArray rels = book.parts().value(QStringLiteral("xl/_rels/workbook.xml.rels"));
+        QByteArray extra;
+        for (int id = 7; id <= relationships; ++id)
+            extra += "<Relationship Id=\"rId" + QByteArray::number(id)
+                   + "\" Type=\"http://example.com/unknown\" Target=\"nothing.bin\"/>";
+        rels.replace("</Relationships>", extra + "</Relationships>");
+        if (!putParts(original, {{QStringLiteral("xl/_rels/workbook.xml.rels"), rels}}))
+            return -1;
+        const QByteArray newId = "Id=\"rId" + QByteArray::number(relationships + 1) + "\"";
+        double best = -1;
+        for (int run = 0; run < 3; ++run) {
+            const QString path = dir.filePath(QStringLiteral("book%1.xlsx").arg(run));
+            if (!QFile::copy(original, path))
+                return -1;
+            const double start = ThreadProcessorMs();
+            const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("新表"), QStringLiteral("标题")));
+            const double taken = ThreadProcessorMs() - start;
+            WorkbookReader after;
+            if (!result.ok || !after.open(path)
+                || !after.parts().value(QStringLiteral("xl/_rels/workbook.xml.rels")).contains(newId))
+                return -1;
+            best = best < 0 ? taken : std::min(best, taken);
+        }
+        return best;
+    };
+    const double small = timedAdds(25000);
+    const double large = timedAdds(100000);
+    QVERIFY(small >= 0 && large >= 0);
+    qInfo("a sheet added beside 25,000 relationships in %.0f ms, beside 100,000 in %.0f ms", small, large);
+    QVERIFY2(large < 8 * small + 500, qPrintable(QStringLiteral("25,000: %1 ms, 100,000: %2 ms").arg(small).arg(large)));
+}
+
+namespace {
+
+// A workbook of the list "列表" and `others` sheets "其他1", "其他2", … each of which holds
+// `other`.
+QByteArray manySheetsWorkbook(int others, const CraftedPart& other)
+{
+    const QByteArray relationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const QByteArray packageRelationships = "http://schemas.openxmlformats.org/package/2006/relationships";
+    const QByteArray worksheet = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+    QByteArray types = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+                       "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+                       "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+                       "ContentType=\"application/xml\"/><Override PartName=\"/xl/workbook.xml\" "
+                       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>";
+    QByteArray sheets;
+    QByteArray links;
+    std::vector<CraftedPart> parts;
+    for (int k = 0; k <= others; ++k) {
+        const QByteArray n = QByteArray::number(k + 1);
+        types += "<Override PartName=\"/xl/worksheets/sheet" + n + ".xml\" ContentType=\"" + worksheet + "\"/>";
+        sheets += "<sheet name=\"" + (k == 0 ? QByteArray("列表") : "其他" + QByteArray::number(k)) + "\" sheetId=\""
+                + n + "\" r:id=\"rId" + n + "\"/>";
+        links += "<Relationship Id=\"rId" + n + "\" Type=\"" + relationships + "/worksheet\" Target=\"worksheets/sheet"
+               + n + ".xml\"/>";
+        CraftedPart part =
+            k == 0 ? CraftedPart{{}, kSheetStart + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + kSheetEnd, {}, 0, {}}
+                   : other;
+        part.name = QStringLiteral("xl/worksheets/sheet%1.xml").arg(k + 1);
+        parts.push_back(part);
+    }
+    const auto whole = [](const QString& name, const QByteArray& content) {
+        return CraftedPart{name, content, {}, 0, {}};
+    };
+    parts.push_back(whole(QStringLiteral("[Content_Types].xml"), types + "</Types>"));
+    parts.push_back(whole(QStringLiteral("_rels/.rels"),
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"" + packageRelationships
+                              + "\"><Relationship Id=\"rId1\" Type=\"" + relationships
+                              + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"));
+    parts.push_back(whole(QStringLiteral("xl/workbook.xml"),
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook "
+                          "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\""
+                              + relationships + "\"><sheets>" + sheets + "</sheets></workbook>"));
+    parts.push_back(whole(QStringLiteral("xl/_rels/workbook.xml.rels"),
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"" + packageRelationships
+                              + "\">" + links + "</Relationships>"));
+    return craftedZip(parts);
+}
+
+} // namespace
+
+void TestXlsxPackage::bombsAreRefusedQuickly_data()
+{
+    // Parts that pack as no writer's do, a thousand times over: refused as damaged, naming the
+    // sheet, the file untouched, within seconds of processor time at most. Each below
+    // the grace a part has, they are bounded all together.
+    QTest::addColumn<int>("others");
+    QTest::addColumn<QByteArray>("unit");
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<QString>("refusal");
+    const QByteArray formula = "<row r=\"1\"><c r=\"A1\"><f>列表!A1</f><v>1</v></c></row><row r=\"2\">";
+    QTest::newRow("a sheet of 2 GB of empty cells beside a formula reading the list")
+        << 1 << QByteArray("<c/>") << qint64(500000000)
+        << "中的工作表“其他1”（“xl/worksheets/sheet2.xml”）解压后超过压缩时的 100 倍，工作簿似乎已损坏，不能写入。";
+    QTest::newRow("a sheet of 1 GB of formulas reading the list")
+        << 1 << QByteArray("<c><f>列表!A1</f><v>1</v></c>") << qint64(40000000)
+        << "中的工作表“其他1”（“xl/worksheets/sheet2.xml”）解压后超过压缩时的 100 倍";
+    // Each some 15 MB, below the grace, of some 15 to 30 KB of file.
+    QTest::newRow("40 sheets of 15 MB of formulas each")
+        << 40 << QByteArray("<c><f>列表!A1</f><v>1</v></c>") << qint64(15 << 20) / 31 << "解压后过大（合计超过";
+    QTest::newRow("150 sheets of 15 MB of empty cells each")
+        << 150 << QByteArray("<c/>") << qint64(15 << 20) / 4 << "解压后过大（合计超过";
+}
+
+void TestXlsxPackage::bombsAreRefusedQuickly()
+{
+    QFETCH(int, others);
+    QFETCH(QByteArray, unit);
+    QFETCH(qint64, count);
+    QFETCH(QString, refusal);
+    const QByteArray head = kSheetStart + "<row r=\"1\"><c r=\"A1\"><f>列表!A1</f><v>1</v></c></row><row r=\"2\">";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("账簿.xlsx"));
+    QVERIFY(writeBytes(path, manySheetsWorkbook(others, {{}, head, unit, count, "</row>" + kSheetEnd})));
+    QVERIFY(QFileInfo(path).size() < 3 << 20);
+    const QByteArray original = fileBytes(path);
+    const double start = ThreadProcessorMs();
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("列表"), QStringLiteral("标题")));
+    const double taken = ThreadProcessorMs() - start;
+    qInfo("%.0f ms of processor time", taken);
+    QVERIFY2(taken < 3000 * kInstrumentedSlowdown, qPrintable(QStringLiteral("%1 ms").arg(taken)));
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains(refusal), qPrintable(result.error));
+    QCOMPARE(fileBytes(path), original);
+    QCOMPARE(leftovers(dir.path(), QFileInfo(path).fileName()), QStringList());
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    TestXlsxPackage test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_xlsx_package.moc"
