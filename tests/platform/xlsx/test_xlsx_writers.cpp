@@ -8,6 +8,31 @@ using namespace export_test;
 using xlsx_test::ReadSheet;
 using xlsx_test::WorkbookReader;
 
+namespace {
+
+// The workbook `name` (".xlsx" left off) as real_writers.py made it for this build, or as
+// LibreOffice saved it again; empty, with the reason in `skip`, where it was not made.
+QString madeByRealWriters(const QString& name, bool resaved, QString* skip)
+{
+    const QDir folder(QStringLiteral(SHUHENG_REAL_WRITERS_DIR));
+    QFile list(folder.filePath(QStringLiteral("made")));
+    if (!list.open(QIODevice::ReadOnly)) {
+        *skip = QStringLiteral("the real writers' workbooks were not made: ctest makes them first "
+                               "(test_xlsx_real_writers_made), or run tests/platform/xlsx/real_writers.sh ")
+              + folder.path();
+        return {};
+    }
+    const QString wanted = (resaved ? QStringLiteral("libreoffice/") : QString()) + name + QStringLiteral(".xlsx");
+    if (!QString::fromUtf8(list.readAll()).split(u'\n').mid(1).contains(wanted)) {
+        *skip = resaved ? QStringLiteral("LibreOffice is not installed")
+                        : QStringLiteral("Python with openpyxl and XlsxWriter is not installed");
+        return {};
+    }
+    return folder.filePath(wanted);
+}
+
+} // namespace
+
 class TestXlsxWriters : public QObject {
     Q_OBJECT
 
@@ -19,7 +44,7 @@ private slots:
 
 private:
     QTemporaryDir m_scratch;
-    QHash<QString, QString> m_realWorkbooks; // by writer and kind: made once, on first use
+    QHash<QString, QString> m_realWorkbooks; // libxlsxwriter's, by kind: made once, on first use
 };
 
 void TestXlsxWriters::notesOfOtherWriters_data()
@@ -46,42 +71,15 @@ void TestXlsxWriters::notesOfOtherWriters()
     QFETCH(bool, resaved);
     QFETCH(QStringList, notes);
     QFETCH(bool, button);
-    const QString python = workingProgram({QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")},
-                                          {QStringLiteral("-c"), QStringLiteral("import xlsxwriter")});
-    if (python.isEmpty())
-        QSKIP("Python with XlsxWriter is not installed");
-    const QString office = resaved ? workingProgram({QStringLiteral("soffice"), QStringLiteral("libreoffice")},
-                                                    {QStringLiteral("--version")})
-                                   : QString();
-    if (resaved && office.isEmpty())
-        QSKIP("LibreOffice is not installed");
+    QString skip;
+    const QString made = madeByRealWriters(
+        QStringLiteral("notes-") + notes.join(u'-') + (button ? QStringLiteral("-button") : QString()), resaved, &skip);
+    if (made.isEmpty())
+        QSKIP(qPrintable(skip));
     QTemporaryDir dir;
-    QString path = dir.filePath(QStringLiteral("book.xlsx"));
-    QProcess script;
-    script.start(python, {QStringLiteral("-c"),
-                          QStringLiteral("import sys, xlsxwriter\n"
-                                         "book = xlsxwriter.Workbook(sys.argv[1])\n"
-                                         "sheet = book.add_worksheet('Sheet1')\n"
-                                         "for row in range(8):\n"
-                                         "    sheet.write_row(row, 0, ['旧'] * 4)\n"
-                                         "for cell in sys.argv[2].split():\n"
-                                         "    sheet.write_comment(cell, '批注' + cell)\n"
-                                         "if sys.argv[3] == '1':\n"
-                                         "    sheet.insert_button('H2', {'caption': '第一行\\n第二行', 'macro': 'say'})\n"
-                                         "book.add_worksheet('Sheet2').write('A1', 'x')\n"
-                                         "book.close()\n"),
-                          path, notes.join(u' '), button ? QStringLiteral("1") : QStringLiteral("0")});
-    QVERIFY(script.waitForFinished(60000));
-    QVERIFY2(script.exitCode() == 0, script.readAllStandardError().constData());
-    if (resaved) {
-        QProcess convert;
-        convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-                               QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
-                               QStringLiteral("--outdir"), dir.filePath(QStringLiteral("resaved")), path});
-        QVERIFY(convert.waitForFinished(180000));
-        path = dir.filePath(QStringLiteral("resaved/book.xlsx"));
-        QVERIFY2(QFileInfo::exists(path), convert.readAllStandardError().constData());
-    }
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(QFile::copy(made, path));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
     WorkbookReader before;
     QVERIFY(before.open(path));
     const QString sheetPart = before.sheetPart(QStringLiteral("Sheet1"));
@@ -117,54 +115,6 @@ void TestXlsxWriters::notesOfOtherWriters()
 }
 
 namespace {
-
-// Writes a list "列表" of codes, names, amounts and rates, and a sheet "查找" whose formulas read it
-// row by row, as people build around an export: argv writer (xlsxwriter | openpyxl), kind
-// (index | vlookup | rate | indirect | chinese: write-only openpyxl, its Chinese text written
-// one reference "&#NNNNN;" a character), path, rows.
-const char kRealWriterScript[] = R"py(
-import sys
-writer, kind, path, rows = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
-last = rows + 1
-def formulas(r):
-    n = r + 1
-    if kind == "index":
-        return ["=INDEX(列表!$%s$2:$%s$%d,MATCH($A%d,列表!$A$2:$A$%d,0))" % (c, c, last, n, last) for c in "BCDBCD"]
-    if kind == "rate":
-        return ["=列表!C%d*列表!D%d" % (n, n), "=列表!C%d*0.06" % n, "=B%d+C%d" % (n, n), "=列表!C%d*列表!D%d*2" % (n, n),
-                "=列表!C%d*0.03" % n, "=E%d+F%d" % (n, n)]
-    if kind == "indirect":
-        return ['=INDIRECT("列表!C"&ROW())', '=INDIRECT("列表!B"&ROW())']
-    return ["=VLOOKUP(A%d,列表!$A:$D,3,FALSE)" % n, "=VLOOKUP(A%d,列表!$A:$D,2,FALSE)" % n]
-def listRow(r):
-    name = "北京市朝阳区建国路物业管理处" if kind == "chinese" else "管理处%d" % (r % 10)
-    return ["A%06d" % r, name, (r % 4) * 10 + 0.5, 0.05]
-if writer == "xlsxwriter":
-    import xlsxwriter
-    book = xlsxwriter.Workbook(path)
-    listed = book.add_worksheet("列表")
-    lookup = book.add_worksheet("查找")
-    listed.write_row(0, 0, ["编号", "名称", "金额", "比率"])
-    for r in range(1, rows + 1):
-        listed.write_row(r, 0, listRow(r))
-        lookup.write_string(r, 0, "A%06d" % r)
-        for k, f in enumerate(formulas(r)):
-            lookup.write_formula(r, k + 1, f, None, 1)
-    book.close()
-else:
-    import openpyxl
-    only = kind == "chinese"
-    book = openpyxl.Workbook(write_only=only)
-    listed = book.create_sheet("列表") if only else book.active
-    listed.title = "列表"
-    lookup = book.create_sheet("查找")
-    listed.append(["编号", "名称", "金额", "比率"])
-    lookup.append(["编号", "甲", "乙", "丙", "备注"])
-    for r in range(1, rows + 1):
-        listed.append(listRow(r))
-        lookup.append(["A%06d" % r] + formulas(r) + (["业主已缴清本年度物业管理费", "朝阳区建国路物业管理处", "请于每月十五日前缴纳", "联系电话见物业服务中心公告"] if only else []))
-    book.save(path)
-)py";
 
 // The number of cells of the sheet `xml` with a formula, and of those with a result too.
 QPair<int, int> formulasAndResults(const QByteArray& xml)
@@ -254,60 +204,16 @@ void TestXlsxWriters::realWritersWorkbooksAreTaken()
             }
             QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
             m_realWorkbooks.insert(key, made);
-        } else if (!m_realWorkbooks.contains(QStringLiteral("python"))) {
-            // Every workbook of Python's writers made at once, each by a process of its own, and
-            // the ones LibreOffice saves again by one run of it.
-            m_realWorkbooks.insert(QStringLiteral("python"), QString());
-            const QString python = workingProgram({QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")},
-                                                  {QStringLiteral("-c"), QStringLiteral("import openpyxl, xlsxwriter")});
-            if (python.isEmpty())
-                QSKIP("Python with openpyxl and XlsxWriter is not installed");
-            const QStringList made = {QStringLiteral("xlsxwriter-vlookup"), QStringLiteral("xlsxwriter-indirect"),
-                                      QStringLiteral("openpyxl-index"),     QStringLiteral("openpyxl-rate"),
-                                      QStringLiteral("openpyxl-chinese"),   QStringLiteral("xlsxwriter-index"),
-                                      QStringLiteral("xlsxwriter-rate")};
-            std::vector<std::unique_ptr<QProcess>> scripts;
-            for (const QString& which : made) {
-                scripts.push_back(std::make_unique<QProcess>());
-                scripts.back()->start(python,
-                                      {QStringLiteral("-c"), QString::fromUtf8(kRealWriterScript),
-                                       which.section(u'-', 0, 0), which.section(u'-', 1),
-                                       m_scratch.filePath(which + QStringLiteral(".xlsx")), QString::number(kRows)});
-            }
-            for (size_t k = 0; k < scripts.size(); ++k) {
-                QVERIFY(scripts[k]->waitForFinished(600000));
-                QVERIFY2(scripts[k]->exitCode() == 0, scripts[k]->readAllStandardError().constData());
-                m_realWorkbooks.insert(made[qsizetype(k)],
-                                       m_scratch.filePath(made[qsizetype(k)] + QStringLiteral(".xlsx")));
-            }
-            const QString office = workingProgram({QStringLiteral("soffice"), QStringLiteral("libreoffice")},
-                                                  {QStringLiteral("--version")});
-            if (!office.isEmpty()) {
-                // Saved again as LibreOffice saves what it opened: every row's attributes, and
-                // aca="false" on every formula.
-                const QString folder = m_scratch.filePath(QStringLiteral("libreoffice"));
-                QVERIFY(QDir().mkpath(folder));
-                QProcess convert;
-                convert.start(
-                    office,
-                    {QStringLiteral("-env:UserInstallation=file://") + m_scratch.filePath(QStringLiteral("profile")),
-                     QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
-                     QStringLiteral("--outdir"), folder, m_realWorkbooks.value(QStringLiteral("xlsxwriter-index")),
-                     m_realWorkbooks.value(QStringLiteral("xlsxwriter-rate"))});
-                QVERIFY(convert.waitForFinished(900000));
-                for (const QString& which : {QStringLiteral("index"), QStringLiteral("rate")}) {
-                    const QString saved = QDir(folder).filePath(QStringLiteral("xlsxwriter-") + which
-                                                                + QStringLiteral(".xlsx"));
-                    QVERIFY2(QFileInfo::exists(saved), convert.readAllStandardError().constData());
-                    m_realWorkbooks.insert(QStringLiteral("libreoffice-") + which, saved);
-                }
-            }
         }
     }
-    if (!m_realWorkbooks.contains(key))
-        QSKIP(writer == u"libreoffice" ? "LibreOffice is not installed"
-                                       : "Python with openpyxl and XlsxWriter is not installed");
-    const QString original = m_realWorkbooks.value(key);
+    QString original = m_realWorkbooks.value(key);
+    if (original.isEmpty()) {
+        QString skip;
+        original = madeByRealWriters(writer == u"libreoffice" ? QStringLiteral("xlsxwriter-") + kind : key,
+                                     writer == u"libreoffice", &skip);
+        if (original.isEmpty())
+            QSKIP(qPrintable(skip));
+    }
     qInfo("%.1f MB", QFileInfo(original).size() / 1048576.0);
     QVERIFY(QFileInfo(original).size() > 3 << 20 && QFileInfo(original).size() < 10 << 20);
     QTemporaryDir dir;
