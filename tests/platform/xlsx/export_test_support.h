@@ -930,7 +930,8 @@ constexpr char kChildSheetVariable[] = "SHUHENG_XLSX_CHILD_SHEET";
 // What adding a sheet may take in the child: the whole address space, libraries included (some
 // 60 MB), and the time. Enough for a real workbook of some MB; taking in one of the padded
 // parts below as far as it unpacks takes gigabytes, or half a gigabyte for the start of a
-// sheet, and up to a minute.
+// sheet, and up to a minute. The time is on the clock: at 20 s, some 14 times the slowest case
+// takes on a quiet machine (1.4 s, the workbook of as many parts as allowed).
 constexpr long long kChildAddressSpace = 384LL << 20;
 constexpr int kChildSeconds = 20;
 

@@ -391,6 +391,8 @@ void TestXlsxPackage::manyRelationships()
     const double large = timedAdds(100000);
     QVERIFY(small >= 0 && large >= 0);
     qInfo("a sheet added beside 25,000 relationships in %.0f ms, beside 100,000 in %.0f ms", small, large);
+    // Quiet: 42 and 289 ms, each the best of three; four times the relationships may cost eight
+    // times, not sixteen, and both times rise alike on a busy machine.
     QVERIFY2(large < 8 * small + 500, qPrintable(QStringLiteral("25,000: %1 ms, 100,000: %2 ms").arg(small).arg(large)));
 }
 
@@ -483,7 +485,8 @@ void TestXlsxPackage::bombsAreRefusedQuickly()
     const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("列表"), QStringLiteral("标题")));
     const double taken = ThreadProcessorMs() - start;
     qInfo("%.0f ms of processor time", taken);
-    QVERIFY2(taken < 3000 * kInstrumentedSlowdown, qPrintable(QStringLiteral("%1 ms").arg(taken)));
+    // Quiet: 17 to 880 ms, the 40 sheets of formulas the most.
+    QVERIFY2(taken < 5000 * kInstrumentedSlowdown, qPrintable(QStringLiteral("%1 ms").arg(taken)));
     QVERIFY(!result.ok);
     QVERIFY2(result.error.contains(refusal), qPrintable(result.error));
     QCOMPARE(fileBytes(path), original);

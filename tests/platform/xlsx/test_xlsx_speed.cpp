@@ -38,7 +38,10 @@ void TestXlsxSpeed::smallFilesCostLittle_data()
     QTest::addColumn<QByteArray>("names");
     QTest::addColumn<QString>("refusal"); // a piece of the description; empty: the sheet is written
     QTest::addColumn<int>("resultsLeft"); // on the other sheet, once it is written
-    QTest::addColumn<double>("mostMs");   // of processor time
+    // Of processor time: at least five times what the case takes on a quiet machine (given beside
+    // each), as neighbours sharing the caches slow it two to three times; the bound is there to
+    // catch a cost that grows with the square, 10 to 100 times. Finer figures are the benchmark's.
+    QTest::addColumn<double>("mostMs");
 
     // Once a sheet's formulas had read 4,096 names, what they read was sorted for every formula.
     QByteArray names = "<definedNames>";
@@ -50,12 +53,12 @@ void TestXlsxSpeed::smallFilesCostLittle_data()
     names += "</definedNames>";
     QTest::newRow("5,000 names read first, then 200,000 formulas")
         << false << kSheetStart + readingNames + "</row>" << QByteArray("<row><c><f>B1+1</f><v>1</v></c></row>")
-        << qint64(200000) << kSheetEnd << names << "" << 0 << 3000.0;
+        << qint64(200000) << kSheetEnd << names << "" << 0 << 3000.0; // quiet: 120 ms
     // Each cell was asked of every array formula's area that had not ended.
     const QByteArray array = "<c><f t=\"array\" ref=\"A1:A1048576\">列表!A1</f><v>1</v></c>";
     QTest::newRow("200,000 array formulas in one row, down to the last row")
         << false << kSheetStart + "<row r=\"1\">" << array << qint64(200000) << "</row>" + kSheetEnd << QByteArray()
-        << "" << 0 << 3000.0;
+        << "" << 0 << 3000.0; // quiet: 185 ms
     // A row listed before the row before it is asked of every area, each cell where it lies.
     QTest::newRow("rows out of order beside an array formula")
         << false
@@ -64,32 +67,32 @@ void TestXlsxSpeed::smallFilesCostLittle_data()
                  "<row r=\"7\"><c r=\"A7\"><v>1</v></c></row><row r=\"6\"><c r=\"A6\"><v>1</v></c></row>"
                  "<row r=\"3\"><c r=\"A3\"><v>1</v></c></row>"
                + kSheetEnd
-        << QByteArray() << qint64(0) << QByteArray() << QByteArray() << "" << 1 << 3000.0;
+        << QByteArray() << qint64(0) << QByteArray() << QByteArray() << "" << 1 << 3000.0; // quiet: 2 ms
     // The areas are known before any cell is asked about: a row listed before theirs is asked
     // as the rows are read down.
     QTest::newRow("a row listed before 100,000 array formulas' row")
         << false << kSheetStart + "<row r=\"5\">" + array.repeated(100000) + "</row><row r=\"1\">" << QByteArray("<c/>")
-        << qint64(100000) << "</row>" + kSheetEnd << QByteArray() << "" << 0 << 3000.0;
+        << qint64(100000) << "</row>" + kSheetEnd << QByteArray() << "" << 0 << 3000.0; // quiet: 100 ms
     // The same areas asked one by one of each cell of a row listed after a cell below it.
     QTest::newRow("a row listed after 100,000 array formulas' row")
         << false << kSheetStart + "<row r=\"5\">" + array.repeated(100000) + "<c><v>1</v></c></row><row r=\"1\">"
         << QByteArray("<c/>") << qint64(100000) << "</row>" + kSheetEnd << QByteArray() << "的行未按先后排列" << 0
-        << 3000.0;
+        << 3000.0; // quiet: 100 ms
     // As many formulas as a part may unpack to below its grace, however it packs, each reading
     // the list and losing its result: read for formulas, then again as the results go.
     QTest::newRow("16 MB of formulas reading the list")
         << false << kSheetStart + "<row r=\"1\">" << QByteArray("<c><f>列表!A1</f><v>1</v></c>")
-        << qint64((16 << 20) - 4096) / 31 << "</row>" + kSheetEnd << QByteArray() << "" << 0 << 1000.0;
+        << qint64((16 << 20) - 4096) / 31 << "</row>" + kSheetEnd << QByteArray() << "" << 0 << 1500.0; // quiet: 230 ms
     // Cells were passed over however far they reached.
     QTest::newRow("the list of 2.5 GB of empty cells")
         << true << kSheetStart + "<row r=\"1\">" << QByteArray("<c/>") << qint64(640000000) << "</row>" + kSheetEnd
-        << QByteArray() << "解压后超过压缩时的 100 倍" << 0 << 3000.0;
+        << QByteArray() << "解压后超过压缩时的 100 倍" << 0 << 3000.0; // quiet: 150 ms
     // A cell is held to its bound only on the second reading of a sheet whose results are
     // dropped; the first looked for formulas through all of it.
     QTest::newRow("a text of 2 GB of one letter beside a formula reading the list")
         << false << kSheetStart + "<row r=\"1\"><c r=\"A1\"><f>列表!A1</f><v>1</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>"
         << QByteArray("f") << qint64(2000000000) << "</t></is></c></row>" + kSheetEnd << QByteArray()
-        << "解压后超过压缩时的 100 倍" << 0 << 3000.0;
+        << "解压后超过压缩时的 100 倍" << 0 << 3000.0; // quiet: 155 ms
     // Each attribute of a tag was looked for among the others, pair by pair.
     QByteArray manyAttributes = "<row><c";
     for (int k = 0; k < 4000; ++k)
@@ -97,12 +100,13 @@ void TestXlsxSpeed::smallFilesCostLittle_data()
     manyAttributes += "/></row>";
     QTest::newRow("the list with tags of 4,000 attributes, 2 MB of them")
         << true << kSheetStart << manyAttributes << qint64((2 << 20) / manyAttributes.size()) << kSheetEnd
-        << QByteArray() << "" << 1 << 400.0;
+        << QByteArray() << "" << 1 << 400.0; // quiet: 30 ms
     // What the list holds besides its cells is read and written through XML classes, slowly.
     QTest::newRow("the list with 30 MB of small links beside its cells")
         << true << kSheetStart + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><hyperlinks>"
         << QByteArray("<hyperlink ref=\"Z9\" location=\"A1\"/>") << qint64(30000000 / 36)
-        << QByteArray("</hyperlinks></worksheet>") << QByteArray() << "解压后超过压缩时的 100 倍" << 0 << 3000.0;
+        << QByteArray("</hyperlinks></worksheet>") << QByteArray() << "解压后超过压缩时的 100 倍" << 0
+        << 3000.0; // quiet: 65 ms
     // As much of them as the list may hold, each to another cell, packing as such links do (some
     // 16 times): what is held besides the cells once counted eight times over, and a file of
     // 2 MB was refused as damaged.
@@ -111,7 +115,7 @@ void TestXlsxSpeed::smallFilesCostLittle_data()
         links += "<hyperlink ref=\"Z" + QByteArray::number(k) + "\" location=\"A1\"/>";
     QTest::newRow("the list with 31 MB of links to other cells beside its cells")
         << true << links << QByteArray() << qint64(0) << QByteArray("</hyperlinks></worksheet>") << QByteArray() << ""
-        << 1 << 3000.0;
+        << 1 << 7500.0; // quiet: 1200 ms
 }
 
 void TestXlsxSpeed::smallFilesCostLittle()
@@ -216,6 +220,7 @@ void TestXlsxSpeed::manyNotesCostSeconds()
     const double taken = ThreadProcessorMs() - start;
     qInfo("%.0f ms of processor time", taken);
     QVERIFY2(result.ok, qPrintable(result.error));
+    // Quiet: 480-620 ms.
     QVERIFY2(taken < 5000 * kInstrumentedSlowdown, qPrintable(QStringLiteral("%1 ms").arg(taken)));
     const QByteArray notes = unpackedPart(path, QStringLiteral("xl/comments1.xml"), 64 << 20);
     const QByteArray drawing = unpackedPart(path, QStringLiteral("xl/drawings/vmlDrawing1.vml"), 64 << 20);
@@ -333,7 +338,8 @@ void TestXlsxSpeed::wideTagsCostLittle()
     const WriteResult result = writeSheet(path, exportLayout(sheet, QStringLiteral("标题")));
     const double taken = ThreadProcessorMs() - start;
     qInfo("%.0f KB of file, %.0f ms of processor time", original.size() / 1024.0, taken);
-    QVERIFY2(taken < 1000 * kInstrumentedSlowdown, qPrintable(QStringLiteral("%1 ms").arg(taken)));
+    // Quiet: 3 to 400 ms, the styles' case the most (each 2 to 11 s before tags cost their count).
+    QVERIFY2(taken < 2500 * kInstrumentedSlowdown, qPrintable(QStringLiteral("%1 ms").arg(taken)));
     if (!refusal.isEmpty()) {
         QVERIFY(!result.ok);
         QVERIFY2(result.error.contains(refusal), qPrintable(result.error));

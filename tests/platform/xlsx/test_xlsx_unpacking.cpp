@@ -125,8 +125,11 @@ void TestXlsxUnpacking::unpackingStaysWithinLimits()
     environment.insert(QString::fromLatin1(kChildWorkbookVariable), path);
     environment.insert(QString::fromLatin1(kChildSheetVariable), sheetName);
     child.setProcessEnvironment(environment);
+    QElapsedTimer clock;
+    clock.start();
     child.start(QCoreApplication::applicationFilePath(), {});
     QVERIFY(child.waitForFinished(3 * kChildSeconds * 1000));
+    qInfo("the child took %lld ms", clock.elapsed());
     const QString said = QString::fromUtf8(child.readAllStandardOutput());
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
              qPrintable(QStringLiteral("the child %1 (%2): %3")

@@ -68,8 +68,8 @@ Reading readIn(const QByteArray& part, QList<qsizetype> cuts, bool passOver = fa
             switch (token) {
             case Token::StartTag:
             case Token::EmptyTag: {
-                QString element = QString::fromUtf8(in.name()) + (in.own() ? QString() : QStringLiteral(" (other)")) + u'@'
-                                + QString::number(in.depth());
+                QString element = QString::fromUtf8(in.name()) + (in.own() ? QString() : QStringLiteral(" (other)"))
+                                + u'@' + QString::number(in.depth());
                 for (qsizetype i = 0; i < in.attributeCount(); ++i) {
                     const XmlScanner::Attribute a = in.attribute(i);
                     element += u' ' + QString::fromUtf8(a.name) + u'='
@@ -157,9 +157,7 @@ void TestXmlScan::piecesDoNotDecide_data()
     // to four bytes, a line's end of two.
     QTest::addColumn<QByteArray>("part");
     QTest::addColumn<Problem>("problem");
-    const auto taken = [](const char* name, const QByteArray& part) {
-        QTest::newRow(name) << part << Problem::None;
-    };
+    const auto taken = [](const char* name, const QByteArray& part) { QTest::newRow(name) << part << Problem::None; };
     const auto refused = [](const char* name, const QByteArray& part, Problem problem = Problem::Malformed) {
         QTest::newRow(name) << part << problem;
     };
@@ -179,13 +177,13 @@ void TestXmlScan::piecesDoNotDecide_data()
     refused("a reference written long, never ended", "<a>&#" + zeros + "65</a>");
     refused("a reference written long, to no character", "<a>&#" + zeros + "0;</a>");
     refused("a reference written long, ended by another", "<a>&#" + zeros + "&amp;</a>");
-    taken("names written long", "<" + QByteArray(90, 'e') + " " + QByteArray(90, 'a') + "=\"1\" xmlns:"
-                                    + QByteArray(70, 'p') + "=\"urn:p\"><" + QByteArray(70, 'p') + ":x/></"
-                                    + QByteArray(90, 'e') + ">");
+    taken("names written long", "<" + QByteArray(90, 'e') + " " + QByteArray(90, 'a') + "=\"1\" xmlns:" + QByteArray(70, 'p')
+                                    + "=\"urn:p\"><" + QByteArray(70, 'p') + ":x/></" + QByteArray(90, 'e') + ">");
     taken("characters of two to four bytes", "<表 属性=\"值𠀀\">é文字𠀀😀<𠀀名 ä·́‿=\"x\"/></表>");
     taken("a byte order mark, line ends of every kind",
           "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<a\r\nb=\"1\r\n2\r3\">x\r\ny\rz\n\r</a>\r\n");
-    taken("instructions", "<?pi x?" "?><a><?pi-2 a?b?c ?><?x?></a><?z?>");
+    taken("instructions", "<?pi x?"
+                          "?><a><?pi-2 a?b?c ?><?x?></a><?z?>");
     for (const bool little : {true, false}) {
         const QByteArray part = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><表 b=\"𠀀\">x\r\n😀é<![CDATA[𠀀]]]>"
                                 "<!-- -]- 𠀀 -->&#x20000;</表>";
@@ -216,8 +214,9 @@ void TestXmlScan::piecesDoNotDecide_data()
     const QByteArray xml = "http://www.w3.org/XML/1998/namespace";
     const QByteArray xmlns = "http://www.w3.org/2000/xmlns/";
     taken("xml bound to its own namespace, attributes of one name in two namespaces",
-          "<a xmlns:xml=\"" + xml + "\" xml:lang=\"zh\" xmlns:p=\"urn:1\" xmlns:q=\"urn:2\" p:x=\"1\" q:x=\"2\" x=\"3\">"
-              "<b p:x=\"1\" xml:x=\"2\" xmlns:q=\"urn:1\"/></a>");
+          "<a xmlns:xml=\"" + xml
+              + "\" xml:lang=\"zh\" xmlns:p=\"urn:1\" xmlns:q=\"urn:2\" p:x=\"1\" q:x=\"2\" x=\"3\">"
+                "<b p:x=\"1\" xml:x=\"2\" xmlns:q=\"urn:1\"/></a>");
     refused("xml bound to another namespace", "<a xmlns:xml=\"urn:x\"/>");
     refused("a prefix bound to XML's namespace", "<a xmlns:p=\"" + xml + "\"/>");
     refused("the default namespace XML's", "<a><b xmlns=\"" + xml + "\"/></a>");
@@ -275,8 +274,8 @@ void TestXmlScan::everyTagHeldToTheBounds_data()
         << "<a xmlns:p=\"urn:p\"><b" + attributes(most, "p:") + "/></a>" << Problem::None;
     QTest::newRow("one more, prefixed") << "<a xmlns:p=\"urn:p\"><b" + attributes(most + 1, "p:") + "/></a>"
                                         << Problem::TooDeep;
-    QTest::newRow("one more, and a '<' after them") << "<a><b" + attributes(most + 1, "") + " <c/></a>"
-                                                    << Problem::Malformed;
+    QTest::newRow("one more, and a '<' after them")
+        << "<a><b" + attributes(most + 1, "") + " <c/></a>" << Problem::Malformed;
     QTest::newRow("as many as the bound, one of them twice")
         << "<a><b" + attributes(most - 1, "") + " a7=\"\"/></a>" << Problem::Malformed;
 }
@@ -318,6 +317,7 @@ void TestXmlScan::manyAttributesCostTheirCount()
         readTimed(part, 65536, &taken, &found);
         qInfo("%d attributes a tag, %s: %.0f ms", attributes, prefix, taken);
         QCOMPARE(found, problem);
+        // Quiet: 1 to 46 ms, prefixed attributes the most.
         QVERIFY2(taken < 300 * kInstrumentedSlowdown, qPrintable(QStringLiteral("%1 ms").arg(taken)));
     }
 }
@@ -345,6 +345,7 @@ void TestXmlScan::longTokensCostTheirLength()
     const Token token = readTimed(part, 16, &taken);
     qInfo("%.0f ms", taken);
     QCOMPARE(token, Token::End);
+    // Quiet: 2 to 11 ms, a reference the most.
     QVERIFY2(taken < 300 * kInstrumentedSlowdown, qPrintable(QStringLiteral("%1 ms").arg(taken)));
 }
 
