@@ -1557,4 +1557,57 @@ inline QMap<QString, QByteArray> wideTagsWorkbook()
     };
 }
 
+// A workbook of the list "列表" (one cell) and the sheets "其他1", "其他2", … holding `others`
+// in turn.
+inline QByteArray manySheetsWorkbook(const std::vector<CraftedPart>& others)
+{
+    const QByteArray relationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const QByteArray packageRelationships = "http://schemas.openxmlformats.org/package/2006/relationships";
+    const QByteArray worksheet = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+    QByteArray types = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+                       "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+                       "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+                       "ContentType=\"application/xml\"/><Override PartName=\"/xl/workbook.xml\" "
+                       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>";
+    QByteArray sheets;
+    QByteArray links;
+    std::vector<CraftedPart> parts;
+    for (int k = 0; k <= int(others.size()); ++k) {
+        const QByteArray n = QByteArray::number(k + 1);
+        types += "<Override PartName=\"/xl/worksheets/sheet" + n + ".xml\" ContentType=\"" + worksheet + "\"/>";
+        sheets += "<sheet name=\"" + (k == 0 ? QByteArray("列表") : "其他" + QByteArray::number(k)) + "\" sheetId=\""
+                + n + "\" r:id=\"rId" + n + "\"/>";
+        links += "<Relationship Id=\"rId" + n + "\" Type=\"" + relationships + "/worksheet\" Target=\"worksheets/sheet"
+               + n + ".xml\"/>";
+        CraftedPart part =
+            k == 0 ? CraftedPart{{}, kSheetStart + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + kSheetEnd, {}, 0, {}}
+                   : others[size_t(k - 1)];
+        part.name = QStringLiteral("xl/worksheets/sheet%1.xml").arg(k + 1);
+        parts.push_back(part);
+    }
+    const auto whole = [](const QString& name, const QByteArray& content) {
+        return CraftedPart{name, content, {}, 0, {}};
+    };
+    parts.push_back(whole(QStringLiteral("[Content_Types].xml"), types + "</Types>"));
+    parts.push_back(whole(QStringLiteral("_rels/.rels"),
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"" + packageRelationships
+                              + "\"><Relationship Id=\"rId1\" Type=\"" + relationships
+                              + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"));
+    parts.push_back(whole(QStringLiteral("xl/workbook.xml"),
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook "
+                          "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\""
+                              + relationships + "\"><sheets>" + sheets + "</sheets></workbook>"));
+    parts.push_back(whole(QStringLiteral("xl/_rels/workbook.xml.rels"),
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"" + packageRelationships
+                              + "\">" + links + "</Relationships>"));
+    return craftedZip(parts);
+}
+
+// A workbook of the list "列表" and `others` sheets "其他1", "其他2", … each of which holds
+// `other`.
+inline QByteArray manySheetsWorkbook(int others, const CraftedPart& other)
+{
+    return manySheetsWorkbook(std::vector<CraftedPart>(size_t(others), other));
+}
+
 } // namespace export_test

@@ -20,6 +20,8 @@ private slots:
     void workbookAsksToBeCalculated();
     void editsWorkbooksOfOtherWriters_data();
     void editsWorkbooksOfOtherWriters();
+    void aFormulaTextReadsWhereItStands_data();
+    void aFormulaTextReadsWhereItStands();
     void everyFormOfFormulasIsRead_data();
     void everyFormOfFormulasIsRead();
     void everyFormOfTheListIsRead_data();
@@ -779,6 +781,66 @@ void TestXlsxFormulas::smallPartsInUtf16()
                  part);
     QVERIFY(book.parts().value(QStringLiteral("[Content_Types].xml")).startsWith("\xEF\xBB\xBF<?xml"));
     QCOMPARE(book.sheet(QStringLiteral("新表"))->cells.value(QStringLiteral("A1")).value, QStringLiteral("标题"));
+}
+
+void TestXlsxFormulas::aFormulaTextReadsWhereItStands_data()
+{
+    // What a formula's text reads is kept by the text, so that a text written cell after cell is
+    // read once. The same text on another sheet reads that sheet; another text of the same
+    // length, that text's cells. The sheets "其他1", "其他2", … hold `sheets` in turn; the
+    // formulas in `gone` lose their results as the list "列表" is written, every other formula
+    // keeps its own.
+    QTest::addColumn<QList<QByteArray>>("sheets"); // rows of each sheet
+    QTest::addColumn<QStringList>("gone");         // "其他2!C1"
+    const QByteArray keeps = "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"C1\"><f>A5</f><v>7</v></c></row>"
+                             "<row r=\"2\"><c r=\"C2\"><f>SUM(A1:A5)</f><v>8</v></c></row>";
+    const QByteArray reads = "<row r=\"1\"><c r=\"B1\"><f>列表!A1</f><v>1</v></c><c r=\"C1\"><f>A5</f><v>7</v></c>"
+                             "</row><row r=\"2\"><c r=\"C2\"><f>SUM(A1:A5)</f><v>8</v></c></row>";
+    QTest::newRow("the same texts on sheets that read the list and that do not")
+        << QList<QByteArray>{keeps, reads, keeps} << QStringList{"其他2!B1", "其他2!C1", "其他2!C2"};
+    // Thousands of texts of one length, more than the places they are kept in, half of them
+    // reading the list and half the sheet beside it.
+    QByteArray many;
+    QStringList gone;
+    for (int r = 1; r <= 9000; ++r) {
+        const QByteArray row = QByteArray::number(r);
+        const QByteArray n = QByteArray::number(999 + r);
+        many += "<row r=\"" + row + "\"><c r=\"A" + row + "\"><f>列表!AB" + n + "</f><v>1</v></c><c r=\"B" + row
+              + "\"><f>其他2!A" + n + "</f><v>2</v></c></row>";
+        gone.append(QStringLiteral("其他1!A") + QString::number(r));
+    }
+    QTest::newRow("texts of one length, more than are kept")
+        << QList<QByteArray>{many, "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"} << gone;
+}
+
+void TestXlsxFormulas::aFormulaTextReadsWhereItStands()
+{
+    QFETCH(QList<QByteArray>, sheets);
+    QFETCH(QStringList, gone);
+    std::vector<CraftedPart> others;
+    for (const QByteArray& rows : sheets)
+        others.push_back({{}, kSheetStart + rows + kSheetEnd, {}, 0, {}});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("账簿.xlsx"));
+    QVERIFY(writeBytes(path, manySheetsWorkbook(others)));
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("列表"), QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY2(after.open(path), qPrintable(after.error()));
+    const QSet<QString> lost(gone.begin(), gone.end());
+    int formulas = 0;
+    for (qsizetype k = 1; k <= sheets.size(); ++k) {
+        const QString sheet = QStringLiteral("其他%1").arg(k);
+        const auto cells = storedCells(after.parts().value(after.sheetPart(sheet)));
+        for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
+            if (it->formula.isEmpty())
+                continue;
+            ++formulas;
+            const QString where = sheet + u'!' + it.key();
+            QVERIFY2(it->result.isNull() == lost.contains(where), qPrintable(where + u' ' + it->formula));
+        }
+    }
+    QVERIFY(formulas > gone.size());
 }
 
 int main(int argc, char** argv)

@@ -49,6 +49,7 @@ private slots:
     void manyRelationships();
     void bombsAreRefusedQuickly_data();
     void bombsAreRefusedQuickly();
+    void aPartReadTwiceCountsOnce();
 
 private:
     QTemporaryDir m_scratch;
@@ -396,56 +397,6 @@ void TestXlsxPackage::manyRelationships()
     QVERIFY2(large < 8 * small + 500, qPrintable(QStringLiteral("25,000: %1 ms, 100,000: %2 ms").arg(small).arg(large)));
 }
 
-namespace {
-
-// A workbook of the list "列表" and `others` sheets "其他1", "其他2", … each of which holds
-// `other`.
-QByteArray manySheetsWorkbook(int others, const CraftedPart& other)
-{
-    const QByteArray relationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-    const QByteArray packageRelationships = "http://schemas.openxmlformats.org/package/2006/relationships";
-    const QByteArray worksheet = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
-    QByteArray types = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
-                       "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
-                       "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
-                       "ContentType=\"application/xml\"/><Override PartName=\"/xl/workbook.xml\" "
-                       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>";
-    QByteArray sheets;
-    QByteArray links;
-    std::vector<CraftedPart> parts;
-    for (int k = 0; k <= others; ++k) {
-        const QByteArray n = QByteArray::number(k + 1);
-        types += "<Override PartName=\"/xl/worksheets/sheet" + n + ".xml\" ContentType=\"" + worksheet + "\"/>";
-        sheets += "<sheet name=\"" + (k == 0 ? QByteArray("列表") : "其他" + QByteArray::number(k)) + "\" sheetId=\""
-                + n + "\" r:id=\"rId" + n + "\"/>";
-        links += "<Relationship Id=\"rId" + n + "\" Type=\"" + relationships + "/worksheet\" Target=\"worksheets/sheet"
-               + n + ".xml\"/>";
-        CraftedPart part =
-            k == 0 ? CraftedPart{{}, kSheetStart + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + kSheetEnd, {}, 0, {}}
-                   : other;
-        part.name = QStringLiteral("xl/worksheets/sheet%1.xml").arg(k + 1);
-        parts.push_back(part);
-    }
-    const auto whole = [](const QString& name, const QByteArray& content) {
-        return CraftedPart{name, content, {}, 0, {}};
-    };
-    parts.push_back(whole(QStringLiteral("[Content_Types].xml"), types + "</Types>"));
-    parts.push_back(whole(QStringLiteral("_rels/.rels"),
-                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"" + packageRelationships
-                              + "\"><Relationship Id=\"rId1\" Type=\"" + relationships
-                              + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"));
-    parts.push_back(whole(QStringLiteral("xl/workbook.xml"),
-                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook "
-                          "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\""
-                              + relationships + "\"><sheets>" + sheets + "</sheets></workbook>"));
-    parts.push_back(whole(QStringLiteral("xl/_rels/workbook.xml.rels"),
-                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"" + packageRelationships
-                              + "\">" + links + "</Relationships>"));
-    return craftedZip(parts);
-}
-
-} // namespace
-
 void TestXlsxPackage::bombsAreRefusedQuickly_data()
 {
     // Parts that pack as no writer's do, a thousand times over: refused as damaged, naming the
@@ -491,6 +442,32 @@ void TestXlsxPackage::bombsAreRefusedQuickly()
     QVERIFY2(result.error.contains(refusal), qPrintable(result.error));
     QCOMPARE(fileBytes(path), original);
     QCOMPARE(leftovers(dir.path(), QFileInfo(path).fileName()), QStringList());
+}
+
+void TestXlsxPackage::aPartReadTwiceCountsOnce()
+{
+    // The sheet of formulas that read the list is read twice, once for what its formulas read
+    // and once as their results go; the three of empty cells beside it once. Counted once each,
+    // they fit under what all parts together may unpack to; counted at every read, they would
+    // not, and a sound workbook would be refused as damaged.
+    const qint64 sheetBytes = 15 << 20;
+    const QByteArray formula = "<c><f>列表!A1</f><v>1</v></c>";
+    const QByteArray head = kSheetStart + "<row r=\"1\">";
+    const QByteArray tail = "</row>" + kSheetEnd;
+    std::vector<CraftedPart> others{{{}, head, formula, sheetBytes / formula.size(), tail}};
+    for (int k = 0; k < 3; ++k)
+        others.push_back({{}, head, QByteArray("<c/>"), sheetBytes / 4, tail});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("账簿.xlsx"));
+    QVERIFY(writeBytes(path, manySheetsWorkbook(others)));
+    const qint64 whole = detail::kWholeGrace + detail::kPartRatio * QFileInfo(path).size();
+    QVERIFY2(4 * sheetBytes < whole && 5 * sheetBytes > whole, qPrintable(QString::number(whole)));
+
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("列表"), QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    const QByteArray formulas = unpackedPart(path, QStringLiteral("xl/worksheets/sheet2.xml"), 32 << 20);
+    QCOMPARE(formulas.count("<f>"), int(sheetBytes / formula.size()));
+    QCOMPARE(formulas.count("<v>"), 0);
 }
 
 int main(int argc, char** argv)
