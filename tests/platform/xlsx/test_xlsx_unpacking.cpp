@@ -18,6 +18,7 @@ private slots:
 private:
     QTemporaryDir m_scratch;
     QString m_ledger; // made once, on first use
+    int m_row = 0;    // of unpackingStaysWithinLimits
 };
 
 void TestXlsxUnpacking::unpackingStaysWithinLimits_data()
@@ -81,6 +82,12 @@ void TestXlsxUnpacking::unpackingStaysWithinLimits()
 #ifndef Q_OS_UNIX
     QSKIP("the child's limits are set with setrlimit and alarm");
 #endif
+    // Under ctest the rows are dealt out to three runs of this program (SHUHENG_XLSX_SHARD="k/n",
+    // the k-th of n), which it spreads over the cores; run by hand, the program takes them all.
+    const int row = m_row++;
+    if (const QString shard = qEnvironmentVariable("SHUHENG_XLSX_SHARD");
+        !shard.isEmpty() && row % shard.section(u'/', 1).toInt() != shard.section(u'/', 0, 0).toInt())
+        QSKIP("another run of this program takes this row");
     QFETCH(QString, padded);
     QFETCH(bool, sizeLies);
     QFETCH(QString, parts);
