@@ -3,7 +3,6 @@
 #include "platform/xlsx/xml_read.h"
 
 #include <QFile>
-#include <QUrl>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
@@ -510,7 +509,7 @@ QString Package::write(const QString& part, std::FILE* content)
     // its slow level 9 whatever is asked; a large part goes in as a new entry of the same name.
     QString name = part;
     if (const long long old = indexOf(part); old >= 0) {
-        name = QString::fromUtf8(zip_get_name(m_zip, static_cast<zip_uint64_t>(old), ZIP_FL_ENC_RAW));
+        name = utf8Text(zip_get_name(m_zip, static_cast<zip_uint64_t>(old), ZIP_FL_ENC_RAW));
         if (zip_delete(m_zip, static_cast<zip_uint64_t>(old)) != 0) {
             zip_source_free(source);
             return QStringLiteral("无法写入“%1”：%2。").arg(part, zipError(m_zip));
@@ -577,7 +576,7 @@ QString relationshipsPartOf(const QString& part)
 
 QString resolveTarget(const QString& source, const QString& target)
 {
-    const QString decoded = QUrl::fromPercentEncoding(target.toUtf8());
+    const QString decoded = utf8Text(QByteArray::fromPercentEncoding(target.toUtf8()));
     QStringList parts;
     if (!decoded.startsWith(u'/')) {
         parts = source.split(u'/');

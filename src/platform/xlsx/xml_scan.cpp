@@ -492,21 +492,13 @@ void XmlScanner::appendText(QString& text) const
 {
     const QByteArrayView content = QByteArrayView(m_buffer).sliced(m_contentStart, m_contentEnd - m_contentStart);
     const bool references = m_token == Token::Text;
-    const auto appendUtf8 = [&text](QByteArrayView utf8) {
-        // Decoded into the text's own room: a formula's text is appended for each formula.
-        const qsizetype at = text.size();
-        text.resize(at + utf8.size());
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QChar* end = decoder.appendToBuffer(text.data() + at, utf8);
-        text.resize(end - text.constData());
-    };
     if (!content.contains('\r') && !(references && content.contains('&'))) {
-        appendUtf8(content);
+        appendUtf8Text(text, content);
         return;
     }
     QByteArray decoded;
     decode(content, references, false, decoded);
-    appendUtf8(decoded);
+    appendUtf8Text(text, decoded);
 }
 
 XmlScanner::Token XmlScanner::next()
@@ -1146,6 +1138,26 @@ void XmlScanner::popBindings(int depth)
         m_unusual -= m_bindings.back().unusual ? 1 : 0;
         m_bindings.pop_back();
     }
+}
+
+void appendUtf8Text(QString& text, QByteArrayView utf8)
+{
+    // Decoded into the text's own room: a formula's text is appended for each formula.
+    const qsizetype at = text.size();
+    text.resize(at + utf8.size());
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QChar* end = decoder.appendToBuffer(text.data() + at, utf8);
+    text.resize(end - text.constData());
+}
+
+QString utf8Text(QByteArrayView utf8)
+{
+    // Null and empty apart, as Qt's own decoding keeps them: an attribute written empty is one.
+    if (utf8.isEmpty())
+        return utf8.isNull() ? QString() : QStringLiteral("");
+    QString text;
+    appendUtf8Text(text, utf8);
+    return text;
 }
 
 QString xmlRefusal(XmlScanner::Problem problem, const QString& shown, const QString& part, const QString& sheet)
