@@ -388,8 +388,14 @@ bool Package::readChunksImpl(const QString& part, bool (*consume)(void*, const c
                 break;
             }
         }
-        if (n == 0)
+        if (n == 0) {
+            // Packed bytes that unpack to nothing (empty stored blocks, which a writer that
+            // flushes often leaves) are no end: a deflated part ends where its stream does, and
+            // is checked there.
+            if (deflated)
+                continue;
             break;
+        }
         unpacked += n;
         if (unpacked > counted) {
             m_unpacked += unpacked - counted;
