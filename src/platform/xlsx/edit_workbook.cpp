@@ -773,7 +773,7 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
         // Another sheet that is a worksheet by its link but not by its type: its formulas could
         // not be told, and left unread they would keep results the written sheet made wrong.
         if (notAWorksheet && s.name != name && !part.isEmpty() && package.has(part))
-            return damaged(part);
+            return damagedPartText(shown, part, s.name);
         if (notAWorksheet)
             part.clear();
         sheets.push_back({s.name, part});

@@ -1101,7 +1101,7 @@ QString rewriteWorksheetXml(QFileDevice& file, const Package& package, const QSt
     PieceWriter pieces(file);
     Rewriter rewriter(sheet, xfOfStyle, links, old, pieces);
     if (old.problem() != OldSheet::Problem::None || !rewriter.survey() || !rewriter.isProtected()) {
-        result->refusal = damagedPartText(shown, part);
+        result->refusal = damagedPartText(shown, part, sheet.name());
         return {};
     }
     // Excel clears no cell of a protected sheet, and its export fails there, nothing saved.

@@ -1176,7 +1176,7 @@ QString xmlRefusal(XmlScanner::Problem problem, const QString& shown, const QStr
     case XmlScanner::Problem::Malformed:
     case XmlScanner::Problem::CannotPassOver: break;
     }
-    return damagedPartText(shown, part);
+    return damagedPartText(shown, part, sheet);
 }
 
 } // namespace xlsx::detail

@@ -233,8 +233,8 @@ QString utf8Text(QByteArrayView utf8);
 void appendUtf8Text(QString& text, QByteArrayView utf8);
 
 // Why the workbook `shown` is refused for its part `part`, which the reader stopped at with
-// `problem`. A worksheet's part is named by the sheet's name `sheet`, as the user knows it; a
-// damaged part by its name in the package, whatever it is.
+// `problem`. A worksheet's part is named by the sheet's name `sheet`, as the user knows it, and
+// a damaged part by its name in the package too, whatever it is.
 QString xmlRefusal(XmlScanner::Problem problem, const QString& shown, const QString& part, const QString& sheet = {});
 
 } // namespace xlsx::detail

@@ -611,7 +611,7 @@ void TestXlsxFormulas::formsNotAllowedAreRefused_data()
     QTest::addColumn<QByteArray>("sheet");
     QTest::addColumn<QString>("written");
     QTest::addColumn<QString>("mentions");
-    const QString damaged = QStringLiteral("“xl/worksheets/sheet1.xml”的格式不正确");
+    const QString damaged = QStringLiteral("工作表“Sheet1”（“xl/worksheets/sheet1.xml”）的格式不正确");
     const QByteArray doctype =
         "<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY s \"Sheet2\">]><worksheet xmlns=\"" + kMain
         + "\"><sheetData><row r=\"1\"><c r=\"A1\"><f>&s;!D1</f><v>1</v></c></row></sheetData></worksheet>";

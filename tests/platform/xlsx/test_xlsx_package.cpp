@@ -52,6 +52,8 @@ private slots:
     void aPartReadTwiceCountsOnce();
     void deflatedPartsAreReadToTheirEnd_data();
     void deflatedPartsAreReadToTheirEnd();
+    void sheetRefusalsNameTheSheet_data();
+    void sheetRefusalsNameTheSheet();
 
 private:
     QTemporaryDir m_scratch;
@@ -135,12 +137,12 @@ void TestXlsxPackage::hostileWorkbookFailsCleanly_data()
     const QString sheet2 = QStringLiteral("xl/worksheets/sheet2.xml");
     QTest::newRow("rewritten sheet's part not XML")
         << sheet2 << QByteArray("</worksheet>") << QByteArray("</worksheeet>") << "Sheet2"
-        << "“xl/worksheets/sheet2.xml”的格式不正确";
+        << "工作表“Sheet2”（“xl/worksheets/sheet2.xml”）的格式不正确";
     QTest::newRow("rewritten sheet's cells never end") << sheet2 << QByteArray("</sheetData>") << QByteArray() << "Sheet2"
-                                                       << "“xl/worksheets/sheet2.xml”的格式不正确";
+                                                       << "工作表“Sheet2”（“xl/worksheets/sheet2.xml”）的格式不正确";
     QTest::newRow("rewritten sheet's part not a worksheet")
         << sheet2 << QByteArray("worksheet") << QByteArray("chartsheet") << "Sheet2"
-        << "“xl/worksheets/sheet2.xml”的格式不正确";
+        << "工作表“Sheet2”（“xl/worksheets/sheet2.xml”）的格式不正确";
     QTest::newRow("rewritten sheet's relationships not XML")
         << QStringLiteral("xl/worksheets/_rels/sheet2.xml.rels") << QByteArray("</Relationships>")
         << QByteArray("</Relationship>") << "Sheet2"
@@ -156,11 +158,11 @@ void TestXlsxPackage::hostileWorkbookFailsCleanly_data()
     QTest::newRow("a formula never closed")
         << first << QByteArray("</sheetData>")
         << QByteArray("<row r=\"40\"><c r=\"A40\"><f>SUM(A1:A2)</c></row></sheetData>") << "新表"
-        << "“xl/worksheets/sheet1.xml”的格式不正确";
+        << "工作表“Sheet1”（“xl/worksheets/sheet1.xml”）的格式不正确";
     QTest::newRow("a cell never closed beside a formula reading the sheet")
         << first << QByteArray("</sheetData>")
         << QByteArray("<row r=\"40\"><c r=\"A40\"><f>Sheet2!A1</f><v>1</v></row></sheetData>") << "Sheet2"
-        << "“xl/worksheets/sheet1.xml”的格式不正确";
+        << "工作表“Sheet1”（“xl/worksheets/sheet1.xml”）的格式不正确";
 }
 
 void TestXlsxPackage::hostileWorkbookFailsCleanly()
@@ -579,6 +581,94 @@ void TestXlsxPackage::deflatedPartsAreReadToTheirEnd()
         QVERIFY2(error.contains(QStringLiteral("工作簿“book.xlsx”中的“xl/styles.xml”无法读出：")), qPrintable(error));
         QVERIFY2(error.contains(mentions), qPrintable(error));
     }
+}
+
+void TestXlsxPackage::sheetRefusalsNameTheSheet_data()
+{
+    // A worksheet that is not well-formed, its namespaces broken included, or whose part does not
+    // read, is named as the user knows it, then by its part in the package: the sheet written,
+    // or one whose formulas are read. Another part is named by its name in the package alone.
+    QTest::addColumn<QString>("part"); // of the three-sheet workbook
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QString>("entry"); // "crc", "length" or "data": its entry in the zip made wrong
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("refusal"); // %1 the workbook
+    const QString sheet1 = QStringLiteral("xl/worksheets/sheet1.xml");
+    const QString sheet2 = QStringLiteral("xl/worksheets/sheet2.xml");
+    const QString malformed2 = QStringLiteral(
+        "工作簿“%1”已损坏：工作表“Sheet2”（“xl/worksheets/sheet2.xml”）的格式不正确。");
+    const QString unread2 = QStringLiteral("工作簿“%1”中的工作表“Sheet2”（“xl/worksheets/sheet2.xml”）无法读出：");
+    const QString crc = QStringLiteral("数据与其校验值（CRC）不符。");
+    QTest::newRow("the sheet written, not well-formed")
+        << sheet2 << QByteArray("</worksheet>") << QByteArray("</worksheeet>") << QString() << "Sheet2" << malformed2;
+    QTest::newRow("the sheet written, a prefix never declared")
+        << sheet2 << QByteArray("<sheetData>") << QByteArray("<sheetData q:x=\"1\">") << QString() << "Sheet2"
+        << malformed2;
+    QTest::newRow("a sheet whose formulas are read, not well-formed")
+        << sheet1 << QByteArray("</worksheet>") << QByteArray("</worksheeet>") << QString() << "新表"
+        << QStringLiteral("工作簿“%1”已损坏：工作表“Sheet1”（“xl/worksheets/sheet1.xml”）的格式不正确。");
+    QTest::newRow("a sheet whose formulas are read, not typed as a worksheet")
+        << QStringLiteral("[Content_Types].xml")
+        << QByteArray("PartName=\"/xl/worksheets/sheet2.xml\" "
+                      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"")
+        << QByteArray("PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"application/xml\"") << QString() << "Sheet1"
+        << malformed2;
+    QTest::newRow("the sheet's relationships, not well-formed")
+        << QStringLiteral("xl/worksheets/_rels/sheet2.xml.rels") << QByteArray("</Relationships>")
+        << QByteArray("</Relationship>") << QString() << "Sheet2"
+        << QStringLiteral("工作簿“%1”已损坏：“xl/worksheets/_rels/sheet2.xml.rels”的格式不正确。");
+    QTest::newRow("the sheet written, its checksum wrong") << sheet2 << QByteArray() << QByteArray() << "crc"
+                                                           << "Sheet2" << unread2 + crc;
+    QTest::newRow("the sheet written, its data damaged")
+        << sheet2 << QByteArray() << QByteArray() << "data"
+        << "Sheet2" << unread2 + QStringLiteral("解压或压缩出错（数据已损坏）。");
+    QTest::newRow("the sheet written, shorter than the zip states") << sheet2 << QByteArray() << QByteArray() << "length"
+                                                                    << "Sheet2" << unread2 + kLengthDiffers + u'。';
+    QTest::newRow("a sheet whose formulas are read, its checksum wrong")
+        << sheet1 << QByteArray() << QByteArray() << "crc"
+        << "新表" << QStringLiteral("工作簿“%1”中的工作表“Sheet1”（“xl/worksheets/sheet1.xml”）无法读出：") + crc;
+    QTest::newRow("the styles, their checksum wrong")
+        << QStringLiteral("xl/styles.xml") << QByteArray() << QByteArray() << "crc"
+        << "Sheet2" << QStringLiteral("工作簿“%1”中的“xl/styles.xml”无法读出：") + crc;
+}
+
+void TestXlsxPackage::sheetRefusalsNameTheSheet()
+{
+    QFETCH(QString, part);
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QString, entry);
+    QFETCH(QString, written);
+    QFETCH(QString, refusal);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    if (from.isEmpty())
+        makeThreeSheetWorkbook(path);
+    else
+        QVERIFY(editedWorkbook(path, part, from, to));
+    if (entry == u"crc") {
+        QVERIFY(claimEntryField(path, part, kCrc, 0x12345678));
+    } else if (entry == u"length") {
+        WorkbookReader book;
+        QVERIFY(book.open(path));
+        QVERIFY(claimUnpackedSize(path, part, quint32(book.parts().value(part).size() + 100)));
+    } else if (entry == u"data") {
+        // A block of a type deflate does not have, first in the part's packed data.
+        QByteArray bytes = fileBytes(path);
+        const QByteArray name = part.toUtf8();
+        bool damaged = false;
+        for (qsizetype at = bytes.indexOf("PK\x03\x04"); at >= 0; at = bytes.indexOf("PK\x03\x04", at + 4)) {
+            const auto nameLength = qFromLittleEndian<quint16>(bytes.constData() + at + 26);
+            const auto extraLength = qFromLittleEndian<quint16>(bytes.constData() + at + 28);
+            if (qFromLittleEndian<quint16>(bytes.constData() + at + 8) == 8 && bytes.mid(at + 30, nameLength) == name) {
+                bytes[at + 30 + nameLength + extraLength] = char(0xFF);
+                damaged = true;
+            }
+        }
+        QVERIFY(damaged && writeBytes(path, bytes));
+    }
+    ExpectCleanFailure(path, written, refusal.arg(path));
 }
 
 int main(int argc, char** argv)
