@@ -139,7 +139,7 @@ std::optional<QByteArray> rewriteRelationships(const QByteArray& xml, const Pack
     QString prefix;
     edit.start = [&](XmlReader& in, XmlOutput&, int depth) {
         if (depth == 1)
-            prefix = QString::fromUtf8(in.prefix());
+            prefix = utf8Text(in.prefix());
         if (depth == 2 && in.localName() == "Relationship" && changes.droppedRelationships.contains(in.attribute("Id")))
             return TagEdit::Dropped;
         return TagEdit::Copied;
@@ -163,7 +163,7 @@ std::optional<QByteArray> rewriteContentTypes(const QByteArray& xml, const Packa
     QString prefix;
     edit.start = [&](XmlReader& in, XmlOutput&, int depth) {
         if (depth == 1)
-            prefix = QString::fromUtf8(in.prefix());
+            prefix = utf8Text(in.prefix());
         if (depth == 2 && in.localName() == "Override") {
             QString part = in.attribute("PartName").toLower();
             if (part.startsWith(u'/'))
@@ -215,11 +215,11 @@ std::optional<QByteArray> rewriteWorkbook(const QByteArray& xml, const QString& 
     edit.start = [&](XmlReader& in, XmlOutput& out, int depth) {
         const QString name = in.name();
         if (depth == 1) {
-            mainPrefix = QString::fromUtf8(in.prefix());
+            mainPrefix = utf8Text(in.prefix());
             for (qsizetype i = 0; i < in.attributeCount(); ++i) {
                 const QByteArrayView attribute = in.attributeName(i);
                 if (attribute.startsWith("xmlns:") && in.attributeValue(i) == relationshipsNamespace)
-                    relationshipsPrefix = QString::fromUtf8(attribute.sliced(6));
+                    relationshipsPrefix = utf8Text(attribute.sliced(6));
             }
         } else if (depth == 2 && !calculationSet && in.prefix() == mainPrefix.toUtf8()) {
             if (name == u"calcPr") {
@@ -244,7 +244,7 @@ std::optional<QByteArray> rewriteWorkbook(const QByteArray& xml, const QString& 
             writeCalculation(out);
         if (!added || in.localName() != "sheets")
             return;
-        const QString prefix = QString::fromUtf8(in.prefix());
+        const QString prefix = utf8Text(in.prefix());
         out.writeEmptyElement(prefix + QStringLiteral("sheet"));
         out.writeAttribute(QStringLiteral("name"), target);
         out.writeAttribute(QStringLiteral("sheetId"), QString::number(addedSheetId));
@@ -355,7 +355,7 @@ std::optional<QByteArray> appPropertiesWith(const QByteArray& xml, const QString
         if (section == u"HeadingPairs" && name == u"variant") {
             ++variant;
         } else if (section == u"HeadingPairs" && name == u"i4" && variant == 2 * worksheets + 1) {
-            out.writeTextElement(QString::fromUtf8(in.qualifiedName()),
+            out.writeTextElement(utf8Text(in.qualifiedName()),
                                  QString::number(pairs[static_cast<size_t>(worksheets)].second + 1));
             return TagEdit::Dropped;
         } else if (section == u"TitlesOfParts" && name == u"vector") {
@@ -363,14 +363,14 @@ std::optional<QByteArray> appPropertiesWith(const QByteArray& xml, const QString
             return TagEdit::Written;
         } else if (section == u"TitlesOfParts" && name == u"lpstr") {
             if (title++ == insertAt)
-                out.writeTextElement(QString::fromUtf8(in.qualifiedName()), sheetName);
+                out.writeTextElement(utf8Text(in.qualifiedName()), sheetName);
         }
         return TagEdit::Copied;
     };
     edit.beforeEnd = [&](XmlReader& in, XmlOutput& out, int) {
         const QString name = in.name();
         if (section == u"TitlesOfParts" && name == u"vector" && insertAt == titles)
-            out.writeTextElement(QString::fromUtf8(in.prefix()) + QStringLiteral("lpstr"), sheetName);
+            out.writeTextElement(utf8Text(in.prefix()) + QStringLiteral("lpstr"), sheetName);
         if (name == u"HeadingPairs" || name == u"TitlesOfParts")
             section.clear();
     };
@@ -773,7 +773,7 @@ QString editWorkbook(const QString& file, const QString& shown, const Sheet& she
         // Another sheet that is a worksheet by its link but not by its type: its formulas could
         // not be told, and left unread they would keep results the written sheet made wrong.
         if (notAWorksheet && s.name != name && !part.isEmpty() && package.has(part))
-            return damaged(part);
+            return damagedPartText(shown, part, s.name);
         if (notAWorksheet)
             part.clear();
         sheets.push_back({s.name, part});

@@ -3,7 +3,6 @@
 #include "platform/xlsx/xml_read.h"
 
 #include <QFile>
-#include <QUrl>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
@@ -177,9 +176,16 @@ QString zipErrorText(const zip_error_t* error)
     return text;
 }
 
-QString damagedPartText(const QString& shown, const QString& part)
+// A part as what is said of it names it: a worksheet's by its sheet, as the user knows it, then
+// by its name in the package; another part by that name alone.
+QString partNamed(const QString& part, const QString& sheet)
 {
-    return QStringLiteral("工作簿“%1”已损坏：“%2”的格式不正确。").arg(shown, part);
+    return sheet.isEmpty() ? QStringLiteral("“%1”").arg(part) : QStringLiteral("工作表“%1”（“%2”）").arg(sheet, part);
+}
+
+QString damagedPartText(const QString& shown, const QString& part, const QString& sheet)
+{
+    return QStringLiteral("工作簿“%1”已损坏：%2的格式不正确。").arg(shown, partNamed(part, sheet));
 }
 
 QString tooManyParts(QByteArrayView zip, const QString& shown)
@@ -389,8 +395,14 @@ bool Package::readChunksImpl(const QString& part, bool (*consume)(void*, const c
                 break;
             }
         }
-        if (n == 0)
+        if (n == 0) {
+            // Packed bytes that unpack to nothing (empty stored blocks, which a writer that
+            // flushes often leaves) are no end: a deflated part ends where its stream does, and
+            // is checked there.
+            if (deflated)
+                continue;
             break;
+        }
         unpacked += n;
         if (unpacked > counted) {
             m_unpacked += unpacked - counted;
@@ -460,11 +472,8 @@ bool Package::charge(long long bytes) const
 QString Package::unpackedTooMuchText() const
 {
     if (!m_overPart.isEmpty()) {
-        const QString sheet = m_sheetOfPart.value(m_overPart.toLower());
-        const QString named = sheet.isEmpty() ? QStringLiteral("“%1”").arg(m_overPart)
-                                              : QStringLiteral("工作表“%1”（“%2”）").arg(sheet, m_overPart);
         return QStringLiteral("工作簿“%1”中的%2解压后超过压缩时的 %3 倍，工作簿似乎已损坏，不能写入。")
-            .arg(m_shown, named)
+            .arg(m_shown, partNamed(m_overPart, m_sheetOfPart.value(m_overPart.toLower())))
             .arg(kPartRatio);
     }
     return QStringLiteral("工作簿“%1”解压后过大（合计超过 %2 MB，远大于文件本身），工作簿似乎已损坏，不能写入。")
@@ -476,7 +485,8 @@ QString Package::readFailure(const QString& part) const
 {
     if (over())
         return unpackedTooMuchText();
-    return has(part) ? QStringLiteral("工作簿“%1”中的“%2”无法读出：%3。").arg(m_shown, part, m_readError)
+    return has(part) ? QStringLiteral("工作簿“%1”中的%2无法读出：%3。")
+                           .arg(m_shown, partNamed(part, m_sheetOfPart.value(part.toLower())), m_readError)
                      : QStringLiteral("工作簿“%1”中缺少“%2”。").arg(m_shown, part);
 }
 
@@ -510,7 +520,7 @@ QString Package::write(const QString& part, std::FILE* content)
     // its slow level 9 whatever is asked; a large part goes in as a new entry of the same name.
     QString name = part;
     if (const long long old = indexOf(part); old >= 0) {
-        name = QString::fromUtf8(zip_get_name(m_zip, static_cast<zip_uint64_t>(old), ZIP_FL_ENC_RAW));
+        name = utf8Text(zip_get_name(m_zip, static_cast<zip_uint64_t>(old), ZIP_FL_ENC_RAW));
         if (zip_delete(m_zip, static_cast<zip_uint64_t>(old)) != 0) {
             zip_source_free(source);
             return QStringLiteral("无法写入“%1”：%2。").arg(part, zipError(m_zip));
@@ -577,7 +587,7 @@ QString relationshipsPartOf(const QString& part)
 
 QString resolveTarget(const QString& source, const QString& target)
 {
-    const QString decoded = QUrl::fromPercentEncoding(target.toUtf8());
+    const QString decoded = utf8Text(QByteArray::fromPercentEncoding(target.toUtf8()));
     QStringList parts;
     if (!decoded.startsWith(u'/')) {
         parts = source.split(u'/');

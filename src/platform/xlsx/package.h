@@ -61,8 +61,9 @@ QString tooManyParts(QByteArrayView zip, const QString& shown);
 // libzip's reason for a failure, in Chinese, with the system's reason where it gave one.
 QString zipErrorText(const zip_error* error);
 
-// The workbook `shown` refused for its part `part`, which is not what its kind must be.
-QString damagedPartText(const QString& shown, const QString& part);
+// The workbook `shown` refused for its part `part`, which is not what its kind must be. A
+// worksheet's part is named by its sheet `sheet` too, as the user knows it.
+QString damagedPartText(const QString& shown, const QString& part, const QString& sheet = {});
 
 // Part names are written without the leading "/" ("xl/workbook.xml") and compared without
 // regard to letter case, as the package conventions require.
@@ -95,7 +96,8 @@ public:
     // reader works through at many times the cost of a byte unpacked is counted that many
     // times. False once the bound is passed; readFailure then says so.
     bool charge(long long bytes) const;
-    // Why the last read of `part` failed: it is missing, or what unpacking it met.
+    // Why the last read of `part` failed: it is missing, or what unpacking it met. A worksheet's
+    // part is named by its sheet too (nameSheet).
     QString readFailure(const QString& part) const;
     // Replaces the part's content, or adds the part when it is missing.
     QString write(const QString& part, QByteArray content);

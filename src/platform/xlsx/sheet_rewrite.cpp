@@ -549,11 +549,11 @@ public:
             if (!in.isStart())
                 continue;
             const int depth = in.depth();
-            const QString name = QString::fromUtf8(in.qualifiedName());
+            const QString name = utf8Text(in.qualifiedName());
             for (qsizetype i = 0; i < in.attributeCount(); ++i) {
                 const QByteArrayView q = in.attributeName(i);
                 if (q.startsWith("xmlns:") && isRelationshipsNamespace(in.attributeValue(i)))
-                    m_relationshipPrefixes.insert(QString::fromUtf8(q.sliced(6)) + u':');
+                    m_relationshipPrefixes.insert(utf8Text(q.sliced(6)) + u':');
             }
             if (depth == 1) {
                 if (localName(name) != u"worksheet")
@@ -666,7 +666,7 @@ private:
             else if (q == "max")
                 column.max = in.attributeValue(i).toInt(&maxOk);
             else
-                column.attributes.emplace_back(QString::fromUtf8(q), in.attributeValue(i));
+                column.attributes.emplace_back(utf8Text(q), in.attributeValue(i));
         }
         // An entry without its columns says nothing that can be kept.
         if (minOk && maxOk && column.min >= 1 && column.max <= kMaxColumns && column.min <= column.max)
@@ -713,7 +713,7 @@ private:
     bool isLink(QByteArrayView attribute) const
     {
         const qsizetype colon = attribute.indexOf(':');
-        return colon > 0 && m_relationshipPrefixes.contains(QString::fromUtf8(attribute.first(colon + 1)));
+        return colon > 0 && m_relationshipPrefixes.contains(utf8Text(attribute.first(colon + 1)));
     }
 
     void countLinks(const XmlReader& in, int change)
@@ -738,7 +738,7 @@ private:
 
     void element(XmlReader& in)
     {
-        const QString qualified = QString::fromUtf8(in.qualifiedName());
+        const QString qualified = utf8Text(in.qualifiedName());
         const bool own = prefixOf(qualified) == m_prefix;
         const QString local = localName(qualified).toString();
         const int order = own ? orderOf(local) : -1;
@@ -1101,7 +1101,7 @@ QString rewriteWorksheetXml(QFileDevice& file, const Package& package, const QSt
     PieceWriter pieces(file);
     Rewriter rewriter(sheet, xfOfStyle, links, old, pieces);
     if (old.problem() != OldSheet::Problem::None || !rewriter.survey() || !rewriter.isProtected()) {
-        result->refusal = damagedPartText(shown, part);
+        result->refusal = damagedPartText(shown, part, sheet.name());
         return {};
     }
     // Excel clears no cell of a protected sheet, and its export fails there, nothing saved.

@@ -100,9 +100,9 @@ void appendKey(QString& key, const XmlReader& in)
     for (qsizetype i = 0; i < in.attributeCount(); ++i) {
         const QByteArrayView name = in.attributeName(i);
         if (!name.startsWith("xmlns"))
-            attributes.append(localName(QString::fromUtf8(name)).toString() + u'=' + in.attributeValue(i));
+            attributes.append(localName(utf8Text(name)).toString() + u'=' + in.attributeValue(i));
     }
-    appendKey(key, QString::fromUtf8(in.qualifiedName()), attributes);
+    appendKey(key, utf8Text(in.qualifiedName()), attributes);
 }
 
 // The key of an entry as the styles' writer would write it, taken down as it is written.
@@ -203,7 +203,7 @@ QString StylesEdit::load(const QByteArray& xml)
         if (depth == 1) {
             if (name != u"styleSheet")
                 return QStringLiteral("工作簿的样式部分格式不正确。");
-            m_prefix = QString::fromUtf8(in.prefix());
+            m_prefix = utf8Text(in.prefix());
         } else if (depth == 2) {
             section = name;
             m_present.push_back(section);
@@ -233,8 +233,8 @@ QString StylesEdit::load(const QByteArray& xml)
         } else if (depth == 4 && section == u"fonts" && !fonts.empty()) {
             QXmlStreamAttributes attributes;
             for (qsizetype i = 0; i < in.attributeCount(); ++i)
-                attributes.append(QString::fromUtf8(in.attributeName(i)), in.attributeValue(i));
-            fonts.back().push_back({QString::fromUtf8(in.qualifiedName()), attributes});
+                attributes.append(utf8Text(in.attributeName(i)), in.attributeValue(i));
+            fonts.back().push_back({utf8Text(in.qualifiedName()), attributes});
         }
     }
     if (in.failed()) {
@@ -561,10 +561,9 @@ SheetHead readSheetHead(const Package& package, const QString& part)
                         QStringLiteral("zeroHeight"),       QStringLiteral("thickTop"),
                         QStringLiteral("thickBottom")};
                     const XmlScanner::Attribute a = in.attribute(i);
-                    const QString attribute = QString::fromUtf8(a.name);
+                    const QString attribute = utf8Text(a.name);
                     if (kept.contains(attribute))
-                        head.formatAttributes.emplace_back(attribute,
-                                                           QString::fromUtf8(XmlScanner::value(a.raw, scratch)));
+                        head.formatAttributes.emplace_back(attribute, utf8Text(XmlScanner::value(a.raw, scratch)));
                 }
             } else if (name == "sheetData") {
                 return false;

@@ -100,14 +100,14 @@ QString XmlReader::namespaceOf(QByteArrayView prefix) const
     if (m_empty) {
         const QByteArray declaration = prefix.isEmpty() ? QByteArray("xmlns") : "xmlns:" + prefix.chopped(1).toByteArray();
         if (const XmlScanner::Attribute a = m_scanner.attribute(declaration))
-            return QString::fromUtf8(XmlScanner::value(a.raw, m_scratch));
+            return utf8Text(XmlScanner::value(a.raw, m_scratch));
     }
-    return QString::fromUtf8(m_scanner.namespaceOf(prefix));
+    return utf8Text(m_scanner.namespaceOf(prefix));
 }
 
 QString XmlReader::attributeValue(qsizetype i) const
 {
-    return QString::fromUtf8(XmlScanner::value(m_scanner.attribute(i).raw, m_scratch));
+    return utf8Text(XmlScanner::value(m_scanner.attribute(i).raw, m_scratch));
 }
 
 QString XmlReader::attributeNamespace(qsizetype i) const
@@ -129,7 +129,7 @@ QString XmlReader::attribute(QByteArrayView qualified) const
     if (m_token != Token::Start)
         return {};
     const XmlScanner::Attribute a = m_scanner.attribute(qualified);
-    return a ? QString::fromUtf8(XmlScanner::value(a.raw, m_scratch)) : QString();
+    return a ? utf8Text(XmlScanner::value(a.raw, m_scratch)) : QString();
 }
 
 QString XmlReader::readElementText(bool children)

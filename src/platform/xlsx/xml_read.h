@@ -44,7 +44,7 @@ public:
     QByteArrayView qualifiedName() const { return m_scanner.name(); }
     QByteArrayView localName() const { return m_scanner.localName(); }
     QByteArrayView prefix() const { return qualifiedName().first(qualifiedName().size() - localName().size()); }
-    QString name() const { return QString::fromUtf8(localName()); }
+    QString name() const { return utf8Text(localName()); }
     // Of a start: the namespace of the element.
     QString namespaceUri() const { return namespaceOf(prefix()); }
 

@@ -492,21 +492,13 @@ void XmlScanner::appendText(QString& text) const
 {
     const QByteArrayView content = QByteArrayView(m_buffer).sliced(m_contentStart, m_contentEnd - m_contentStart);
     const bool references = m_token == Token::Text;
-    const auto appendUtf8 = [&text](QByteArrayView utf8) {
-        // Decoded into the text's own room: a formula's text is appended for each formula.
-        const qsizetype at = text.size();
-        text.resize(at + utf8.size());
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QChar* end = decoder.appendToBuffer(text.data() + at, utf8);
-        text.resize(end - text.constData());
-    };
     if (!content.contains('\r') && !(references && content.contains('&'))) {
-        appendUtf8(content);
+        appendUtf8Text(text, content);
         return;
     }
     QByteArray decoded;
     decode(content, references, false, decoded);
-    appendUtf8(decoded);
+    appendUtf8Text(text, decoded);
 }
 
 XmlScanner::Token XmlScanner::next()
@@ -1148,6 +1140,26 @@ void XmlScanner::popBindings(int depth)
     }
 }
 
+void appendUtf8Text(QString& text, QByteArrayView utf8)
+{
+    // Decoded into the text's own room: a formula's text is appended for each formula.
+    const qsizetype at = text.size();
+    text.resize(at + utf8.size());
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QChar* end = decoder.appendToBuffer(text.data() + at, utf8);
+    text.resize(end - text.constData());
+}
+
+QString utf8Text(QByteArrayView utf8)
+{
+    // Null and empty apart, as Qt's own decoding keeps them: an attribute written empty is one.
+    if (utf8.isEmpty())
+        return utf8.isNull() ? QString() : QStringLiteral("");
+    QString text;
+    appendUtf8Text(text, utf8);
+    return text;
+}
+
 QString xmlRefusal(XmlScanner::Problem problem, const QString& shown, const QString& part, const QString& sheet)
 {
     const QString named = sheet.isEmpty() ? QStringLiteral("“%1”").arg(part) : QStringLiteral("工作表“%1”").arg(sheet);
@@ -1164,7 +1176,7 @@ QString xmlRefusal(XmlScanner::Problem problem, const QString& shown, const QStr
     case XmlScanner::Problem::Malformed:
     case XmlScanner::Problem::CannotPassOver: break;
     }
-    return damagedPartText(shown, part);
+    return damagedPartText(shown, part, sheet);
 }
 
 } // namespace xlsx::detail

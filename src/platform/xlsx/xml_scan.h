@@ -222,9 +222,19 @@ private:
     std::array<Find, 5> m_passFinds;
 };
 
+// The characters that the UTF-8 bytes `utf8` of a workbook spell, every one of them. Qt's own
+// decoding takes a U+FEFF (ZERO WIDTH NO-BREAK SPACE) that opens the bytes for a byte order mark
+// and drops it: a name or a text that starts with one (pasted from a text that began with a
+// mark) would read as another, and a text the reader gives as several tokens would lose the one
+// that opens a token. The mark that may open a part is its encoding's, taken off by the reader
+// alone. Every byte of a workbook is decoded through these.
+QString utf8Text(QByteArrayView utf8);
+// The same, appended to `text`.
+void appendUtf8Text(QString& text, QByteArrayView utf8);
+
 // Why the workbook `shown` is refused for its part `part`, which the reader stopped at with
-// `problem`. A worksheet's part is named by the sheet's name `sheet`, as the user knows it; a
-// damaged part by its name in the package, whatever it is.
+// `problem`. A worksheet's part is named by the sheet's name `sheet`, as the user knows it, and
+// a damaged part by its name in the package too, whatever it is.
 QString xmlRefusal(XmlScanner::Problem problem, const QString& shown, const QString& part, const QString& sheet = {});
 
 } // namespace xlsx::detail

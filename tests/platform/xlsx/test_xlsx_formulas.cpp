@@ -31,6 +31,7 @@ private slots:
     void formsNotAllowedInSmallParts_data();
     void formsNotAllowedInSmallParts();
     void smallPartsInUtf16();
+    void aSheetNameOpeningWithU_FEFFIsAnother();
 
 private:
     QTemporaryDir m_scratch;
@@ -610,7 +611,7 @@ void TestXlsxFormulas::formsNotAllowedAreRefused_data()
     QTest::addColumn<QByteArray>("sheet");
     QTest::addColumn<QString>("written");
     QTest::addColumn<QString>("mentions");
-    const QString damaged = QStringLiteral("“xl/worksheets/sheet1.xml”的格式不正确");
+    const QString damaged = QStringLiteral("工作表“Sheet1”（“xl/worksheets/sheet1.xml”）的格式不正确");
     const QByteArray doctype =
         "<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY s \"Sheet2\">]><worksheet xmlns=\"" + kMain
         + "\"><sheetData><row r=\"1\"><c r=\"A1\"><f>&s;!D1</f><v>1</v></c></row></sheetData></worksheet>";
@@ -841,6 +842,42 @@ void TestXlsxFormulas::aFormulaTextReadsWhereItStands()
         }
     }
     QVERIFY(formulas > gone.size());
+}
+
+void TestXlsxFormulas::aSheetNameOpeningWithU_FEFFIsAnother()
+{
+    // A list sheet named with a U+FEFF before "列表", as a name pasted from a text that began
+    // with a byte order mark is, and formulas that read it: it is another sheet than "列表",
+    // which the export adds, leaving that sheet and the formulas' results as they were.
+    const QString marked = QChar(0xFEFF) + QStringLiteral("列表");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet* list = workbook_add_worksheet(wb, marked.toUtf8().constData());
+    worksheet_write_string(list, 4, 1, "旧值B5", nullptr);
+    worksheet_write_number(list, 4, 2, 999, nullptr);
+    lxw_worksheet* summary = workbook_add_worksheet(wb, "汇总");
+    worksheet_write_formula_str(summary, 0, 0, "='" + marked.toUtf8() + "'!B5", nullptr, "旧值B5");
+    worksheet_write_formula_num(summary, 1, 0, "='" + marked.toUtf8() + "'!C5", nullptr, 999);
+    QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+    WorkbookReader before;
+    QVERIFY2(before.open(path), qPrintable(before.error()));
+    QCOMPARE(before.sheetNames(), QStringList({marked, QStringLiteral("汇总")}));
+
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("列表"), QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY2(after.open(path), qPrintable(after.error()));
+    QCOMPARE(after.sheetNames(), QStringList({marked, QStringLiteral("汇总"), QStringLiteral("列表")}));
+    checkExportLayout(after, QStringLiteral("列表"), QStringLiteral("标题"));
+    for (const QString& kept : {marked, QStringLiteral("汇总")}) {
+        const QString part = before.sheetPart(kept);
+        QCOMPARE(after.sheetPart(kept), part);
+        QVERIFY2(after.parts().value(part) == before.parts().value(part), qPrintable(part));
+    }
+    const auto cells = storedCells(after.parts().value(after.sheetPart(QStringLiteral("汇总"))));
+    QCOMPARE(cells.value(QStringLiteral("A1")).result, QStringLiteral("旧值B5"));
+    QCOMPARE(cells.value(QStringLiteral("A2")).result, QStringLiteral("999"));
 }
 
 int main(int argc, char** argv)

@@ -50,6 +50,10 @@ private slots:
     void bombsAreRefusedQuickly_data();
     void bombsAreRefusedQuickly();
     void aPartReadTwiceCountsOnce();
+    void deflatedPartsAreReadToTheirEnd_data();
+    void deflatedPartsAreReadToTheirEnd();
+    void sheetRefusalsNameTheSheet_data();
+    void sheetRefusalsNameTheSheet();
 
 private:
     QTemporaryDir m_scratch;
@@ -133,12 +137,12 @@ void TestXlsxPackage::hostileWorkbookFailsCleanly_data()
     const QString sheet2 = QStringLiteral("xl/worksheets/sheet2.xml");
     QTest::newRow("rewritten sheet's part not XML")
         << sheet2 << QByteArray("</worksheet>") << QByteArray("</worksheeet>") << "Sheet2"
-        << "“xl/worksheets/sheet2.xml”的格式不正确";
+        << "工作表“Sheet2”（“xl/worksheets/sheet2.xml”）的格式不正确";
     QTest::newRow("rewritten sheet's cells never end") << sheet2 << QByteArray("</sheetData>") << QByteArray() << "Sheet2"
-                                                       << "“xl/worksheets/sheet2.xml”的格式不正确";
+                                                       << "工作表“Sheet2”（“xl/worksheets/sheet2.xml”）的格式不正确";
     QTest::newRow("rewritten sheet's part not a worksheet")
         << sheet2 << QByteArray("worksheet") << QByteArray("chartsheet") << "Sheet2"
-        << "“xl/worksheets/sheet2.xml”的格式不正确";
+        << "工作表“Sheet2”（“xl/worksheets/sheet2.xml”）的格式不正确";
     QTest::newRow("rewritten sheet's relationships not XML")
         << QStringLiteral("xl/worksheets/_rels/sheet2.xml.rels") << QByteArray("</Relationships>")
         << QByteArray("</Relationship>") << "Sheet2"
@@ -154,11 +158,11 @@ void TestXlsxPackage::hostileWorkbookFailsCleanly_data()
     QTest::newRow("a formula never closed")
         << first << QByteArray("</sheetData>")
         << QByteArray("<row r=\"40\"><c r=\"A40\"><f>SUM(A1:A2)</c></row></sheetData>") << "新表"
-        << "“xl/worksheets/sheet1.xml”的格式不正确";
+        << "工作表“Sheet1”（“xl/worksheets/sheet1.xml”）的格式不正确";
     QTest::newRow("a cell never closed beside a formula reading the sheet")
         << first << QByteArray("</sheetData>")
         << QByteArray("<row r=\"40\"><c r=\"A40\"><f>Sheet2!A1</f><v>1</v></row></sheetData>") << "Sheet2"
-        << "“xl/worksheets/sheet1.xml”的格式不正确";
+        << "工作表“Sheet1”（“xl/worksheets/sheet1.xml”）的格式不正确";
 }
 
 void TestXlsxPackage::hostileWorkbookFailsCleanly()
@@ -468,6 +472,203 @@ void TestXlsxPackage::aPartReadTwiceCountsOnce()
     const QByteArray formulas = unpackedPart(path, QStringLiteral("xl/worksheets/sheet2.xml"), 32 << 20);
     QCOMPARE(formulas.count("<f>"), int(sheetBytes / formula.size()));
     QCOMPARE(formulas.count("<v>"), 0);
+}
+
+namespace {
+
+// A zip of the one part `name` whose deflated data is `deflated` as it stands, stating `crc`
+// and `size` for what it unpacks to.
+QByteArray zipOfDeflated(const QByteArray& name, const QByteArray& deflated, quint32 crc, quint32 size)
+{
+    QByteArray zip("PK\x03\x04");
+    const auto common = [&](QByteArray& to) {
+        putFields(to, {{20, 2}, {0x800, 2}, {8, 2}, {0, 2}, {0x21, 2}, {crc, 4}});
+        putFields(to, {{quint64(deflated.size()), 4}, {size, 4}, {quint64(name.size()), 2}, {0, 2}});
+    };
+    common(zip);
+    zip += name + deflated;
+    const quint64 directoryAt = quint64(zip.size());
+    QByteArray directory("PK\x01\x02");
+    putFields(directory, {{20, 2}});
+    common(directory);
+    putFields(directory, {{0, 2}, {0, 2}, {0, 2}, {0, 4}, {0, 4}});
+    directory += name;
+    zip += directory + "PK\x05\x06";
+    putFields(zip, {{0, 2}, {0, 2}, {1, 2}, {1, 2}, {quint64(directory.size()), 4}, {directoryAt, 4}, {0, 2}});
+    return zip;
+}
+
+QByteArray rawDeflated(const QByteArray& content)
+{
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&z, uLong(content.size()))), Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.constData()));
+    z.avail_in = uInt(content.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.truncate(out.size() - qsizetype(z.avail_out));
+    deflateEnd(&z);
+    return out;
+}
+
+quint32 crcOf(const QByteArray& bytes)
+{
+    return quint32(crc32(0, reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size())));
+}
+
+// Why a part that unpacks to another length than the zip states is refused, in libzip's words.
+#ifdef ZIP_ER_DATA_LENGTH
+const QString kLengthDiffers = QStringLiteral("数据的长度不符");
+#else
+const QString kLengthDiffers = QStringLiteral("zip 文件的结构前后矛盾");
+#endif
+
+} // namespace
+
+void TestXlsxPackage::deflatedPartsAreReadToTheirEnd_data()
+{
+    // A deflated part is read to the end of its stream, and there its checksum and its length
+    // are held to what the zip states: a stream may open with blocks that unpack to nothing
+    // (empty stored blocks, as a writer that flushes often leaves them), more of them than one
+    // read of the packed bytes takes.
+    QTest::addColumn<QByteArray>("deflated");
+    QTest::addColumn<quint32>("crc");
+    QTest::addColumn<quint32>("size");
+    QTest::addColumn<QByteArray>("content"); // read whole, or
+    QTest::addColumn<QString>("mentions");   // the reason it is refused
+    QByteArray content = kSheetStart;
+    for (int r = 1; r <= 200; ++r)
+        content += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>"
+                 + QByteArray::number(r) + "</v></c></row>";
+    content += kSheetEnd;
+    const QByteArray deflated = rawDeflated(content);
+    const QByteArray empty = QByteArray("\x00\x00\x00\xff\xff", 5).repeated(14000); // 70,000 bytes
+    const auto size = quint32(content.size());
+    QTest::newRow("opening with 70 KB of empty stored blocks")
+        << empty + deflated << crcOf(content) << size << content << QString();
+    QTest::newRow("of nothing but empty stored blocks")
+        << empty + QByteArray("\x01\x00\x00\xff\xff", 5) << quint32(0) << quint32(0) << QByteArray("") << QString();
+    QTest::newRow("damaged after 70 KB of empty stored blocks")
+        << empty + "\x07" + deflated << crcOf(content) << size << QByteArray() << QStringLiteral("数据已损坏");
+    QTest::newRow("its checksum wrong after 70 KB of empty stored blocks")
+        << empty + deflated << (crcOf(content) ^ 1) << size << QByteArray()
+        << QStringLiteral("数据与其校验值（CRC）不符");
+    QTest::newRow("shorter than the zip states")
+        << deflated << crcOf(content) << size + 100 << QByteArray() << kLengthDiffers;
+}
+
+void TestXlsxPackage::deflatedPartsAreReadToTheirEnd()
+{
+    QFETCH(QByteArray, deflated);
+    QFETCH(quint32, crc);
+    QFETCH(quint32, size);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, mentions);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(writeBytes(path, zipOfDeflated("xl/styles.xml", deflated, crc, size)));
+    detail::Package package;
+    QCOMPARE(package.open(path, QStringLiteral("book.xlsx")), QString());
+    QString error;
+    const std::optional<QByteArray> read = package.read(QStringLiteral("xl/styles.xml"), 1 << 20, &error);
+    if (mentions.isEmpty()) {
+        QVERIFY2(read, qPrintable(error));
+        QCOMPARE(*read, content);
+    } else {
+        QVERIFY(!read);
+        QVERIFY2(error.contains(QStringLiteral("工作簿“book.xlsx”中的“xl/styles.xml”无法读出：")), qPrintable(error));
+        QVERIFY2(error.contains(mentions), qPrintable(error));
+    }
+}
+
+void TestXlsxPackage::sheetRefusalsNameTheSheet_data()
+{
+    // A worksheet that is not well-formed, its namespaces broken included, or whose part does not
+    // read, is named as the user knows it, then by its part in the package: the sheet written,
+    // or one whose formulas are read. Another part is named by its name in the package alone.
+    QTest::addColumn<QString>("part"); // of the three-sheet workbook
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QString>("entry"); // "crc", "length" or "data": its entry in the zip made wrong
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("refusal"); // %1 the workbook
+    const QString sheet1 = QStringLiteral("xl/worksheets/sheet1.xml");
+    const QString sheet2 = QStringLiteral("xl/worksheets/sheet2.xml");
+    const QString malformed2 = QStringLiteral(
+        "工作簿“%1”已损坏：工作表“Sheet2”（“xl/worksheets/sheet2.xml”）的格式不正确。");
+    const QString unread2 = QStringLiteral("工作簿“%1”中的工作表“Sheet2”（“xl/worksheets/sheet2.xml”）无法读出：");
+    const QString crc = QStringLiteral("数据与其校验值（CRC）不符。");
+    QTest::newRow("the sheet written, not well-formed")
+        << sheet2 << QByteArray("</worksheet>") << QByteArray("</worksheeet>") << QString() << "Sheet2" << malformed2;
+    QTest::newRow("the sheet written, a prefix never declared")
+        << sheet2 << QByteArray("<sheetData>") << QByteArray("<sheetData q:x=\"1\">") << QString() << "Sheet2"
+        << malformed2;
+    QTest::newRow("a sheet whose formulas are read, not well-formed")
+        << sheet1 << QByteArray("</worksheet>") << QByteArray("</worksheeet>") << QString() << "新表"
+        << QStringLiteral("工作簿“%1”已损坏：工作表“Sheet1”（“xl/worksheets/sheet1.xml”）的格式不正确。");
+    QTest::newRow("a sheet whose formulas are read, not typed as a worksheet")
+        << QStringLiteral("[Content_Types].xml")
+        << QByteArray("PartName=\"/xl/worksheets/sheet2.xml\" "
+                      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"")
+        << QByteArray("PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"application/xml\"") << QString() << "Sheet1"
+        << malformed2;
+    QTest::newRow("the sheet's relationships, not well-formed")
+        << QStringLiteral("xl/worksheets/_rels/sheet2.xml.rels") << QByteArray("</Relationships>")
+        << QByteArray("</Relationship>") << QString() << "Sheet2"
+        << QStringLiteral("工作簿“%1”已损坏：“xl/worksheets/_rels/sheet2.xml.rels”的格式不正确。");
+    QTest::newRow("the sheet written, its checksum wrong") << sheet2 << QByteArray() << QByteArray() << "crc"
+                                                           << "Sheet2" << unread2 + crc;
+    QTest::newRow("the sheet written, its data damaged")
+        << sheet2 << QByteArray() << QByteArray() << "data"
+        << "Sheet2" << unread2 + QStringLiteral("解压或压缩出错（数据已损坏）。");
+    QTest::newRow("the sheet written, shorter than the zip states") << sheet2 << QByteArray() << QByteArray() << "length"
+                                                                    << "Sheet2" << unread2 + kLengthDiffers + u'。';
+    QTest::newRow("a sheet whose formulas are read, its checksum wrong")
+        << sheet1 << QByteArray() << QByteArray() << "crc"
+        << "新表" << QStringLiteral("工作簿“%1”中的工作表“Sheet1”（“xl/worksheets/sheet1.xml”）无法读出：") + crc;
+    QTest::newRow("the styles, their checksum wrong")
+        << QStringLiteral("xl/styles.xml") << QByteArray() << QByteArray() << "crc"
+        << "Sheet2" << QStringLiteral("工作簿“%1”中的“xl/styles.xml”无法读出：") + crc;
+}
+
+void TestXlsxPackage::sheetRefusalsNameTheSheet()
+{
+    QFETCH(QString, part);
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QString, entry);
+    QFETCH(QString, written);
+    QFETCH(QString, refusal);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    if (from.isEmpty())
+        makeThreeSheetWorkbook(path);
+    else
+        QVERIFY(editedWorkbook(path, part, from, to));
+    if (entry == u"crc") {
+        QVERIFY(claimEntryField(path, part, kCrc, 0x12345678));
+    } else if (entry == u"length") {
+        WorkbookReader book;
+        QVERIFY(book.open(path));
+        QVERIFY(claimUnpackedSize(path, part, quint32(book.parts().value(part).size() + 100)));
+    } else if (entry == u"data") {
+        // A block of a type deflate does not have, first in the part's packed data.
+        QByteArray bytes = fileBytes(path);
+        const QByteArray name = part.toUtf8();
+        bool damaged = false;
+        for (qsizetype at = bytes.indexOf("PK\x03\x04"); at >= 0; at = bytes.indexOf("PK\x03\x04", at + 4)) {
+            const auto nameLength = qFromLittleEndian<quint16>(bytes.constData() + at + 26);
+            const auto extraLength = qFromLittleEndian<quint16>(bytes.constData() + at + 28);
+            if (qFromLittleEndian<quint16>(bytes.constData() + at + 8) == 8 && bytes.mid(at + 30, nameLength) == name) {
+                bytes[at + 30 + nameLength + extraLength] = char(0xFF);
+                damaged = true;
+            }
+        }
+        QVERIFY(damaged && writeBytes(path, bytes));
+    }
+    ExpectCleanFailure(path, written, refusal.arg(path));
 }
 
 int main(int argc, char** argv)

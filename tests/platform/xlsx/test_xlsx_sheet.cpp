@@ -985,8 +985,9 @@ void TestXlsxSheet::protectionIsNotWrittenThrough_data()
         << list << QByteArray("<sheetProtection sheet=\"false\"/>") << none << QString();
     QTest::newRow("sheet protection without the sheet")
         << list << QByteArray("<sheetProtection password=\"CC3D\" objects=\"1\" scenarios=\"1\"/>") << none << QString();
-    QTest::newRow("sheet protection neither on nor off") << list << QByteArray("<sheetProtection sheet=\"yes\"/>") << none
-                                                         << QStringLiteral("“xl/worksheets/sheet1.xml”的格式不正确");
+    QTest::newRow("sheet protection neither on nor off")
+        << list << QByteArray("<sheetProtection sheet=\"yes\"/>") << none
+        << QStringLiteral("工作表“Sheet1”（“xl/worksheets/sheet1.xml”）的格式不正确");
     QTest::newRow("structure locked, list shown")
         << list << none << QByteArray("<workbookProtection lockStructure=\"1\"/>") << QString();
     QTest::newRow("structure locked, list hidden")

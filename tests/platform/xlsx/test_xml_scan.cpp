@@ -8,6 +8,7 @@
 
 #include <QTest>
 
+using xlsx::detail::utf8Text;
 using xlsx::detail::XmlScanner;
 using Token = XmlScanner::Token;
 using Problem = XmlScanner::Problem;
@@ -68,19 +69,18 @@ Reading readIn(const QByteArray& part, QList<qsizetype> cuts, bool passOver = fa
             switch (token) {
             case Token::StartTag:
             case Token::EmptyTag: {
-                QString element = QString::fromUtf8(in.name()) + (in.own() ? QString() : QStringLiteral(" (other)"))
-                                + u'@' + QString::number(in.depth());
+                QString element = utf8Text(in.name()) + (in.own() ? QString() : QStringLiteral(" (other)")) + u'@'
+                                + QString::number(in.depth());
                 for (qsizetype i = 0; i < in.attributeCount(); ++i) {
                     const XmlScanner::Attribute a = in.attribute(i);
-                    element += u' ' + QString::fromUtf8(a.name) + u'='
-                             + QString::fromUtf8(XmlScanner::value(a.raw, scratch));
+                    element += u' ' + utf8Text(a.name) + u'=' + utf8Text(XmlScanner::value(a.raw, scratch));
                 }
                 add(u'<', token == Token::EmptyTag ? element + u'/' : element);
                 if (passOver && token == Token::StartTag && in.localName() == "pass")
                     in.passOver("f");
                 break;
             }
-            case Token::EndTag: add(u'/', QString::fromUtf8(in.name())); break;
+            case Token::EndTag: add(u'/', utf8Text(in.name())); break;
             case Token::Text:
             case Token::CData:
                 in.appendText(text);
@@ -147,6 +147,8 @@ private slots:
     void manyAttributesCostTheirCount();
     void longTokensCostTheirLength_data();
     void longTokensCostTheirLength();
+    void everyCharacterIsKept_data();
+    void everyCharacterIsKept();
 };
 
 void TestXmlScan::piecesDoNotDecide_data()
@@ -347,6 +349,77 @@ void TestXmlScan::longTokensCostTheirLength()
     QCOMPARE(token, Token::End);
     // Quiet: 2 to 11 ms, a reference the most.
     QVERIFY2(taken < 300 * kInstrumentedSlowdown, qPrintable(QStringLiteral("%1 ms").arg(taken)));
+}
+
+void TestXmlScan::everyCharacterIsKept_data()
+{
+    // U+FEFF (ZERO WIDTH NO-BREAK SPACE) is a character of a name, a text or a value like any
+    // other, wherever it stands: opening a text, a CDATA section, a value or a name, after a
+    // reference or a line end. Only the mark that opens the part is its encoding's, and goes.
+    QTest::addColumn<QByteArray>("part");
+    QTest::addColumn<QStringList>("read");
+    const QByteArray mark = "\xEF\xBB\xBF";
+    const QString feff(QChar(0xFEFF));
+    QTest::newRow("a text of U+FEFF alone") << "<a>" + mark + "</a>" << QStringList{"<a@1", u'T' + feff, "/a"};
+    QTest::newRow("within a text") << "<a>x" + mark + "y</a>" << QStringList{"<a@1", "Tx" + feff + "y", "/a"};
+    QTest::newRow("opening a text, and within it") << "<a>" + mark + "x" + mark + mark + "y</a>"
+                                                   << QStringList{"<a@1", "T" + feff + "x" + feff + feff + "y", "/a"};
+    QTest::newRow("opening a text of references and line ends")
+        << "<a>" + mark + "&amp;" + mark + "\r\n" + mark + "z</a>"
+        << QStringList{"<a@1", "T" + feff + "&" + feff + "\n" + feff + "z", "/a"};
+    QTest::newRow("opening a CDATA section, and the text after it")
+        << "<a><![CDATA[" + mark + "]]>" + mark + "</a>" << QStringList{"<a@1", u'C' + feff, u'T' + feff, "/a"};
+    QTest::newRow("opening attributes' values")
+        << "<a b=\"" + mark + "列表\" c=\"x&amp;" + mark + "\" d='" + mark + "&#xFEFF;'/>"
+        << QStringList{"<a@1 b=" + feff + "列表 c=x&" + feff + " d=" + feff + feff + "/"};
+    QTest::newRow("opening names") << "<" + mark + "a " + mark + "b=\"1\">x</" + mark + "a>"
+                                   << QStringList{"<" + feff + "a@1 " + feff + "b=1", "Tx", "/" + feff + "a"};
+    QTest::newRow("after the part's own mark") << mark + "<a>" + mark + "</a>" << QStringList{"<a@1", u'T' + feff, "/a"};
+    for (const bool little : {true, false}) {
+        QTest::addRow("in UTF-16, %s", little ? "little-endian" : "big-endian")
+            << inUtf16("<a b=\"" + mark + "\">" + mark + "x" + mark + "</a>", little)
+            << QStringList{"<a@1 b=" + feff, "T" + feff + "x" + feff, "/a"};
+    }
+}
+
+void TestXmlScan::everyCharacterIsKept()
+{
+    QFETCH(QByteArray, part);
+    QFETCH(QStringList, read);
+    // What reading the bytes fed cut there read, where it is not `read`.
+    const auto misread = [&read](const QByteArray& bytes, const QList<qsizetype>& cuts) {
+        Reading r = readIn(bytes, cuts);
+        r.read.removeIf([](const QString& token) { return token.startsWith(u'!'); }); // the comment put before
+        return r.ended && r.read == read ? QString() : shown(r);
+    };
+    QString wrong = misread(part, {});
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("whole: ") + wrong));
+    for (qsizetype size = 1; size < part.size(); ++size) {
+        QList<qsizetype> cuts;
+        for (qsizetype at = size; at < part.size(); at += size)
+            cuts.append(at);
+        wrong = misread(part, cuts);
+        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("fed %1 bytes at a time: %2").arg(size).arg(wrong)));
+        wrong = misread(part, {size});
+        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("cut at %1: %2").arg(size).arg(wrong)));
+    }
+    // Cut where the package's reads of 64 KB end: just before each U+FEFF, and within it, with a
+    // comment put before that fills the 64 KB up to there.
+    if (part.startsWith("\xFF\xFE") || part.startsWith("\xFE\xFF"))
+        return;
+    constexpr qsizetype kChunk = 65536;
+    const qsizetype start = part.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    for (qsizetype at = part.indexOf("\xEF\xBB\xBF", start); at >= 0; at = part.indexOf("\xEF\xBB\xBF", at + 1)) {
+        for (qsizetype within = 0; within < 3; ++within) {
+            QByteArray padded = part;
+            padded.insert(start, "<!--" + QByteArray(kChunk - at - within - 7, 'x') + "-->");
+            wrong = misread(padded, {kChunk});
+            QVERIFY2(
+                wrong.isEmpty(),
+                qPrintable(
+                    QStringLiteral("cut at 64 KB, %1 bytes into the U+FEFF at %2: %3").arg(within).arg(at).arg(wrong)));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestXmlScan)
