@@ -38,20 +38,30 @@ std::unique_ptr<T, decltype(&std::free)> Owned(T* reply)
     return {reply, &std::free};
 }
 
-// A program the test started, ended with the test however it ends.
+// A program the test started, ended with the test however it ends. One that is asked to end
+// first (the X server, which then removes its socket and lock file) gets the time to; fluxbox,
+// asked while it is still settling in, may not end at all.
 class Started {
 public:
-    Started() = default;
+    explicit Started(bool askFirst = false) : m_askFirst(askFirst) {}
     Started(const Started&) = delete;
     Started& operator=(const Started&) = delete;
     ~Started()
     {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(kDeadlineMs);
+        if (process.state() == QProcess::NotRunning)
+            return;
+        if (m_askFirst) {
+            process.terminate();
+            if (process.waitForFinished(kDeadlineMs))
+                return;
         }
+        process.kill();
+        process.waitForFinished(kDeadlineMs);
     }
     QProcess process;
+
+private:
+    bool m_askFirst;
 };
 
 // Xvfb on a display no other server uses (it finds one itself and says which), with a
@@ -201,7 +211,7 @@ public:
 private:
     void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
 
-    Started m_server;
+    Started m_server{true};
     QString m_display;
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = XCB_WINDOW_NONE;
