@@ -26,6 +26,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -236,6 +237,10 @@ bool frmToExcel::To_Execl(FlexGrid* MGrid, const QString&, const QString&)
         ui::MsgBox(QStringLiteral("请确定输出的文件名"), ui::vbOKOnly, ExecutableName());
         return false;
     }
+    // The hourglass until the workbook is written and opened: a workbook of some megabytes,
+    // edited in place, takes seconds, in which the window neither repaints nor answers. Every
+    // dialog that exports a grid comes through here. A box that follows shows the usual pointer.
+    std::optional<ui::WaitCursor> wait(std::in_place);
     if (!MGrid) {
         m_exportError = QStringLiteral("要输出的表格已经关闭。");
         return false;
@@ -315,7 +320,9 @@ bool frmToExcel::To_Execl(FlexGrid* MGrid, const QString&, const QString&)
         return false;
     }
     const QString workbook = QFileInfo(path).absoluteFilePath();
-    if (Check1->Value() == CheckBox::vbChecked && !ui::OpenWithAssociatedProgram(workbook))
+    const bool opened = Check1->Value() != CheckBox::vbChecked || ui::OpenWithAssociatedProgram(workbook);
+    wait.reset();
+    if (!opened)
         ui::MsgBox(QStringLiteral("没有可以打开“%1”的程序。").arg(QDir::toNativeSeparators(workbook)),
                    ui::vbOKOnly | ui::vbInformation);
     return true;

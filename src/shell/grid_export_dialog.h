@@ -48,7 +48,8 @@ public:
     // The title, the sheet name and the path are read from the three boxes at the time of the
     // call (the confirming handler passes their texts as Caption and ExName). True when the
     // workbook was saved; false otherwise, with the reason kept for the failure message (empty
-    // when the path box was empty: the user has been told already).
+    // when the path box was empty: the user has been told already). The hourglass shows while
+    // the workbook is written and opened, and is gone before any box.
     bool To_Execl(FlexGrid* MGrid, const QString& Caption, const QString& ExName);
 
     // Handlers.

@@ -208,7 +208,8 @@ void ShowMainWindow()
     // the place and size it was given before, which the window manager keeps: the window's own,
     // whose frame lies on the screen. A client area as large as the screen would put the title
     // bar above it, out of the mouse's reach. Without a window manager there is no frame nor
-    // restoring, and it covers the screen's available area.
+    // restoring, and it covers the screen's available area, maximised for a manager that starts
+    // later.
     if (!window->isVisible())
         ShowMaximized(*window, WindowManagerRuns());
     window->raise();

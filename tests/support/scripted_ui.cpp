@@ -1,11 +1,19 @@
 #include "scripted_ui.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
 
 namespace {
 void Fail(const QString& why) { QTest::qFail(qPrintable(why), __FILE__, __LINE__); }
+
+bool HourglassShows()
+{
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor && cursor->shape() == Qt::WaitCursor;
+}
 } // namespace
 
 ScriptedUi::ScriptedUi() { ui::SetBackend(this); }
@@ -93,7 +101,7 @@ std::optional<ScriptedUi::Step> ScriptedUi::take(const QString& kind, const QStr
 
 int ScriptedUi::msgBox(const QString& prompt, int style, const QString& title)
 {
-    m_boxes << Box{QStringLiteral("msgbox"), prompt, title, style};
+    m_boxes << Box{QStringLiteral("msgbox"), prompt, title, style, HourglassShows()};
     auto step = take(QStringLiteral("msgbox"), prompt);
     if (!step)
         return ui::ButtonsOf(style) == ui::vbYesNo || ui::ButtonsOf(style) == ui::vbYesNoCancel ? ui::vbNo : ui::vbCancel;
@@ -108,7 +116,7 @@ int ScriptedUi::msgBox(const QString& prompt, int style, const QString& title)
 
 std::optional<QString> ScriptedUi::inputBox(const QString& prompt, const QString& title, const QString&)
 {
-    m_boxes << Box{QStringLiteral("inputbox"), prompt, title, 0};
+    m_boxes << Box{QStringLiteral("inputbox"), prompt, title, 0, HourglassShows()};
     auto step = take(QStringLiteral("inputbox"), prompt);
     if (!step)
         return std::nullopt;
@@ -117,7 +125,7 @@ std::optional<QString> ScriptedUi::inputBox(const QString& prompt, const QString
 
 QString ScriptedUi::chooseFile(const ui::FileChoice& choice)
 {
-    m_boxes << Box{QStringLiteral("file"), choice.filter, choice.title, 0};
+    m_boxes << Box{QStringLiteral("file"), choice.filter, choice.title, 0, HourglassShows()};
     auto step = take(QStringLiteral("file"), choice.filter);
     if (!step)
         return QString();
@@ -126,7 +134,7 @@ QString ScriptedUi::chooseFile(const ui::FileChoice& choice)
 
 std::optional<QFont> ScriptedUi::chooseFont(const QFont& initial)
 {
-    m_boxes << Box{QStringLiteral("font"), initial.family(), QString(), 0};
+    m_boxes << Box{QStringLiteral("font"), initial.family(), QString(), 0, HourglassShows()};
     auto step = take(QStringLiteral("font"), initial.family());
     if (!step)
         return std::nullopt;
@@ -136,6 +144,7 @@ std::optional<QFont> ScriptedUi::chooseFont(const QFont& initial)
 bool ScriptedUi::openWithAssociatedProgram(const QString& pathOrUrl)
 {
     m_opened << pathOrUrl;
+    m_hourglassWhenOpened << HourglassShows();
     return m_openSucceeds;
 }
 
@@ -148,7 +157,7 @@ bool ScriptedUi::startProgram(const QString& program, const QStringList& argumen
 void ScriptedUi::runModal(QWidget* form)
 {
     const QString name = QString::fromUtf8(form->metaObject()->className()) + QLatin1Char(' ') + form->objectName();
-    m_boxes << Box{QStringLiteral("modal"), name, form->windowTitle(), 0};
+    m_boxes << Box{QStringLiteral("modal"), name, form->windowTitle(), 0, HourglassShows()};
     QPointer<QWidget> guard(form);
     auto step = take(QStringLiteral("modal"), name);
     form->show();

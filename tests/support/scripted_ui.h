@@ -26,7 +26,8 @@ public:
         QString kind; // "msgbox", "inputbox", "file", "font", "modal"
         QString text; // prompt; for "modal" the form's class name
         QString title;
-        int style = 0; // buttons + icon for message boxes
+        int style = 0;          // buttons + icon for message boxes
+        bool hourglass = false; // the wait cursor showed when the box came up
     };
 
     ScriptedUi();
@@ -51,6 +52,8 @@ public:
     // Texts of the message boxes shown, in order.
     QStringList messages() const;
     const QStringList& opened() const { return m_opened; }
+    // Whether the wait cursor showed at each opening, in the order of opened().
+    const QList<bool>& hourglassWhenOpened() const { return m_hourglassWhenOpened; }
     const QList<QStringList>& started() const { return m_started; }
     // The tones sounded, each as (hertz, milliseconds), in order.
     const QList<std::pair<int, int>>& beeps() const { return m_beeps; }
@@ -83,6 +86,7 @@ private:
     QList<Step> m_script;
     QList<Box> m_boxes;
     QStringList m_opened;
+    QList<bool> m_hourglassWhenOpened;
     QList<QStringList> m_started;
     QList<std::pair<int, int>> m_beeps;
     bool m_openSucceeds = true;

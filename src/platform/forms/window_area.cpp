@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QScreen>
 #include <QWidget>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 
@@ -101,14 +102,53 @@ bool WindowManagerRuns()
 #endif
 }
 
+namespace {
+
+// A window manager that starts after the window was shown finds it maximised, as large as the
+// screen, and keeps that as the size it restores to: restored, the window would keep its client
+// area over the whole screen and its title bar above it, out of reach. At the first restoring
+// the window takes back the size and place it had before, on the screen.
+class RestoresToItsOwnPlace final : public QObject {
+public:
+    RestoresToItsOwnPlace(QWidget& window, const QRect& own) : QObject(&window), m_own(own)
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::WindowStateChange)
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        const bool wasMaximized = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMaximized;
+        const bool restored = !(window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+        if (wasMaximized && restored) {
+            window->setGeometry(m_own);
+            window->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QRect m_own;
+};
+
+} // namespace
+
 void ShowMaximized(QWidget& window, bool windowManager)
 {
     if (windowManager) {
         window.showMaximized();
         return;
     }
-    const QRect area = AvailableScreenArea(window.geometry().center());
+    // Maximised all the same, so that a window manager that starts later keeps it so.
+    const QRect own = window.geometry();
+    window.setWindowState((window.windowState() & ~(Qt::WindowMinimized | Qt::WindowFullScreen)) | Qt::WindowMaximized);
+    const QRect area = AvailableScreenArea(own.center());
     if (!area.isEmpty())
         window.setGeometry(area);
+    new RestoresToItsOwnPlace(window, own);
     window.show();
 }

@@ -43,5 +43,7 @@ bool WindowManagerRuns();
 
 // Shows a window of its own maximised. A window manager maximises it and keeps the size and
 // place it had, which restoring it brings back; where none runs, nothing would maximise it, and
-// it covers the available area of its screen itself, as it has no frame there.
+// it covers the available area of its screen itself, as it has no frame there. It is maximised
+// there too, so that a manager that starts later keeps it maximised; restored for the first
+// time, it takes back the size and place it had.
 void ShowMaximized(QWidget& window, bool windowManager);

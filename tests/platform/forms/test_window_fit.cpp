@@ -645,8 +645,9 @@ private slots:
 
     // The main window opens maximised. A window manager maximises it and keeps the size and
     // place it was given, which restoring it brings back; where none runs, nothing would, and
-    // the window covers the screen's available area itself, from its corner. Offscreen, as on
-    // every platform but X11, one is taken to run.
+    // the window covers the screen's available area itself, from its corner, maximised all the
+    // same for a manager that starts later (test_main_window_x11 shows one on X11). Offscreen,
+    // as on every platform but X11, one is taken to run.
     void theMainWindowCoversTheScreen_data()
     {
         QTest::addColumn<bool>("windowManager");
@@ -673,7 +674,7 @@ private slots:
             QCOMPARE(window.normalGeometry(), own);
         } else {
             QCOMPARE(window.geometry(), available);
-            QVERIFY(!window.isMaximized());
+            QVERIFY(window.isMaximized());
         }
     }
 

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -135,6 +136,8 @@ private slots:
     void aNameWithoutExtensionIsAWorkbook();
     void failuresKeepTheDialogOpen_data();
     void failuresKeepTheDialogOpen();
+    void theHourglassShowsUntilTheWorkbookIsOpened_data();
+    void theHourglassShowsUntilTheWorkbookIsOpened();
 };
 
 void TestGridExport::cleanup()
@@ -432,8 +435,8 @@ void TestGridExport::failuresKeepTheDialogOpen_data()
     QTest::newRow("grid closed") << u"grid closed"_s;
 }
 
-// Every way the export can stop says why, leaves whatever was at the path as it was, opens
-// nothing, and keeps the dialog open for another try.
+// Every way the export can stop says why, with the usual pointer, leaves whatever was at the
+// path as it was, opens nothing, and keeps the dialog open for another try.
 void TestGridExport::failuresKeepTheDialogOpen()
 {
     QFETCH(QString, situation);
@@ -503,6 +506,9 @@ void TestGridExport::failuresKeepTheDialogOpen()
 
     dialog->Command2->click();
     QCOMPARE(ui.pending(), 0);
+    for (const ScriptedUi::Box& box : ui.boxes())
+        QVERIFY2(!box.hourglass, qPrintable(box.text));
+    QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(LoadedForm<frmToExcel>(), dialog);
     QVERIFY(dialog->isVisible());
     QVERIFY(ui.opened().isEmpty());
@@ -515,6 +521,40 @@ void TestGridExport::failuresKeepTheDialogOpen()
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(),
              situation == u"not a workbook" || situation == u"journal" ? 1 : 0);
+}
+
+void TestGridExport::theHourglassShowsUntilTheWorkbookIsOpened_data()
+{
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("a program opens it") << true;
+    QTest::newRow("no program opens it") << false;
+}
+
+// From 确定 the hourglass shows while the workbook is written and then opened; the box that
+// says nothing could open it comes with the usual pointer, and none is left over.
+void TestGridExport::theHourglassShowsUntilTheWorkbookIsOpened()
+{
+    QFETCH(bool, opens);
+    QTemporaryDir dir;
+    auto grid = makeGrid({{u"编号"_s, {}, FlexGrid::flexAlignLeftCenter, 1500}}, {{u"1"_s}, {u"2"_s}});
+    ScriptedUi ui;
+    ui.setOpenSucceeds(opens);
+    const QString path = QFileInfo(dir.filePath(u"out.xlsx"_s)).absoluteFilePath();
+    frmToExcel* dialog = openExport(*grid, u"表"_s, path);
+    if (!opens)
+        ui.expect(u"没有可以打开“%1”的程序。"_s.arg(QDir::toNativeSeparators(path)), ui::vbOK, ui::AppTitle(),
+                  ui::vbOKOnly | ui::vbInformation);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    dialog->Command2->click();
+    QCOMPARE(ui.pending(), 0);
+    QCOMPARE(ui.opened(), QStringList{path});
+    QCOMPARE(ui.hourglassWhenOpened(), QList<bool>{true});
+    QCOMPARE(ui.boxes().size(), opens ? 0 : 1);
+    for (const ScriptedUi::Box& box : ui.boxes())
+        QVERIFY2(!box.hourglass, qPrintable(box.text));
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QVERIFY(!LoadedForm<frmToExcel>());
+    QVERIFY(QFileInfo::exists(path));
 }
 
 QTEST_MAIN(TestGridExport)
