@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -36,18 +37,25 @@ constexpr long long kTableLimit = 8 * kMB;
 
 QString folded(QStringView name) { return name.toString().toCaseFolded(); }
 
-bool isNameChar(QChar c)
+constexpr std::array<bool, 128> kNameAscii = [] {
+    std::array<bool, 128> chars{};
+    for (char16_t u = 0; u < 128; ++u)
+        chars[u] = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'_'
+                || u == u'.' || u == u'\\' || u == u'?' || u == u'$';
+    return chars;
+}();
+
+inline bool isNameChar(QChar c)
 {
     const char16_t u = c.unicode();
-    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'_' || u == u'.'
-        || u == u'\\' || u == u'?' || u == u'$' || u >= 0x80;
+    return u >= 0x80 || kNameAscii[u];
 }
 
 enum class Shape { Other, Cell, Column, Row };
 
 // "A1", "$XFD$1048576": a cell; "A", "$AB": a column; "12", "$3": a row, which the last two
 // are only beside a ':'.
-Shape shapeOf(QStringView token)
+inline Shape shapeOf(QStringView token)
 {
     qsizetype i = 0;
     const qsizetype n = token.size();
@@ -134,9 +142,11 @@ qsizetype afterBrackets(QStringView f, qsizetype at)
     return f.size();
 }
 
-qsizetype afterNameChars(QStringView f, qsizetype at)
+inline qsizetype afterNameChars(QStringView f, qsizetype at)
 {
-    while (at < f.size() && isNameChar(f[at]))
+    const QChar* d = f.data();
+    const qsizetype n = f.size();
+    while (at < n && isNameChar(d[at]))
         ++at;
     return at;
 }
@@ -150,14 +160,14 @@ public:
     {
         for (const WorkbookSheet& s : sheets) {
             const int index = m_sheetCount++;
-            if (!m_sheets.contains(folded(s.name))) // the first of two names that differ in case
-                m_sheets.insert(folded(s.name), index);
+            Known& known = m_known[folded(s.name)];
+            if (known.sheet < 0) // the first of two names that differ in case
+                known.sheet = index;
         }
-        m_written = m_sheets.value(folded(written), -1);
-        if (m_written < 0) { // added after the last sheet
-            m_written = m_sheetCount++;
-            m_sheets.insert(folded(written), m_written);
-        }
+        Known& known = m_known[folded(written)];
+        if (known.sheet < 0) // added after the last sheet
+            known.sheet = m_sheetCount++;
+        m_written = known.sheet;
         m_any = m_sheetCount;
     }
 
@@ -178,12 +188,18 @@ public:
             const int scope = in.attribute("localSheetId").toInt(&scoped);
             const QString key = folded(in.attribute("name"));
             // The first of two equal names wins, as the later one cannot be told apart.
-            if (!m_names.contains({scoped ? scope : -1, key}))
-                m_names.insert({scoped ? scope : -1, key}, m_sheetCount + static_cast<int>(defined.size()));
+            const int node = m_sheetCount + static_cast<int>(defined.size());
+            Known& known = m_known[key];
+            if (!scoped && known.name < 0)
+                known.name = node;
+            if (scoped && !m_scopedNames.contains({scope, key}))
+                m_scopedNames.insert({scope, key}, node);
+            known.scoped = known.scoped || scoped;
             defined.push_back({scoped ? scope : -1, in.readElementText(true)});
         }
         const int names = static_cast<int>(defined.size());
         m_any = m_sheetCount + names; // the sheets, the names, then anything
+        ++m_namesChanged;
         m_edges.assign(static_cast<size_t>(m_any) + 1, {});
         std::vector<int> to;
         for (int k = 0; k < names; ++k) {
@@ -195,17 +211,28 @@ public:
         }
     }
 
-    void addTable(const QString& name, int sheet) { m_tables.insert(folded(name), sheet); }
+    void addTable(const QString& name, int sheet)
+    {
+        m_known[folded(name)].table = sheet;
+        ++m_namesChanged;
+    }
     // A table could not be read: a name that is neither a defined name nor a known table may be
     // its.
-    void tableUnread() { m_tablesComplete = false; }
+    void tableUnread()
+    {
+        m_tablesComplete = false;
+        ++m_namesChanged;
+    }
 
     // The nodes the formula `f` on the sheet `own` refers to; a name is looked up among those
     // of sheet `scope` first. A reference without a sheet is to `own`, or to anything when
     // there is none.
-    void read(QStringView f, int own, int scope, std::vector<int>& to) const
+    void read(QStringView f, int own, int scope, std::vector<int>& to)
     {
-        const auto ownSheet = [&] { to.push_back(own >= 0 ? own : m_any); };
+        ++m_reading;
+        if (m_added.size() <= static_cast<size_t>(m_any))
+            m_added.resize(static_cast<size_t>(m_any) + 1, 0);
+        const auto ownSheet = [&] { add(to, own >= 0 ? own : m_any); };
         const qsizetype n = f.size();
         qsizetype i = 0;
         QString quoted;
@@ -219,7 +246,7 @@ public:
                     i = qualified(f, i + 1, quoted, to);
             } else if (c == u'[') {
                 const qsizetype end = afterBrackets(f, i);
-                const QStringView inside = f.mid(i + 1, std::max<qsizetype>(0, end - i - 2));
+                const QStringView inside = f.sliced(i + 1, std::max<qsizetype>(0, end - i - 2));
                 i = end;
                 const bool external = !inside.isEmpty()
                                    && std::all_of(inside.begin(), inside.end(), [](QChar d) { return d.isDigit(); });
@@ -238,32 +265,33 @@ public:
             } else if (isNameChar(c)) {
                 const qsizetype start = i;
                 i = afterNameChars(f, i);
-                const QStringView token = f.mid(start, i - start);
+                const QStringView token = f.sliced(start, i - start);
                 const QChar next = i < n ? f[i] : QChar();
                 if (next == u'(') {
                     if (isDynamic(token))
-                        to.push_back(m_any);
+                        add(to, m_any);
                 } else if (next == u'!') {
-                    i = qualified(f, i + 1, token.toString(), to);
+                    i = qualified(f, i + 1, token, to);
                 } else if (next == u'[') {
-                    to.push_back(m_tables.value(folded(token), m_any)); // a table we do not know may be anywhere
+                    const int table = meaningOf(scope, token).table;
+                    add(to, table >= 0 ? table : m_any); // a table we do not know may be anywhere
                     i = afterBrackets(f, i);
                 } else if (const qsizetype last = next == u':' ? afterNameChars(f, i + 1) : -1;
                            last > i + 1 && last < n && f[last] == u'!') {
-                    i = qualified(f, last + 1, f.mid(start, last - start).toString(), to); // Sheet1:Sheet3!A1
+                    i = qualified(f, last + 1, f.sliced(start, last - start), to); // Sheet1:Sheet3!A1
                 } else {
                     // A name is neither a cell's nor a number, nor starts as a row does.
                     const Shape shape = shapeOf(token);
                     const bool besideColon = next == u':' || (start > 0 && f[start - 1] == u':');
-                    const bool nameLike =
-                        !(shape == Shape::Cell || shape == Shape::Row || token[0].isDigit() || token[0] == u'$');
-                    const int name = nameLike ? nameNode(scope, token) : -1;
-                    if (name >= 0)
-                        to.push_back(name);
+                    const bool nameLike = !(shape == Shape::Cell || shape == Shape::Row || token[0].isDigit()
+                                            || token[0] == u'$');
+                    const Meaning* meaning = nameLike ? &meaningOf(scope, token) : nullptr;
+                    if (meaning && meaning->name >= 0)
+                        add(to, meaning->name);
                     else if (shape == Shape::Cell || (shape != Shape::Other && besideColon))
                         ownSheet();
-                    if (nameLike)
-                        tableByName(token, name >= 0, to);
+                    if (meaning && meaning->alone >= 0)
+                        add(to, meaning->alone);
                 }
             } else {
                 ++i;
@@ -335,57 +363,159 @@ public:
     }
 
 private:
-    int nameNode(int scope, QStringView token) const
+    // What a name means where a formula uses it, on the sheet `scope` (or -1 for the workbook's
+    // names alone): its defined name, the sheet's own before the workbook's, and its table.
+    struct Meaning {
+        int sheet = -1;  // the sheet of that name, before a '!'
+        int scoped = -1; // the sheet's own name
+        int name = -1;   // the name it reads: the sheet's own, else the workbook's
+        int table = -1;  // the sheet of the table of that name
+        // What it reads as a table when it stands alone ("SUM(导出表)"): its table, or anything
+        // for a name that is neither a defined name nor a known table while a table could not be
+        // read (though not a constant or a parameter of LET or LAMBDA); -1 for none.
+        int alone = -1;
+    };
+    static constexpr size_t kCachedNames = 8192;
+    static constexpr size_t kPlacesOfAName = 8;
+    static constexpr qsizetype kCachedNameLength = 255;
+    struct CachedName {
+        quint64 changed = 0; // m_namesChanged when it was looked up
+        int scope = -2;
+        QString token; // as the formula spells it
+        Meaning meaning;
+    };
+
+    // A formula of thousands of names reads each once: what `to` gathers stays the size of what
+    // it reads, rather than growing with the formula, to be sorted for each formula after it.
+    // Every node is at most m_any, for which read() made room.
+    void add(std::vector<int>& to, int node)
     {
-        if (m_names.isEmpty())
-            return -1;
-        const QString key = folded(token);
-        if (scope >= 0) {
-            if (const auto it = m_names.constFind({scope, key}); it != m_names.cend())
-                return it.value();
+        quint64& added = m_added[static_cast<size_t>(node)];
+        if (added != m_reading) {
+            added = m_reading;
+            to.push_back(node);
         }
-        return m_names.value({-1, key}, -1);
     }
 
-    int sheetNode(const QString& name) const { return m_sheets.value(folded(name), -1); }
-
-    // A name alone stands for a table's data as well ("SUM(导出表)"): tables and defined names
-    // share one set of names. One that is neither (a constant, a parameter of LET or LAMBDA, a
-    // name not defined) may be a table that could not be read.
-    void tableByName(QStringView token, bool defined, std::vector<int>& to) const
+    // The name as names are compared, its case folded, in m_key: in place for the characters
+    // that have no case to fold or fold as ASCII does (a name of Chinese characters and ASCII
+    // letters, digits and signs), else by Qt, which allocates.
+    const QString& foldedKey(QStringView token)
     {
-        if (const auto it = m_tables.constFind(folded(token)); it != m_tables.cend())
-            to.push_back(it.value());
-        else if (!defined && !m_tablesComplete && token.compare(u"TRUE", Qt::CaseInsensitive) != 0
-                 && token.compare(u"FALSE", Qt::CaseInsensitive) != 0 && !token.startsWith(u"_xlpm.", Qt::CaseInsensitive))
-            to.push_back(m_any);
+        m_key.resize(token.size());
+        QChar* out = m_key.data();
+        for (qsizetype k = 0; k < token.size(); ++k) {
+            const char16_t u = token[k].unicode();
+            if (u >= u'A' && u <= u'Z')
+                out[k] = QChar(char16_t(u + (u'a' - u'A')));
+            else if (u < 0x80 || (u >= 0x3000 && u <= 0x9FFF)) // CJK's symbols, kana and ideographs
+                out[k] = QChar(u);
+            else
+                return m_key = token.toString().toCaseFolded();
+        }
+        return m_key;
     }
+
+    // Tables, defined names and sheets share one set of names, their case folded: one look-up
+    // finds what a name may be.
+    Meaning lookUp(int scope, QStringView token)
+    {
+        Meaning m;
+        const QString& key = foldedKey(token);
+        const auto it = m_known.constFind(key);
+        if (it != m_known.cend()) {
+            m.sheet = it->sheet;
+            if (it->scoped && scope >= 0)
+                m.scoped = m_scopedNames.value({scope, key}, -1);
+            m.name = m.scoped >= 0 ? m.scoped : it->name;
+            m.table = it->table;
+        }
+        if (m.table >= 0)
+            m.alone = m.table;
+        else if (m.name < 0 && !m_tablesComplete && token.compare(u"TRUE", Qt::CaseInsensitive) != 0
+                 && token.compare(u"FALSE", Qt::CaseInsensitive) != 0 && !token.startsWith(u"_xlpm.", Qt::CaseInsensitive))
+            m.alone = m_any;
+        return m;
+    }
+
+    // A formula past the length the formula cache takes may be thousands of names, the same few
+    // over and over ("x+x+…"): what a name means on a sheet is kept, each name found among a few
+    // places by its hash, so that a name read again costs a hash and a comparison rather than
+    // its case folded and a look-up. A part can hold a few thousand names in the reach of
+    // deflate's window, which a formula can repeat as a whole at little cost: there are places
+    // for all of them. The meanings hold while the names and tables stay as they are: adding one
+    // clears them. A name is 255 characters at most: a longer word is looked up each time rather
+    // than held.
+    const Meaning& meaningOf(int scope, QStringView token)
+    {
+        if (m_meanings.empty())
+            m_meanings.resize(kCachedNames);
+        // A hash of a few multiplications, seeded for the process, and the characters compared
+        // in place: a name of one character costs less than a call to Qt's hash or to memcmp
+        // takes to start. A name whose places are all taken by others takes the first.
+        const qsizetype n = token.size();
+        const QChar* chars = token.data();
+        quint64 hash = m_seed ^ quint64(scope + 2);
+        for (qsizetype k = 0; k < n; ++k)
+            hash = (hash ^ chars[k].unicode()) * 0x100000001B3ULL;
+        hash ^= hash >> 33;
+        hash *= 0xFF51AFD7ED558CCDULL;
+        hash ^= hash >> 33;
+        const size_t home = size_t(hash % kCachedNames);
+        for (size_t k = 0; k < kPlacesOfAName; ++k) {
+            CachedName& place = m_meanings[(home + k) % kCachedNames];
+            if (place.changed != m_namesChanged) // not taken
+                return remember(place, scope, token);
+            bool same = place.scope == scope && place.token.size() == n;
+            for (qsizetype c = 0; same && c < n; ++c)
+                same = place.token.constData()[c] == chars[c];
+            if (same)
+                return place.meaning;
+        }
+        return remember(m_meanings[home], scope, token);
+    }
+
+    const Meaning& remember(CachedName& place, int scope, QStringView token)
+    {
+        if (token.size() > kCachedNameLength) {
+            m_uncached = lookUp(scope, token);
+            return m_uncached;
+        }
+        place.meaning = lookUp(scope, token);
+        place.changed = m_namesChanged;
+        place.scope = scope;
+        place.token.resize(0);
+        place.token.append(token);
+        return place.meaning;
+    }
+
+    int sheetNode(QStringView name) { return name.isEmpty() ? -1 : meaningOf(-1, name).sheet; }
 
     // The sheet or sheets `sheet` names ("Sheet1", "Sheet1:Sheet3", "[1]Sheet1"), and the
     // reference after its '!' at `at`; past that reference.
-    qsizetype qualified(QStringView f, qsizetype at, const QString& sheet, std::vector<int>& to) const
+    qsizetype qualified(QStringView f, qsizetype at, QStringView sheet, std::vector<int>& to)
     {
         // Another workbook's sheet ("[1]Sheet1") is none of these: a sheet's name holds no
         // brackets.
         int scope = -1;
         if (const auto colon = sheet.indexOf(u':'); colon >= 0) {
-            const int first = sheetNode(sheet.left(colon));
-            const int last = sheetNode(sheet.mid(colon + 1));
+            const int first = sheetNode(sheet.first(colon));
+            const int last = sheetNode(sheet.sliced(colon + 1));
             if (first >= 0 && last >= 0) {
                 for (int k = std::min(first, last); k <= std::max(first, last); ++k)
-                    to.push_back(k);
+                    add(to, k);
             } else if (first >= 0 || last >= 0) {
-                to.push_back(m_any);
+                add(to, m_any);
             }
         } else if (const int node = sheetNode(sheet); node >= 0) {
-            to.push_back(node);
+            add(to, node);
             scope = node;
         }
         const qsizetype end = afterNameChars(f, at);
-        const QStringView token = f.mid(at, end - at);
+        const QStringView token = f.sliced(at, end - at);
         if (scope >= 0 && shapeOf(token) == Shape::Other) {
-            if (const auto it = m_names.constFind({scope, folded(token)}); it != m_names.cend())
-                to.push_back(it.value());
+            if (const int name = meaningOf(scope, token).scoped; name >= 0)
+                add(to, name);
         }
         // The other end of a range on the same sheet: Sheet1!A1:B2.
         qsizetype i = end;
@@ -408,14 +538,29 @@ private:
     std::vector<Cached> m_cache; // of m_cachedSheet's formulas
     int m_cachedSheet = -1;
 
+    std::vector<CachedName> m_meanings;
+    quint64 m_namesChanged = 1; // a name or table added, or a table found unread
+    Meaning m_uncached;
+    quint64 m_reading = 0;        // read() calls so far
+    std::vector<quint64> m_added; // node -> the read() call that last added it
+
     int m_sheetCount = 0;
     int m_written = -1;
     int m_any = 0;
-    QHash<QString, int> m_sheets;                // folded name -> sheet node
-    QHash<std::pair<int, QString>, int> m_names; // (sheet or -1, folded name) -> node
-    QHash<QString, int> m_tables;                // folded name -> sheet node
+    // What a name, its case folded, is: a sheet, the workbook's defined name, a table, and
+    // whether a sheet has a defined name of its own by it.
+    struct Known {
+        int sheet = -1; // node
+        int name = -1;  // node
+        int table = -1; // its sheet's node
+        bool scoped = false;
+    };
+    QHash<QString, Known> m_known;
+    QHash<std::pair<int, QString>, int> m_scopedNames; // (sheet, folded name) -> node
+    QString m_key;                                     // a name being looked up, folded
+    quint64 m_seed = QHashSeed::globalSeed();
     bool m_tablesComplete = true;
-    std::vector<std::vector<int>> m_edges;       // to a node from the nodes that read it
+    std::vector<std::vector<int>> m_edges; // to a node from the nodes that read it
     QSet<std::pair<int, int>> m_edgeSet;
     std::vector<bool> m_tainted;
 };

@@ -1041,12 +1041,28 @@ XmlScanner::Token XmlScanner::passNext()
 
 // --- Namespaces ----------------------------------------------------------------------------
 
+size_t XmlScanner::slotOf(QByteArrayView prefix) const
+{
+    // A few multiplications, mixed at the end so that every byte reaches the bits of the slot:
+    // Qt's hash costs a prefix of three bytes more than the rest of its look-up.
+    quint64 hash = m_seed;
+    for (const char c : prefix)
+        hash = (hash ^ quint8(c)) * 0x100000001B3ULL;
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDULL;
+    hash ^= hash >> 33;
+    return size_t(hash % kSlots);
+}
+
 QByteArrayView XmlScanner::uriOf(QByteArrayView prefix, bool* isBound) const
 {
-    for (auto it = m_bindings.rbegin(); it != m_bindings.rend(); ++it) {
-        if (QByteArrayView(it->prefix) == prefix) {
-            *isBound = true;
-            return it->uri;
+    if (!m_bindings.empty()) {
+        for (int at = m_latest[slotOf(prefix)]; at >= 0; at = m_bindings[size_t(at)].earlier) {
+            const Binding& binding = m_bindings[size_t(at)];
+            if (same(binding.prefix, prefix)) {
+                *isBound = true;
+                return binding.uri;
+            }
         }
     }
     *isBound = prefix.isEmpty() || prefix == "xml:"; // no namespace, or XML's own
@@ -1078,7 +1094,7 @@ bool XmlScanner::namespaces(int depth, bool declares)
             if ((!prefix.isEmpty() && uri.isEmpty()) || prefix == "xmlns:" || (prefix == "xml:") != (uri == kXml)
                 || uri == kXmlns)
                 return false;
-            m_bindings.push_back({prefix, uri, depth, false});
+            bind(prefix, uri, depth);
         }
         if (m_bindings.size() > kMaxBindings)
             return false;
@@ -1109,7 +1125,8 @@ bool XmlScanner::namespaces(int depth, bool declares)
     if (!m_prefixedAttribute)
         return true;
     // Prefixed attributes too, each prefix bound, and no two of one name in one namespace.
-    std::vector<std::pair<std::string_view, std::string_view>> expanded;
+    std::vector<std::pair<std::string_view, std::string_view>>& expanded = m_expanded;
+    expanded.clear();
     QByteArrayView lastPrefix;
     std::string_view lastUri;
     for (const Span& s : m_attributes) {
@@ -1132,10 +1149,19 @@ bool XmlScanner::namespaces(int depth, bool declares)
     return !anyTwoAlike(expanded);
 }
 
+void XmlScanner::bind(QByteArray prefix, QByteArray uri, int depth)
+{
+    const size_t slot = slotOf(prefix);
+    m_bindings.push_back({std::move(prefix), std::move(uri), depth, false, slot, m_latest[slot]});
+    m_latest[slot] = int(m_bindings.size() - 1);
+}
+
 void XmlScanner::popBindings(int depth)
 {
+    // The last binding is the latest of its slot.
     while (!m_bindings.empty() && m_bindings.back().depth == depth) {
         m_unusual -= m_bindings.back().unusual ? 1 : 0;
+        m_latest[m_bindings.back().slot] = m_bindings.back().earlier;
         m_bindings.pop_back();
     }
 }

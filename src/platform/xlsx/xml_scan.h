@@ -14,10 +14,13 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHashFunctions>
 #include <QString>
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace xlsx::detail {
@@ -147,6 +150,8 @@ private:
     bool namespaces(int depth, bool declares);
     QByteArrayView uriOf(QByteArrayView prefix, bool* isBound) const;
     QByteArrayView uriOf(QByteArrayView prefix) const;
+    size_t slotOf(QByteArrayView prefix) const;
+    void bind(QByteArray prefix, QByteArray uri, int depth);
     void popBindings(int depth);
     struct Find {
         QByteArray bytes;
@@ -211,8 +216,24 @@ private:
         QByteArray uri;
         int depth = 0;
         bool unusual = false; // gives the root's namespace another prefix, or its prefix another namespace
+        size_t slot = 0;      // of m_latest
+        int earlier = -1;     // the binding before it in its slot
     };
     std::vector<Binding> m_bindings;
+    // A prefix is looked up for every element and attribute that has one. The bindings are
+    // chained in a few slots by their prefix's hash, each slot from its latest binding back: a
+    // prefix is found among the few of its slot, the one in force first, whatever number of
+    // others were declared after it. The hash is seeded for the process, so that a part cannot
+    // choose prefixes that meet in one slot.
+    static constexpr size_t kSlots = 256;
+    std::array<int, kSlots> m_latest = [] {
+        std::array<int, kSlots> latest{};
+        latest.fill(-1);
+        return latest;
+    }();
+    quint64 m_seed = QHashSeed::globalSeed();
+    // A tag's prefixed attributes, each as its namespace and local name: held for the next tag.
+    std::vector<std::pair<std::string_view, std::string_view>> m_expanded;
     QByteArray m_rootPrefix; // with its colon
     QByteArray m_rootUri;
     int m_unusual = 0; // such bindings in force: an element's prefix alone does not then tell its namespace

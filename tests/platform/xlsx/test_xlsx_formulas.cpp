@@ -32,6 +32,7 @@ private slots:
     void formsNotAllowedInSmallParts();
     void smallPartsInUtf16();
     void aSheetNameOpeningWithU_FEFFIsAnother();
+    void namesMeanWhatTheirSheetMakesThem();
 
 private:
     QTemporaryDir m_scratch;
@@ -878,6 +879,94 @@ void TestXlsxFormulas::aSheetNameOpeningWithU_FEFFIsAnother()
     const auto cells = storedCells(after.parts().value(after.sheetPart(QStringLiteral("汇总"))));
     QCOMPARE(cells.value(QStringLiteral("A1")).result, QStringLiteral("旧值B5"));
     QCOMPARE(cells.value(QStringLiteral("A2")).result, QStringLiteral("999"));
+}
+
+void TestXlsxFormulas::namesMeanWhatTheirSheetMakesThem()
+{
+    // What a name means is found once for each sheet it is read on and kept: the same name is
+    // the sheet's own on one sheet and the workbook's on the others, in any case, and a name
+    // in a defined name's text is read as the workbook's. A formula's result goes where its
+    // name reads the list, and only there. Each formula is past the length the formula cache
+    // takes.
+    struct NamedCase {
+        const char* sheet;
+        const char* cell;
+        const char* term; // repeated to make the formula
+        bool dropped;
+    };
+    const NamedCase cases[] = {
+        {"甲", "A1", "总", false},      // the workbook's 总 is the workbook's 量, read first
+        {"甲", "B1", "量", true},       // 甲's own 量 is the list
+        {"乙", "A1", "量", false},      // the workbook's 量 is not
+        {"乙", "B1", "rate", false},    // 乙's own RATE is not
+        {"丁", "A1", "RATE", true},     // the workbook's Rate is the list
+        {"丁", "B1", "乙!Rate", false}, // 乙's own, named from 丁
+        {"丁", "C1", "量", false},      // the workbook's
+        {"丁", "D1", "丙!量", true},    // 丙's own, named from 丁
+    };
+    const QStringList sheets = {QStringLiteral("列表"), QStringLiteral("甲"), QStringLiteral("乙"),
+                                QStringLiteral("丙"), QStringLiteral("丁")};
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray officeRelationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const QByteArray packageRelationships = "http://schemas.openxmlformats.org/package/2006/relationships";
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+    QMap<QString, QByteArray> parts;
+    QByteArray listed;
+    QByteArray relationships;
+    QByteArray types;
+    for (qsizetype k = 0; k < sheets.size(); ++k) {
+        const QByteArray n = QByteArray::number(k + 1);
+        listed += "<sheet name=\"" + sheets[k].toUtf8() + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+        relationships += "<Relationship Id=\"rId" + n + "\" Type=\"" + officeRelationships
+                       + "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+        types += "<Override PartName=\"/xl/worksheets/sheet" + n
+               + ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+        QByteArray cells = "<c r=\"A2\"><v>2</v></c>";
+        for (const NamedCase& c : cases) {
+            if (sheets[k] == QString::fromUtf8(c.sheet))
+                cells += "<c r=\"" + QByteArray(c.cell) + "\"><f>" + c.term + ("+" + QByteArray(c.term)).repeated(200)
+                       + "</f><v>1</v></c>";
+        }
+        const QByteArray sheet = head + "<worksheet xmlns=\"" + main + "\"><sheetData><row r=\"1\">" + cells
+                               + "</row></sheetData></worksheet>";
+        parts.insert(QStringLiteral("xl/worksheets/sheet%1.xml").arg(k + 1), sheet);
+    }
+    parts.insert(QStringLiteral("xl/workbook.xml"),
+                 head + "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + officeRelationships + "\"><sheets>" + listed
+                     + "</sheets><definedNames><definedName name=\"总\">量*2</definedName>"
+                       "<definedName name=\"量\">丙!$A$1</definedName>"
+                       "<definedName name=\"量\" localSheetId=\"1\">列表!$A$1</definedName>"
+                       "<definedName name=\"量\" localSheetId=\"3\">列表!$A$1</definedName>"
+                       "<definedName name=\"Rate\">列表!$A$2</definedName>"
+                       "<definedName name=\"RATE\" localSheetId=\"2\">丙!$A$2</definedName></definedNames></workbook>");
+    parts.insert(QStringLiteral("xl/_rels/workbook.xml.rels"),
+                 head + "<Relationships xmlns=\"" + packageRelationships + "\">" + relationships + "</Relationships>");
+    parts.insert(QStringLiteral("_rels/.rels"), head + "<Relationships xmlns=\"" + packageRelationships
+                                                    + "\"><Relationship Id=\"rId1\" Type=\"" + officeRelationships
+                                                    + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+    parts.insert(QStringLiteral("[Content_Types].xml"),
+                 head
+                     + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default "
+                       "Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                       "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Override "
+                       "PartName=\"/xl/workbook.xml\" "
+                       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+                     + types + "</Types>");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("账簿.xlsx"));
+    QVERIFY(putParts(path, parts));
+
+    const WriteResult result = writeSheet(path, exportLayout(QStringLiteral("列表"), QStringLiteral("标题")));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    WorkbookReader after;
+    QVERIFY2(after.open(path), qPrintable(after.error()));
+    for (const NamedCase& c : cases) {
+        const QString where = QString::fromUtf8(c.sheet) + u'!' + QString::fromLatin1(c.cell);
+        const StoredCell cell =
+            storedCells(after.parts().value(after.sheetPart(QString::fromUtf8(c.sheet)))).value(QString::fromLatin1(c.cell));
+        QVERIFY2(cell.formula.contains(QString::fromUtf8(c.term)), qPrintable(where));
+        QVERIFY2(cell.result.isNull() == c.dropped, qPrintable(where + u' ' + cell.result));
+    }
 }
 
 int main(int argc, char** argv)

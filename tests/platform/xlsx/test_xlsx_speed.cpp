@@ -116,6 +116,33 @@ void TestXlsxSpeed::smallFilesCostLittle_data()
     QTest::newRow("the list with 31 MB of links to other cells beside its cells")
         << true << links << QByteArray() << qint64(0) << QByteArray("</hyperlinks></worksheet>") << QByteArray() << ""
         << 1 << 7500.0; // quiet: 1200 ms
+    // Formulas past the length the formula cache takes, of nothing but names (written in
+    // capitals, the names in small letters): each was looked up, its case folded, among the
+    // defined names and again among the tables. Each formula reads the list through the names,
+    // and is read twice; each differs from the one before it, which is not read again.
+    const QByteArray listNames = "<definedNames><definedName name=\"x\">列表!$A$1</definedName><definedName "
+                                 "name=\"y\">列表!$A$2</definedName><definedName name=\"名\">列表!$A$1</definedName>"
+                                 "</definedNames>";
+    for (const QByteArray& name : {QByteArray("X"), QByteArray("名"), QByteArray("X:Y")}) {
+        const QByteArray unit = "<c><f>" + name + ("+" + name).repeated(2000) + "</f><v>1</v></c><c><f>" + name
+                              + ("-" + name).repeated(2000) + "</f><v>1</v></c>";
+        QTest::addRow("16 MB of formulas %s+%s+…", name.constData(), name.constData())
+            << false << kSheetStart + "<row r=\"1\">" << unit << qint64((16 << 20) - 4096) / unit.size()
+            << "</row>" + kSheetEnd << listNames << "" << 0 << 2000.0; // quiet: 270 to 300 ms
+    }
+    // Each element and attribute of another namespace than the root's looked for its prefix
+    // among the bindings from the last declared back: the first of 120 among all of them.
+    QByteArray prefixes;
+    for (int k = 0; k < 120; ++k)
+        prefixes += QByteArrayLiteral(" xmlns:p") + QByteArray::number(k).rightJustified(3, '0')
+                  + "=\"urn:" + QByteArray::number(k) + '"';
+    const QByteArray prefixed = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet "
+                                "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\""
+                              + prefixes + "><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c>";
+    const QByteArray element = "<p000:c p000:v=\"1\"/>";
+    QTest::newRow("the list with 16 MB of elements of the first of 120 prefixes beside its cells")
+        << true << prefixed << element << qint64((16 << 20) - 8192) / element.size() << "</row>" + kSheetEnd
+        << QByteArray() << "" << 1 << 500.0; // quiet: 60 ms
 }
 
 void TestXlsxSpeed::smallFilesCostLittle()

@@ -149,6 +149,8 @@ private slots:
     void longTokensCostTheirLength();
     void everyCharacterIsKept_data();
     void everyCharacterIsKept();
+    void prefixesAreFoundWhereTheyAreBound_data();
+    void prefixesAreFoundWhereTheyAreBound();
 };
 
 void TestXmlScan::piecesDoNotDecide_data()
@@ -420,6 +422,53 @@ void TestXmlScan::everyCharacterIsKept()
                     QStringLiteral("cut at 64 KB, %1 bytes into the U+FEFF at %2: %3").arg(within).arg(at).arg(wrong)));
         }
     }
+}
+
+void TestXmlScan::prefixesAreFoundWhereTheyAreBound_data()
+{
+    // An element's or attribute's prefix stands for the binding in force where it is: the latest
+    // of that prefix, however many others were declared after it; once the element that bound
+    // it again ends, the one before it, or none.
+    QTest::addColumn<QByteArray>("part");
+    // The elements within the root as read, in the root's namespace or another; none: refused.
+    QTest::addColumn<QStringList>("elements");
+    QByteArray many;
+    for (int k = 0; k < 120; ++k)
+        many += " xmlns:p" + QByteArray::number(k).rightJustified(3, '0') + "=\"urn:" + QByteArray::number(k) + '"';
+    // The first of them is bound to the root's namespace too: an element's prefix alone does
+    // not tell its namespace, which is looked up for each.
+    QTest::newRow("the first of 120 prefixes, bound again in a child")
+        << "<a xmlns=\"urn:0\"" + many + "><p000:b/><c xmlns:p000=\"urn:x\"><p000:d/></c><p000:e/><p119:f/></a>"
+        << QStringList{"<p000:b@2/", "<c@2 xmlns:p000=urn:x", "<p000:d (other)@3/", "<p000:e@2/", "<p119:f (other)@2/"};
+    QTest::newRow("a prefix bound again twice, nested")
+        << QByteArray("<a xmlns=\"urn:r\" xmlns:p=\"urn:r\"><b xmlns:p=\"urn:1\"><c xmlns:p=\"urn:r\"><p:d/></c>"
+                      "<p:e/></b><p:f/></a>")
+        << QStringList{"<b@2 xmlns:p=urn:1", "<c@3 xmlns:p=urn:r", "<p:d@4/", "<p:e (other)@3/", "<p:f@2/"};
+    // Two attributes of one name are in one namespace only while the child binds q to p's.
+    QTest::newRow("attributes' prefixes after the child that bound one again")
+        << QByteArray("<a xmlns:p=\"urn:1\" xmlns:q=\"urn:2\"><b xmlns:q=\"urn:1\"><c q:x=\"1\"/></b>"
+                      "<d p:x=\"1\" q:x=\"2\"/></a>")
+        << QStringList{"<b@2 xmlns:q=urn:1", "<c@3 q:x=1/", "<d@2 p:x=1 q:x=2/"};
+    QTest::newRow("a prefix used after the child that declared it")
+        << QByteArray("<a xmlns=\"urn:r\"><b xmlns:q=\"urn:q\"><q:c/></b><q:d/></a>") << QStringList();
+    QTest::newRow("an attribute's prefix used after the child that declared it")
+        << QByteArray("<a><b xmlns:q=\"urn:q\" q:x=\"1\"/><c q:x=\"1\"/></a>") << QStringList();
+}
+
+void TestXmlScan::prefixesAreFoundWhereTheyAreBound()
+{
+    QFETCH(QByteArray, part);
+    QFETCH(QStringList, elements);
+    const Reading r = readIn(part, {});
+    QCOMPARE(r.problem, elements.isEmpty() ? Problem::Malformed : Problem::None);
+    if (elements.isEmpty())
+        return;
+    QStringList read;
+    for (const QString& entry : r.read) {
+        if (entry.startsWith(u'<'))
+            read.append(entry);
+    }
+    QCOMPARE(read.mid(1), elements); // the root aside
 }
 
 QTEST_GUILESS_MAIN(TestXmlScan)
