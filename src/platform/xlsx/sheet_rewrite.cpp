@@ -125,17 +125,22 @@ int intValue(std::string_view v)
 // Row and column of a cell reference such as "AB12"; 0 for a part that is not there.
 std::pair<int, int> cellOf(std::string_view ref)
 {
-    ref = trimmed(ref);
-    size_t i = 0;
-    long long column = 0;
-    for (; i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z')); ++i)
-        column = std::min<long long>(column * 26 + ((ref[i] & 0x1F)), kMaxColumns + 1);
-    long long row = 0;
-    for (; i < ref.size() && ref[i] >= '0' && ref[i] <= '9'; ++i)
-        row = std::min<long long>(row * 10 + (ref[i] - '0'), kMaxRows + 1);
-    if (i != ref.size())
+    // Read for every cell of an old sheet: its bytes gone through once, without a call.
+    const char* p = ref.data();
+    const char* e = p + ref.size();
+    while (p < e && isSpace(*p))
+        ++p;
+    while (e > p && isSpace(e[-1]))
+        --e;
+    int column = 0;
+    for (; p < e && quint8((*p | 0x20) - 'a') < 26; ++p)
+        column = std::min(column * 26 + (*p & 0x1F), kMaxColumns + 1);
+    int row = 0;
+    for (; p < e && quint8(*p - '0') < 10; ++p)
+        row = std::min(row * 10 + (*p - '0'), kMaxRows + 1);
+    if (p != e)
         return {0, 0};
-    return {int(row), int(column)};
+    return {row, column};
 }
 
 // Splits the old part into what it holds besides its cells (its markup, sheetData left empty)
@@ -202,7 +207,11 @@ private:
                 m_problem = Problem::Unreadable;
                 break;
             }
-            take(token);
+            // Among the cells only the start tags, and sheetData's end, are looked at: the rest
+            // goes by without a call, as most of a sheet's tokens are its cells' values and ends.
+            const bool start = token == XmlScanner::Token::StartTag || token == XmlScanner::Token::EmptyTag;
+            if (m_phase != Phase::Cells || start || (token == XmlScanner::Token::EndTag && m_in.depth() == 2))
+                take(token);
             m_in.release(m_in.tokenEnd());
         }
     }
@@ -236,9 +245,11 @@ private:
         }
         if (!start || !m_in.own())
             return;
-        if (m_in.depth() == 3 && m_in.localName() == "row")
+        // Told without a call: a million cells each call for it.
+        const QByteArrayView local = m_in.localName();
+        if (m_in.depth() == 3 && local.size() == 3 && local == "row")
             row();
-        else if (m_in.depth() == 4 && m_in.localName() == "c")
+        else if (m_in.depth() == 4 && local.size() == 1 && local.front() == 'c')
             cellPlace();
     }
 
@@ -287,7 +298,14 @@ private:
     {
         long long row = m_row;
         long long column = std::min<long long>(m_column, kMaxColumns) + 1; // as the rows are
-        if (const XmlScanner::Attribute r = m_in.attribute("r")) {
+        // Its place stands first of its attributes, as every writer puts it.
+        XmlScanner::Attribute r;
+        for (qsizetype i = 0; i < m_in.attributeCount() && !r; ++i) {
+            const XmlScanner::Attribute a = m_in.attribute(i);
+            if (a.name.size() == 1 && a.name.front() == 'r')
+                r = a;
+        }
+        if (r) {
             const QByteArrayView v = XmlScanner::value(r.raw, m_scratch);
             const auto [cellRow, cellColumn] = cellOf(std::string_view(v.data(), size_t(v.size())));
             if (cellRow > 0)
