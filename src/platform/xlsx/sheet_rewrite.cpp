@@ -15,6 +15,7 @@
 #include <climits>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace xlsx::detail {
@@ -207,50 +208,52 @@ private:
                 m_problem = Problem::Unreadable;
                 break;
             }
-            // Among the cells only the start tags, and sheetData's end, are looked at: the rest
-            // goes by without a call, as most of a sheet's tokens are its cells' values and ends.
-            const bool start = token == XmlScanner::Token::StartTag || token == XmlScanner::Token::EmptyTag;
-            if (m_phase != Phase::Cells || start || (token == XmlScanner::Token::EndTag && m_in.depth() == 2))
-                take(token);
+            if (m_phase != Phase::Cells)
+                keep(token);
+            else
+                cells(token);
             m_in.release(m_in.tokenEnd());
         }
     }
 
-    void take(XmlScanner::Token token)
+    // Markup before and after the cells, kept.
+    void keep(XmlScanner::Token token)
     {
         const bool start = token == XmlScanner::Token::StartTag || token == XmlScanner::Token::EmptyTag;
-        if (m_phase != Phase::Cells) {
-            // What is kept is read again by the XML writer's reader, which tells the worksheet's
-            // elements, and those in them that it reads, by their prefix: one that gives the
-            // worksheet's namespace another prefix, or its prefix another namespace, would be
-            // misread there. What extensions hold is copied as it is.
-            const QByteArrayView prefix = m_in.name().first(m_in.name().size() - m_in.localName().size());
-            if (start && m_in.depth() == 1) {
-                m_prefix = prefix.toByteArray();
-            } else if (start) {
-                if (m_in.depth() == 2)
-                    m_extension = !m_in.own() || m_in.localName() == "extLst";
-                if (m_in.own() != (prefix == m_prefix) && (m_in.depth() == 2 || !m_extension))
-                    m_problem = Problem::Namespaces;
-            }
-            m_markup.append(m_in.token());
-            if (start && m_phase == Phase::Head && m_in.depth() == 2 && m_in.own() && m_in.localName() == "sheetData")
-                m_phase = token == XmlScanner::Token::EmptyTag ? Phase::Tail : Phase::Cells;
-            return;
+        // What is kept is read again by the XML writer's reader, which tells the worksheet's
+        // elements, and those in them that it reads, by their prefix: one that gives the
+        // worksheet's namespace another prefix, or its prefix another namespace, would be
+        // misread there. What extensions hold is copied as it is.
+        const QByteArrayView prefix = m_in.name().first(m_in.name().size() - m_in.localName().size());
+        if (start && m_in.depth() == 1) {
+            m_prefix = prefix.toByteArray();
+        } else if (start) {
+            if (m_in.depth() == 2)
+                m_extension = !m_in.own() || m_in.localName() == "extLst";
+            if (m_in.own() != (prefix == m_prefix) && (m_in.depth() == 2 || !m_extension))
+                m_problem = Problem::Namespaces;
         }
-        if (token == XmlScanner::Token::EndTag && m_in.depth() == 2) { // sheetData's own end
+        m_markup.append(m_in.token());
+        if (start && m_phase == Phase::Head && m_in.depth() == 2 && m_in.own() && m_in.localName() == "sheetData")
+            m_phase = token == XmlScanner::Token::EmptyTag ? Phase::Tail : Phase::Cells;
+    }
+
+    // Among the cells only the rows' and cells' start tags, and sheetData's end, are looked at:
+    // the rest, most of a sheet's tokens, its cells' values and ends, goes by at once.
+    void cells(XmlScanner::Token token)
+    {
+        if (token == XmlScanner::Token::StartTag || token == XmlScanner::Token::EmptyTag) {
+            if (m_in.depth() > 4 || !m_in.own())
+                return;
+            const QByteArrayView local = m_in.localName();
+            if (m_in.depth() == 3 && local.size() == 3 && local == "row")
+                row();
+            else if (m_in.depth() == 4 && local.size() == 1 && local.front() == 'c')
+                cellPlace();
+        } else if (token == XmlScanner::Token::EndTag && m_in.depth() == 2) { // sheetData's own end
             m_markup.append(m_in.token());
             m_phase = Phase::Tail;
-            return;
         }
-        if (!start || !m_in.own())
-            return;
-        // Told without a call: a million cells each call for it.
-        const QByteArrayView local = m_in.localName();
-        if (m_in.depth() == 3 && local.size() == 3 && local == "row")
-            row();
-        else if (m_in.depth() == 4 && local.size() == 1 && local.front() == 'c')
-            cellPlace();
     }
 
     void row()
@@ -306,8 +309,13 @@ private:
                 r = a;
         }
         if (r) {
-            const QByteArrayView v = XmlScanner::value(r.raw, m_scratch);
-            const auto [cellRow, cellColumn] = cellOf(std::string_view(v.data(), size_t(v.size())));
+            // Read as written first: a place that reads so needs no decoding, as neither a
+            // reference nor a blank but those trimmed stands in it.
+            auto [cellRow, cellColumn] = cellOf(std::string_view(r.raw.data(), size_t(r.raw.size())));
+            if (cellRow == 0 && cellColumn == 0) {
+                const QByteArrayView v = XmlScanner::value(r.raw, m_scratch);
+                std::tie(cellRow, cellColumn) = cellOf(std::string_view(v.data(), size_t(v.size())));
+            }
             if (cellRow > 0)
                 row = cellRow;
             if (cellColumn > 0)

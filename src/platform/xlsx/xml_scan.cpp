@@ -263,12 +263,25 @@ qsizetype checkedUtf8(QByteArrayView bytes, int* problem)
     const auto* p = reinterpret_cast<const uchar*>(bytes.data());
     const auto* const end = p + bytes.size();
     while (p < end) {
-        // Eight bytes of ASCII at a time, none of them below a blank.
+        // Sixteen, then eight bytes of ASCII at a time, none of them below a blank: a sheet's
+        // tens of MB go by in a few million steps.
+        constexpr quint64 kHigh = 0x8080808080808080ULL;
+        constexpr quint64 kBlanks = 0x2020202020202020ULL;
+        if (end - p >= 16) {
+            quint64 first;
+            quint64 second;
+            std::memcpy(&first, p, 8);
+            std::memcpy(&second, p + 8, 8);
+            if (((first | second) & kHigh) == 0
+                && ((((first - kBlanks) & ~first) | ((second - kBlanks) & ~second)) & kHigh) == 0) {
+                p += 16;
+                continue;
+            }
+        }
         if (end - p >= 8) {
             quint64 word;
             std::memcpy(&word, p, 8);
-            constexpr quint64 kHigh = 0x8080808080808080ULL;
-            if ((word & kHigh) == 0 && ((word - 0x2020202020202020ULL) & ~word & kHigh) == 0) {
+            if ((word & kHigh) == 0 && ((word - kBlanks) & ~word & kHigh) == 0) {
                 p += 8;
                 continue;
             }
@@ -504,13 +517,6 @@ XmlScanner::Token XmlScanner::fail(Problem problem)
     return m_token = Token::Failed;
 }
 
-XmlScanner::Attribute XmlScanner::attribute(qsizetype i) const
-{
-    const Span& s = m_attributes[size_t(i)];
-    const QByteArrayView b(m_buffer);
-    return {b.sliced(s.nameAt, s.nameLength), b.sliced(s.valueAt, s.valueLength), m_base + s.from, m_base + s.to};
-}
-
 XmlScanner::Attribute XmlScanner::named(QByteArrayView name) const
 {
     for (const Span& s : m_attributes) {
@@ -544,13 +550,6 @@ void XmlScanner::appendText(QString& text) const
     QByteArray decoded;
     decode(content, references, false, decoded);
     appendUtf8Text(text, decoded);
-}
-
-XmlScanner::Token XmlScanner::next()
-{
-    // Bytes that cannot be read stop the reading where they start, whatever the pieces were.
-    const Token token = nextToken();
-    return token == Token::More && m_invalidAt >= 0 ? fail(m_invalid) : token;
 }
 
 XmlScanner::Token XmlScanner::nextToken()
@@ -590,8 +589,16 @@ XmlScanner::Token XmlScanner::nextToken()
         } else if (second == '/') {
             const qsizetype nameStart = m_open.back().nameStart;
             const qsizetype close = m_pos + 2 + qsizetype(m_names.size()) - nameStart;
-            if (close < size && b[close] == '>' && sameBytes(b + m_pos + 2, m_names.data() + nameStart, close - m_pos - 2))
-                return endTag(close + 1);
+            if (close < size && b[close] == '>') {
+                const char* name = m_names.data() + nameStart;
+                qsizetype k = m_pos + 2;
+                while (k < close && b[k] == *name) {
+                    ++k;
+                    ++name;
+                }
+                if (k == close)
+                    return closeElement(close + 1);
+            }
         } else if (second != '!' && second != '?') {
             return startTag();
         }
@@ -797,87 +804,94 @@ XmlScanner::Parse XmlScanner::readAttributes(const char*& at, const char* limit,
     m_attributes.clear();
     m_prefixedAttribute = false;
     *declares = false;
+    // The first bytes of the names read, to tell whether two may be alike.
+    quint64 starts = 0;
+    bool alike = false;
     for (;;) {
-        const char* blank = p;
+        const char* const blank = p;
+        const char* name = nullptr;
+        const char* nameEnd = nullptr;
+        const char* value = nullptr; // and p past its closing quote
+        bool prefixed = false;
         // Nearly every attribute of a sheet is written ` name="value"`: one space, a name of
         // ASCII without a prefix, no blank about the '=', no reference in the value. Such a one
         // is taken in one go, a cell's three and a row's seven; any other form, and the tag's
-        // end, are read below, from its blank again.
-        if (limit - p > 3 && *p == ' ' && (kNameBytes[quint8(p[1])] & kStart) && (kNameBytes[quint8(p[1])] & kPlain)) {
-            const char* const name = p + 1;
-            const char* q = name + 1;
+        // end, are read after, from its blank again.
+        if (limit - p > 3 && *p == ' ' && (kNameBytes[quint8(p[1])] & (kStart | kPlain)) == (kStart | kPlain)) {
+            const char* q = p + 2;
             while (q < limit && (kNameBytes[quint8(*q)] & kPlain))
                 ++q;
-            const char* const nameEnd = q;
             if (limit - q > 2 && *q == '=' && (q[1] == '"' || q[1] == '\'')) {
                 const char quote = q[1];
-                const char* const value = q + 2;
-                q = value;
-                while (q < limit && !(kNameBytes[quint8(*q)] & kValueStop))
-                    ++q;
-                if (q < limit && *q == quote) {
-                    p = q + 1;
-                    if (m_attributes.size() <= kMaxAttributes)
-                        m_attributes.push_back({name - b, nameEnd - name, value - b, q - value, blank - b, p - b, false});
-                    if (*name == 'x' && declaresNamespace(QByteArrayView(name, nameEnd - name)))
-                        *declares = true;
-                    continue;
+                const char* v = q + 2;
+                while (v < limit && !(kNameBytes[quint8(*v)] & kValueStop))
+                    ++v;
+                if (v < limit && *v == quote) {
+                    name = p + 1;
+                    nameEnd = q;
+                    value = q + 2;
+                    p = v + 1;
                 }
             }
         }
-        p = pastBlanks(p, limit);
-        if (p == limit)
-            return done(Parse::Incomplete);
-        const char c = *p;
-        if (c == '>' && !declaration)
-            break;
-        if (c == (declaration ? '?' : '/')) {
-            if (p + 1 == limit)
+        if (!name) {
+            p = pastBlanks(p, limit);
+            if (p == limit)
                 return done(Parse::Incomplete);
-            if (p[1] != '>')
-                return done(Parse::Malformed);
-            break;
-        }
-        const char* name = p;
-        const char* colon = nullptr;
-        if (p == blank || !readName(p, limit, colon) || p == name)
-            return done(Parse::Malformed);
-        const char* nameEnd = p;
-        const bool prefixed = colon != nullptr;
-        if (prefixed && (colon == name || (colon == nameEnd - 1 && p < limit)))
-            return done(Parse::Malformed);
-        p = pastBlanks(p, limit);
-        if (p == limit)
-            return done(Parse::Incomplete);
-        if (*p != '=')
-            return done(Parse::Malformed);
-        p = pastBlanks(p + 1, limit);
-        if (p == limit)
-            return done(Parse::Incomplete);
-        if (*p != '"' && *p != '\'')
-            return done(Parse::Malformed);
-        const char quote = *p++;
-        const char* value = p;
-        bool references = false;
-        for (;; ++p) {
-            while (p < limit && !(kNameBytes[quint8(*p)] & kValueStop))
-                ++p;
-            if (p == limit) {
-                m_quote = quote;
-                return done(Parse::Incomplete);
-            }
-            if (*p == quote)
+            const char c = *p;
+            if (c == '>' && !declaration)
                 break;
-            if (*p == '<')
+            if (c == (declaration ? '?' : '/')) {
+                if (p + 1 == limit)
+                    return done(Parse::Incomplete);
+                if (p[1] != '>')
+                    return done(Parse::Malformed);
+                break;
+            }
+            name = p;
+            const char* colon = nullptr;
+            if (p == blank || !readName(p, limit, colon) || p == name)
                 return done(Parse::Malformed);
-            references = references || *p == '&';
+            nameEnd = p;
+            prefixed = colon != nullptr;
+            if (prefixed && (colon == name || (colon == nameEnd - 1 && p < limit)))
+                return done(Parse::Malformed);
+            p = pastBlanks(p, limit);
+            if (p == limit)
+                return done(Parse::Incomplete);
+            if (*p != '=')
+                return done(Parse::Malformed);
+            p = pastBlanks(p + 1, limit);
+            if (p == limit)
+                return done(Parse::Incomplete);
+            if (*p != '"' && *p != '\'')
+                return done(Parse::Malformed);
+            const char quote = *p++;
+            value = p;
+            bool references = false;
+            for (;; ++p) {
+                while (p < limit && !(kNameBytes[quint8(*p)] & kValueStop))
+                    ++p;
+                if (p == limit) {
+                    m_quote = quote;
+                    return done(Parse::Incomplete);
+                }
+                if (*p == quote)
+                    break;
+                if (*p == '<')
+                    return done(Parse::Malformed);
+                references = references || *p == '&';
+            }
+            if (references && !referencesValid(value, p))
+                return done(Parse::Malformed);
+            ++p;
         }
-        if (references && !referencesValid(value, p))
-            return done(Parse::Malformed);
-        ++p;
         // Past the bound the tag is refused once it is read to its end, as it would be whole.
         if (m_attributes.size() <= kMaxAttributes)
             m_attributes.push_back({name - b, nameEnd - name, value - b, p - 1 - value, blank - b, p - b, prefixed});
+        const quint64 bit = quint64(1) << (quint8(*name) & 63);
+        alike = alike || (starts & bit);
+        starts |= bit;
         m_prefixedAttribute = m_prefixedAttribute || prefixed;
         if (*name == 'x' && declaresNamespace(QByteArrayView(name, nameEnd - name)))
             *declares = true;
@@ -885,7 +899,10 @@ XmlScanner::Parse XmlScanner::readAttributes(const char*& at, const char* limit,
     if (m_attributes.size() > kMaxAttributes || m_attributes.size() < 2)
         return done(Parse::Done);
     // An attribute is given once: the few a tag mostly has compared where they stand, pair by
-    // pair, told apart by their lengths most often; a row of LibreOffice's has seven.
+    // pair, told apart by their lengths most often; a row of LibreOffice's has seven. Where no
+    // two of them start alike, as a cell's r, s and t, none is looked at again.
+    if (!alike)
+        return done(Parse::Done);
     if (m_attributes.size() <= 16) {
         for (size_t i = 1; i < m_attributes.size(); ++i) {
             const Span& s = m_attributes[i];
@@ -928,10 +945,15 @@ XmlScanner::Token XmlScanner::startTag()
     m_prefixLength = colon ? colon + 1 - name : 0;
     bool declares = false;
     m_quote = 0;
-    switch (readAttributes(p, limit, false, &declares)) {
-    case Parse::Incomplete: return incomplete();
-    case Parse::Malformed: return fail(Problem::Malformed);
-    case Parse::Done: break;
+    if (*p == '>') { // a tag without attributes, as a cell's value has it: told without a call
+        m_attributes.clear();
+        m_prefixedAttribute = false;
+    } else {
+        switch (readAttributes(p, limit, false, &declares)) {
+        case Parse::Incomplete: return incomplete();
+        case Parse::Malformed: return fail(Problem::Malformed);
+        case Parse::Done: break;
+        }
     }
     m_quote = 0;
     const bool empty = *p == '/';
@@ -983,13 +1005,20 @@ XmlScanner::Token XmlScanner::endTag(qsizetype end)
         ++p;
     if (p != e)
         return fail(Problem::Malformed);
-    m_nameLength = length;
+    return closeElement(end);
+}
+
+XmlScanner::Token XmlScanner::closeElement(qsizetype end)
+{
+    const Open open = m_open.back();
+    m_nameLength = qsizetype(m_names.size()) - open.nameStart;
     m_prefixLength = open.prefixLength;
     m_own = open.own;
     m_depth = int(m_open.size());
     m_token = Token::EndTag;
     m_tokenStart = m_pos;
-    popBindings(m_depth);
+    if (!m_bindings.empty() && m_bindings.back().depth == m_depth) // most elements declare nothing
+        popBindings(m_depth);
     if (m_depth == m_passDepth)
         m_passDepth = 0;
     m_names.resize(size_t(open.nameStart));
