@@ -3,12 +3,13 @@
 // sheet rewritten in the workbook with formulas on the other sheets, each at 5,000 and 50,000
 // rows of 20 columns; then the list of a workbook whose other sheet looks each of its rows up
 // (INDEX and MATCH, a few MB of file), and a list of as many rows, some 50 MB of cells, written again, each
-// with 50,000 rows. Every case runs in a process of its own so that its peak memory is its
-// own. "grid MB" is the peak once the grid's texts exist, before the export: what the export
+// with 50,000 rows, that list once as XlsxWriter writes it and once as LibreOffice saves it (every
+// row with all its attributes, every cell with its format and type). Every case runs in a process
+// of its own so that its peak memory is its own. "grid MB" is the peak once the grid's texts exist, before the export: what the export
 // itself adds is the difference to "peak MB".
 //
 //   shuheng-xlsx-bench                 all cases, as a table
-//   shuheng-xlsx-bench CASE ROWS       one case: new | add | replace | formulas | lookup | large
+//   shuheng-xlsx-bench CASE ROWS       one case: new | add | replace | formulas | lookup | large | lolarge
 //   shuheng-xlsx-bench FILE SHEET ROWS the sheet written into a copy of the workbook FILE
 //   shuheng-xlsx-bench CASE ROWS FILE  the case's workbook as it is before the export, kept as FILE
 
@@ -21,11 +22,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 #include <sys/resource.h>
 #include <vector>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 namespace {
 
@@ -197,6 +200,171 @@ void makeLargeListWorkbook(const QString& path, int rows)
     workbook_close(wb);
 }
 
+// The same list as LibreOffice saves it, written here part by part in its form: each row with its
+// six attributes, each cell with its format and type, the texts shared. The two largest parts
+// are written to files beside the workbook first, so that making them holds no more than a row.
+bool makeLibreOfficeListWorkbook(const QString& path, int rows)
+{
+    QTemporaryDir parts;
+    const QByteArray sheetPath = QFile::encodeName(parts.filePath(QStringLiteral("sheet2.xml")));
+    const QByteArray stringsPath = QFile::encodeName(parts.filePath(QStringLiteral("sharedStrings.xml")));
+    const char* const worksheetHead = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                                      "\n"
+                                      R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+                                      R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" )"
+                                      R"(xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing" )"
+                                      R"(xmlns:x14="http://schemas.microsoft.com/office/spreadsheetml/2009/9/main" )"
+                                      R"(xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006">)"
+                                      R"(<sheetPr filterMode="false"><pageSetUpPr fitToPage="false"/></sheetPr>)";
+    const char* const views =
+        R"(<sheetViews><sheetView showFormulas="false" showGridLines="true" showRowColHeaders="true" showZeros="true" )"
+        R"(rightToLeft="false" tabSelected="%s" showOutlineSymbols="true" defaultGridColor="true" view="normal" )"
+        R"(topLeftCell="A1" colorId="64" zoomScale="100" zoomScaleNormal="100" zoomScalePageLayoutView="100" )"
+        R"(workbookViewId="0"><selection pane="topLeft" activeCell="A1" activeCellId="0" sqref="A1"/></sheetView>)"
+        R"(</sheetViews><sheetFormatPr defaultColWidth="11.53515625" defaultRowHeight="12.8" zeroHeight="false" )"
+        R"(outlineLevelRow="0" outlineLevelCol="0"></sheetFormatPr>)";
+    const char* const worksheetTail =
+        R"(<printOptions headings="false" gridLines="false" gridLinesSet="true" horizontalCentered="false" )"
+        R"(verticalCentered="false"/><pageMargins left="0.7875" right="0.7875" top="1.05277777777778" )"
+        R"(bottom="1.05277777777778" header="0.7875" footer="0.7875"/><pageSetup paperSize="9" scale="100" )"
+        R"(fitToWidth="1" fitToHeight="1" pageOrder="downThenOver" orientation="portrait" blackAndWhite="false" )"
+        R"(draft="false" cellComments="none" horizontalDpi="300" verticalDpi="300" copies="1"/>)"
+        R"(<headerFooter differentFirst="false" differentOddEven="false"><oddHeader>&amp;C&amp;"Times New Roman,Regular"&amp;12&amp;A</oddHeader>)"
+        R"(<oddFooter>&amp;C&amp;"Times New Roman,Regular"&amp;12Page &amp;P</oddFooter></headerFooter></worksheet>)";
+    // A text is shared once: the list's repeat from its 5,001st row on.
+    const auto textIndex = [](int r, int c) { return (r % 5000) * (kColumns / 2) + c / 2; };
+    {
+        FILE* out = std::fopen(sheetPath.constData(), "wb");
+        if (!out)
+            return false;
+        std::fputs(worksheetHead, out);
+        std::fprintf(out, R"(<dimension ref="A1:T%d"/>)", rows);
+        std::fprintf(out, views, "false");
+        std::fputs(R"(<cols><col collapsed="false" customWidth="false" hidden="false" outlineLevel="0" max="20" )"
+                   R"(min="1" style="0" width="11.53"/></cols><sheetData>)",
+                   out);
+        for (int r = 0; r < rows; ++r) {
+            std::fprintf(out,
+                         R"(<row r="%d" customFormat="false" ht="12.8" hidden="false" customHeight="false" )"
+                         R"(outlineLevel="0" collapsed="false">)",
+                         r + 1);
+            for (int c = 0; c < kColumns; ++c) {
+                const char column = char('A' + c);
+                if (c % 2)
+                    std::fprintf(out, R"(<c r="%c%d" s="1" t="n"><v>%.10g</v></c>)", column, r + 1,
+                                 (r * 37 + c) % 100000 + 0.25 * (c % 4));
+                else
+                    std::fprintf(out, R"(<c r="%c%d" s="0" t="s"><v>%d</v></c>)", column, r + 1, textIndex(r, c));
+            }
+            std::fputs("</row>", out);
+        }
+        std::fputs("</sheetData>", out);
+        std::fputs(worksheetTail, out);
+        if (std::fclose(out) != 0)
+            return false;
+    }
+    {
+        FILE* out = std::fopen(stringsPath.constData(), "wb");
+        if (!out)
+            return false;
+        const int unique = std::min(rows, 5000) * (kColumns / 2);
+        std::fprintf(out,
+                     R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                     "\n"
+                     R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="%d" uniqueCount="%d">)",
+                     rows * (kColumns / 2), unique);
+        for (int k = 0; k < unique; ++k)
+            std::fprintf(out, R"(<si><t xml:space="preserve">管理处%d-%d</t></si>)", k / (kColumns / 2),
+                         k % (kColumns / 2) * 2);
+        std::fputs("</sst>", out);
+        if (std::fclose(out) != 0)
+            return false;
+    }
+    QByteArray emptySheet = worksheetHead;
+    emptySheet += R"(<dimension ref="A1"/>)" + QByteArray(views).replace("%s", "true") + "<sheetData/>" + worksheetTail;
+    const QByteArray relationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    const std::vector<std::pair<const char*, QByteArray>> small = {
+        {"[Content_Types].xml",
+         R"(<?xml version="1.0" encoding="UTF-8"?>)"
+         "\n"
+         R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+         R"(<Override PartName="/_rels/.rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+         R"(<Override PartName="/xl/_rels/workbook.xml.rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+         R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
+         R"(<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)"
+         R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
+         R"(<Override PartName="/xl/worksheets/sheet2.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
+         R"(<Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/>)"
+         R"(</Types>)"},
+        {"_rels/.rels", R"(<?xml version="1.0" encoding="UTF-8"?>)"
+                        "\n"
+                        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                        R"(<Relationship Id="rId1" Type=")"
+                            + relationships + R"(officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
+        {"xl/_rels/workbook.xml.rels",
+         R"(<?xml version="1.0" encoding="UTF-8"?>)"
+         "\n"
+         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+         R"(<Relationship Id="rId1" Type=")"
+             + relationships + R"(styles" Target="styles.xml"/><Relationship Id="rId2" Type=")" + relationships
+             + R"(worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId3" Type=")" + relationships
+             + R"(worksheet" Target="worksheets/sheet2.xml"/><Relationship Id="rId4" Type=")" + relationships
+             + R"(sharedStrings" Target="sharedStrings.xml"/></Relationships>)"},
+        {"xl/workbook.xml",
+         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+         "\n"
+         R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+         R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+         R"(<fileVersion appName="Calc"/><workbookPr backupFile="false" showObjects="all" date1904="false"/>)"
+         R"(<workbookProtection/><bookViews><workbookView showHorizontalScroll="true" showVerticalScroll="true" )"
+         R"(showSheetTabs="true" xWindow="0" yWindow="0" windowWidth="16384" windowHeight="8192" tabRatio="500" )"
+         R"(firstSheet="0" activeTab="0"/></bookViews><sheets><sheet name="Sheet1" sheetId="1" state="visible" )"
+         R"(r:id="rId2"/><sheet name="Sheet3" sheetId="2" state="visible" r:id="rId3"/></sheets>)"
+         R"(<calcPr iterateCount="100" refMode="A1" iterate="false" iterateDelta="0.001"/></workbook>)"},
+        {"xl/styles.xml",
+         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+         "\n"
+         R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+         R"(<numFmts count="2"><numFmt numFmtId="164" formatCode="General"/><numFmt numFmtId="165" )"
+         R"(formatCode="#,##0.00"/></numFmts><fonts count="1"><font><sz val="10"/><name val="Arial"/>)"
+         R"(<family val="2"/></font></fonts><fills count="2"><fill><patternFill patternType="none"/></fill>)"
+         R"(<fill><patternFill patternType="gray125"/></fill></fills><borders count="1"><border )"
+         R"(diagonalUp="false" diagonalDown="false"><left/><right/><top/><bottom/><diagonal/></border></borders>)"
+         R"(<cellStyleXfs count="1"><xf numFmtId="164" fontId="0" fillId="0" borderId="0" applyFont="true" )"
+         R"(applyBorder="true" applyAlignment="true" applyProtection="true"><alignment horizontal="general" )"
+         R"(vertical="bottom" textRotation="0" wrapText="false" indent="0" shrinkToFit="false"/>)"
+         R"(<protection locked="true" hidden="false"/></xf></cellStyleXfs><cellXfs count="2">)"
+         R"(<xf numFmtId="164" fontId="0" fillId="0" borderId="0" xfId="0" applyFont="false" applyBorder="false" )"
+         R"(applyAlignment="false" applyProtection="false"><alignment horizontal="general" vertical="bottom" )"
+         R"(textRotation="0" wrapText="false" indent="0" shrinkToFit="false"/><protection locked="true" )"
+         R"(hidden="false"/></xf><xf numFmtId="165" fontId="0" fillId="0" borderId="0" xfId="0" )"
+         R"(applyFont="false" applyBorder="false" applyAlignment="false" applyProtection="false"><alignment )"
+         R"(horizontal="general" vertical="bottom" textRotation="0" wrapText="false" indent="0" )"
+         R"(shrinkToFit="false"/><protection locked="true" hidden="false"/></xf></cellXfs><cellStyles count="1">)"
+         R"(<cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles></styleSheet>)"},
+        {"xl/worksheets/sheet1.xml", emptySheet},
+    };
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!zip)
+        return false;
+    bool ok = true;
+    for (const auto& [name, bytes] : small) {
+        zip_source_t* source = zip_source_buffer(zip, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        ok = ok && source && zip_file_add(zip, name, source, ZIP_FL_ENC_UTF_8) >= 0;
+    }
+    for (const auto& [name, file] :
+         {std::pair{"xl/worksheets/sheet2.xml", sheetPath}, std::pair{"xl/sharedStrings.xml", stringsPath}}) {
+        zip_source_t* source = zip_source_file(zip, file.constData(), 0, -1);
+        ok = ok && source && zip_file_add(zip, name, source, ZIP_FL_ENC_UTF_8) >= 0;
+    }
+    if (zip_close(zip) != 0) {
+        zip_discard(zip);
+        return false;
+    }
+    return ok;
+}
+
 int runCase(const QString& kind, int rows, const QString& file = {}, const QString& sheetName = {})
 {
     QTemporaryDir dir;
@@ -207,7 +375,9 @@ int runCase(const QString& kind, int rows, const QString& file = {}, const QStri
         makeLookupWorkbook(path, rows);
     else if (kind == u"large")
         makeLargeListWorkbook(path, rows);
-    else if (kind != u"new")
+    else if (kind == u"lolarge" && !makeLibreOfficeListWorkbook(path, rows))
+        return 1;
+    else if (kind != u"new" && kind != u"lolarge")
         makeFiveSheetWorkbook(path, kind == u"formulas");
     const std::vector<QString> grid = makeGrid(rows);
     const double gridPeak = peakMegabytes();
@@ -246,6 +416,8 @@ int main(int argc, char** argv)
             makeLookupWorkbook(args.at(3), rows);
         else if (kind == u"large")
             makeLargeListWorkbook(args.at(3), rows);
+        else if (kind == u"lolarge")
+            return makeLibreOfficeListWorkbook(args.at(3), rows) ? 0 : 1;
         else
             makeFiveSheetWorkbook(args.at(3), kind == u"formulas");
         return 0;
@@ -257,9 +429,10 @@ int main(int argc, char** argv)
                 "peak MB", "file MB");
     std::fflush(stdout);
     int failures = 0;
-    for (const char* kind : {"new", "add", "replace", "formulas", "lookup", "large"}) {
+    for (const char* kind : {"new", "add", "replace", "formulas", "lookup", "large", "lolarge"}) {
         for (const int rows : {5000, 50000}) {
-            if ((kind == std::string_view("lookup") || kind == std::string_view("large")) && rows < 50000)
+            const std::string_view name = kind;
+            if ((name == "lookup" || name == "large" || name == "lolarge") && rows < 50000)
                 continue;
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedChannels);

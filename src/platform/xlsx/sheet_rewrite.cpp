@@ -15,6 +15,7 @@
 #include <climits>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace xlsx::detail {
@@ -125,17 +126,22 @@ int intValue(std::string_view v)
 // Row and column of a cell reference such as "AB12"; 0 for a part that is not there.
 std::pair<int, int> cellOf(std::string_view ref)
 {
-    ref = trimmed(ref);
-    size_t i = 0;
-    long long column = 0;
-    for (; i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z')); ++i)
-        column = std::min<long long>(column * 26 + ((ref[i] & 0x1F)), kMaxColumns + 1);
-    long long row = 0;
-    for (; i < ref.size() && ref[i] >= '0' && ref[i] <= '9'; ++i)
-        row = std::min<long long>(row * 10 + (ref[i] - '0'), kMaxRows + 1);
-    if (i != ref.size())
+    // Read for every cell of an old sheet: its bytes gone through once, without a call.
+    const char* p = ref.data();
+    const char* e = p + ref.size();
+    while (p < e && isSpace(*p))
+        ++p;
+    while (e > p && isSpace(e[-1]))
+        --e;
+    int column = 0;
+    for (; p < e && quint8((*p | 0x20) - 'a') < 26; ++p)
+        column = std::min(column * 26 + (*p & 0x1F), kMaxColumns + 1);
+    int row = 0;
+    for (; p < e && quint8(*p - '0') < 10; ++p)
+        row = std::min(row * 10 + (*p - '0'), kMaxRows + 1);
+    if (p != e)
         return {0, 0};
-    return {int(row), int(column)};
+    return {row, column};
 }
 
 // Splits the old part into what it holds besides its cells (its markup, sheetData left empty)
@@ -202,44 +208,52 @@ private:
                 m_problem = Problem::Unreadable;
                 break;
             }
-            take(token);
+            if (m_phase != Phase::Cells)
+                keep(token);
+            else
+                cells(token);
             m_in.release(m_in.tokenEnd());
         }
     }
 
-    void take(XmlScanner::Token token)
+    // Markup before and after the cells, kept.
+    void keep(XmlScanner::Token token)
     {
         const bool start = token == XmlScanner::Token::StartTag || token == XmlScanner::Token::EmptyTag;
-        if (m_phase != Phase::Cells) {
-            // What is kept is read again by the XML writer's reader, which tells the worksheet's
-            // elements, and those in them that it reads, by their prefix: one that gives the
-            // worksheet's namespace another prefix, or its prefix another namespace, would be
-            // misread there. What extensions hold is copied as it is.
-            const QByteArrayView prefix = m_in.name().first(m_in.name().size() - m_in.localName().size());
-            if (start && m_in.depth() == 1) {
-                m_prefix = prefix.toByteArray();
-            } else if (start) {
-                if (m_in.depth() == 2)
-                    m_extension = !m_in.own() || m_in.localName() == "extLst";
-                if (m_in.own() != (prefix == m_prefix) && (m_in.depth() == 2 || !m_extension))
-                    m_problem = Problem::Namespaces;
-            }
-            m_markup.append(m_in.token());
-            if (start && m_phase == Phase::Head && m_in.depth() == 2 && m_in.own() && m_in.localName() == "sheetData")
-                m_phase = token == XmlScanner::Token::EmptyTag ? Phase::Tail : Phase::Cells;
-            return;
+        // What is kept is read again by the XML writer's reader, which tells the worksheet's
+        // elements, and those in them that it reads, by their prefix: one that gives the
+        // worksheet's namespace another prefix, or its prefix another namespace, would be
+        // misread there. What extensions hold is copied as it is.
+        const QByteArrayView prefix = m_in.name().first(m_in.name().size() - m_in.localName().size());
+        if (start && m_in.depth() == 1) {
+            m_prefix = prefix.toByteArray();
+        } else if (start) {
+            if (m_in.depth() == 2)
+                m_extension = !m_in.own() || m_in.localName() == "extLst";
+            if (m_in.own() != (prefix == m_prefix) && (m_in.depth() == 2 || !m_extension))
+                m_problem = Problem::Namespaces;
         }
-        if (token == XmlScanner::Token::EndTag && m_in.depth() == 2) { // sheetData's own end
+        m_markup.append(m_in.token());
+        if (start && m_phase == Phase::Head && m_in.depth() == 2 && m_in.own() && m_in.localName() == "sheetData")
+            m_phase = token == XmlScanner::Token::EmptyTag ? Phase::Tail : Phase::Cells;
+    }
+
+    // Among the cells only the rows' and cells' start tags, and sheetData's end, are looked at:
+    // the rest, most of a sheet's tokens, its cells' values and ends, goes by at once.
+    void cells(XmlScanner::Token token)
+    {
+        if (token == XmlScanner::Token::StartTag || token == XmlScanner::Token::EmptyTag) {
+            if (m_in.depth() > 4 || !m_in.own())
+                return;
+            const QByteArrayView local = m_in.localName();
+            if (m_in.depth() == 3 && local.size() == 3 && local == "row")
+                row();
+            else if (m_in.depth() == 4 && local.size() == 1 && local.front() == 'c')
+                cellPlace();
+        } else if (token == XmlScanner::Token::EndTag && m_in.depth() == 2) { // sheetData's own end
             m_markup.append(m_in.token());
             m_phase = Phase::Tail;
-            return;
         }
-        if (!start || !m_in.own())
-            return;
-        if (m_in.depth() == 3 && m_in.localName() == "row")
-            row();
-        else if (m_in.depth() == 4 && m_in.localName() == "c")
-            cellPlace();
     }
 
     void row()
@@ -287,9 +301,21 @@ private:
     {
         long long row = m_row;
         long long column = std::min<long long>(m_column, kMaxColumns) + 1; // as the rows are
-        if (const XmlScanner::Attribute r = m_in.attribute("r")) {
-            const QByteArrayView v = XmlScanner::value(r.raw, m_scratch);
-            const auto [cellRow, cellColumn] = cellOf(std::string_view(v.data(), size_t(v.size())));
+        // Its place stands first of its attributes, as every writer puts it.
+        XmlScanner::Attribute r;
+        for (qsizetype i = 0; i < m_in.attributeCount() && !r; ++i) {
+            const XmlScanner::Attribute a = m_in.attribute(i);
+            if (a.name.size() == 1 && a.name.front() == 'r')
+                r = a;
+        }
+        if (r) {
+            // Read as written first: a place that reads so needs no decoding, as neither a
+            // reference nor a blank but those trimmed stands in it.
+            auto [cellRow, cellColumn] = cellOf(std::string_view(r.raw.data(), size_t(r.raw.size())));
+            if (cellRow == 0 && cellColumn == 0) {
+                const QByteArrayView v = XmlScanner::value(r.raw, m_scratch);
+                std::tie(cellRow, cellColumn) = cellOf(std::string_view(v.data(), size_t(v.size())));
+            }
             if (cellRow > 0)
                 row = cellRow;
             if (cellColumn > 0)

@@ -22,19 +22,40 @@ constexpr quint8 kStart = 1;
 constexpr quint8 kInside = 2;
 constexpr quint8 kPlain = 4; // in a name, and neither its colon nor past ASCII
 constexpr quint8 kWide = 8;
+// Bytes that stop the reading of an attribute's value: either quote, a '<' (which no value
+// holds) and the '&' of a reference.
+constexpr quint8 kValueStop = 16;
+constexpr quint8 kBlank = 32; // a blank as XML has them: space, tab, line feed, carriage return
+// Bytes that end character data or ask more of it than to be copied: the '<' of markup, the '&'
+// of a reference, the ']' that "]]>" starts.
+constexpr quint8 kTextStop = 64;
 constexpr std::array<quint8, 256> kNameBytes = [] {
     std::array<quint8, 256> bytes{};
     for (int c = 0; c < 256; ++c) {
         const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
         const bool inside = (c >= '0' && c <= '9') || c == '-' || c == '.';
+        const bool stop = c == '"' || c == '\'' || c == '<' || c == '&';
+        const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
         bytes[size_t(c)] = c >= 0x80 ? kStart | kInside | kWide
                          : c == ':'  ? kStart | kInside
                          : start     ? kStart | kInside | kPlain
                          : inside    ? kInside | kPlain
+                         : stop      ? kValueStop
+                         : blank     ? kBlank
                                      : 0;
+        if (c == '<' || c == '&' || c == ']')
+            bytes[size_t(c)] |= kTextStop;
     }
     return bytes;
 }();
+
+// Blanks between a tag's attributes, told by the table.
+inline const char* pastBlanks(const char* p, const char* limit)
+{
+    while (p < limit && (kNameBytes[quint8(*p)] & kBlank))
+        ++p;
+    return p;
+}
 
 // Whether the n bytes at a and b are equal: a name of a few bytes without a call.
 inline bool sameBytes(const char* a, const char* b, qsizetype n)
@@ -82,7 +103,7 @@ bool isNameCharacter(char32_t c)
 // there and `colon` at its colon, if it has one. False where it cannot be a name of a document
 // with namespaces, whatever follows: a character no name holds, or none starts one, first or
 // past its colon, or a second colon. The name may be empty, or end at its colon.
-bool readName(const char*& p, const char* limit, const char*& colon)
+bool readAnyName(const char*& p, const char* limit, const char*& colon)
 {
     const char* const start = p;
     colon = nullptr;
@@ -114,6 +135,28 @@ bool readName(const char*& p, const char* limit, const char*& colon)
     // ASCII first, and past the colon: no digit, '-' or '.'; past ASCII it was told above.
     const auto startsWell = [p](const char* at) { return at == p || (kNameBytes[quint8(*at)] & (kStart | kWide)); };
     return startsWell(start) && (!colon || startsWell(colon + 1));
+}
+
+// The same, without a call for the names nearly every tag of a sheet has: ASCII, no prefix.
+// Read on a copy of `p`: through the reference each byte read might be `p` itself, which would
+// then be stored at every byte.
+inline bool readName(const char*& p, const char* limit, const char*& colon)
+{
+    const char* const start = p;
+    const char* q = start;
+    while (q < limit && (kNameBytes[quint8(*q)] & kPlain))
+        ++q;
+    if (q < limit && (kNameBytes[quint8(*q)] & kInside)) { // its colon, or a character past ASCII
+        const char* end = start;
+        const char* at = nullptr;
+        const bool read = readAnyName(end, limit, at);
+        p = end;
+        colon = at;
+        return read;
+    }
+    p = q;
+    colon = nullptr;
+    return q == start || (kNameBytes[quint8(*start)] & kStart);
 }
 
 // Whether two of `items` are equal: pair by pair for the few a tag mostly has, else sorted, so
@@ -220,12 +263,25 @@ qsizetype checkedUtf8(QByteArrayView bytes, int* problem)
     const auto* p = reinterpret_cast<const uchar*>(bytes.data());
     const auto* const end = p + bytes.size();
     while (p < end) {
-        // Eight bytes of ASCII at a time, none of them below a blank.
+        // Sixteen, then eight bytes of ASCII at a time, none of them below a blank: a sheet's
+        // tens of MB go by in a few million steps.
+        constexpr quint64 kHigh = 0x8080808080808080ULL;
+        constexpr quint64 kBlanks = 0x2020202020202020ULL;
+        if (end - p >= 16) {
+            quint64 first;
+            quint64 second;
+            std::memcpy(&first, p, 8);
+            std::memcpy(&second, p + 8, 8);
+            if (((first | second) & kHigh) == 0
+                && ((((first - kBlanks) & ~first) | ((second - kBlanks) & ~second)) & kHigh) == 0) {
+                p += 16;
+                continue;
+            }
+        }
         if (end - p >= 8) {
             quint64 word;
             std::memcpy(&word, p, 8);
-            constexpr quint64 kHigh = 0x8080808080808080ULL;
-            if ((word & kHigh) == 0 && ((word - 0x2020202020202020ULL) & ~word & kHigh) == 0) {
+            if ((word & kHigh) == 0 && ((word - kBlanks) & ~word & kHigh) == 0) {
                 p += 8;
                 continue;
             }
@@ -461,13 +517,6 @@ XmlScanner::Token XmlScanner::fail(Problem problem)
     return m_token = Token::Failed;
 }
 
-XmlScanner::Attribute XmlScanner::attribute(qsizetype i) const
-{
-    const Span& s = m_attributes[size_t(i)];
-    const QByteArrayView b(m_buffer);
-    return {b.sliced(s.nameAt, s.nameLength), b.sliced(s.valueAt, s.valueLength), m_base + s.from, m_base + s.to};
-}
-
 XmlScanner::Attribute XmlScanner::named(QByteArrayView name) const
 {
     for (const Span& s : m_attributes) {
@@ -479,8 +528,10 @@ XmlScanner::Attribute XmlScanner::named(QByteArrayView name) const
 
 QByteArrayView XmlScanner::value(QByteArrayView raw, QByteArray& scratch)
 {
-    const auto plain = std::none_of(raw.begin(), raw.end(),
-                                    [](char c) { return c == '&' || c == '\t' || c == '\n' || c == '\r'; });
+    // A reference, or a blank a reader makes a space: '&', and the blanks but the space.
+    const auto plain = std::none_of(raw.begin(), raw.end(), [](char c) {
+        return (kNameBytes[quint8(c)] & (kValueStop | kBlank)) && c != ' ' && c != '"' && c != '\'' && c != '<';
+    });
     if (plain)
         return raw;
     scratch.clear();
@@ -501,13 +552,6 @@ void XmlScanner::appendText(QString& text) const
     appendUtf8Text(text, decoded);
 }
 
-XmlScanner::Token XmlScanner::next()
-{
-    // Bytes that cannot be read stop the reading where they start, whatever the pieces were.
-    const Token token = nextToken();
-    return token == Token::More && m_invalidAt >= 0 ? fail(m_invalid) : token;
-}
-
 XmlScanner::Token XmlScanner::nextToken()
 {
     if (m_problem != Problem::None)
@@ -520,12 +564,46 @@ XmlScanner::Token XmlScanner::nextToken()
         return run(m_pos);
     if (m_passDepth > 0 && m_depth == m_passDepth)
         return passNext();
-    if (m_pos >= readable()) {
+    const qsizetype size = readable();
+    if (m_pos >= size) {
         if (!m_final || m_invalidAt >= 0)
             return Token::More;
         return m_rootClosed ? (m_token = Token::End) : fail(Problem::Malformed);
     }
-    return m_buffer[m_pos] == '<' ? markup() : text();
+    const char* b = m_buffer.constData();
+    if (m_scanned == 0 && !m_open.empty() && size - m_pos >= 2) {
+        // What a sheet's cells are made of is told here, without the calls that tell the rest: a
+        // start tag, the end of the element open last with its '>' straight after its name, and
+        // a value of a few bytes that hold no reference and no ']'.
+        const char second = b[m_pos + 1];
+        if (b[m_pos] != '<') {
+            const char* p = b + m_pos;
+            const char* const e = b + std::min(size, m_pos + 32);
+            while (p < e && !(kNameBytes[quint8(*p)] & kTextStop))
+                ++p;
+            if (p < e && *p == '<') {
+                m_tokenStart = m_contentStart = m_pos;
+                m_tokenEnd = m_contentEnd = m_pos = p - b;
+                return m_token = Token::Text;
+            }
+        } else if (second == '/') {
+            const qsizetype nameStart = m_open.back().nameStart;
+            const qsizetype close = m_pos + 2 + qsizetype(m_names.size()) - nameStart;
+            if (close < size && b[close] == '>') {
+                const char* name = m_names.data() + nameStart;
+                qsizetype k = m_pos + 2;
+                while (k < close && b[k] == *name) {
+                    ++k;
+                    ++name;
+                }
+                if (k == close)
+                    return closeElement(close + 1);
+            }
+        } else if (second != '!' && second != '?') {
+            return startTag();
+        }
+    }
+    return b[m_pos] == '<' ? markup() : text();
 }
 
 // Where character data, a CDATA section or a comment that the bytes fed so far cut short can be
@@ -713,78 +791,135 @@ XmlScanner::Token XmlScanner::markup()
 
 // Reads the attributes from `p` to the end of the tag (its '>' or "/>", or the declaration's
 // "?>"), each after a blank, with `p` left at that end; the tag may go on past `limit`.
-XmlScanner::Parse XmlScanner::readAttributes(const char*& p, const char* limit, bool declaration, bool* declares)
+XmlScanner::Parse XmlScanner::readAttributes(const char*& at, const char* limit, bool declaration, bool* declares)
 {
+    // Read on a copy of `at`, kept where the compiler keeps it: through the reference each byte
+    // read might be the pointer itself, which would then be stored at every byte.
+    const char* p = at;
+    const auto done = [&](Parse parse) {
+        at = p;
+        return parse;
+    };
     const char* b = m_buffer.constData();
     m_attributes.clear();
     m_prefixedAttribute = false;
     *declares = false;
+    // The first bytes of the names read, to tell whether two may be alike.
+    quint64 starts = 0;
+    bool alike = false;
     for (;;) {
-        const char* blank = p;
-        while (p < limit && isBlank(*p))
-            ++p;
-        if (p == limit)
-            return Parse::Incomplete;
-        const char c = *p;
-        if (c == '>' && !declaration)
-            break;
-        if (c == (declaration ? '?' : '/')) {
-            if (p + 1 == limit)
-                return Parse::Incomplete;
-            if (p[1] != '>')
-                return Parse::Malformed;
-            break;
+        const char* const blank = p;
+        const char* name = nullptr;
+        const char* nameEnd = nullptr;
+        const char* value = nullptr; // and p past its closing quote
+        bool prefixed = false;
+        // Nearly every attribute of a sheet is written ` name="value"`: one space, a name of
+        // ASCII without a prefix, no blank about the '=', no reference in the value. Such a one
+        // is taken in one go, a cell's three and a row's seven; any other form, and the tag's
+        // end, are read after, from its blank again.
+        if (limit - p > 3 && *p == ' ' && (kNameBytes[quint8(p[1])] & (kStart | kPlain)) == (kStart | kPlain)) {
+            const char* q = p + 2;
+            while (q < limit && (kNameBytes[quint8(*q)] & kPlain))
+                ++q;
+            if (limit - q > 2 && *q == '=' && (q[1] == '"' || q[1] == '\'')) {
+                const char quote = q[1];
+                const char* v = q + 2;
+                while (v < limit && !(kNameBytes[quint8(*v)] & kValueStop))
+                    ++v;
+                if (v < limit && *v == quote) {
+                    name = p + 1;
+                    nameEnd = q;
+                    value = q + 2;
+                    p = v + 1;
+                }
+            }
         }
-        const char* name = p;
-        const char* colon = nullptr;
-        if (p == blank || !readName(p, limit, colon) || p == name)
-            return Parse::Malformed;
-        const char* nameEnd = p;
-        const bool prefixed = colon != nullptr;
-        if (prefixed && (colon == name || (colon == nameEnd - 1 && p < limit)))
-            return Parse::Malformed;
-        while (p < limit && isBlank(*p))
+        if (!name) {
+            p = pastBlanks(p, limit);
+            if (p == limit)
+                return done(Parse::Incomplete);
+            const char c = *p;
+            if (c == '>' && !declaration)
+                break;
+            if (c == (declaration ? '?' : '/')) {
+                if (p + 1 == limit)
+                    return done(Parse::Incomplete);
+                if (p[1] != '>')
+                    return done(Parse::Malformed);
+                break;
+            }
+            name = p;
+            const char* colon = nullptr;
+            if (p == blank || !readName(p, limit, colon) || p == name)
+                return done(Parse::Malformed);
+            nameEnd = p;
+            prefixed = colon != nullptr;
+            if (prefixed && (colon == name || (colon == nameEnd - 1 && p < limit)))
+                return done(Parse::Malformed);
+            p = pastBlanks(p, limit);
+            if (p == limit)
+                return done(Parse::Incomplete);
+            if (*p != '=')
+                return done(Parse::Malformed);
+            p = pastBlanks(p + 1, limit);
+            if (p == limit)
+                return done(Parse::Incomplete);
+            if (*p != '"' && *p != '\'')
+                return done(Parse::Malformed);
+            const char quote = *p++;
+            value = p;
+            bool references = false;
+            for (;; ++p) {
+                while (p < limit && !(kNameBytes[quint8(*p)] & kValueStop))
+                    ++p;
+                if (p == limit) {
+                    m_quote = quote;
+                    return done(Parse::Incomplete);
+                }
+                if (*p == quote)
+                    break;
+                if (*p == '<')
+                    return done(Parse::Malformed);
+                references = references || *p == '&';
+            }
+            if (references && !referencesValid(value, p))
+                return done(Parse::Malformed);
             ++p;
-        if (p == limit)
-            return Parse::Incomplete;
-        if (*p != '=')
-            return Parse::Malformed;
-        ++p;
-        while (p < limit && isBlank(*p))
-            ++p;
-        if (p == limit)
-            return Parse::Incomplete;
-        if (*p != '"' && *p != '\'')
-            return Parse::Malformed;
-        const char quote = *p++;
-        const char* value = p;
-        bool references = false;
-        for (; p < limit && *p != quote; ++p) {
-            if (*p == '<')
-                return Parse::Malformed;
-            references = references || *p == '&';
         }
-        if (p == limit) {
-            m_quote = quote;
-            return Parse::Incomplete;
-        }
-        if (references && !referencesValid(value, p))
-            return Parse::Malformed;
-        ++p;
         // Past the bound the tag is refused once it is read to its end, as it would be whole.
         if (m_attributes.size() <= kMaxAttributes)
             m_attributes.push_back({name - b, nameEnd - name, value - b, p - 1 - value, blank - b, p - b, prefixed});
+        const quint64 bit = quint64(1) << (quint8(*name) & 63);
+        alike = alike || (starts & bit);
+        starts |= bit;
         m_prefixedAttribute = m_prefixedAttribute || prefixed;
-        *declares = *declares || declaresNamespace(QByteArrayView(name, nameEnd - name));
+        if (*name == 'x' && declaresNamespace(QByteArrayView(name, nameEnd - name)))
+            *declares = true;
     }
     if (m_attributes.size() > kMaxAttributes || m_attributes.size() < 2)
-        return Parse::Done;
-    // An attribute is given once.
+        return done(Parse::Done);
+    // An attribute is given once: the few a tag mostly has compared where they stand, pair by
+    // pair, told apart by their lengths most often; a row of LibreOffice's has seven. Where no
+    // two of them start alike, as a cell's r, s and t, none is looked at again.
+    if (!alike)
+        return done(Parse::Done);
+    if (m_attributes.size() <= 16) {
+        for (size_t i = 1; i < m_attributes.size(); ++i) {
+            const Span& s = m_attributes[i];
+            for (size_t k = 0; k < i; ++k) {
+                const Span& t = m_attributes[k];
+                if (s.nameLength == t.nameLength && b[s.nameAt] == b[t.nameAt]
+                    && sameBytes(b + s.nameAt, b + t.nameAt, s.nameLength))
+                    return done(Parse::Malformed);
+            }
+        }
+        return done(Parse::Done);
+    }
     std::vector<std::string_view> names;
     names.reserve(m_attributes.size());
     for (const Span& s : m_attributes)
         names.emplace_back(b + s.nameAt, size_t(s.nameLength));
-    return anyTwoAlike(names) ? Parse::Malformed : Parse::Done;
+    return done(anyTwoAlike(names) ? Parse::Malformed : Parse::Done);
 }
 
 XmlScanner::Token XmlScanner::startTag()
@@ -810,10 +945,15 @@ XmlScanner::Token XmlScanner::startTag()
     m_prefixLength = colon ? colon + 1 - name : 0;
     bool declares = false;
     m_quote = 0;
-    switch (readAttributes(p, limit, false, &declares)) {
-    case Parse::Incomplete: return incomplete();
-    case Parse::Malformed: return fail(Problem::Malformed);
-    case Parse::Done: break;
+    if (*p == '>') { // a tag without attributes, as a cell's value has it: told without a call
+        m_attributes.clear();
+        m_prefixedAttribute = false;
+    } else {
+        switch (readAttributes(p, limit, false, &declares)) {
+        case Parse::Incomplete: return incomplete();
+        case Parse::Malformed: return fail(Problem::Malformed);
+        case Parse::Done: break;
+        }
     }
     m_quote = 0;
     const bool empty = *p == '/';
@@ -865,13 +1005,20 @@ XmlScanner::Token XmlScanner::endTag(qsizetype end)
         ++p;
     if (p != e)
         return fail(Problem::Malformed);
-    m_nameLength = length;
+    return closeElement(end);
+}
+
+XmlScanner::Token XmlScanner::closeElement(qsizetype end)
+{
+    const Open open = m_open.back();
+    m_nameLength = qsizetype(m_names.size()) - open.nameStart;
     m_prefixLength = open.prefixLength;
     m_own = open.own;
     m_depth = int(m_open.size());
     m_token = Token::EndTag;
     m_tokenStart = m_pos;
-    popBindings(m_depth);
+    if (!m_bindings.empty() && m_bindings.back().depth == m_depth) // most elements declare nothing
+        popBindings(m_depth);
     if (m_depth == m_passDepth)
         m_passDepth = 0;
     m_names.resize(size_t(open.nameStart));

@@ -62,8 +62,13 @@ public:
     void feed(QByteArrayView piece);
     // No more pieces come.
     void finish();
-    // Reads the next token.
-    Token next();
+    // Reads the next token. Bytes that cannot be read stop the reading where they start,
+    // whatever the pieces were. Asked for every token of a sheet: told without a call.
+    Token next()
+    {
+        const Token token = nextToken();
+        return token == Token::More && m_invalidAt >= 0 ? fail(m_invalid) : token;
+    }
     Problem problem() const { return m_problem; }
 
     // Where the token read last starts and ends in the part, counted in bytes of UTF-8.
@@ -104,7 +109,12 @@ public:
         explicit operator bool() const { return from >= 0; }
     };
     qsizetype attributeCount() const { return qsizetype(m_attributes.size()); }
-    Attribute attribute(qsizetype i) const;
+    Attribute attribute(qsizetype i) const
+    {
+        const Span& s = m_attributes[size_t(i)];
+        const QByteArrayView b(m_buffer);
+        return {b.sliced(s.nameAt, s.nameLength), b.sliced(s.valueAt, s.valueLength), m_base + s.from, m_base + s.to};
+    }
     // The attribute of that qualified name; a false one when the tag has none. Most tags of a
     // sheet have no attributes: told without a call.
     Attribute attribute(QByteArrayView name) const { return m_attributes.empty() ? Attribute() : named(name); }
@@ -145,6 +155,8 @@ private:
     Token run(qsizetype start);
     Token startTag();
     Token endTag(qsizetype end);
+    // The end tag [m_pos, end) of the element open last, read: the element closed.
+    Token closeElement(qsizetype end);
     Token instruction(qsizetype end);
     Parse readAttributes(const char*& p, const char* limit, bool declaration, bool* declares);
     bool namespaces(int depth, bool declares);

@@ -151,7 +151,19 @@ private slots:
     void everyCharacterIsKept();
     void prefixesAreFoundWhereTheyAreBound_data();
     void prefixesAreFoundWhereTheyAreBound();
+    void cellsReadInEveryForm_data();
+    void cellsReadInEveryForm();
 };
+
+namespace {
+
+// A row of a sheet as LibreOffice writes it: every attribute ` name="value"`, a value of a few
+// bytes in each cell.
+const QByteArray kCalcRow = "<row r=\"1\" customFormat=\"false\" ht=\"12.8\" hidden=\"false\" customHeight=\"false\" "
+                            "outlineLevel=\"0\" collapsed=\"false\"><c r=\"A1\" s=\"0\" t=\"s\"><v>0</v></c>"
+                            "<c r=\"B1\" s=\"1\" t=\"n\"><v>1.25</v></c></row>";
+
+} // namespace
 
 void TestXmlScan::piecesDoNotDecide_data()
 {
@@ -232,6 +244,13 @@ void TestXmlScan::piecesDoNotDecide_data()
     refused("two attributes of one name in one namespace",
             "<a xmlns:p=\"urn:1\" xmlns:q=\"urn:1\"><b p:x=\"1\" q:x=\"2\"/></a>");
     refused("an attribute given twice", "<a x=\"1\" y=\"2\" x=\"1\"/>");
+    // A sheet's rows and cells, and what they may not be.
+    taken("a row and its cells as LibreOffice writes them", "<sheetData>" + kCalcRow + "</sheetData>");
+    refused("a cell's place given twice", "<row><c r=\"A1\" s=\"0\" r=\"A2\"><v>0</v></c></row>");
+    refused("a row's attributes alike but for their ends, one given twice",
+            "<row customFormat=\"1\" customHeight=\"1\" customFormat=\"1\"/>");
+    refused("an end tag of another element than the one open", "<row><c><v>0</c></v></row>");
+    refused("an end tag of a shorter name", "<row><c><vv>0</v></vv></c></row>");
 }
 
 void TestXmlScan::piecesDoNotDecide()
@@ -469,6 +488,45 @@ void TestXmlScan::prefixesAreFoundWhereTheyAreBound()
             read.append(entry);
     }
     QCOMPARE(read.mid(1), elements); // the root aside
+}
+
+void TestXmlScan::cellsReadInEveryForm_data()
+{
+    // The row as LibreOffice writes it, and the same row in the other forms XML gives it: each
+    // reads as the same elements, attributes, values and text.
+    QTest::addColumn<QByteArray>("row");
+    QTest::newRow("as LibreOffice writes it") << kCalcRow;
+    QTest::newRow("blanks about the '='") << QByteArray(kCalcRow).replace("=\"", " =\t\"");
+    QTest::newRow("single quotes") << QByteArray(kCalcRow).replace('"', '\'');
+    QTest::newRow("tabs and line ends between the attributes") << QByteArray(kCalcRow).replace(" ", "\r\n\t");
+    QTest::newRow("references in the values and the text")
+        << QByteArray(kCalcRow).replace("\"A1\"", "\"&#65;1\"").replace("1.25<", "1&#46;25<").replace(">0<", ">&#x30;<");
+    QTest::newRow("blanks in the end tags") << QByteArray(kCalcRow).replace("</v>", "</v\n>").replace("</c>", "</c >");
+}
+
+void TestXmlScan::cellsReadInEveryForm()
+{
+    QFETCH(QByteArray, row);
+    const QStringList expected = {
+        QStringLiteral("<sheetData@1"),
+        QStringLiteral("<row@2 r=1 customFormat=false ht=12.8 hidden=false customHeight=false outlineLevel=0 "
+                       "collapsed=false"),
+        QStringLiteral("<c@3 r=A1 s=0 t=s"),
+        QStringLiteral("<v@4"),
+        QStringLiteral("T0"),
+        QStringLiteral("/v"),
+        QStringLiteral("/c"),
+        QStringLiteral("<c@3 r=B1 s=1 t=n"),
+        QStringLiteral("<v@4"),
+        QStringLiteral("T1.25"),
+        QStringLiteral("/v"),
+        QStringLiteral("/c"),
+        QStringLiteral("/row"),
+        QStringLiteral("/sheetData"),
+    };
+    const Reading reading = readIn("<sheetData>" + row + "</sheetData>", {});
+    QVERIFY2(reading.ended, qPrintable(shown(reading)));
+    QCOMPARE(reading.read, expected);
 }
 
 QTEST_GUILESS_MAIN(TestXmlScan)
