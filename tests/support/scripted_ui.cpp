@@ -11,6 +11,10 @@ void Fail(const QString& why) { QTest::qFail(qPrintable(why), __FILE__, __LINE__
 
 bool HourglassShows()
 {
+    // A test program without a GUI (QTEST_GUILESS_MAIN) has no pointer: asking for it there reads
+    // what only a QGuiApplication sets up.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return false;
     const QCursor* cursor = QGuiApplication::overrideCursor();
     return cursor && cursor->shape() == Qt::WaitCursor;
 }
