@@ -3,12 +3,18 @@
 # that no test function's clock runs while Python's writers and LibreOffice work:
 #   real_writers.py FOLDER
 # Each workbook is made by a process of its own, all at once, and those LibreOffice saves again
-# by one run of it. FOLDER/made lists what was made; a second run with this script and the
-# programs at hand unchanged and every listed workbook there does nothing. Where Python's writers or LibreOffice are missing,
-# their workbooks are left out (the tests that need them skip, saying so) and the run succeeds.
-import hashlib, os, shutil, subprocess, sys
+# by one run of it. FOLDER/made lists what was made, and what was not with the reason after a
+# tab; a second run with this script and the programs at hand unchanged and every listed workbook
+# there does nothing. Where an outside program is missing, or is at hand but makes nothing (a
+# LibreOffice that may not write here, or is broken), its workbooks are recorded as not made (the
+# tests that need them skip, giving the reason) and the run succeeds: it fails only where this
+# script is wrong.
+import hashlib, os, shutil, signal, subprocess, sys
 
-ROWS = 150000
+# The list's rows; fewer only where the script itself is tested.
+ROWS = int(os.environ.get("SHUHENG_REAL_WRITERS_ROWS", "150000"))
+# LibreOffice takes about half a minute for its four re-saves on a quiet machine.
+OFFICE_SECONDS = int(os.environ.get("SHUHENG_REAL_WRITERS_OFFICE_SECONDS", "1800"))
 # The list "列表" of codes, names, amounts and rates, and the sheet "查找" whose formulas read it
 # row by row, as people build around an export, by writer and kind (chinese: write-only
 # openpyxl, its Chinese text written one reference "&#NNNNN;" a character).
@@ -97,6 +103,35 @@ def has_writers():
         return False
 
 
+def office_resaves(office, folder, originals):
+    """LibreOffice's re-saves of `originals`, as {name: None where saved, else why not}."""
+    out = os.path.join(folder, "libreoffice")
+    profile = os.path.join(folder, "profile")
+    # Saved again as LibreOffice saves what it opened: every row's attributes, aca="false" on
+    # every formula, the drawing's shapes under its own names.
+    command = [office, "-env:UserInstallation=file://" + profile, "--headless", "--convert-to", "xlsx",
+               "--outdir", out] + [os.path.join(folder, n + ".xlsx") for n in originals]
+    try:
+        # A session of its own, so that a LibreOffice that hangs is ended with what it started.
+        job = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, start_new_session=True)
+        try:
+            said = job.communicate(timeout=OFFICE_SECONDS)[1]
+            lines = [l.strip() for l in said.decode("utf-8", "replace").splitlines() if l.strip()]
+            how = "it ended with status %d" % job.returncode
+            if lines:
+                how += ', saying "%s"' % lines[-1][:200]
+        except subprocess.TimeoutExpired:
+            os.killpg(job.pid, signal.SIGKILL)
+            job.wait()
+            how = "it had not ended after %d s" % OFFICE_SECONDS
+    except OSError as e:
+        how = "it could not be started: %s" % (e.strerror or e)
+    shutil.rmtree(profile, ignore_errors=True)
+    why = "LibreOffice (%s) did not save it: %s; remove %s to try again" % (office, how, os.path.join(folder, "made"))
+    return {n: None if os.path.exists(os.path.join(out, n + ".xlsx")) else why for n in originals}
+
+
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--one":
         name, path = sys.argv[2].split("=", 1)
@@ -108,44 +143,44 @@ def main():
         version = hashlib.sha256(me.read()).hexdigest()
     # What is at hand decides what can be made: a writer installed since the last run is used.
     office = shutil.which("soffice") or shutil.which("libreoffice")
-    version += " writers=%d office=%s" % (has_writers(), office or "")
+    version += " writers=%d office=%s rows=%d" % (has_writers(), office or "", ROWS)
     if os.path.exists(stamp):
         lines = open(stamp, encoding="utf-8").read().split("\n")
-        if lines[0] == version and all(os.path.exists(os.path.join(folder, p)) for p in lines[1:] if p):
-            print("made already:", " ".join(p for p in lines[1:] if p))
+        made = [p for p in lines[1:] if p and "\t" not in p]
+        if lines[0] == version and all(os.path.exists(os.path.join(folder, p)) for p in made):
+            print("made already:", " ".join(made))
             return 0
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
-    made = []
+    made = {}  # workbook -> None where made, else why not
+    names = LOOKUPS + list(NOTES)
     if has_writers():
-        names = LOOKUPS + list(NOTES)
         jobs = [(n, subprocess.Popen([sys.executable, __file__, "--one", "%s=%s" % (n, os.path.join(folder, n + ".xlsx"))]))
                 for n in names]
         for n, job in jobs:
             if job.wait() != 0:
                 print("could not make", n, file=sys.stderr)
                 return 1
-            made.append(n + ".xlsx")
-        if office:
-            # Saved again as LibreOffice saves what it opened: every row's attributes, aca="false" on
-            # every formula, the drawing's shapes under its own names.
-            out = os.path.join(folder, "libreoffice")
-            subprocess.run([office, "-env:UserInstallation=file://" + os.path.join(folder, "profile"), "--headless",
-                            "--convert-to", "xlsx", "--outdir", out] + [os.path.join(folder, n + ".xlsx") for n in RESAVED],
-                           stdout=subprocess.DEVNULL, check=False)
-            shutil.rmtree(os.path.join(folder, "profile"), ignore_errors=True)
-            for n in RESAVED:
-                if not os.path.exists(os.path.join(out, n + ".xlsx")):
-                    print("LibreOffice did not save", n, file=sys.stderr)
-                    return 1
-                made.append("libreoffice/" + n + ".xlsx")
-        else:
-            print("LibreOffice is not installed: its workbooks are left out")
+            writer = "openpyxl" if n.startswith("openpyxl") else "XlsxWriter"
+            made[n + ".xlsx"] = None if os.path.exists(os.path.join(folder, n + ".xlsx")) else writer + " wrote nothing"
+        originals = [n for n in RESAVED if made[n + ".xlsx"] is None]
+        resaved = office_resaves(office, folder, originals) if office and originals else {}
+        for n in RESAVED:
+            made["libreoffice/" + n + ".xlsx"] = (
+                resaved[n] if n in resaved
+                else "LibreOffice is not installed" if not office
+                else "its original %s.xlsx was not made" % n)
     else:
-        print("Python with openpyxl and XlsxWriter is not installed: their workbooks are left out")
+        for n in names:
+            made[n + ".xlsx"] = "Python with openpyxl and XlsxWriter is not installed"
+        for n in RESAVED:
+            made["libreoffice/" + n + ".xlsx"] = "Python with openpyxl and XlsxWriter is not installed"
     with open(stamp, "w", encoding="utf-8") as out:
-        out.write("\n".join([version] + made) + "\n")
-    print("made:", " ".join(made))
+        out.write("\n".join([version] + [p if why is None else p + "\t" + why for p, why in made.items()]) + "\n")
+    print("made:", " ".join(p for p, why in made.items() if why is None))
+    for p, why in made.items():
+        if why is not None:
+            print("not made: %s: %s" % (p, why))
     return 0
 
 

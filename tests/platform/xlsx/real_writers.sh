@@ -9,4 +9,4 @@ for python in /usr/bin/python3 python3; do
   fi
 done
 command -v python3 >/dev/null && exec python3 "$here/real_writers.py" "$1"
-mkdir -p "$1" && echo > "$1/made"
+mkdir -p "$1" && echo "no python3" > "$1/made"

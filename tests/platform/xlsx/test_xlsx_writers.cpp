@@ -11,10 +11,12 @@ using xlsx_test::WorkbookReader;
 namespace {
 
 // The workbook `name` (".xlsx" left off) as real_writers.py made it for this build, or as
-// LibreOffice saved it again; empty, with the reason in `skip`, where it was not made.
+// LibreOffice saved it again; empty, with the reason in `skip`, where it was not made. The
+// folder is the build's, or SHUHENG_REAL_WRITERS_DIR's where the script itself is tested.
 QString madeByRealWriters(const QString& name, bool resaved, QString* skip)
 {
-    const QDir folder(QStringLiteral(SHUHENG_REAL_WRITERS_DIR));
+    const QString given = qEnvironmentVariable("SHUHENG_REAL_WRITERS_DIR");
+    const QDir folder(given.isEmpty() ? QStringLiteral(SHUHENG_REAL_WRITERS_DIR) : given);
     QFile list(folder.filePath(QStringLiteral("made")));
     if (!list.open(QIODevice::ReadOnly)) {
         *skip = QStringLiteral("the real writers' workbooks were not made: ctest makes them first "
@@ -22,13 +24,20 @@ QString madeByRealWriters(const QString& name, bool resaved, QString* skip)
               + folder.path();
         return {};
     }
+    // After the script's version, a line a workbook: its path, and where it was not made a tab
+    // and why not.
     const QString wanted = (resaved ? QStringLiteral("libreoffice/") : QString()) + name + QStringLiteral(".xlsx");
-    if (!QString::fromUtf8(list.readAll()).split(u'\n').mid(1).contains(wanted)) {
-        *skip = resaved ? QStringLiteral("LibreOffice is not installed")
-                        : QStringLiteral("Python with openpyxl and XlsxWriter is not installed");
-        return {};
+    const QStringList lines = QString::fromUtf8(list.readAll()).split(u'\n').mid(1);
+    if (lines.contains(wanted))
+        return folder.filePath(wanted);
+    for (const QString& line : lines) {
+        if (line.startsWith(wanted + u'\t')) {
+            *skip = wanted + QStringLiteral(" was not made: ") + line.mid(wanted.size() + 1);
+            return {};
+        }
     }
-    return folder.filePath(wanted);
+    *skip = wanted + QStringLiteral(" was not made: Python 3 is not installed");
+    return {};
 }
 
 } // namespace
