@@ -264,6 +264,14 @@ void TestXmlScan::piecesDoNotDecide_data()
     refused("two attributes of one name in one namespace",
             "<a xmlns:p=\"urn:1\" xmlns:q=\"urn:1\"><b p:x=\"1\" q:x=\"2\"/></a>");
     refused("an attribute given twice", "<a x=\"1\" y=\"2\" x=\"1\"/>");
+    // Given twice anywhere in the tag, whatever follows: the attributes after the second may
+    // start unlike any before them.
+    refused("a cell's place given twice, its style after", "<row><c r=\"A1\" r=\"A2\" s=\"1\"><v>0</v></c></row>");
+    refused("a row's place given twice, its spans after", "<sheetData><row r=\"1\" r=\"1\" spans=\"1:2\"/></sheetData>");
+    QByteArray many = "<a";
+    for (int k = 0; k < 20; ++k)
+        many += " a" + QByteArray::number(k) + "=\"" + QByteArray::number(k) + '"';
+    refused("one of 22 attributes given twice, one unlike the others after", many + " a5=\"5\" z=\"1\"/>");
     // A sheet's rows and cells, and what they may not be.
     taken("a row and its cells as LibreOffice writes them", "<sheetData>" + kCalcRow + "</sheetData>");
     refused("a cell's place given twice", "<row><c r=\"A1\" s=\"0\" r=\"A2\"><v>0</v></c></row>");
