@@ -903,6 +903,12 @@ void TestXlsxFormulas::namesMeanWhatTheirSheetMakesThem()
         {"丁", "B1", "乙!Rate", false}, // 乙's own, named from 丁
         {"丁", "C1", "量", false},      // the workbook's
         {"丁", "D1", "丙!量", true},    // 丙's own, named from 丁
+
+        // Case is every script's: the workbook's names in full-width Latin, Greek and Cyrillic
+        // small letters, each the list, read in capitals on sheets no formula reads as a whole.
+        {"丁", "E1", "ＲＡＴＥ*2", true},
+        {"甲", "C1", "ΑΒΓ", true},
+        {"甲", "D1", "СУММА", true},
     };
     const QStringList sheets = {QStringLiteral("列表"), QStringLiteral("甲"), QStringLiteral("乙"),
                                 QStringLiteral("丙"), QStringLiteral("丁")};
@@ -938,7 +944,10 @@ void TestXlsxFormulas::namesMeanWhatTheirSheetMakesThem()
                        "<definedName name=\"量\" localSheetId=\"1\">列表!$A$1</definedName>"
                        "<definedName name=\"量\" localSheetId=\"3\">列表!$A$1</definedName>"
                        "<definedName name=\"Rate\">列表!$A$2</definedName>"
-                       "<definedName name=\"RATE\" localSheetId=\"2\">丙!$A$2</definedName></definedNames></workbook>");
+                       "<definedName name=\"RATE\" localSheetId=\"2\">丙!$A$2</definedName>"
+                       "<definedName name=\"ｒａｔｅ\">列表!$A$3</definedName>"
+                       "<definedName name=\"αβγ\">列表!$A$4</definedName>"
+                       "<definedName name=\"сумма\">列表!$A$5</definedName></definedNames></workbook>");
     parts.insert(QStringLiteral("xl/_rels/workbook.xml.rels"),
                  head + "<Relationships xmlns=\"" + packageRelationships + "\">" + relationships + "</Relationships>");
     parts.insert(QStringLiteral("_rels/.rels"), head + "<Relationships xmlns=\"" + packageRelationships

@@ -213,6 +213,26 @@ void TestXmlScan::piecesDoNotDecide_data()
               + "65;\r\n</f><c><f/></c><fx/><f\r\n>é</f\r\n></pass><f>3</f></w>");
     refused("bytes that are not UTF-8", "<a>x\xE4\xB8y</a>", Problem::Encoding);
     refused("a character cut short at the end", "<a>x</a>\xE4\xB8", Problem::Encoding);
+    // A control character but the blanks is no character of XML. A short text is looked through
+    // a byte at a time (its "x" as a NUL among the first four bytes tells UTF-16 without its
+    // mark), plain ASCII sixteen bytes at a go, counted from where a piece starts. The part's
+    // first 16 bytes are plain, so that the next 16, which hold the character at each of their
+    // places, in a text or in a value, are looked through at a go, whole as in pieces of 16:
+    // each is refused as the short text is.
+    for (int c = 0; c < 0x20; ++c) {
+        if (c == '\t' || c == '\n' || c == '\r')
+            continue;
+        QTest::addRow("control character 0x%02x in a short text", c)
+            << "<a>x" + QByteArray(1, char(c)) + "</a>" << Problem::Malformed;
+        for (int at = 0; at < 16; ++at) {
+            QByteArray sixteen(16, 'x');
+            sixteen[at] = char(c);
+            QTest::addRow("control character 0x%02x at %d of sixteen bytes of text", c, at)
+                << "<a>" + QByteArray(13, 'x') + sixteen + "</a>" << Problem::Malformed;
+            QTest::addRow("control character 0x%02x at %d of sixteen bytes of a value", c, at)
+                << "<a b=\"" + QByteArray(10, 'x') + sixteen + "\"/>" << Problem::Malformed;
+        }
+    }
 
     // Names hold what XML lets them hold, and start as it lets them start.
     refused("a name holding U+00D7", "<a×b/>");
@@ -244,6 +264,14 @@ void TestXmlScan::piecesDoNotDecide_data()
     refused("two attributes of one name in one namespace",
             "<a xmlns:p=\"urn:1\" xmlns:q=\"urn:1\"><b p:x=\"1\" q:x=\"2\"/></a>");
     refused("an attribute given twice", "<a x=\"1\" y=\"2\" x=\"1\"/>");
+    // Given twice anywhere in the tag, whatever follows: the attributes after the second may
+    // start unlike any before them.
+    refused("a cell's place given twice, its style after", "<row><c r=\"A1\" r=\"A2\" s=\"1\"><v>0</v></c></row>");
+    refused("a row's place given twice, its spans after", "<sheetData><row r=\"1\" r=\"1\" spans=\"1:2\"/></sheetData>");
+    QByteArray many = "<a";
+    for (int k = 0; k < 20; ++k)
+        many += " a" + QByteArray::number(k) + "=\"" + QByteArray::number(k) + '"';
+    refused("one of 22 attributes given twice, one unlike the others after", many + " a5=\"5\" z=\"1\"/>");
     // A sheet's rows and cells, and what they may not be.
     taken("a row and its cells as LibreOffice writes them", "<sheetData>" + kCalcRow + "</sheetData>");
     refused("a cell's place given twice", "<row><c r=\"A1\" s=\"0\" r=\"A2\"><v>0</v></c></row>");
