@@ -6,7 +6,7 @@
 #   test_real_writers.py [TEST_XLSX_WRITERS]
 # Exits 77 (skipped) where no Python has openpyxl and XlsxWriter, as LibreOffice is then never
 # asked.
-import os, subprocess, sys, tempfile, time, unittest
+import os, re, subprocess, sys, tempfile, time, unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURE = os.path.join(HERE, "real_writers.sh")
@@ -136,8 +136,9 @@ class RealWritersFixture(unittest.TestCase):
         self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
         rows = {}
         for line in run.stdout.splitlines():
-            if line.startswith(("PASS   :", "SKIP   :")) and "(" in line:
-                rows[line[line.index("(") + 1:line.index(")")]] = line[:4]
+            row = re.match(r"^(PASS|SKIP|FAIL!) *: \w+::notesOfOtherWriters\(([^()]*)\)", line)
+            if row:
+                rows[row.group(2)] = row.group(1)
         self.assertEqual(rows, {
             "XlsxWriter's notes beside a button": "PASS",
             "XlsxWriter's only note on the list, a button beside it": "PASS",
