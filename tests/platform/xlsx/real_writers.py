@@ -13,6 +13,8 @@ import hashlib, os, shutil, signal, subprocess, sys
 
 # The list's rows; fewer only where the script itself is tested.
 ROWS = int(os.environ.get("SHUHENG_REAL_WRITERS_ROWS", "150000"))
+# The status of a process that made one workbook, where the system refused its writer the file.
+WRITE_REFUSED = 3
 # LibreOffice takes about half a minute for its four re-saves on a quiet machine.
 OFFICE_SECONDS = int(os.environ.get("SHUHENG_REAL_WRITERS_OFFICE_SECONDS", "1800"))
 # The list "列表" of codes, names, amounts and rates, and the sheet "查找" whose formulas read it
@@ -135,7 +137,13 @@ def office_resaves(office, folder, originals):
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--one":
         name, path = sys.argv[2].split("=", 1)
-        make_one(name, path)
+        try:
+            make_one(name, path)
+        except OSError as e:
+            # The system refused the writer its file (a confined writer, a full disk): the
+            # writer's failure, not this script's, told apart by the status.
+            print(e.strerror or e, file=sys.stderr)
+            return WRITE_REFUSED
         return 0
     folder = sys.argv[1]
     stamp = os.path.join(folder, "made")
@@ -155,13 +163,19 @@ def main():
     made = {}  # workbook -> None where made, else why not
     names = LOOKUPS + list(NOTES)
     if has_writers():
-        jobs = [(n, subprocess.Popen([sys.executable, __file__, "--one", "%s=%s" % (n, os.path.join(folder, n + ".xlsx"))]))
+        jobs = [(n, subprocess.Popen([sys.executable, __file__, "--one", "%s=%s" % (n, os.path.join(folder, n + ".xlsx"))],
+                                     stderr=subprocess.PIPE, text=True, errors="replace"))
                 for n in names]
         for n, job in jobs:
-            if job.wait() != 0:
+            said = job.communicate()[1].strip()
+            writer = "openpyxl" if n.startswith("openpyxl") else "XlsxWriter"
+            if job.returncode == WRITE_REFUSED:
+                made[n + ".xlsx"] = "%s could not write it: %s" % (writer, said)
+                continue
+            if job.returncode != 0:
+                print(said, file=sys.stderr)
                 print("could not make", n, file=sys.stderr)
                 return 1
-            writer = "openpyxl" if n.startswith("openpyxl") else "XlsxWriter"
             made[n + ".xlsx"] = None if os.path.exists(os.path.join(folder, n + ".xlsx")) else writer + " wrote nothing"
         originals = [n for n in RESAVED if made[n + ".xlsx"] is None]
         resaved = office_resaves(office, folder, originals) if office and originals else {}

@@ -76,10 +76,12 @@ class RealWritersFixture(unittest.TestCase):
         with open(path) as calls:
             return calls.read().count("\n")
 
-    def make(self, office_folder, seconds=1800):
+    def make(self, office_folder, seconds=1800, python_path=None):
         folder = os.path.join(self.root, "real-writers")
         env = dict(os.environ, PATH=office_folder + os.pathsep + os.environ["PATH"], SHUHENG_REAL_WRITERS_ROWS="20",
                    SHUHENG_REAL_WRITERS_OFFICE_SECONDS=str(seconds))
+        if python_path:
+            env["PYTHONPATH"] = python_path
         run = subprocess.run(["sh", FIXTURE, folder], env=env, capture_output=True, text=True, timeout=600)
         return folder, run
 
@@ -127,6 +129,37 @@ class RealWritersFixture(unittest.TestCase):
         for book in RESAVED:
             self.assertRegex(made["libreoffice/%s.xlsx" % book],
                              r"^LibreOffice \(.*/soffice\) did not save it: it could not be started: ")
+
+    def test_a_writer_refused_its_file_is_recorded_and_a_fault_of_ours_fails(self):
+        # A stand-in for XlsxWriter whose workbook raises `error` when it is written; openpyxl is
+        # the real one. The system refusing the file is the writer's failure; anything else, the
+        # script's use of it.
+        for error, fails in [('PermissionError(13, "Permission denied")', False), ('TypeError("bad row")', True)]:
+            with self.subTest(error):
+                self.fresh()
+                writer = os.path.join(self.root, "python")
+                os.makedirs(writer)
+                with open(os.path.join(writer, "xlsxwriter.py"), "w") as out:
+                    out.write("class Sheet:\n"
+                              "    def __getattr__(self, name):\n"
+                              "        return lambda *args, **options: None\n"
+                              "class Workbook:\n"
+                              "    def __init__(self, path, *args, **options): pass\n"
+                              "    def add_worksheet(self, name=None): return Sheet()\n"
+                              "    def close(self): raise %s\n" % error)
+                folder, run = self.make(self.office(OFFICES["saves two"]), python_path=writer)
+                if fails:
+                    self.assertEqual(run.returncode, 1)
+                    self.assertIn("bad row", run.stderr)
+                    continue
+                self.assertEqual(run.returncode, 0, run.stderr)
+                made = stamp_of(folder)
+                for book in PYTHON_BOOKS:
+                    self.assertEqual(made[book + ".xlsx"], None if book.startswith("openpyxl")
+                                     else "XlsxWriter could not write it: Permission denied", book)
+                for book in RESAVED:
+                    self.assertEqual(made["libreoffice/%s.xlsx" % book], "its original %s.xlsx was not made" % book)
+                self.assertEqual(self.calls(), 0)
 
     @unittest.skipUnless(EXPORT_TESTS, "the export tests' program was not named")
     def test_the_export_tests_skip_only_what_was_not_made(self):
