@@ -213,12 +213,12 @@ void TestXmlScan::piecesDoNotDecide_data()
               + "65;\r\n</f><c><f/></c><fx/><f\r\n>é</f\r\n></pass><f>3</f></w>");
     refused("bytes that are not UTF-8", "<a>x\xE4\xB8y</a>", Problem::Encoding);
     refused("a character cut short at the end", "<a>x</a>\xE4\xB8", Problem::Encoding);
-    // A control character but the blanks is no character of XML. A short text is looked through
-    // a byte at a time (its "x" as a NUL among the first four bytes tells UTF-16 without its
-    // mark), plain ASCII sixteen bytes at a go, counted from where a piece starts. The part's
-    // first 16 bytes are plain, so that the next 16, which hold the character at each of their
-    // places, in a text or in a value, are looked through at a go, whole as in pieces of 16:
-    // each is refused as the short text is.
+    // A control character other than the blanks is no character of XML. A short text is looked
+    // through a byte at a time (its "x" keeps a NUL out of the first four bytes, where it would
+    // tell UTF-16 without its mark); plain ASCII sixteen bytes at a go, counted from where a piece
+    // starts. The part's first 16 bytes are plain, so that the next 16, which hold the character
+    // at each of their places, in a text or in a value, are looked through at a go, whole as in
+    // pieces of 16: each is refused as the short text is.
     for (int c = 0; c < 0x20; ++c) {
         if (c == '\t' || c == '\n' || c == '\r')
             continue;
