@@ -154,9 +154,9 @@ def main():
     version += " writers=%d office=%s rows=%d" % (has_writers(), office or "", ROWS)
     if os.path.exists(stamp):
         lines = open(stamp, encoding="utf-8").read().split("\n")
-        made = [p for p in lines[1:] if p and "\t" not in p]
-        if lines[0] == version and all(os.path.exists(os.path.join(folder, p)) for p in made):
-            print("made already:", " ".join(made))
+        listed = [p for p in lines[1:] if p and "\t" not in p]
+        if lines[0] == version and all(os.path.exists(os.path.join(folder, p)) for p in listed):
+            print("made already:", " ".join(listed))
             return 0
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
@@ -185,10 +185,8 @@ def main():
                 else "LibreOffice is not installed" if not office
                 else "its original %s.xlsx was not made" % n)
     else:
-        for n in names:
-            made[n + ".xlsx"] = "Python with openpyxl and XlsxWriter is not installed"
-        for n in RESAVED:
-            made["libreoffice/" + n + ".xlsx"] = "Python with openpyxl and XlsxWriter is not installed"
+        for p in [n + ".xlsx" for n in names] + ["libreoffice/" + n + ".xlsx" for n in RESAVED]:
+            made[p] = "Python with openpyxl and XlsxWriter is not installed"
     with open(stamp, "w", encoding="utf-8") as out:
         out.write("\n".join([version] + [p if why is None else p + "\t" + why for p, why in made.items()]) + "\n")
     print("made:", " ".join(p for p, why in made.items() if why is None))

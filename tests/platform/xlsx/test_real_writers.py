@@ -9,11 +9,14 @@
 import os, re, subprocess, sys, tempfile, time, unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True  # nothing written into the source folder
+import real_writers  # noqa: E402 (the workbooks it makes, by name)
+
 FIXTURE = os.path.join(HERE, "real_writers.sh")
 EXPORT_TESTS = sys.argv[1] if len(sys.argv) > 1 else None
-PYTHON_BOOKS = ["xlsxwriter-vlookup", "xlsxwriter-indirect", "openpyxl-index", "openpyxl-rate", "openpyxl-chinese",
-                "xlsxwriter-index", "xlsxwriter-rate", "notes-B2-F3-button", "notes-B2-button", "notes-B2"]
-RESAVED = ["xlsxwriter-index", "xlsxwriter-rate", "notes-B2-F3-button", "notes-B2"]
+PYTHON_BOOKS = real_writers.LOOKUPS + list(real_writers.NOTES)
+RESAVED = real_writers.RESAVED
 
 # Stand-ins for soffice. Each notes its call in the file "calls" beside itself.
 OFFICES = {
